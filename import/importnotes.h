@@ -33,6 +33,8 @@ struct ImportNotes {
     std::vector<int> splitRows;                // rows of 序时账导入用
     std::vector<UnbalancedVoucher> unbalanced;
     std::vector<AddedAccount> added;
+    // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
+    int balanceTotalRows = 0, journalTotalRows = 0;
     bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty(); }
 };
 
@@ -46,7 +48,7 @@ inline const QString kNotesSheet = QStringLiteral("导入提示");
 
 bool needsNotesSheet(const ImportNotes& notes);
 
-// "导入完成", then each list that is not empty: its count and first entries, and where the
+// "导入完成", the rows of sums left out, then each list that is not empty: its count and first entries, and where the
 // whole lists are when `sheetWritten`.
 QString completionMessage(const ImportNotes& notes, bool sheetWritten);
 

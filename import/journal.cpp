@@ -2,6 +2,7 @@
 
 #include "import/chart.h"
 #include "import/messages.h"
+#include "import/totalrows.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/cells.h"
@@ -182,10 +183,20 @@ JournalResult convertJournal(const JournalRequest& rq) {
                                      readers::SheetColumns::Reading::InPlace);
     const Converter conv(cols, m);
     const bool sharedName = m.jnlAccountNameCol == m.jnlAccountCodeCol;
+    auto passedOver = [&](int r) {
+        for (int c : {m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlSummaryCol})
+            if (isTotalCaption(layout::cellText(conv.at(r, c)))) {
+                ++out.totalRows;
+                return;
+            }
+    };
     // rows without a code (blank rows, day and month totals) are passed over wherever they stand
     for (int r = std::max(1, m.stagedFirstDataRow); r <= cols.rows(); ++r) {
         const sheet::CellValue codeCell = conv.at(r, m.jnlAccountCodeCol);
-        if (layout::isBlank(codeCell)) continue;
+        if (layout::isBlank(codeCell)) {
+            passedOver(r);
+            continue;
+        }
         if (codeCell.isError()) {
             out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell), QStringLiteral("是错误值"));
             break;
@@ -208,7 +219,10 @@ JournalResult convertJournal(const JournalRequest& rq) {
         }
         code = withoutPoints(code);
         // a row whose code is no number is no voucher line (totals, notes)
-        if (!accounting::allDigits(code)) continue;
+        if (!accounting::allDigits(code)) {
+            passedOver(r);
+            continue;
+        }
         const JournalLine* previous = out.lines.empty() ? nullptr : &out.lines.back();
         if (QString stop = conv.date(r, line, previous); !stop.isEmpty()) {
             out.stop = stop;

@@ -40,6 +40,7 @@ struct JournalResult {
     std::vector<JournalLine> lines;
     // Rows of both a debit and a credit, each made two lines of its voucher (debit, credit).
     std::vector<int> splitRows;
+    int totalRows = 0;             // rows of sums (本月合计, 本年累计 …) passed over
     bool ok() const { return stop.isEmpty(); }
 };
 

@@ -57,6 +57,7 @@ bool readStagedJournal(ImportRun& run, bool widen) {
     run.journal = converted.lines;
     run.notes.splitRows = converted.splitRows;
     run.notes.unbalanced = unbalancedVouchers(converted.lines);
+    run.notes.journalTotalRows = converted.totalRows;
     return true;
 }
 

@@ -151,8 +151,9 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.ran, (QStringList{"tidy", "prepare", "normalise"}));
     // the code renumbering says what it does before it runs
     EXPECT_EQ(p.captions, (QStringList{import::text::kCaptionTidying, import::kNormaliseCaption, import::text::kCaptionPreparing}));
+    // the 合计 row is left out and counted
     EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
-    EXPECT_EQ(out.message, import::text::kImportDone);
+    EXPECT_EQ(out.message, import::text::kImportDone + import::text::totalRowsLeftOut(1, 0));
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);
     ASSERT_EQ(p.chartCalls, 1);
     EXPECT_EQ(p.runningInChart, -1);
@@ -172,6 +173,7 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.staged.rows[1].debit, sheet::CellValue::number(200));
     EXPECT_TRUE(p.staged.rows[0].credit.isEmpty());
     EXPECT_EQ(p.staged.columns.balOpeningCreditCol, 4);
+    EXPECT_EQ(p.staged.totalRows, 1);
 }
 
 TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
