@@ -2,6 +2,7 @@
 
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
+#include "platform/sheet/celltext.h"
 #include "workbook/layout/layout.h"
 
 #include <QFileInfo>
@@ -101,6 +102,17 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         return out;
     }
     try {
+        // a text longer than a cell holds (a formula's result can be one) would go on into the
+        // account set and its file, which no spreadsheet program then opens
+        if (const sheet::OverlongText t = sheet::findOverlongText(*source, source->Sheets(1))) {
+            out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
+                                         "请在导出文件中缩短这个单元格的文字后再复制。")
+                              .arg(t.sheet->Name(), sheet::columnName(t.cell.col))
+                              .arg(t.cell.row)
+                              .arg(t.length)
+                              .arg(sheet::kMaxCellText);
+            return out;
+        }
         sheet::Worksheet* copy = source->Sheets(1)->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         target->setActiveSheet(copy);
         source->Close(false);

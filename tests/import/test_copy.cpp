@@ -124,6 +124,24 @@ TEST(CopyExportToStaging, KeepsMergesAndBordersOfTheExport) {
     EXPECT_EQ(staged->Cells(2, 3).Borders(sheet::xlEdgeBottom).LineStyle(), sheet::xlContinuous);
 }
 
+// A text longer than a cell holds never reaches the account set: a formula of the export can
+// make one (a file holding one is refused as it opens), and the copy is refused naming it.
+TEST(CopyExportToStaging, RefusesACellLongerThanACellHolds) {
+    TwoBooks b;
+    sheet::Worksheet* ws = b.exported->Sheets(1);
+    putRow(*ws, 1, {"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"});
+    ws->Cells(3, 3).setValue(sheet::CellValue::text(QString(20000, QLatin1Char('a'))));
+    ws->Cells(4, 3).setFormula(QStringLiteral("=C3&C3"));
+    ASSERT_EQ(ws->Cells(4, 3).Value2().asText().size(), 40000);
+    const QStringList before = b.sheetNames();
+    const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+    EXPECT_FALSE(o.copied);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("单元格 C4 有 40000 个字符"))) << qPrintable(o.message);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("32767"))) << qPrintable(o.message);
+    EXPECT_EQ(b.sheetNames(), before);
+    EXPECT_EQ(b.app.WorkbooksCount(), 2);
+}
+
 TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {
     ScratchDir dir;
     {
