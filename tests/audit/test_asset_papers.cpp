@@ -363,16 +363,17 @@ TEST(SchedulePapers, CustomerLetterLines) {
     EXPECT_EQ(cellText(ws, QStringLiteral("A15")), QStringLiteral("2025年3月31日"));
 }
 
-TEST(SchedulePapers, TheYearTestStopsAfterTheScheduleEvenAfterAReceivablesLedger) {
+TEST(SchedulePapers, TheYearTestPassesOnceAReceivablesLedgerWasAskedFor) {
     Papers p({{"1122", "应收账款", 5}, {"1123", "预付账款", 6}, {"1221", "其他应收款", 7}});
     p.run.ledger.lastVoucherYear = 2024;
-    for (const char* key : {"应收账款", "预付款项", "其他应收款"}) {
+    // prepayments first: its test fails and it stops after its schedule
+    for (const char* key : {"预付款项", "应收账款", "其他应收款"}) {
         p.enter(QStringLiteral("01"), QString::fromUtf8(key));
         audit::fillScheduleMember(p.run, audit::scheduleMember(QString::fromUtf8(key)));
     }
-    // receivables ask for their ledger untested; the two tests that follow still fail
-    EXPECT_EQ(p.ledgers, QStringList{QStringLiteral("1122          应收账款")});
-    EXPECT_EQ(p.told, QStringList(2, audit::noVouchersInAuditYearMessage()));
+    // receivables ask for their ledger of the audit year untested; the test that follows passes
+    EXPECT_EQ(p.ledgers, (QStringList{QStringLiteral("1122          应收账款"), QStringLiteral("1221          其他应收款")}));
+    EXPECT_EQ(p.told, QStringList{audit::noVouchersInAuditYearMessage()});
     EXPECT_EQ(p.ws(QStringLiteral("ZE2")).Cells(18, 2).Text().trimmed(), QStringLiteral("预付账款"));
     EXPECT_EQ(number(p.ws(QStringLiteral("ZH1")), 12, 2), 7);
     EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
