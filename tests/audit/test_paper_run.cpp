@@ -194,6 +194,60 @@ TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
     }
 }
 
+// Papers whose balances are of another month than the cut-off's, or whose cover would carry a
+// name the audited set does not hold, are asked about first; 否 leaves nothing behind.
+TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
+    struct Case {
+        const char* period;                    // E3 of 科目余额表
+        const char* cutOff;
+        std::optional<QString> setUnitName;    // none: the caller did not read it
+        bool answer;
+        QString question;                      // empty: none asked
+    };
+    const QString periodQuestion = audit::periodMismatchQuestion({2024, 12}, QStringLiteral("2025年3月31日"));
+    const QString unitQuestion = audit::foreignUnitNameQuestion(QStringLiteral("甲公司"));
+    const Case cases[] = {
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QStringLiteral("甲公司"), false, QString()},
+        {"期间： 2024年1月 — 2024年12月", "2025年3月31日", std::nullopt, false, periodQuestion},
+        {"期间： 2024年1月 — 2024年12月", "2025年3月31日", std::nullopt, true, periodQuestion},
+        {"期间： 2025年1月 — 2025年2月", "2025-03-31", std::nullopt, false,
+         audit::periodMismatchQuestion({2025, 2}, QStringLiteral("2025-03-31"))},
+        {"期间： 2025年3月 — 2025年3月", "2025.3.31", std::nullopt, false, QString()},
+        // a period or a cut-off that does not read is not compared
+        {"", "2025年3月31日", std::nullopt, false, QString()},
+        {"期间： 2024年1月 — 2024年12月", "截止日待定", std::nullopt, false, QString()},
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QString(), false, unitQuestion},
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QStringLiteral("  "), true, unitQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.cutOff);
+        RunFixture fx;
+        sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(c.period)));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
+        q.accountSetUnitName = c.setUnitName;
+        QStringList asked;
+        q.ask = [&](const QString& text) {
+            asked << text;
+            return c.answer;
+        };
+        const audit::RunOutcome o = audit::generatePapers(q);
+        EXPECT_EQ(asked, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        const bool goesOn = c.question.isEmpty() || c.answer;
+        EXPECT_EQ(o.completed, goesOn);
+        EXPECT_EQ(fx.calls.size(), goesOn ? 1u : 0u);
+        EXPECT_EQ(fx.shown, goesOn ? 1 : 0);
+        if (!goesOn) {
+            EXPECT_EQ(o.message, QString());
+            EXPECT_TRUE(fx.filesLeft().isEmpty());
+        } else {
+            EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
+        }
+    }
+}
+
 TEST(PaperRunStops, FailedFetchNamesItsReasonAndHidesTheProgress) {
     RunFixture fx;
     writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
