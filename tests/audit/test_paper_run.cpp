@@ -163,6 +163,36 @@ TEST(StampPapersHeader, FirmIntoEveryPaperHiddenOrNotAndTheCover) {
     EXPECT_THROW(audit::StampPapersHeader(*app.Add(), info, QString()), sheet::SheetError);
 }
 
+// A firm name longer than the line it is centred in wraps onto more lines, the line made
+// tall enough for them; a short one stays as the template has it.
+TEST(StampPapersHeader, ALongFirmNameWrapsInItsLine) {
+    struct Case {
+        QString firm;
+        bool wraps;
+    };
+    const Case cases[] = {{QStringLiteral("明信会计师事务所"), false},
+                          {QStringLiteral("北京明信华达联合会计师事务所（特殊普通合伙）江城分所审计二部第三项目组暨江城市东湖新技术开发区联合审计工作组"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firm.toStdString());
+        RunFixture fx;
+        writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.info[audit::afFirmName] = vb::Variant(c.firm);
+        const audit::RunOutcome o = audit::generatePapers(q);
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        for (const char* name : {"BI", "ZA1"}) {
+            sheet::Worksheet& ws = *o.papers->Sheets(QString::fromLatin1(name));
+            EXPECT_EQ(ws.Cells(1, 1).Text(), c.firm);
+            EXPECT_EQ(ws.Cells(1, 1).WrapText(), c.wraps) << name;
+            // two lines of its 12 pt at the least
+            if (c.wraps) {
+                EXPECT_GE(ws.Cells(1, 1).RowHeight(), 2 * 12 * 1.2) << name;
+            }
+        }
+    }
+}
+
 TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
     // a sheet of another name or with a trailing blank is no balance table
     for (const char* sheetName : {"科目余额表模板", "科目余额表 "}) {
