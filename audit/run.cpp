@@ -1,6 +1,7 @@
 #include "audit/run.h"
 
 #include "audit/snapshot.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
@@ -173,6 +174,9 @@ RunOutcome generatePapers(const RunRequest& q) {
         run.snapshot = readBalanceSnapshot(*q.accountWorkbook->Sheets(kBalanceSheetName));
         progress(QStringLiteral("正在整理底稿基础信息"));
         StampPapersHeader(*papers, run.info, run.unitName);
+        // the counter accounts of every ledger the procedures ask for come from the run's one
+        // reading of 凭证表, as the ledgers themselves do
+        const ledgers::SharedCounterSource sharedCounters(*q.accountWorkbook, *run.ledgerBlocks);
         scan(run, family);
         if (family.showsAdjustments) {
             papers->Sheets(QStringLiteral("CC1"))->setVisible(true);

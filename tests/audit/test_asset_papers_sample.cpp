@@ -18,6 +18,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/readers/cells.h"
+#include "workbook/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,33 @@ TEST(AssetPapersSample, OneLedgerOfTheAuditYearClearsAFailedYearTest) {
         << answers.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(text(o.papers->Sheets(QStringLiteral("ZA3-6"))->Cells(12, 2).Value()), QString());
     expectLedgerLines(*o.papers->Sheets(QStringLiteral("ZH5")), voucherLines(*book, QStringLiteral("1221")));
+    resetProgram();
+}
+
+// A family's run reads 凭证表 once, however many ledgers it builds and fills with their
+// counter accounts.
+TEST(AssetPapersSample, AFamilyRunReadsTheVoucherTableOnce) {
+    zt::test::ScratchDir dir;
+    QString out;
+    const QString book = dir.file(QStringLiteral("book.xlsx"));
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("generate-audit"), QStringLiteral(ZT_AUDIT_DATA), book}, &out), 0)
+        << out.toStdString();
+    for (const char* id : {"01", "02", "03", "06"}) {
+        SCOPED_TRACE(id);
+        resetProgram();
+        ui::ScriptedAnswerer answers;
+        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Workbook* wb = xl.Open(book);
+        ledgers::registerCounterAccountProcedure(xl);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        audit::state().g_auditInfo = completeRecord();
+        const long before = readers::voucherTableReads();
+        const audit::RunOutcome o = auditui::runPaperFamily(app::state(), *audit::familyById(QString::fromLatin1(id)), {{}, {}, 7, dir.path()});
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        EXPECT_EQ(readers::voucherTableReads() - before, 1);
+    }
     resetProgram();
 }
 
