@@ -444,9 +444,15 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
 
     // ---- the write: the ledger rows that stay, reshaped as the columns are, in their order.
     // What stands right of the counter account on the lines (a multi-column ledger's analysis,
-    // the tip beside the first lines) is no part of the table.
-    if (const int spare = counter > 0 ? counter + 1 : kColumnI; used.c2 >= spare && used.r2 >= 6)
-        ws->RangeOf(ws->Cells(6, spare), ws->Cells(used.r2, used.c2)).ClearContents();
+    // the tip beside the first lines) is no part of the table; nor is the caption merged over
+    // the analysis columns, which would hide the table's own headers.
+    const int spare = counter > 0 ? counter + 1 : kColumnI;
+    if (used.c2 >= spare && used.r2 >= 6) ws->RangeOf(ws->Cells(6, spare), ws->Cells(used.r2, used.c2)).ClearContents();
+    if (counter == 0 && used.c2 >= kColumnI) {
+        const sheet::Range captions = ws->RangeOf(ws->Cells(4, kColumnI), ws->Cells(5, used.c2));
+        captions.UnMerge();
+        captions.ClearContents();
+    }
     std::vector<char> keep(std::size_t(ledger.rows()) + 1, 0);
     for (const ResultRow& r : rows)
         if (r.source > 0) keep[std::size_t(r.source)] = 1;

@@ -305,6 +305,7 @@ TEST(SampleVouchers, TheTableHoldsOnlyItsOwnColumns) {
         Sheets s(lines);
         if (c.multiColumn) {
             s.ws->Cells(4, 9).setValue(CellValue::text(QStringLiteral("多栏明细")));
+            s.ws->RangeOf(s.ws->Cells(4, 9), s.ws->Cells(4, 20)).Merge();
             const int last = s.ws->UsedRange().area().r2;
             for (int col = 9; col <= 20; ++col) {
                 s.ws->Cells(5, col).setValue(CellValue::text(QStringLiteral("职工薪酬%1").arg(col)));
@@ -316,6 +317,9 @@ TEST(SampleVouchers, TheTableHoldsOnlyItsOwnColumns) {
         }
         ASSERT_EQ(engine(s, {}).end, audit::SampleEnd::Sampled);
         EXPECT_EQ(text(s.ws->Cells(1, 5).Value()), QStringLiteral("对方科目"));
+        // the table's own headers show, none hidden under the ledger's merged caption
+        EXPECT_EQ(s.ws->Cells(1, 8).MergeArea().ColumnsCount(), 1);
+        EXPECT_EQ(text(s.ws->Cells(1, 8).Value()), QStringLiteral("借方必抽项"));
         ASSERT_EQ(resultLines(*s.ws).size(), 4);
         const sheet::Area a = s.ws->UsedRange().area();
         for (int r = 2; r <= a.r2; ++r) {
