@@ -188,8 +188,9 @@ TEST(AssetPapersSample, OneLedgerOfTheAuditYearClearsAFailedYearTest) {
     resetProgram();
 }
 
-// A family's run reads 凭证表 once, however many ledgers it builds and fills with their
-// counter accounts.
+// A family's run takes up 凭证表 for reading once, however many ledgers it builds and fills
+// with their counter accounts: one reader, which the ledgers and the counter accounts each
+// walk once.
 TEST(AssetPapersSample, AFamilyRunReadsTheVoucherTableOnce) {
     zt::test::ScratchDir dir;
     QString out;
