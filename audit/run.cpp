@@ -1,9 +1,11 @@
 #include "audit/run.h"
 
 #include "audit/snapshot.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QDir>
 
@@ -68,6 +70,39 @@ QString incompleteRecordMessage() { return QStringLiteral("请先按本窗体页
 
 QString fetchFailedMessage() { return QStringLiteral("网络存在问题，下载最新版数据文件未成功。"); }
 
+std::optional<YearMonth> balancePeriodEnd(const QString& periodText) {
+    static const QRegularExpression month(QStringLiteral("(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月"));
+    std::optional<YearMonth> last;
+    for (auto it = month.globalMatch(periodText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
+        if (ym.month >= 1 && ym.month <= 12) last = ym;
+    }
+    return last;
+}
+
+std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
+    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{4})\\s*[年./-]?\\s*(\\d{1,2})"));
+    const QRegularExpressionMatch m = date.match(cutOffDate);
+    if (!m.hasMatch()) return std::nullopt;
+    const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (ym.month < 1 || ym.month > 12) return std::nullopt;
+    return ym;
+}
+
+QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate) {
+    return QStringLiteral("科目余额表的期间截至 %1年%2月，而审计项目信息中的财务报表截止日是 %3，不在同一个月：底稿中的余额将是 %1年%2月 末的余额。")
+               .arg(period.year)
+               .arg(period.month)
+               .arg(cutOffDate) +
+           QStringLiteral("\n\n是否仍然生成底稿？选“否”可先按截止日所在月份重新生成科目余额表。");
+}
+
+QString foreignUnitNameQuestion(const QString& unitName) {
+    return QStringLiteral("当前账套的账套基础信息表中没有填写单位名称，底稿封面的被审计单位将是审计项目信息中的“%1”。").arg(unitName) +
+           QStringLiteral("\n\n是否以“%1”作为被审计单位生成底稿？选“否”可先在账套基础信息表中填写单位名称。").arg(unitName);
+}
+
 RunOutcome generatePapers(const RunRequest& q) {
     RunOutcome out;
     const Family& family = *q.family;
@@ -80,6 +115,14 @@ RunOutcome generatePapers(const RunRequest& q) {
         out.message = incompleteRecordMessage();
         return out;
     }
+    // papers whose figures or cover would belong elsewhere go only on the user's word
+    auto ask = [&](const QString& question) { return q.ask && q.ask(question); };
+    const QString cutOff = q.info.text(afCutOffDate);
+    const std::optional<YearMonth> period =
+        balancePeriodEnd(q.accountWorkbook->Sheets(kBalanceSheetName)->RangeA1(QStringLiteral("E3")).Text());
+    const std::optional<YearMonth> cutOffAt = cutOffMonth(cutOff);
+    if (period && cutOffAt && *period != *cutOffAt && !ask(periodMismatchQuestion(*period, cutOff))) return out;
+    if (q.accountSetUnitName && q.accountSetUnitName->trimmed().isEmpty() && !ask(foreignUnitNameQuestion(q.unitName))) return out;
     auto progress = [&](const QString& t) {
         if (q.progressText) q.progressText(t);
     };
@@ -131,6 +174,9 @@ RunOutcome generatePapers(const RunRequest& q) {
         run.snapshot = readBalanceSnapshot(*q.accountWorkbook->Sheets(kBalanceSheetName));
         progress(QStringLiteral("正在整理底稿基础信息"));
         StampPapersHeader(*papers, run.info, run.unitName);
+        // the counter accounts of every ledger the procedures ask for come from the run's one
+        // reading of 凭证表, as the ledgers themselves do
+        const ledgers::SharedCounterSource sharedCounters(*q.accountWorkbook, *run.ledgerBlocks);
         scan(run, family);
         if (family.showsAdjustments) {
             papers->Sheets(QStringLiteral("CC1"))->setVisible(true);

@@ -14,6 +14,7 @@
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/ui/tablecommands.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,43 @@ TEST(SampleRun, AStopBeforeThePapersLeavesThePanelAlone) {
     EXPECT_FALSE(o.completed);
     EXPECT_EQ(answers.messages(), QStringList{audit::incompleteRecordMessage()});
     EXPECT_EQ(minimised, 0);
+    resetProgram();
+}
+
+// Through the paper button: a 科目余额表 of February under a March cut-off, and a set without a
+// unit name of its own whose program unit name an earlier record gave, are asked about with
+// 是/否 under "提示"; 否 stops before the papers, the panel left alone.
+TEST(SampleRun, TheButtonAsksAboutAnotherMonthAndAForeignUnitName) {
+    for (const bool blankSet : {false, true}) {
+        SCOPED_TRACE(blankSet);
+        resetProgram();
+        ui::ScriptedAnswerer answers;
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        sheet::Workbook* wb = openFirstQuarter(path);
+        app::AppState& st = app::state();
+        if (!blankSet) st.period.g_reportEndMonth = 2;
+        balances::runAccountBalanceTable(st);
+        answers.clear();
+        if (blankSet) {
+            layout::settings::setSetting(*wb, layout::settings::UnitName, QString());
+            st.params.g_unitName = QStringLiteral("前任被审计单位");
+        }
+        audit::state().g_auditInfo = completeRecord();
+        int minimised = 0;
+        audit::hooks().minimisePanel = [&] { ++minimised; };
+        answers.pushMessage(ui::vbNo);
+        zt::test::ScratchDir folder;
+        const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("04")), {{}, {}, 7, folder.path()});
+        EXPECT_FALSE(o.completed);
+        const QString question = blankSet ? audit::foreignUnitNameQuestion(QStringLiteral("前任被审计单位"))
+                                          : audit::periodMismatchQuestion({2025, 2}, QStringLiteral("2025年3月31日"));
+        EXPECT_EQ(answers.messages(), QStringList{question});
+        ASSERT_FALSE(answers.shown().empty());
+        EXPECT_EQ(answers.shown().front().flags & 7, int(ui::vbYesNo));
+        EXPECT_EQ(answers.shown().front().title, QStringLiteral("提示"));
+        EXPECT_EQ(minimised, 0);
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
     resetProgram();
 }
 
