@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
 #include "support/package_check.h"
@@ -836,7 +837,7 @@ TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
     ::sleep(2);
     const pid_t program = ::fork();
     if (program == 0) {
-        sheet::removeLeftoverSavesBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
+        sheet::removeLeftoversBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
         ::_exit(0);
     }
     ASSERT_GT(program, 0);
