@@ -14,7 +14,13 @@ namespace sheet {
 
 bool processAlive(qint64 pid) {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+    // killed and not yet reaped by its parent: gone all the same
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype at = line.lastIndexOf(')') + 2;
+    return at < 2 || at >= line.size() || (line[at] != 'Z' && line[at] != 'X');
 }
 
 qint64 processStart(qint64 pid) {

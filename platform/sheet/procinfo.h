@@ -6,7 +6,8 @@
 
 namespace sheet {
 
-// Whether process `pid` runs on this machine (this user's or another's).
+// Whether process `pid` runs on this machine (this user's or another's); one killed and not
+// yet reaped by its parent does not.
 bool processAlive(qint64 pid);
 // When process `pid` started, in seconds since the epoch; 0 when unknown.
 qint64 processStart(qint64 pid);

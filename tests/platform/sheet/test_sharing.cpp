@@ -199,6 +199,11 @@ TEST_F(Sharing, ASecondOpeningForEditingIsRefusedWithWhoHoldsTheFile) {
 TEST_F(Sharing, StaleLocksAreTakenOverLivingOnesHold) {
     const pid_t dead = deadPid();
     ASSERT_GT(dead, 0);
+    // killed, its parent not having reaped it yet
+    const pid_t unreaped = ::fork();
+    if (unreaped == 0) ::_exit(0);
+    ASSERT_GT(unreaped, 0);
+    ::usleep(200000);
     const QString here = QSysInfo::machineHostName();
     struct Case {
         const char* what;
@@ -207,6 +212,7 @@ TEST_F(Sharing, StaleLocksAreTakenOverLivingOnesHold) {
     };
     const Case cases[] = {
         {"process gone", [&](const QString& f) { writeLock(f, here, dead, 1); }, false},
+        {"process killed, not yet reaped", [&](const QString& f) { writeLock(f, here, unreaped, 0); }, false},
         {"number given to a newer process", [&](const QString& f) { writeLock(f, here, 1, 1000); }, false},
         {"cut short before its lines", [&](const QString& f) { QFile l(lockPathFor(f)); ASSERT_TRUE(l.open(QIODevice::WriteOnly)); }, false},
         {"another machine's", [&](const QString& f) { writeLock(f, QStringLiteral("别的电脑"), 1, 1); }, true},
@@ -243,6 +249,8 @@ TEST_F(Sharing, StaleLocksAreTakenOverLivingOnesHold) {
     QFile f(lockPathFor(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("用户自己的文件"));
+    int status = 0;
+    ::waitpid(unreaped, &status, 0);
 }
 
 // Read-only: no save over its file, whatever way it is asked; a save as another file makes
