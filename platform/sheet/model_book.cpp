@@ -326,6 +326,15 @@ bool Workbook::renameInNames(const QString& oldName, const QString& newName) {
     return changed;
 }
 
+namespace {
+// The lock of a file opened or saved for editing: FileInUseError when another program holds it.
+std::unique_ptr<FileLock> lockForEditing(const QString& file) {
+    FileLock::Attempt a = FileLock::take(file);
+    if (a.heldBy) throw FileInUseError(QFileInfo(file).fileName(), *a.heldBy);
+    return std::move(a.lock);
+}
+} // namespace
+
 void Workbook::setFullName(const QString& f) {
     fullName_ = f;
     onDisk_ = f.isEmpty() ? FileStamp() : FileStamp::of(f);
@@ -359,11 +368,7 @@ void Workbook::SaveAs(const QString& path, IfChanged ifChanged) {
     const bool guard = own && ifChanged == IfChanged::Refuse;
     if (guard && changedOnDisk()) throw FileChangedError(Name(), !FileStamp::of(fullName_).exists());
     std::unique_ptr<FileLock> newLock;
-    if (forEditing_ && !own) {
-        FileLock::Attempt a = FileLock::take(full);
-        if (a.heldBy) throw FileInUseError(QFileInfo(full).fileName(), *a.heldBy);
-        newLock = std::move(a.lock);
-    }
+    if (forEditing_ && !own) newLock = lockForEditing(full);
     if (app_ && app_->EnableEvents && app_->onBeforeSave) app_->onBeforeSave(*this, full);
     const FileStamp expected = onDisk_;
     xlsx::save(*this, path, guard ? &expected : nullptr);
@@ -399,47 +404,25 @@ Workbook* Application::Workbooks(const QString& name) const {
     return nullptr;
 }
 
-namespace {
-void refuseSameName(const std::vector<std::unique_ptr<Workbook>>& books, const QString& name) {
-    for (const auto& b : books)
-        if (b->Name().compare(name, Qt::CaseInsensitive) == 0)
-            throw SheetError(QStringLiteral("已打开一个同名的工作簿“%1”，不能同时打开两个同名工作簿").arg(b->Name()));
-}
-} // namespace
-
 Workbook* Application::Open(const QString& path, OpenMode mode) {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (const auto& b : books_)
         if (!b->FullName().isEmpty() && QFileInfo(b->FullName()).absoluteFilePath() == full) { active_ = b.get(); return b.get(); }
-    refuseSameName(books_, QFileInfo(path).fileName());
-    auto wb = std::make_unique<Workbook>(this);
-    // taken before reading, so that what is read is what nobody else is changing
-    if (mode == OpenMode::Locked) {
-        FileLock::Attempt a = FileLock::take(full);
-        if (a.heldBy) throw FileInUseError(QFileInfo(full).fileName(), *a.heldBy);
-        wb->lock_ = std::move(a.lock);
-    }
-    xlsx::load(*wb, full);
-    wb->fullName_ = full;
+    Workbook* wb = OpenAs(full, full, mode);
+    // a save must find the file as it was read, not as it may be a moment later
     wb->onDisk_ = wb->readStamp();
     wb->readOnly_ = mode == OpenMode::ReadOnly;
-    wb->forEditing_ = mode != OpenMode::Plain;
-    wb->setSaved(true);
-    Workbook* raw = wb.get();
-    books_.push_back(std::move(wb));
-    active_ = raw;
-    return raw;
+    return wb;
 }
 
 Workbook* Application::OpenAs(const QString& source, const QString& target, OpenMode mode) {
     const QString full = QFileInfo(target).absoluteFilePath();
-    refuseSameName(books_, QFileInfo(full).fileName());
+    for (const auto& b : books_)
+        if (b->Name().compare(QFileInfo(full).fileName(), Qt::CaseInsensitive) == 0)
+            throw SheetError(QStringLiteral("已打开一个同名的工作簿“%1”，不能同时打开两个同名工作簿").arg(b->Name()));
     auto wb = std::make_unique<Workbook>(this);
-    if (mode == OpenMode::Locked) {
-        FileLock::Attempt a = FileLock::take(full);
-        if (a.heldBy) throw FileInUseError(QFileInfo(full).fileName(), *a.heldBy);
-        wb->lock_ = std::move(a.lock);
-    }
+    // taken before reading, so that what is read is what nobody else is changing
+    if (mode == OpenMode::Locked) wb->lock_ = lockForEditing(full);
     xlsx::load(*wb, QFileInfo(source).absoluteFilePath());
     wb->setFullName(full);
     wb->forEditing_ = mode != OpenMode::Plain;

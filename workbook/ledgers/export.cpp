@@ -178,6 +178,7 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
         // The template waits in a work folder until the ledgers are built and is opened as the
         // export file, which takes its name only when saved: a run killed on its way leaves no
         // template-only export file, and the work folder goes with the plan or at the next start.
+        QDir().mkpath(folder);   // a folder named for the export is made, as the fetch made it
         auto work = std::make_shared<const sheet::WorkFolder>(folder);
         const net::FetchResult fetched = work->isValid() ? net::fetch(kExportTemplatePath.mid(1), work->path(), QFileInfo(path).fileName())
                                                          : net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(folder)};

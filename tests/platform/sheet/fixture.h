@@ -26,6 +26,9 @@ QByteArray readZipEntry(const QString& path, const QString& name, bool stored = 
 // The entry names of a zip in stored order; empty when it does not open.
 QStringList zipNames(const QString& path);
 
+// The number of a process that has ended and been reaped (0 when none could be started).
+int deadPid();
+
 // One new workbook with its first sheet, for tests that work on cells in memory.
 class SheetTest : public ::testing::Test {
 public:

@@ -727,15 +727,6 @@ QStringList temporaries(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-pid_t deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    if (child < 0) return 0;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(Save, APlantedLinkAtTheOldTemporaryNameIsNotWrittenThrough) {
     const QString victim = file("victim.txt");
     {
@@ -772,7 +763,7 @@ TEST_F(Save, TheSavedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
 
 TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
     const QString target = file("ok.xlsx");
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     auto touch = [&](const QString& name) {
         QFile f(file(name));
@@ -813,7 +804,7 @@ TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
 // it) go, when they were last written before the program started and their process is gone;
 // a temporary written since, one of a living saver, a link and names that are not ours stay.
 TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     auto touch = [&](const QString& name, qint64 mtime) {

@@ -3,6 +3,8 @@
 // locked and a second opening for editing is refused with who holds it, a stale lock is taken
 // over, a read-only workbook never saves over its file, and what killed programs leave
 // (locks, work folders) goes at the next start while everything else stays.
+#include "fixture.h"
+
 #include "platform/sheet/filelock.h"
 #include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
@@ -35,15 +37,6 @@ QString a1(const QString& path) {
 
 QStringList hidden(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral(".~*")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-pid_t deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    if (child < 0) return 0;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
 }
 
 // A lock as a program of ours writes it.
@@ -197,7 +190,7 @@ TEST_F(Sharing, ASecondOpeningForEditingIsRefusedWithWhoHoldsTheFile) {
 // another machine (whose processes cannot be looked at) or of a process that started after
 // its number was written holds; a file of that name that is not ours is left alone.
 TEST_F(Sharing, StaleLocksAreTakenOverLivingOnesHold) {
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     // killed, its parent not having reaped it yet
     const pid_t unreaped = ::fork();
@@ -309,7 +302,7 @@ TEST_F(Sharing, AWorkbookOpenedAsANewFileWritesOnlyWhenSaved) {
 // folder with what it held); a living process's, one written since the start, another user's
 // names and anything not ours stay.
 TEST_F(Sharing, LocksAndWorkFoldersOfDeadProcessesGoAtTheNextStart) {
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     const QString here = QSysInfo::machineHostName();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
