@@ -2,12 +2,14 @@
 
 #include "audit/snapshot.h"
 #include "workbook/ledgers/counteraccounts.h"
+#include "platform/sheet/leftovers.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QDir>
+#include <optional>
 
 namespace audit {
 
@@ -131,25 +133,30 @@ RunOutcome generatePapers(const RunRequest& q) {
     };
     if (q.showProgress) q.showProgress();
     progress(family.openingText);
-    // 4-6: the fetch never overwrites, so a name taken (two runs in one second) moves on a second
+    // 4-6: a name taken by a file or by open papers (two runs in one second) moves on a second
+    sheet::Application& app = *q.application;
     QDateTime at = q.clock ? q.clock() : QDateTime::currentDateTime();
     QString name = papersFileName(family, at);
-    while (QFileInfo::exists(QDir(q.programFolder).filePath(name))) {
+    while (QFileInfo::exists(QDir(q.programFolder).filePath(name)) || app.Workbooks(name)) {
         at = at.addSecs(1);
         name = papersFileName(family, at);
     }
-    const net::FetchResult fetched = q.fetch ? q.fetch(family.templateFile, q.programFolder, name)
-                                             : net::fetch(family.templateFile, q.programFolder, name);
+    // The template arrives in a work folder and is opened as the papers' file, which is
+    // written only when the papers are saved: a run killed on its way leaves no template-only
+    // papers, and the work folder goes once the template is read (or at the next start).
+    std::optional<sheet::WorkFolder> work(std::in_place, q.programFolder);
+    const net::FetchResult fetched = !work->isValid() ? net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(q.programFolder)}
+                                     : q.fetch ? q.fetch(family.templateFile, work->path(), name)
+                                               : net::fetch(family.templateFile, work->path(), name);
     if (!fetched.ok) {
         hideProgress();
         out.message = fetchFailedMessage() + (fetched.message.isEmpty() ? QString() : QStringLiteral("\n") + fetched.message);
         return out;
     }
-    out.papersPath = fetched.path;
+    out.papersPath = QDir(q.programFolder).filePath(name);
     // 7-18
     if (q.hideWindow) q.hideWindow();
     out.windowHidden = true;
-    sheet::Application& app = *q.application;
     PaperRun& run = out.run;
     run.application = q.application;
     run.accountWorkbook = q.accountWorkbook;
@@ -168,7 +175,8 @@ RunOutcome generatePapers(const RunRequest& q) {
         app.DisplayAlerts = false;
         app.ScreenUpdating = true;
         app.EnableEvents = true;
-        papers = app.Open(out.papersPath);
+        papers = app.OpenAs(fetched.path, out.papersPath);
+        work.reset();
         app.setActiveWorkbook(papers);
         run.papers = papers;
         run.snapshot = readBalanceSnapshot(*q.accountWorkbook->Sheets(kBalanceSheetName));
@@ -183,12 +191,13 @@ RunOutcome generatePapers(const RunRequest& q) {
             papers->Sheets(QStringLiteral("CC2"))->setVisible(true);
         }
     } catch (const std::exception& e) {
-        // the half-filled papers go: closed unsaved and their file removed
+        // the half-filled papers go, closed unsaved, and their file with them when a step saved
+        // it (the name was free when the run began)
         const QString cause = failureCause(e);
         out.message = cause.isEmpty() ? QString() : QStringLiteral("生成%1底稿时出错：").arg(family.name) + cause;
+        if (papers && QFileInfo::exists(out.papersPath) && !papers->changedOnDisk()) QFile::remove(out.papersPath);
         if (papers) tryStep([&] { app.closeWorkbook(papers); });
         run.papers = nullptr;
-        QFile::remove(out.papersPath);
         hideProgress();
         endSteps(q, nullptr);
         out.showWindowAgain = true;

@@ -1,9 +1,9 @@
 #pragma once
 // One paper-generation run of a family: checks that 科目余额表 and the project record are there,
-// fetches the family's template into a new time-stamped papers file in the program folder,
-// opens it beside the account set, takes the snapshot of 科目余额表, stamps the header and
-// calls the procedure of each member found among the level-1 accounts, in the sheet's order.
-// The papers stay open and unsaved. Messages and window effects come back in the outcome;
+// fetches the family's template and opens it beside the account set as the papers of a new
+// time-stamped file in the program folder, takes the snapshot of 科目余额表, stamps the header
+// and calls the procedure of each member found among the level-1 accounts, in the sheet's
+// order. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
 // the progress line and the audit window's hiding go through the request's callbacks.
 
 #include "audit/families.h"
@@ -50,7 +50,7 @@ struct RunOutcome {
     QString message;             // the completion message, or the stop's (empty: shown already)
     bool windowHidden = false;   // the audit window was hidden (the papers had arrived)
     bool showWindowAgain = false;// a failure once the window was hidden: the window comes back
-    QString papersPath;          // the new papers file (removed again after a failure)
+    QString papersPath;          // the papers' file, written when they are saved (removed after a failure)
     sheet::Workbook* papers = nullptr;   // open and unsaved; null unless completed
     PaperRun run;                // the snapshot, key rows, sampling values and last ledger the run left
 };

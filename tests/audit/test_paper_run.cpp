@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace zt::test::audit;
@@ -19,6 +20,10 @@ QStringList names(std::initializer_list<const char*> list) {
     QStringList out;
     for (const char* n : list) out << QString::fromUtf8(n);
     return out;
+}
+
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -107,9 +112,14 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
-    // the papers stay open, active and unsaved; the file holds the template as fetched
+    // the papers stay open, active and unsaved as the workbook of their file, which is written
+    // when they are saved; the template they came from is gone with its work folder
     EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
     EXPECT_EQ(QFileInfo(o.papersPath).fileName(), QStringLiteral("03实质性程序-流动负债20231231093005.xlsx"));
+    EXPECT_EQ(o.papers->FullName(), o.papersPath);
+    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty()) << everythingIn(fx.folder.path()).join(' ').toStdString();
+    o.papers->Save();
     EXPECT_TRUE(QFileInfo::exists(o.papersPath));
     EXPECT_EQ(fx.progress, names({"正在打开 流动负债底稿", "正在整理底稿基础信息"}));
     EXPECT_EQ(fx.shown, 1);
@@ -309,6 +319,20 @@ TEST(PaperRunStops, ANameTakenMovesTheTimestampOn) {
     EXPECT_EQ(QFileInfo(first.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093005.xlsx"));
     EXPECT_EQ(QFileInfo(second.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093006.xlsx"));
     EXPECT_NE(first.papers, second.papers);
+}
+
+// While the procedures fill the papers (where a kill may come), the program folder holds no
+// papers file: the template was fetched into a hidden work folder, gone once it was read.
+TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    QStringList during;
+    f.members[0].procedure = [&](audit::PaperRun&) { during = everythingIn(fx.folder.path()); };
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_TRUE(during.isEmpty()) << during.join(' ').toStdString();
+    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty());
 }
 
 TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {

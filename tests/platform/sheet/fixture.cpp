@@ -6,7 +6,19 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace sheettest {
+
+int deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child < 0) return 0;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 void writeZip(const QString& path, const Parts& parts) {
     QFile::remove(path);

@@ -30,6 +30,9 @@ QStringList zipNames(const QString& path);
 // stays. False when the sheet or the cell is not in the file.
 bool storeInNumberCell(const QString& path, const QString& sheetName, const QString& ref, const QByteArray& stored);
 
+// The number of a process that has ended and been reaped (0 when none could be started).
+int deadPid();
+
 // One new workbook with its first sheet, for tests that work on cells in memory.
 class SheetTest : public ::testing::Test {
 public:

@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
 #include "support/package_check.h"
@@ -753,15 +754,6 @@ QStringList temporaries(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-pid_t deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    if (child < 0) return 0;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(Save, APlantedLinkAtTheOldTemporaryNameIsNotWrittenThrough) {
     const QString victim = file("victim.txt");
     {
@@ -798,7 +790,7 @@ TEST_F(Save, TheSavedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
 
 TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
     const QString target = file("ok.xlsx");
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     auto touch = [&](const QString& name) {
         QFile f(file(name));
@@ -839,7 +831,7 @@ TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
 // it) go, when they were last written before the program started and their process is gone;
 // a temporary written since, one of a living saver, a link and names that are not ours stay.
 TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     auto touch = [&](const QString& name, qint64 mtime) {
@@ -863,7 +855,7 @@ TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
     ::sleep(2);
     const pid_t program = ::fork();
     if (program == 0) {
-        sheet::removeLeftoverSavesBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
+        sheet::removeLeftoversBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
         ::_exit(0);
     }
     ASSERT_GT(program, 0);
