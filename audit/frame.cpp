@@ -21,8 +21,8 @@ QString noVouchersInAuditYearMessage() {
     return QStringLiteral("异常提示：当前选择的审计截止日，大于当前账套最新年度日期，审计年度内账套中无凭证数据。");
 }
 
-std::optional<QString> CheckAuditYear(int auditYear, int lastVoucherYear) {
-    if (auditYear > lastVoucherYear) return noVouchersInAuditYearMessage();
+std::optional<QString> CheckAuditYear(int auditYear, int ledgerEndYear) {
+    if (auditYear > ledgerEndYear) return noVouchersInAuditYearMessage();
     return std::nullopt;
 }
 

@@ -29,9 +29,10 @@ int auditYearOf(const QString& cutOffDate);
 
 // The message of an audit year after the last voucher year.
 QString noVouchersInAuditYearMessage();
-// The audit-year test against the last voucher year of the account set: the message when
-// the audit year is after it, none when the run may go on.
-std::optional<QString> CheckAuditYear(int auditYear, int lastVoucherYear);
+// The audit-year test against the end year of the ledger options (the last voucher year until
+// a ledger of the audit year has been asked for): the message when the audit year is after
+// it, none when the run may go on.
+std::optional<QString> CheckAuditYear(int auditYear, int ledgerEndYear);
 
 // The ledger of one account over the audit year, as the paper procedures ask for it.
 struct AuditLedgerRequest {

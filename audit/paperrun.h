@@ -89,6 +89,10 @@ struct PaperRun {
     std::function<void(const QString&)> tell;
 
     int auditYear() const { return info.auditYear(); }
+    // The end year of the ledger options as the audit-year test sees it: the last voucher
+    // year until the run's first ledger request, then the year that request asked for (the
+    // audit year), so one request clears the test for the rest of the run.
+    int ledgerEndYear() const { return lastLedger ? lastLedger->endYear : ledger.lastVoucherYear; }
     void say(const QString& text) const { if (progress) progress(text); }
     bool question(const QString& text) const { return ask ? ask(text) : false; }
     void message(const QString& text) const { if (tell) tell(text); }

@@ -26,7 +26,7 @@ std::vector<sheet::Worksheet*> show(PaperRun& run, const QStringList& names, con
 }
 
 bool auditYearPasses(PaperRun& run) {
-    const std::optional<QString> stop = CheckAuditYear(run.auditYear(), run.ledger.lastVoucherYear);
+    const std::optional<QString> stop = CheckAuditYear(run.auditYear(), run.ledgerEndYear());
     if (stop) run.message(*stop);
     return !stop;
 }

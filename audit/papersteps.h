@@ -25,7 +25,7 @@ std::vector<sheet::Worksheet*> show(PaperRun& run, const QStringList& names, con
 // The message the cash, notes and schedule papers name a missing paper with.
 QString missingTemplateSheet();   // 底稿模板中缺少工作表“%1”。
 
-// The audit year against the account set's last voucher year; false after telling the message.
+// The audit year against the run's ledger end year; false after telling the message.
 bool auditYearPasses(PaperRun& run);
 
 // How a procedure asks for the audit-year ledger.

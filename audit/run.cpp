@@ -1,11 +1,15 @@
 #include "audit/run.h"
 
 #include "audit/snapshot.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "platform/sheet/leftovers.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QDir>
+#include <optional>
 
 namespace audit {
 
@@ -68,6 +72,39 @@ QString incompleteRecordMessage() { return QStringLiteral("请先按本窗体页
 
 QString fetchFailedMessage() { return QStringLiteral("网络存在问题，下载最新版数据文件未成功。"); }
 
+std::optional<YearMonth> balancePeriodEnd(const QString& periodText) {
+    static const QRegularExpression month(QStringLiteral("(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月"));
+    std::optional<YearMonth> last;
+    for (auto it = month.globalMatch(periodText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
+        if (ym.month >= 1 && ym.month <= 12) last = ym;
+    }
+    return last;
+}
+
+std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
+    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{4})\\s*[年./-]?\\s*(\\d{1,2})"));
+    const QRegularExpressionMatch m = date.match(cutOffDate);
+    if (!m.hasMatch()) return std::nullopt;
+    const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (ym.month < 1 || ym.month > 12) return std::nullopt;
+    return ym;
+}
+
+QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate) {
+    return QStringLiteral("科目余额表的期间截至 %1年%2月，而审计项目信息中的财务报表截止日是 %3，不在同一个月：底稿中的余额将是 %1年%2月 末的余额。")
+               .arg(period.year)
+               .arg(period.month)
+               .arg(cutOffDate) +
+           QStringLiteral("\n\n是否仍然生成底稿？选“否”可先按截止日所在月份重新生成科目余额表。");
+}
+
+QString foreignUnitNameQuestion(const QString& unitName) {
+    return QStringLiteral("当前账套的账套基础信息表中没有填写单位名称，底稿封面的被审计单位将是审计项目信息中的“%1”。").arg(unitName) +
+           QStringLiteral("\n\n是否以“%1”作为被审计单位生成底稿？选“否”可先在账套基础信息表中填写单位名称。").arg(unitName);
+}
+
 RunOutcome generatePapers(const RunRequest& q) {
     RunOutcome out;
     const Family& family = *q.family;
@@ -80,6 +117,14 @@ RunOutcome generatePapers(const RunRequest& q) {
         out.message = incompleteRecordMessage();
         return out;
     }
+    // papers whose figures or cover would belong elsewhere go only on the user's word
+    auto ask = [&](const QString& question) { return q.ask && q.ask(question); };
+    const QString cutOff = q.info.text(afCutOffDate);
+    const std::optional<YearMonth> period =
+        balancePeriodEnd(q.accountWorkbook->Sheets(kBalanceSheetName)->RangeA1(QStringLiteral("E3")).Text());
+    const std::optional<YearMonth> cutOffAt = cutOffMonth(cutOff);
+    if (period && cutOffAt && *period != *cutOffAt && !ask(periodMismatchQuestion(*period, cutOff))) return out;
+    if (q.accountSetUnitName && q.accountSetUnitName->trimmed().isEmpty() && !ask(foreignUnitNameQuestion(q.unitName))) return out;
     auto progress = [&](const QString& t) {
         if (q.progressText) q.progressText(t);
     };
@@ -88,25 +133,30 @@ RunOutcome generatePapers(const RunRequest& q) {
     };
     if (q.showProgress) q.showProgress();
     progress(family.openingText);
-    // 4-6: the fetch never overwrites, so a name taken (two runs in one second) moves on a second
+    // 4-6: a name taken by a file or by open papers (two runs in one second) moves on a second
+    sheet::Application& app = *q.application;
     QDateTime at = q.clock ? q.clock() : QDateTime::currentDateTime();
     QString name = papersFileName(family, at);
-    while (QFileInfo::exists(QDir(q.programFolder).filePath(name))) {
+    while (QFileInfo::exists(QDir(q.programFolder).filePath(name)) || app.Workbooks(name)) {
         at = at.addSecs(1);
         name = papersFileName(family, at);
     }
-    const net::FetchResult fetched = q.fetch ? q.fetch(family.templateFile, q.programFolder, name)
-                                             : net::fetch(family.templateFile, q.programFolder, name);
+    // The template arrives in a work folder and is opened as the papers' file, which is
+    // written only when the papers are saved: a run killed on its way leaves no template-only
+    // papers, and the work folder goes once the template is read (or at the next start).
+    std::optional<sheet::WorkFolder> work(std::in_place, q.programFolder);
+    const net::FetchResult fetched = !work->isValid() ? net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(q.programFolder)}
+                                     : q.fetch ? q.fetch(family.templateFile, work->path(), name)
+                                               : net::fetch(family.templateFile, work->path(), name);
     if (!fetched.ok) {
         hideProgress();
         out.message = fetchFailedMessage() + (fetched.message.isEmpty() ? QString() : QStringLiteral("\n") + fetched.message);
         return out;
     }
-    out.papersPath = fetched.path;
+    out.papersPath = QDir(q.programFolder).filePath(name);
     // 7-18
     if (q.hideWindow) q.hideWindow();
     out.windowHidden = true;
-    sheet::Application& app = *q.application;
     PaperRun& run = out.run;
     run.application = q.application;
     run.accountWorkbook = q.accountWorkbook;
@@ -125,24 +175,29 @@ RunOutcome generatePapers(const RunRequest& q) {
         app.DisplayAlerts = false;
         app.ScreenUpdating = true;
         app.EnableEvents = true;
-        papers = app.Open(out.papersPath);
+        papers = app.OpenAs(fetched.path, out.papersPath);
+        work.reset();
         app.setActiveWorkbook(papers);
         run.papers = papers;
         run.snapshot = readBalanceSnapshot(*q.accountWorkbook->Sheets(kBalanceSheetName));
         progress(QStringLiteral("正在整理底稿基础信息"));
         StampPapersHeader(*papers, run.info, run.unitName);
+        // the counter accounts of every ledger the procedures ask for come from the run's one
+        // reading of 凭证表, as the ledgers themselves do
+        const ledgers::SharedCounterSource sharedCounters(*q.accountWorkbook, *run.ledgerBlocks);
         scan(run, family);
         if (family.showsAdjustments) {
             papers->Sheets(QStringLiteral("CC1"))->setVisible(true);
             papers->Sheets(QStringLiteral("CC2"))->setVisible(true);
         }
     } catch (const std::exception& e) {
-        // the half-filled papers go: closed unsaved and their file removed
+        // the half-filled papers go, closed unsaved, and their file with them when a step saved
+        // it (the name was free when the run began)
         const QString cause = failureCause(e);
         out.message = cause.isEmpty() ? QString() : QStringLiteral("生成%1底稿时出错：").arg(family.name) + cause;
+        if (papers && QFileInfo::exists(out.papersPath) && !papers->changedOnDisk()) QFile::remove(out.papersPath);
         if (papers) tryStep([&] { app.closeWorkbook(papers); });
         run.papers = nullptr;
-        QFile::remove(out.papersPath);
         hideProgress();
         endSteps(q, nullptr);
         out.showWindowAgain = true;

@@ -1,9 +1,9 @@
 #pragma once
 // One paper-generation run of a family: checks that 科目余额表 and the project record are there,
-// fetches the family's template into a new time-stamped papers file in the program folder,
-// opens it beside the account set, takes the snapshot of 科目余额表, stamps the header and
-// calls the procedure of each member found among the level-1 accounts, in the sheet's order.
-// The papers stay open and unsaved. Messages and window effects come back in the outcome;
+// fetches the family's template and opens it beside the account set as the papers of a new
+// time-stamped file in the program folder, takes the snapshot of 科目余额表, stamps the header
+// and calls the procedure of each member found among the level-1 accounts, in the sheet's
+// order. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
 // the progress line and the audit window's hiding go through the request's callbacks.
 
 #include "audit/families.h"
@@ -24,6 +24,10 @@ struct RunRequest {
     sheet::Workbook* accountWorkbook = nullptr;
     AuditInfo info;
     QString unitName;
+    // The audited set's own unit name (账套基础信息表 C3) when the caller read it: empty, the
+    // unit name above came from elsewhere (an earlier engagement's record) and the run asks
+    // before it goes on the cover.
+    std::optional<QString> accountSetUnitName;
     QString programFolder;                       // where the papers file lands
     std::function<QDateTime()> clock;            // the local time of the file name; now when empty
     FetchFile fetch;                             // net::fetch when empty
@@ -37,7 +41,7 @@ struct RunRequest {
     std::function<void(const QString&)> progressText;
     std::function<void()> hideProgress;
     std::function<void()> hideWindow;            // the audit window, once the papers have arrived
-    std::function<bool(const QString&)> ask;     // a procedure's question (true: 是)
+    std::function<bool(const QString&)> ask;     // the run's or a procedure's question (true: 是)
     std::function<void(const QString&)> tell;    // a procedure's message
 };
 
@@ -46,7 +50,7 @@ struct RunOutcome {
     QString message;             // the completion message, or the stop's (empty: shown already)
     bool windowHidden = false;   // the audit window was hidden (the papers had arrived)
     bool showWindowAgain = false;// a failure once the window was hidden: the window comes back
-    QString papersPath;          // the new papers file (removed again after a failure)
+    QString papersPath;          // the papers' file, written when they are saved (removed after a failure)
     sheet::Workbook* papers = nullptr;   // open and unsaved; null unless completed
     PaperRun run;                // the snapshot, key rows, sampling values and last ledger the run left
 };
@@ -57,6 +61,22 @@ QString papersFileName(const Family& f, const QDateTime& at);
 QString missingBalanceSheetMessage();
 QString incompleteRecordMessage();
 QString fetchFailedMessage();
+
+// A year and month, as a balance table's period ends and a cut-off date falls.
+struct YearMonth {
+    int year = 0, month = 0;
+    bool operator==(const YearMonth&) const = default;
+};
+// The month a balance table's period text ends with ("期间： 2024年1月 — 2024年12月"); none
+// when the text names no month.
+std::optional<YearMonth> balancePeriodEnd(const QString& periodText);
+// The month of a cut-off date as the project window completes it ("2025年6月30日") or as typed
+// with dashes, dots or slashes; none when it does not read.
+std::optional<YearMonth> cutOffMonth(const QString& cutOffDate);
+// The questions asked before anything is fetched: a balance table of another month than the
+// cut-off's, and a unit name the audited set does not hold itself.
+QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate);
+QString foreignUnitNameQuestion(const QString& unitName);
 
 RunOutcome generatePapers(const RunRequest& request);
 

@@ -29,10 +29,14 @@ namespace {
 
 // The working layout's columns (0-based): the ledger reshaped, row 4 its header row.
 enum WorkColumn : int { wA, wB, wC, wD, wE, wF, wG, wH, wI, wJ, wK, wL, kWorkColumns };
-// The ledger's column each working column comes from: A, C (凭证号), D (摘要), I (对方科目), E,
-// F, then what stood right of K.
-constexpr int kSource[kWorkColumns] = {1, 3, 4, 9, 5, 6, 12, 13, 14, 15, 16, 17};
-constexpr int kReadColumns = 17;
+// The ledger's column each working column comes from: A, C (凭证号), D (摘要), the counter
+// account (kCounterSource: its column is looked up), E, F. The engine's own columns G to L take
+// nothing from the lines (the ledger's tip beside its first lines stays out of the table).
+constexpr int kCounterSource = -1;
+constexpr int kSource[kWorkColumns] = {1, 3, 4, kCounterSource, 5, 6, 0, 0, 0, 0, 0, 0};
+// I: the counter account of the three-column ledger, the first analysis column of the
+// multi-column one.
+constexpr int kColumnI = 9;
 // Ledger rows: row 4 becomes row 1, rows 1-3 and 5 go, the lines from row 6 become row 2 on.
 constexpr int kRowShift = 4;
 
@@ -55,7 +59,7 @@ struct WorkRow {
 
 class Work {
 public:
-    Work(const sheet::Block& ledger, int usedRows) : ledger_(ledger) {
+    Work(const sheet::Block& ledger, int usedRows, int counterColumn) : ledger_(ledger), counter_(counterColumn) {
         // positions 2 .. usedRows of the reshaped sheet
         rows_.reserve(std::size_t(std::max(0, usedRows - 1)));
         for (int p = 2; p <= usedRows; ++p) rows_.push_back({p + kRowShift <= ledger.rows() ? p + kRowShift : 0});
@@ -68,7 +72,8 @@ public:
     }
 
     CellValue source(const WorkRow& r, int c) const {
-        return r.source > 0 && r.source <= ledger_.rows() ? ledger_(r.source, kSource[c]) : CellValue();
+        const int column = kSource[c] == kCounterSource ? counter_ : kSource[c];
+        return column > 0 && r.source > 0 && r.source <= ledger_.rows() ? ledger_(r.source, column) : CellValue();
     }
     CellValue value(int p, int c) const {
         const WorkRow& r = at(p);
@@ -122,6 +127,7 @@ public:
 
 private:
     const sheet::Block& ledger_;
+    int counter_ = 0;
     std::vector<WorkRow> rows_;
 };
 
@@ -228,6 +234,15 @@ std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger) {
     return std::nullopt;
 }
 
+int counterAccountColumn(const sheet::Worksheet& ledger) {
+    auto& ws = const_cast<sheet::Worksheet&>(ledger);
+    const int last = std::max(ws.UsedRange().area().c2, kColumnI);
+    const sheet::Block captions = ws.RangeOf(ws.Cells(4, 1), ws.Cells(5, last)).Values();
+    for (int c = 1; c <= captions.cols(); ++c)
+        if (cellText(captions(1, c)).trimmed() == QStringLiteral("对方科目")) return c;
+    return blank(captions(2, kColumnI)) ? kColumnI : 0;
+}
+
 bool LedgerHasLines(const sheet::Worksheet& ledger) {
     auto& ws = const_cast<sheet::Worksheet&>(ledger);
     for (int r = 6; r <= 8; ++r)
@@ -252,7 +267,8 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     // ---- one read, and the checks before anything changes
     const sheet::Area used = ws->UsedRange().area();
     const int lastRow = std::max(used.r2, 8);
-    const sheet::Block ledger = ws->RangeOf(ws->Cells(1, 1), ws->Cells(lastRow, kReadColumns)).Values();
+    const int counter = counterAccountColumn(*ws);
+    const sheet::Block ledger = ws->RangeOf(ws->Cells(1, 1), ws->Cells(lastRow, std::max(kColumnI, counter))).Values();
     if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
         result.end = SampleEnd::Stopped;
         result.stop = *fault;
@@ -262,7 +278,7 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     // ---- the working layout (rows 1-3 and 5 gone): positions 2 .. the used row count
     auto shifted = [](int r) { return r - (r > 5 ? 4 : r > 3 ? 3 : r - 1); };   // rows 1-3 and 5 gone
     const int usedRows = shifted(lastRow) - (used.r1 <= 4 ? 1 : shifted(used.r1)) + 1;
-    Work w(ledger, usedRows);
+    Work w(ledger, usedRows, counter);
 
     int R = usedRows;
     for (int p = R; p >= 10; --p)
@@ -426,7 +442,17 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     while (result.lines + 2 <= last() && !blank(at(result.lines + 2).cells[rA])) ++result.lines;
 
 
-    // ---- the write: the ledger rows that stay, reshaped as the columns are, in their order
+    // ---- the write: the ledger rows that stay, reshaped as the columns are, in their order.
+    // What stands right of the counter account on the lines (a multi-column ledger's analysis,
+    // the tip beside the first lines) is no part of the table; nor is the caption merged over
+    // the analysis columns, which would hide the table's own headers.
+    const int spare = counter > 0 ? counter + 1 : kColumnI;
+    if (used.c2 >= spare && used.r2 >= 6) ws->RangeOf(ws->Cells(6, spare), ws->Cells(used.r2, used.c2)).ClearContents();
+    if (counter == 0 && used.c2 >= kColumnI) {
+        const sheet::Range captions = ws->RangeOf(ws->Cells(4, kColumnI), ws->Cells(5, used.c2));
+        captions.UnMerge();
+        captions.ClearContents();
+    }
     std::vector<char> keep(std::size_t(ledger.rows()) + 1, 0);
     for (const ResultRow& r : rows)
         if (r.source > 0) keep[std::size_t(r.source)] = 1;
@@ -465,7 +491,7 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     ws->RangeA1(QStringLiteral("D:D")).setColumnWidth(9.78);
 
     // headers
-    const std::pair<int, const char*> headerCells[] = {{rD, "DR/CR"}, {rH, "借方必抽项"}, {rI, "贷方必抽项"},
+    const std::pair<int, const char*> headerCells[] = {{rD, "DR/CR"},      {rE, "对方科目"},   {rH, "借方必抽项"}, {rI, "贷方必抽项"},
                                                        {rJ, "随机项标记"}, {rL, "借方绝对值"}, {rM, "贷方绝对值"}};
     for (const auto& [c, text] : headerCells) ws->Cells(1, c + 1).setValue(CellValue::text(QString::fromUtf8(text)));
     if (rows.empty()) return result;

@@ -62,4 +62,9 @@ std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger);
 // Whether 明细账 holds ledger lines: C6, C7 or C8 not empty.
 bool LedgerHasLines(const sheet::Worksheet& ledger);
 
+// The column of 明细账 holding each line's counter account: the one captioned 对方科目 in row
+// 4, else I unless row 5 names an analysis column there. 0 for a multi-column ledger, whose
+// columns from I are its analysis and which has no counter account.
+int counterAccountColumn(const sheet::Worksheet& ledger);
+
 } // namespace audit

@@ -18,8 +18,9 @@ QString noPaperTemplateMessage() {
 
 namespace {
 
-// Ledger columns: A month, C 凭证号, D 摘要, E 借方, F 贷方, I 对方科目.
-constexpr int kMonth = 1, kVoucher = 3, kSummary = 4, kDebit = 5, kCredit = 6, kCounter = 9;
+// Ledger columns: A month, C 凭证号, D 摘要, E 借方, F 贷方; the counter account where the
+// ledger has one (counterAccountColumn).
+constexpr int kMonth = 1, kVoucher = 3, kSummary = 4, kDebit = 5, kCredit = 6;
 
 bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
 
@@ -67,7 +68,7 @@ void chooseSide(std::vector<Line>& lines, std::vector<int>& order, bool credit, 
 
 // Writes one side's table starting at `first` (10 debit, 18 credit) of the paper, its total
 // into `totalCell`; a side without lines loses its eight rows.
-void writeSide(sheet::Worksheet& paper, const sheet::Block& ledger, const PaperSide& side, bool credit, int first,
+void writeSide(sheet::Worksheet& paper, const sheet::Block& ledger, int counter, const PaperSide& side, bool credit, int first,
                const QString& totalCell) {
     const int m = int(side.listed.size());
     if (m == 0) {
@@ -83,7 +84,7 @@ void writeSide(sheet::Worksheet& paper, const sheet::Block& ledger, const PaperS
         values(i + 1, 1) = ledger(r, kMonth);
         values(i + 1, 2) = ledger(r, kVoucher);
         values(i + 1, 3) = ledger(r, kSummary);
-        values(i + 1, 4) = ledger(r, kCounter);
+        if (counter > 0) values(i + 1, 4) = ledger(r, counter);
         values(i + 1, 5) = ledger(r, credit ? kCredit : kDebit);
     }
     paper.RangeOf(paper.Cells(first, 2), paper.Cells(first + m - 1, 6)).setValues(values);
@@ -109,7 +110,8 @@ SamplingPaperResult writeSamplingPaper(sheet::Workbook& wb, const SamplingPaperR
     if (!templ) return stop(noPaperTemplateMessage());
     result.templateSheet = templ;
     const int lastRow = std::max(ledgerSheet->UsedRange().area().r2, 5);
-    const sheet::Block ledger = ledgerSheet->RangeOf(ledgerSheet->Cells(1, 1), ledgerSheet->Cells(lastRow, kCounter)).Values();
+    const int counter = counterAccountColumn(*ledgerSheet);
+    const sheet::Block ledger = ledgerSheet->RangeOf(ledgerSheet->Cells(1, 1), ledgerSheet->Cells(lastRow, std::max(kCredit, counter))).Values();
     if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) return stop(*fault);
 
     // ---- the choice, in memory: the lines with a 凭证号, credit side first
@@ -132,8 +134,8 @@ SamplingPaperResult writeSamplingPaper(sheet::Workbook& wb, const SamplingPaperR
         paper = templ->Copy(nullptr, templ);
         paper->setVisible(sheet::xlSheetVisible);
         // the credit table lies below the debit table: written first, it leaves the debit rows in place
-        writeSide(*paper, ledger, result.credit, true, kPaperCreditRow, QStringLiteral("H7"));
-        writeSide(*paper, ledger, result.debit, false, kPaperDebitRow, QStringLiteral("F7"));
+        writeSide(*paper, ledger, counter, result.credit, true, kPaperCreditRow, QStringLiteral("H7"));
+        writeSide(*paper, ledger, counter, result.debit, false, kPaperDebitRow, QStringLiteral("F7"));
         sheet::PageSetup ps = paper->PageSetup();
         ps.setBottomMargin(sheet::InchesToPoints(0.36));
         ps.setFooterMargin(sheet::InchesToPoints(0.25));

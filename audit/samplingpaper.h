@@ -1,7 +1,7 @@
 #pragma once
-// The voucher-sampling paper: from the three-column ledger in 明细账, per side (credit first,
-// then debit) every line when a side has at most six, otherwise its k largest by absolute
-// amount and up to 2k more drawn at random, listed in a new copy of the template 抽凭底稿 with
+// The voucher-sampling paper: from the ledger in 明细账 (its counter accounts where it has a
+// column of them), per side (credit first, then debit) every line when a side has at most
+// six, otherwise its k largest by absolute amount and up to 2k more drawn at random, listed in a new copy of the template 抽凭底稿 with
 // the side totals and the check marks; then the account set is saved. Everything is computed
 // from one read of the ledger before the copy is made; 明细账 is never changed.
 

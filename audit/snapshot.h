@@ -15,7 +15,7 @@ inline const QString kBalanceSheetName = QStringLiteral("科目余额表");
 BalanceSnapshot readBalanceSnapshot(const sheet::Worksheet& sheet);
 
 // The firm's name into A1 of every sheet whose A1 contains 会计师事务所 (hidden sheets too),
-// then the record into the cover BI (B5, B6 the unit, B7, D6, D7, F6, F7, B10, D10). Throws
+// wrapped onto more lines when it is wider than its line, then the record into the cover BI (B5, B6 the unit, B7, D6, D7, F6, F7, B10, D10). Throws
 // when the papers have no BI.
 void StampPapersHeader(sheet::Workbook& papers, const AuditInfo& info, const QString& unitName);
 

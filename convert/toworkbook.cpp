@@ -287,7 +287,8 @@ void ToWorkbookRun::refuse(const QString& text) {
     msg(text);
 }
 
-// The new workbook closed unsaved and the fetched file gone, so the start window lists nothing.
+// The new workbook closed unsaved: its file was never written, so the start window lists
+// nothing.
 void ToWorkbookRun::abandon() {
     if (nb_) {
         try {
@@ -297,7 +298,6 @@ void ToWorkbookRun::abandon() {
         nb_ = nullptr;
     }
     switches_.reset();
-    if (!res_.newPath.isEmpty()) QFile::remove(res_.newPath);
 }
 
 bool ToWorkbookRun::readSource() {
@@ -530,8 +530,7 @@ void ToWorkbookRun::finish() {
     clock.reset();
     switches_.reset();
     if (!o_.saveAs.isEmpty()) {
-        // the tool keeps only its own output
-        QFile::remove(res_.newPath);
+        // the tool's output is the only file written
         res_.newPath = o_.saveAs;
         res_.newName = QFileInfo(o_.saveAs).fileName();
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The copy of a database account set into a new workbook account set: every table and the
 // settings are read first (the database is only read), then its system's template is fetched
-// into the program folder under a new name, filled one block per table, its chart formatted
-// and its account list rebuilt, and what arrived checked against what was read. Every failing
-// step is recorded; any failure closes the new workbook unsaved and deletes the fetched file.
+// and opened as a new file of the program folder, filled one block per table, its chart
+// formatted and its account list rebuilt, and what arrived checked against what was read; the
+// new file is written once, by the final save. Every failing step is recorded; any failure
+// closes the new workbook unsaved, and nothing is left behind.
 
 #include <QDateTime>
 #include <QString>
@@ -23,7 +24,7 @@ constexpr int kMaxWorkbookAccounts = 7998;
 
 struct ToWorkbookOptions {
     QString mdbPath;
-    QString programFolder;             // the template lands here under a new name
+    QString programFolder;             // the new file's folder (the template's work folder lies in it)
     QDateTime now;                     // the name's stamp; the current time when not valid
     QString saveAs;                    // the tool: the new workbook saved here instead
     std::function<void(const QString&)> status;       // the window's status line

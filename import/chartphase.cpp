@@ -3,12 +3,14 @@
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "import/run.h"
+#include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
 #include "workbook/readers/sheets.h"
 
+#include <algorithm>
 #include <set>
 
 namespace import {
@@ -36,6 +38,11 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) 
             break;
         }
     out.lastRow = last;
+    for (int r = std::max(out.firstDataRow, 1); r <= cols.rows(); ++r) {
+        const sheet::CellValue code = at(r, m.balCodeCol);
+        if (!isNumericStagedCode(code) && (isTotalCaption(layout::cellText(code)) || isTotalCaption(layout::cellText(at(r, m.balAccountNameCol)))))
+            ++out.totalRows;
+    }
     for (int r = out.firstDataRow; r <= last; ++r)
         out.rows.push_back({r, at(r, m.balCodeCol), at(r, m.balAccountNameCol), at(r, m.balOpeningDebitCol),
                             at(r, m.balOpeningCreditCol), at(r, m.balDirectionCol)});
@@ -67,6 +74,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
         run.stepFailed = 1;
         return;
     }
+    run.notes.balanceTotalRows = staged.totalRows;
     ChartPhaseRequest request;
     request.workbook = &wb;
     request.staged = &staged;

@@ -37,6 +37,7 @@ struct StagedBalance {
     int firstDataRow = 0;
     int lastRow = 0;           // the last row with a code cell that is not empty
     std::vector<StagedBalanceRow> rows;
+    int totalRows = 0;         // rows of sums (小计, 合计 …) without a code, from the first data row down
     // Whether the opening balance is one column beside a side (方向) column.
     bool oneBalanceColumn() const {
         return !(columns.balOpeningCreditCol > 0 && columns.balOpeningCreditCol != columns.balOpeningDebitCol) &&

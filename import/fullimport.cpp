@@ -1,5 +1,6 @@
 #include "import/fullimport.h"
 
+#include "common/accountingsystem.h"
 #include "import/chart.h"
 #include "import/chartwrite.h"
 #include "import/journalphase.h"
@@ -10,7 +11,9 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/cells.h"
+#include "templates/charts.h"
+
+#include <QHash>
 
 #include <memory>
 #include <random>
@@ -24,11 +27,6 @@ void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSys
 void fail(ImportRun& run, const QString& message) {
     if (!message.isEmpty()) tell(message);
     run.stepFailed = 1;
-}
-
-bool markedAuxiliary(const sheet::Worksheet* ws, int row, int flagCol) {
-    if (!ws || flagCol <= 0) return false;
-    return layout::cellText(ws->valueAt(row, flagCol)).trimmed() == QStringLiteral("是");
 }
 
 void tidyStep(ImportRun& run) {
@@ -88,19 +86,30 @@ void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
     if (o.ran) run.normalisedStructure = o.structure;
 }
 
+// The balance sides of the preset chart of the set's system, by code. An imported account
+// with a preset code keeps the preset's side: the set's statements are built on it, and the
+// name rules would turn 进项税额 under 应交税费 or 商品进销差价 the other way.
+QHash<QString, QString> presetSides(int system) {
+    QHash<QString, QString> out;
+    const common::AccountingSystem s = common::workbookSystemOrSmallEnterprise(system);
+    for (const tpl::ChartRow& row : tpl::presetChart(common::workbookCode(s))) {
+        const QString side = row.value(4).trimmed();
+        if (side == QStringLiteral("借") || side == QStringLiteral("贷")) out.insert(row.value(0).trimmed(), side);
+    }
+    return out;
+}
+
 } // namespace
 
 ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     ChartWritten out;
     const StagedBalance& staged = *r.staged;
     const ImportColumnMap& m = staged.columns;
-    const sheet::Worksheet* ws = r.workbook->findSheet(text::kStagedBalanceSheet);
     ChartRequest rq;
     rq.rows.reserve(staged.rows.size());
-    for (const StagedBalanceRow& s : staged.rows) {
-        if (markedAuxiliary(ws, s.row, m.balAuxFlagCol)) continue;
-        rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
-    }
+    // every row with a numeric code is an account, marked 是 or not: an item code of the
+    // journal may well be an account's code too (银行存款 1002 beside a customer [1002])
+    for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
     rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
                   m.balDirectionCol};
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
@@ -113,11 +122,14 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     else
         rq.rules.balances = BalanceMode::None;
     rq.rules.examineVillage = r.accountingSystem != 30;
-    const ChartResult chart = buildChart(rq);
+    ChartResult chart = buildChart(rq);
     if (!chart.ok()) {
         out.stop = chart.stop;
         return out;
     }
+    const QHash<QString, QString> sides = presetSides(chart.village ? 30 : r.accountingSystem);
+    for (ChartEntry& e : chart.entries)
+        if (const auto preset = sides.constFind(e.code); preset != sides.cend()) e.direction = *preset;
     if (r.beforeWrite && !r.beforeWrite(chart.widened)) {
         out.held = true;
         return out;

@@ -13,8 +13,9 @@
 
 namespace import {
 
-// The chart phase's builder: the staged rows (a row the preparation marked 是 in its
-// auxiliary column left out) built with the full import's rules, checked, then written.
+// The chart phase's builder: the staged rows built with the full import's rules, checked,
+// then written. The preparation's 是 marks are for the user's review only: a marked row with
+// a numeric code is an account like any other.
 ChartWritten importStagedChart(const ChartPhaseRequest& request);
 
 struct FullImportOptions {

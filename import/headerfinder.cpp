@@ -34,6 +34,13 @@ bool holdsNumber(const sheet::Worksheet& ws, int row) {
 
 } // namespace
 
+bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
+    if (ws.valueAt(row, col + 1) == ws.valueAt(row, col)) return true;
+    for (const sheet::Area& a : ws.merges)
+        if (row >= a.r1 && row <= a.r2 && col >= a.c1 && col + 1 <= a.c2) return true;
+    return false;
+}
+
 QString headerText(const sheet::CellValue& v) { return noSpaces(layout::cellText(v)); }
 
 QString headerText(const sheet::Worksheet& ws, int row, int col) { return noSpaces(cellText(ws, row, col)); }

@@ -27,6 +27,10 @@ QString headerText(const sheet::Worksheet& ws, int row, int col);
 // merged range not at all.
 int distinctCellCount(const sheet::Worksheet& ws, int row);
 
+// Whether the caption of a header cell stands over the next column too: the next cell repeats
+// its value, or one merged range holds both (期初余额 merged over its 借方 and 贷方).
+bool captionSpansNext(const sheet::Worksheet& ws, int row, int col);
+
 // Which merged cells the merged search accepts.
 enum class MergedRule {
     AnyMerged,        // the journal: any cell of a merged range

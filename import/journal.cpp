@@ -2,6 +2,7 @@
 
 #include "import/chart.h"
 #include "import/messages.h"
+#include "import/totalrows.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/cells.h"
@@ -149,10 +150,13 @@ public:
             std::optional<double> debit, credit;
             if (QString stop = amount(m_.jnlDebitCol, debit); !stop.isEmpty()) return stop;
             if (QString stop = amount(m_.jnlCreditCol, credit); !stop.isEmpty()) return stop;
-            if (debit && *debit != 0)
+            if (debit && *debit != 0) {
                 line.debit = debit;
-            else
+                // a line with both amounts keeps both; the caller splits it in two
+                if (credit && *credit != 0) line.credit = credit;
+            } else {
                 line.credit = credit;
+            }
         }
         return {};
     }
@@ -179,10 +183,20 @@ JournalResult convertJournal(const JournalRequest& rq) {
                                      readers::SheetColumns::Reading::InPlace);
     const Converter conv(cols, m);
     const bool sharedName = m.jnlAccountNameCol == m.jnlAccountCodeCol;
+    auto passedOver = [&](int r) {
+        for (int c : {m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlSummaryCol})
+            if (isTotalCaption(layout::cellText(conv.at(r, c)))) {
+                ++out.totalRows;
+                return;
+            }
+    };
     // rows without a code (blank rows, day and month totals) are passed over wherever they stand
     for (int r = std::max(1, m.stagedFirstDataRow); r <= cols.rows(); ++r) {
         const sheet::CellValue codeCell = conv.at(r, m.jnlAccountCodeCol);
-        if (layout::isBlank(codeCell)) continue;
+        if (layout::isBlank(codeCell)) {
+            passedOver(r);
+            continue;
+        }
         if (codeCell.isError()) {
             out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell), QStringLiteral("是错误值"));
             break;
@@ -205,7 +219,10 @@ JournalResult convertJournal(const JournalRequest& rq) {
         }
         code = withoutPoints(code);
         // a row whose code is no number is no voucher line (totals, notes)
-        if (!accounting::allDigits(code)) continue;
+        if (!accounting::allDigits(code)) {
+            passedOver(r);
+            continue;
+        }
         const JournalLine* previous = out.lines.empty() ? nullptr : &out.lines.back();
         if (QString stop = conv.date(r, line, previous); !stop.isEmpty()) {
             out.stop = stop;
@@ -235,6 +252,16 @@ JournalResult convertJournal(const JournalRequest& rq) {
         if (QString stop = conv.amounts(r, line); !stop.isEmpty()) {
             out.stop = stop;
             break;
+        }
+        if (line.debit && line.credit) {
+            // one row of both a debit and a credit: two lines of its voucher, the debit first
+            JournalLine credit = line;
+            line.credit.reset();
+            credit.debit.reset();
+            out.splitRows.push_back(r);
+            out.lines.push_back(std::move(line));
+            out.lines.push_back(std::move(credit));
+            continue;
         }
         out.lines.push_back(std::move(line));
     }

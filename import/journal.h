@@ -1,6 +1,7 @@
 #pragma once
 // The journal of 序时账导入用 turned into voucher lines of 凭证表: every row with a code becomes
-// one line (date, number, summary, code, name, debit, credit), the date, number and summary
+// one line (date, number, summary, code, name, debit, credit), or two when it holds both a
+// debit and a credit (a line of 凭证表 carries one side), the date, number and summary
 // carried down from the line above when their cells are empty. The whole journal is converted
 // and checked in memory first; a cell that does not convert stops it with a message naming the
 // cell, so nothing of the account set is written.
@@ -37,6 +38,9 @@ struct JournalRequest {
 struct JournalResult {
     QString stop;                  // a cell that did not convert; no lines then
     std::vector<JournalLine> lines;
+    // Rows of both a debit and a credit, each made two lines of its voucher (debit, credit).
+    std::vector<int> splitRows;
+    int totalRows = 0;             // rows of sums (本月合计, 本年累计 …) passed over
     bool ok() const { return stop.isEmpty(); }
 };
 

@@ -2,16 +2,33 @@
 
 #include "import/messages.h"
 #include "import/recognise.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
+#include "workbook/readers/cells.h"
+
+#include <QSet>
 
 namespace import {
 
 namespace {
 
 void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
+
+// The accounts of 科目设置表, code and name, in its order.
+std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
+    std::vector<AddedAccount> out;
+    sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
+    if (!chart) return out;
+    const sheet::Area used = chart->UsedRange().area();
+    for (int r = layout::kFirstDataRow; r <= used.r2; ++r) {
+        const QString code = readers::codeText(chart->valueAt(r, layout::ccCode)).trimmed();
+        if (!code.isEmpty()) out.push_back({code, layout::cellText(chart->valueAt(r, layout::ccName)).trimmed()});
+    }
+    return out;
+}
 
 } // namespace
 
@@ -32,7 +49,15 @@ bool readStagedJournal(ImportRun& run, bool widen) {
         tell(text::vouchersInTheWay());
         return false;
     }
+    constexpr std::size_t room = std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1);
+    if (converted.lines.size() > room) {
+        tell(text::journalTooLong(converted.lines.size(), room, converted.lines[room].row));
+        return false;
+    }
     run.journal = converted.lines;
+    run.notes.splitRows = converted.splitRows;
+    run.notes.unbalanced = unbalancedVouchers(converted.lines);
+    run.notes.journalTotalRows = converted.totalRows;
     return true;
 }
 
@@ -44,6 +69,9 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     run.journalLinesWritten = int(run.journal.size());
     if (run.progress) run.progress(text::kCaptionTidyingSet);
     const int lastRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
+    // the category refresh adds the accounts the vouchers use and the chart lacks
+    QSet<QString> before;
+    for (const AddedAccount& a : chartAccounts(wb)) before.insert(a.code);
     for (const TidyCommand& command : tidyUp) {
         if (!command.run(wb, lastRow)) {
             run.stepFailed = 1;
@@ -52,6 +80,12 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     }
     if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
         items->setVisible(false);
+    for (AddedAccount& a : chartAccounts(wb))
+        if (!before.contains(a.code)) run.notes.added.push_back(std::move(a));
+    if (needsNotesSheet(run.notes)) {
+        writeNotesSheet(wb, run.notes);
+        run.notesSheetWritten = true;
+    }
 }
 
 } // namespace import

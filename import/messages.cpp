@@ -11,6 +11,17 @@ QString journalNoDate() {
     return QStringLiteral("错误提示1016： 在 序时账导入用 源数据表中，未识别到 日期 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 日期 后再重新操作，仍有问题可以联系客服解决。");
 }
 
+QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadingCell) {
+    const QString rows = headerTop == headerBottom ? QStringLiteral("第 %1 行").arg(headerTop)
+                                                   : QStringLiteral("第 %1 至 %2 行").arg(headerTop).arg(headerBottom);
+    QString note = QStringLiteral("（软件在前 30 行中查找标题行，本表按%1识别为标题行").arg(rows);
+    if (dateHeadingCell.isEmpty())
+        note += QStringLiteral("。）");
+    else
+        note += QStringLiteral("；%1 单元格是日期列的标题，请删除它上方的标题、说明等行，使它所在的标题行位于前 30 行内，再重新操作。）").arg(dateHeadingCell);
+    return journalNoDate() + note;
+}
+
 QString journalNoYear() {
     return QStringLiteral("错误提示：在 序时账导入用 源数据表中，未找到 年度列 只有月 和 日 列，请手动增加一列，列标题修改为 年 ，并将各行年度数据填充完整后，重新执行本操作过程。");
 }
@@ -85,11 +96,27 @@ QString importStarted() {
     return QStringLiteral("导入开始，用时一般几十秒左右，请耐心等待，完成后会有提示。中途有提示时，请点击选择确定或是。");
 }
 
+QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft) {
+    return QStringLiteral("错误提示：工作表【序时账导入用】转换出 %1 行凭证行，而本账套的凭证表从第 3 行起最多只能容纳 %2 行；"
+                          "序时账导入用 第 %3 行起的凭证行已放不下。请把序时账分成几个账套（例如按年度）分别导入。导入已停止，账套未作任何改动。")
+        .arg(qulonglong(lines))
+        .arg(qulonglong(room))
+        .arg(firstRowLeft);
+}
+
 QString noNumericCode(int firstRow, int lastRow) {
     return QStringLiteral("错误提示：在工作表【余额表导入用】第 %1 行至第 %2 行的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
                           "没有可以导入的科目，科目设置表未做任何修改。请检查科目编码列后重新导入。")
         .arg(firstRow)
         .arg(lastRow);
+}
+
+QString totalRowsLeftOut(int balanceRows, int journalRows) {
+    if (balanceRows + journalRows <= 0) return {};
+    return QStringLiteral("\n\n已略去小计、合计等汇总行 %1 行（余额表导入用 %2 行，序时账导入用 %3 行），汇总行的金额未作为科目余额或凭证导入。")
+        .arg(balanceRows + journalRows)
+        .arg(balanceRows)
+        .arg(journalRows);
 }
 
 } // namespace import::text

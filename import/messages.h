@@ -4,6 +4,7 @@
 // same.
 
 #include <QString>
+#include <cstddef>
 
 namespace import::text {
 
@@ -18,6 +19,9 @@ inline const QString kCaptionTidyingSet = QStringLiteral("序时账数据导入�
 
 QString noWorkbook();
 QString journalNoDate();          // 1016
+// 1016 with where the header was looked for: the rows taken as the header and, when some other
+// cell reads as a date heading (a header further down), that cell ("A35").
+QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadingCell);
 QString journalNoYear();
 QString journalNoVoucherNo();
 QString journalNoSummary();
@@ -35,6 +39,11 @@ QString confirmOverwrite();       // the Yes/No question, titled kConfirmTitle
 inline const QString kConfirmTitle = QStringLiteral("提示");
 QString importStarted();
 inline const QString kImportDone = QStringLiteral("导入完成");
+// A journal of more voucher lines than 凭证表 holds from row 3: `lines` lines, room for
+// `room`, the first that does not fit from row `firstRowLeft` of 序时账导入用.
+QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
+// The completion message's line on the rows of sums left out; empty when there were none.
+QString totalRowsLeftOut(int balanceRows, int journalRows);
 // A staged balance table whose rows hold no numeric code: nothing to import.
 QString noNumericCode(int firstRow, int lastRow);
 

@@ -2,12 +2,16 @@
 
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
+#include "import/totalrows.h"
+#include "platform/sheet/address.h"
 #include "workbook/readers/cells.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <random>
 
 namespace import {
@@ -35,7 +39,8 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
     int deepest = 1;
     for (int i = 0; i < n; ++i) {
         const StagedCode& r = rows[std::size_t(i)];
-        if (r.code.isEmpty()) continue;
+        // a code without a digit (小计, 合计, a heading) names no account: passed over like an empty one
+        if (r.code.isEmpty() || !holdsDigit(r.code)) continue;
         bool ok = false;
         const int l = r.level.trimmed().toInt(&ok);
         if (r.level.trimmed().isEmpty() || !ok || l < 1) {
@@ -83,35 +88,43 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
         }
     }
 
+    // Under a two-row header the block's first row is the lower header row, without a code: a
+    // level whose segments all have three characters then keeps them, as the passes over the
+    // levels stop at that row; under a one-row header such a level is renumbered.
+    const bool keepThreeDigitLevels = !rows.empty() && rows.front().code.isEmpty();
     int width[kRenumberedLevels + 1] = {0, 4, 2, 2, 2, 2, 2};
     bool kept[kRenumberedLevels + 1] = {true, true, true, true, true, true, true};   // segments kept, zero-filled
     for (int L = 2; L <= kRenumberedLevels; ++L) {
         QHash<QString, int> children;   // parent key -> children numbered so far
         std::vector<int> number(std::size_t(n), 0);
-        int longest = 0;
+        int longest = 0, shortest = INT_MAX;
         for (int i = 0; i < n; ++i) {
             if (level[std::size_t(i)] != L) continue;
             number[std::size_t(i)] = ++children[key(segs[std::size_t(i)], L - 1)];
-            longest = std::max(longest, int(segs[std::size_t(i)][L - 1].size()));
+            const int length = int(segs[std::size_t(i)][L - 1].size());
+            longest = std::max(longest, length);
+            shortest = std::min(shortest, length);
         }
         for (const int c : std::as_const(children))
             if (c > 99) width[L] = 3;
         if (L >= 4 && longest == 0) break;
-        kept[L] = width[L] == 2 && longest <= 2;
+        const bool threeDigits = keepThreeDigitLevels && shortest == 3 && longest == 3;
+        if (threeDigits) width[L] = 3;
+        kept[L] = threeDigits || (width[L] == 2 && longest <= 2);
         QHash<QString, QString> renamed;   // old key of a level-L row -> its new last segment
         for (int i = 0; i < n; ++i) {
             if (level[std::size_t(i)] != L) continue;
             QString seg = segs[std::size_t(i)][L - 1];
-            if (width[L] == 3) {
+            if (kept[L]) {
+                while (seg.size() < 2) seg.prepend(QLatin1Char('0'));
+            } else if (width[L] == 3) {
                 if (number[std::size_t(i)] > 999) {
                     out.stop = QStringLiteral("%1是上级科目的第 %2 个下级科目，超过了三位编号最多容纳的 999 个，不能转换科目代码。").arg(where(i)).arg(number[std::size_t(i)]);
                     return out;
                 }
                 seg = zeroFilled(number[std::size_t(i)], 3);
-            } else if (longest > 2) {
-                seg = zeroFilled(number[std::size_t(i)], 2);
             } else {
-                while (seg.size() < 2) seg.prepend(QLatin1Char('0'));
+                seg = zeroFilled(number[std::size_t(i)], 2);
             }
             renamed.insert(key(segs[std::size_t(i)], L), seg);
         }
@@ -150,10 +163,10 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
         // Where no level of the code was renumbered, its accounts keep their own segments, and so
         // does one the balance table lacks (a trimmed table drops accounts without amounts).
         const QString last = x.mid(dot + 1);
-        bool ownSegments = !last.isEmpty() && last.size() <= 2 && depth <= kRenumberedLevels;
+        bool ownSegments = !last.isEmpty() && depth <= kRenumberedLevels && last.size() <= width[std::min(depth, kRenumberedLevels)];
         for (int L = 2; L <= std::min(depth, kRenumberedLevels) && ownSegments; ++L) ownSegments = kept[L];
         if (ownSegments) {
-            const QString candidate = QString(*parent + last.rightJustified(2, QLatin1Char('0'))).remove(QLatin1Char('\''));
+            const QString candidate = QString(*parent + last.rightJustified(width[depth], QLatin1Char('0'))).remove(QLatin1Char('\''));
             if (!newCodes.contains(candidate)) {
                 codeMap.insert(x, candidate);
                 newCodes.insert(candidate);
@@ -177,13 +190,33 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
     return out;
 }
 
+namespace {
+
+bool codeHeading(const QString& t) {
+    return t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
+           (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码')));
+}
+
+// The refusal when row 1 holds no code heading, naming a cell further down that does ("D35"):
+// a header under title rows, or the lower row of a two-row header.
+QString noJournalCodeColumn(const sheet::Worksheet* journal) {
+    QString out = QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。");
+    if (!journal) return out;
+    const int last = std::min(journal->UsedRange().area().r2, 1000);
+    for (int r = 2; r <= last; ++r)
+        for (int c = 1; c <= 30; ++c)
+            if (codeHeading(cellText(*journal, r, c)))
+                return out + QStringLiteral("（科目代码列的标题只在第 1 行中查找；%1%2 单元格是科目代码列的标题，请删除它上方的行，使它位于第 1 行，再重新操作。）")
+                                 .arg(sheet::columnName(c))
+                                 .arg(r);
+    return out;
+}
+
+} // namespace
+
 int journalCodeColumn(const sheet::Worksheet& journal) {
-    for (int c = 1; c <= 30; ++c) {
-        const QString t = cellText(journal, 1, c);
-        if (t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
-            (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码'))))
-            return c;
-    }
+    for (int c = 1; c <= 30; ++c)
+        if (codeHeading(cellText(journal, 1, c))) return c;
     return 0;
 }
 
@@ -199,7 +232,7 @@ NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request) {
     sheet::Worksheet* journal = request.workbook->findSheet(kStagedJournalSheet);
     const int journalCol = journal ? journalCodeColumn(*journal) : 0;
     if (!journalCol) {
-        out.stop = QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。");
+        out.stop = noJournalCodeColumn(journal);
         return out;
     }
 

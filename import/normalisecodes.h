@@ -2,10 +2,12 @@
 // Dotted account codes (1122.002.01) of the staged balance table turned into the account
 // set's digit codes, level by level: level 1 widened from 3 to 4 characters, a level whose
 // segments are longer than 2 or whose parents have more than 99 children renumbered with 2 or
-// 3 digits in row order within each parent, a kept level zero-filled to 2 digits; the code
-// structure derived from the widths; the journal's codes rewritten through the same map, a
-// journal account the balance table lacks getting a new code under its parent: its own segment
-// where no level of its code was renumbered, else a drawn one.
+// 3 digits in row order within each parent, a kept level zero-filled to 2 digits; under a
+// two-row header (the block's first row holds no code) a level whose segments all have 3
+// characters is kept as a three-digit level; rows whose code holds no digit (小计, 合计) passed
+// over; the code structure derived from the widths; the journal's codes rewritten through the
+// same map, a journal account the balance table lacks getting a new code under its parent: its
+// own segment where no level of its code was renumbered, else a drawn one.
 //
 // Nothing of the account set is written here: the structure is returned for the chart phase,
 // which stores it after its own checks. The staging sheets are rewritten only when the whole

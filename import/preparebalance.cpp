@@ -40,6 +40,19 @@ int headerColumn(const sheet::Worksheet& ws, int headerRow, int lastCol, const Q
 
 bool mergedCell(sheet::Worksheet& ws, int row, int col) { return ws.Cells(row, col).MergeCells(); }
 
+// Amount columns made wide enough for their figures in the thousands style (else they show
+// ######); a column wider already keeps its width.
+void widenToFit(sheet::Worksheet& ws, int firstCol, int lastCol, int firstRow, int lastRow, QStringList* notes) {
+    if (firstCol < 1 || firstRow > lastRow) return;
+    for (int c = firstCol; c <= lastCol; ++c)
+        formatting(notes, [&] {
+            const sheet::Range column = ws.RangeOf(ws.Cells(firstRow, c), ws.Cells(lastRow, c));
+            const double width = column.ColumnWidth();
+            column.AutoFit();
+            if (column.ColumnWidth() < width) column.setColumnWidth(width);
+        });
+}
+
 } // namespace
 
 QString pauseQuestion() {
@@ -149,6 +162,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
             formatting(&out.notes, [&] { ws.RangeOf(ws.Cells(first, openingDebit), ws.Cells(f.balLastRow, f.balLastCol)).setStyle(QStringLiteral("Comma")); });
         addColumn(kFlagHeader, &f.balAuxFlagCol, {&f.balNameCol, &f.balLastCol, &openingDebit, &f.balCodeCol, &f.balLevelCol});
         const int firstData = f.balHeaderRow + twoRows + 1;
+        widenToFit(ws, openingDebit, f.balLastCol, firstData, f.balLastRow, &out.notes);
 
         if (f.balCodeCol && f.balAuxFlagCol) {
             const QSet<QString> named = bracketed(journalNameText(*request.workbook));

@@ -3,8 +3,11 @@
 #include "import/headerfinder.h"
 #include "import/messages.h"
 #include "import/wordtables.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/cells.h"
+
+#include <algorithm>
 
 namespace import {
 
@@ -45,6 +48,23 @@ int yearFromTitle(const sheet::Worksheet& ws, const HeaderPlace& place) {
     for (int y = kFirstTitleYear; y <= kLastTitleYear; ++y)
         if (joined.contains(QString::number(y))) year = y;
     return year;
+}
+
+// The first cell outside the header rows, rows 1-1000 and columns 1-80 left to right, that
+// reads as a date heading: a header the search did not take ("A35"), or empty.
+QString dateHeadingElsewhere(const sheet::Worksheet& ws, const HeaderPlace& place) {
+    const WordRule* date = nullptr;
+    for (const WordRule& rule : journalFirstPass())
+        if (rule.field == &ImportColumnMap::jnlDateCol) date = &rule;
+    const int last = std::min(ws.UsedRange().area().r2, 1000);
+    for (int r = 1; r <= last; ++r) {
+        if (r >= place.topRow() && r <= place.bottomRow()) continue;
+        for (int c = 1; c <= 80; ++c) {
+            const QString text = headerText(ws, r, c);
+            if (!text.isEmpty() && matches(*date, text)) return sheet::columnName(c) + QString::number(r);
+        }
+    }
+    return {};
 }
 
 void resetJournal(ImportColumnMap& m) {
@@ -113,7 +133,7 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
 
     if (m.jnlDateCol == 0 && (m.jnlMonthCol <= 0 || m.jnlDayCol <= 0)) {
         out.failed = true;
-        out.messages << text::journalNoDate();
+        out.messages << text::journalNoDate(std::max(place.topRow(), 1), place.bottomRow(), dateHeadingElsewhere(ws, place));
         return out;
     }
     if (m.jnlDateCol == 0 && (m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol)) {

@@ -17,10 +17,12 @@ void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSys
 // confirmed, the spreadsheet's switches on again and 凭证表 active.
 class RunEnding {
 public:
-    explicit RunEnding(ImportRun& run) : run_(run) {}
+    explicit RunEnding(ImportRun& run) : run_(run), wasSaved_(run.workbook && run.workbook->Saved()) {}
+    void completed() { completed_ = true; }
     ~RunEnding() {
         run_.importRunning = 0;
         sheet::Workbook* wb = run_.importWorkbook;
+        if (wb && wasSaved_ && !completed_ && !run_.setWritten) wb->setSaved(true);
         if (!run_.confirmed || !wb) return;
         sheet::Application* app = wb->Parent();
         app->DisplayAlerts = true;
@@ -33,6 +35,8 @@ public:
 
 private:
     ImportRun& run_;
+    bool wasSaved_;
+    bool completed_ = false;
 };
 
 } // namespace
@@ -41,6 +45,9 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     RunOutcome out;
     run.stepFailed = 0;
     run.ended = false;
+    run.notes = {};
+    run.notesSheetWritten = false;
+    run.setWritten = false;
     {
         RunEnding ending(run);
         for (const ImportStep& step : steps) {
@@ -51,9 +58,10 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
                 return out;
             }
         }
+        ending.completed();
     }
     out.completed = true;
-    tell(text::kImportDone);
+    out.message = completionMessage(run.notes, run.notesSheetWritten);
     return out;
 }
 
@@ -104,9 +112,13 @@ void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
     if (parts.readJournal)
         beforeWrite = [&](bool widen) {
             run.journalRead = true;
-            return parts.readJournal(run, widen);
+            run.setWritten = parts.readJournal(run, widen);
+            return run.setWritten;
         };
     importChartPhase(run, parts.chart, beforeWrite);
+    // a chart that did not ask before writing counts as written once it wrote accounts (or,
+    // without a journal to ask for, whatever it did)
+    if (!run.journalRead && (run.chart.accounts > 0 || !parts.readJournal)) run.setWritten = true;
     if (run.stepFailed == 1) return;
     // a chart builder that wrote without asking: the journal is read after it
     if (parts.readJournal && !run.journalRead && !parts.readJournal(run, run.chart.widened)) {

@@ -3,7 +3,8 @@
 // set. A step reports a failure through the run's step flag (after showing its message) or
 // ends the run quietly (a refusal, a No); the driver tests the flag after every step, so a
 // failure stops the run at once. The run's flag and the spreadsheet's switches are restored
-// on every way out, an exception included; "导入完成" follows a full run only.
+// on every way out, an exception included; a full run ends with its completion message
+// ("导入完成" and what the user should look at), which the caller shows.
 //
 // What other parts of the import add joins as a step function or a phase: the tidying, the
 // preparation and the code normalisation of 余额表导入用 as steps between the selection of the
@@ -12,6 +13,7 @@
 
 #include "import/chartphase.h"
 #include "import/columnmap.h"
+#include "import/importnotes.h"
 #include "import/journal.h"
 
 #include <QString>
@@ -48,6 +50,12 @@ struct ImportRun {
     std::vector<JournalLine> journal;            // the staged journal converted, before the chart writes
     bool journalRead = false;
     int journalLinesWritten = 0;
+    ImportNotes notes;                           // what the completion message lists
+    bool notesSheetWritten = false;
+    // The chart phase went on to write the set's own sheets. A run that stops before leaves
+    // the set's modified mark as it found it: what it changed were the staging sheets, which
+    // the next run tidies again.
+    bool setWritten = false;
 };
 
 using StepFn = std::function<void(ImportRun&)>;
@@ -59,11 +67,15 @@ struct ImportStep {
 };
 
 struct RunOutcome {
-    bool completed = false;   // every step ran: "导入完成" was shown
+    bool completed = false;   // every step ran
     QString stoppedAt;        // the step that failed or ended the run
+    // After a full run, the completion message for the caller to show: "导入完成" and the
+    // run's notes (completionMessage).
+    QString message;
 };
 
-// Runs the steps in order: g_stepFailed := 0 first, tested after every step.
+// Runs the steps in order: g_stepFailed := 0 first, tested after every step. The steps' own
+// messages are shown as they come; the completion message is the caller's.
 RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run);
 
 // The parts of the run built elsewhere. An empty step is left out of the table; the chart

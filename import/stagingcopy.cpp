@@ -2,6 +2,7 @@
 
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
+#include "platform/sheet/celltext.h"
 #include "workbook/layout/layout.h"
 
 #include <QFileInfo>
@@ -60,9 +61,14 @@ ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, 
         return out;
     }
     const QString path = askPath ? askPath() : QString();
-    if (path.isEmpty()) return out;
+    if (path.isEmpty()) {
+        out.cancelled = true;
+        return out;
+    }
     try {
+        const int wasOpen = app.WorkbooksCount();
         out.book = app.Open(path);
+        out.opened = app.WorkbooksCount() > wasOpen;   // not a workbook the user had open
     } catch (const sheet::SheetError& e) {
         out.refusal = e.message();
         if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
@@ -71,7 +77,10 @@ ExportChoice chooseExport(sheet::Application& app, sheet::Workbook* accountSet, 
     return out;
 }
 
-StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
+namespace {
+
+// The copy itself; `sourceClosed` tells whether it closed the export.
+StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sourceClosed) {
     StagingCopyOutcome out;
     const StagingKind kind = request.kind;
     const QString name = stagingSheetName(kind);
@@ -93,9 +102,21 @@ StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
         return out;
     }
     try {
+        // a text longer than a cell holds (a formula's result can be one) would go on into the
+        // account set and its file, which no spreadsheet program then opens
+        if (const sheet::OverlongText t = sheet::findOverlongText(*source, source->Sheets(1))) {
+            out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
+                                         "请在导出文件中缩短这个单元格的文字后再复制。")
+                              .arg(t.sheet->Name(), sheet::columnName(t.cell.col))
+                              .arg(t.cell.row)
+                              .arg(t.length)
+                              .arg(sheet::kMaxCellText);
+            return out;
+        }
         sheet::Worksheet* copy = source->Sheets(1)->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         target->setActiveSheet(copy);
         source->Close(false);
+        sourceClosed = true;
         if (old) {
             target->deleteSheet(old);
             out.notes << QStringLiteral("账套中空白的工作表【%1】已由复制的工作表代替。").arg(name);
@@ -115,6 +136,17 @@ StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
     }
     out.copied = true;
     out.message = stagingMessage(kind, StagingMessage::Copied);
+    return out;
+}
+
+} // namespace
+
+StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request) {
+    bool sourceClosed = false;
+    const StagingCopyOutcome out = copyOpenedExport(request, sourceClosed);
+    // a refused export opened for the copy goes again; the account set itself never
+    if (!sourceClosed && request.sourceOpened && request.source && request.source != request.accountSet)
+        request.source->Close(false);
     return out;
 }
 

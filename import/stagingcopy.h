@@ -5,7 +5,8 @@
 // the export closed unsaved. One message in every outcome.
 //
 // The window's two copy buttons call chooseExport (the active workbook when it is not the
-// account set, else the file the user picks) and then copyExportToStaging.
+// account set, else the file the user picks) and then copyExportToStaging. A file opened for
+// a copy is closed in every outcome: copied or refused, it never stays for another copy.
 
 #include "platform/sheet/model.h"
 
@@ -27,6 +28,8 @@ QString stagingMessage(StagingKind kind, StagingMessage which);
 struct ExportChoice {
     sheet::Workbook* book = nullptr;   // null: none chosen (cancelled) or refused
     QString refusal;                   // why the chosen file could not be opened
+    bool cancelled = false;            // the user picked no file: nothing to say
+    bool opened = false;               // `book` was opened for this copy, not found open
 };
 
 // The export to copy: the application's active workbook when it is another one than the
@@ -38,6 +41,9 @@ struct StagingCopyRequest {
     sheet::Workbook* accountSet = nullptr;   // the attached account set
     sheet::Workbook* source = nullptr;       // the export; null gives the first message
     StagingKind kind = StagingKind::Balance;
+    // The export was opened for this copy (ExportChoice::opened): a refusal closes it again,
+    // so that it is not left in front for the next copy to take.
+    bool sourceOpened = false;
 };
 
 struct StagingCopyOutcome {

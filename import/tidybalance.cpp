@@ -138,8 +138,7 @@ void amountsTwoRows(const sheet::Worksheet& ws, TidyFields& f) {
                            {u"末", &f.balTidyClosingDebitCol, &f.balTidyClosingCreditCol}};
     for (const Pass& p : passes)
         for (int c = 1; c <= 20 && !(*p.debit > 0 && *p.credit > 0); ++c) {
-            const sheet::CellValue v = ws.valueAt(upper, c);
-            if (!has(noSpaces(cellText(ws, upper, c)), p.word) || !(v == ws.valueAt(upper, c + 1))) continue;
+            if (!has(noSpaces(cellText(ws, upper, c)), p.word) || !captionSpansNext(ws, upper, c)) continue;
             if (has(noSpaces(cellText(ws, lower, c)), u"借")) *p.debit = c;
             if (has(noSpaces(cellText(ws, lower, c + 1)), u"贷")) *p.credit = c + 1;
         }

@@ -12,6 +12,7 @@
 #include "app/ui/opening.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/sys/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "workbook/balances/commands.h"
@@ -138,6 +139,10 @@ namespace app {
 void wireProgram() {
     ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
     layout::registerStartupMacros(spreadsheetApplication());
+    // a link whose opener found no program only after it was handed on
+    sys::setLateOpenFailureHandler([](const QString& target) {
+        ui::MsgBox(QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(target), ui::vbOKOnly | ui::vbExclamation);
+    });
 
 #ifdef ZT_HAVE_SHEETWINDOW
     // The sheet window shows the workbooks of the program's spreadsheet application.

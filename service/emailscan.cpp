@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QThreadPool>
 #include <QVariant>
 #include <cmath>
 
@@ -41,6 +42,46 @@ QByteArray decoderName(const QByteArray& charset) {
     return charset;
 }
 
+// Where the ".com" or ".COM" that a candidate whose "@" stands at `at` would end with ends:
+// the last letter of the first one after it; -1 when none.
+qsizetype comEnd(QStringView t, qsizetype at) {
+    const qsizetype c = t.indexOf(u".com", at + 1), C = t.indexOf(u".COM", at + 1);
+    const qsizetype dot = (c >= 0 && C >= 0) ? std::min(c, C) : std::max(c, C);
+    return dot < 0 ? -1 : dot + 3;
+}
+
+constexpr qsizetype kLongestCandidate = 31;   // e - s at most 30
+constexpr qsizetype kLongestPrefix = 15;
+
+// Whether the result's text holds the candidate. A candidate that stands in the text lies
+// inside one collected address (the separators hold a carriage return, which no candidate
+// from a page's text does), with its "@" on one of that address's and its end on the first
+// ".com" after it: one of the stretches noted when the address was added.
+bool holds(const ScanResult& r, const QString& candidate) {
+    if (candidate.contains(QLatin1Char('\r'))) return r.text.contains(candidate);
+    const auto found = r.stretches.constFind(qHash(candidate));
+    if (found == r.stretches.cend()) return false;
+    if (QStringView(r.text).mid(*found, candidate.size()) == candidate) return true;
+    return r.text.contains(candidate);   // two stretches of one hash
+}
+
+void add(ScanResult& r, const QString& address) {
+    r.text += r.text.isEmpty() ? QStringLiteral("\r") : QStringLiteral(";\r");
+    const qsizetype from = r.text.size();
+    r.text += address;
+    ++r.count;
+    const QStringView t(address);
+    for (qsizetype at = t.indexOf(QLatin1Char('@')); at >= 0; at = t.indexOf(QLatin1Char('@'), at + 1)) {
+        const qsizetype end = comEnd(t, at);
+        if (end < 0) break;
+        for (qsizetype start = at; start >= 0 && at - start <= kLongestPrefix; --start) {
+            if (start < at && !addressChar(t.at(start))) break;
+            if (end - start + 1 > kLongestCandidate) continue;
+            r.stretches.insert(qHash(t.mid(start, end - start + 1)), from + start);
+        }
+    }
+}
+
 } // namespace
 
 void scanUnit(const QString& t, const QStringList& excluded, ScanResult& result) {
@@ -64,9 +105,8 @@ void scanUnit(const QString& t, const QStringList& excluded, ScanResult& result)
     const QString candidate = t.mid(s - 1, e - s + 1);
     for (const QString& x : excluded)
         if (!x.isEmpty() && candidate.contains(x)) return;
-    if (result.text.contains(candidate)) return;
-    result.text += (result.text.isEmpty() ? QStringLiteral("\r") : QStringLiteral(";\r")) + candidate;
-    ++result.count;
+    if (holds(result, candidate)) return;
+    add(result, candidate);
 }
 
 QStringList parseExcludedProviders(const QString& setting) {
@@ -115,6 +155,28 @@ QStringList scanUnits(const QString& html) {
         }
     }
     return units;
+}
+
+std::shared_ptr<PageScan> PageScan::start(QByteArray body, QByteArray contentType, QStringList excluded, ScanResult result) {
+    auto scan = std::make_shared<PageScan>();
+    scan->body_ = std::move(body);
+    scan->contentType_ = std::move(contentType);
+    scan->excluded_ = std::move(excluded);
+    scan->result_ = std::move(result);
+    // the pool's own reference keeps the scan alive after a stop has left it
+    QThreadPool::globalInstance()->start([scan] { scan->run(); });
+    return scan;
+}
+
+void PageScan::run() {
+    const auto stopped = [this] { return stop_.load(std::memory_order_relaxed); };
+    const QString html = decodePage(body_, contentType_);
+    body_.clear();
+    if (!stopped()) {
+        const QStringList units = scanUnits(html);
+        for (qsizetype i = 0; i < units.size() && !stopped(); ++i) scanUnit(units[i], excluded_, result_);
+    }
+    done_.store(true, std::memory_order_release);
 }
 
 bool hasPagePlaceholder(const QString& address) {

@@ -4,9 +4,13 @@
 // an address, and the plan of a run from the window's boxes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 namespace service {
 
@@ -15,10 +19,16 @@ namespace service {
 struct ScanResult {
     QString text;
     int count = 0;
+    // Every stretch of `text` that a candidate could be, by hash, with where it starts: a
+    // candidate is an "@" with up to 15 letters, digits or "_" before it and the text up to
+    // the first ".com" or ".COM" after it, so the test whether `text` holds one costs the
+    // candidate's length and not the length of `text`.
+    QHash<size_t, qsizetype> stretches;
 };
 
 // Looks for one address in a unit's text (the first "@" and the first ".com" or ".COM" only)
-// and adds it unless an excluded provider's fragment or the result already holds it.
+// and adds it unless an excluded provider's fragment or the result already holds it (anywhere
+// in its text, a part of an address collected before included).
 void scanUnit(const QString& unit, const QStringList& excluded, ScanResult& result);
 
 // The providers whose addresses are left out: up to three "@name" entries of the setting
@@ -34,6 +44,26 @@ QString decodePage(const QByteArray& body, const QByteArray& contentType);
 // whole text, then each block (paragraph, table cell, list item) followed by its fragments
 // (a link, a bold run).
 QStringList scanUnits(const QString& html);
+
+// The scan of one page on a worker thread, so that the window stays live however large the
+// page and a stop acts at once: the run's result goes in and comes back with the page's
+// addresses added. A stopped scan is left to end by itself (the reading of the page's HTML
+// cannot be cut short) and hands nothing back.
+class PageScan {
+public:
+    static std::shared_ptr<PageScan> start(QByteArray body, QByteArray contentType, QStringList excluded, ScanResult result);
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    void stop() { stop_.store(true, std::memory_order_relaxed); }
+    // The result, once done.
+    ScanResult take() { return std::move(result_); }
+
+private:
+    void run();
+    QByteArray body_, contentType_;
+    QStringList excluded_;
+    ScanResult result_;
+    std::atomic<bool> stop_{false}, done_{false};
+};
 
 // A run as the window's boxes ask for it.
 struct RunPlan {

@@ -192,7 +192,18 @@ void checkSheet(sheet::Worksheet& ws, const Paper& p) {
     h.setVerticalAlignment(sheet::xlVAlignCenter);
     h.Interior().setColor(look::kHeadFill);
     look::grid(h);
-    const int total = table(ws, 12, 14, 12, {6});
+    // the lines carry both sides' amounts in F: one total per side, told apart by D
+    const int debitTotal = table(ws, 12, 14, 12, {6}), creditTotal = debitTotal + 1;
+    const sheet::Range totals = look::area(ws, debitTotal, 1, creditTotal, 12);
+    look::grid(totals);
+    totals.Font().setBold(true);
+    look::area(ws, creditTotal, 6, creditTotal, 6).setNumberFormat(kAmountFormat);
+    for (const auto& [r, side] : {std::pair{debitTotal, QStringLiteral("借")}, std::pair{creditTotal, QStringLiteral("贷")}}) {
+        text(ws, r, 1, side + QStringLiteral("方合计"));
+        ws.Cells(r, 1).setHorizontalAlignment(sheet::xlHAlignCenter);
+        ws.Cells(r, 6).setFormula(QStringLiteral("=SUMIF(D12:D%1,\"%2\",F12:F%1)").arg(debitTotal - 1).arg(side));
+    }
+    const int total = creditTotal;
     const QStringList legend = {QStringLiteral("核对内容说明："),
                                 QStringLiteral("1、原始凭证是否齐全；"),
                                 QStringLiteral("2、记账凭证与原始凭证是否相符；"),

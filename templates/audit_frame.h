@@ -58,7 +58,8 @@ void widths(sheet::Worksheet& ws, const QList<double>& w);
 // 重分类调整 (借方, 贷方), 期末审定数, 上期末审定数, 索引号.
 void leadSheet(sheet::Worksheet& ws, const Paper& p, const QString& detailTotal, const QString& detailIndex);
 // 检查情况表: headings in rows 10-11, lines 12-25 (A 日期, B 凭证号, C 摘要, D 借/贷,
-// E 对方科目, F 金额, G-K 核对内容1-5, L 备注) and the checks' legend below.
+// E 对方科目, F 金额, G-K 核对内容1-5, L 备注), 借方合计 and 贷方合计 in rows 26-27 and the
+// checks' legend below.
 void checkSheet(sheet::Worksheet& ws, const Paper& p);
 // A blank form: the frame, the headings and a ruled table of `items` rows with its 合计.
 // Returns the 合计 row.

@@ -38,8 +38,10 @@ void BI(sheet::Worksheet& ws, const QList<std::pair<QString, QString>>& contents
         ws.Cells(r, c).setHorizontalAlignment(sheet::xlHAlignRight);
     }
     ws.Cells(9, 1).Font().setBold(true);
+    // the values line up on the left, a field-work date the record holds as a date too
     for (const auto& [r, c] : std::initializer_list<std::pair<int, int>>{{5, 2}, {6, 2}, {7, 2}, {6, 4}, {7, 4}, {6, 6}, {7, 6}, {10, 2}, {10, 4}}) {
         ws.Cells(r, c).setNumberFormat(QStringLiteral("@"));
+        ws.Cells(r, c).setHorizontalAlignment(sheet::xlHAlignLeft);
         ws.Cells(r, c).Borders(sheet::xlEdgeBottom).setLineStyle(sheet::xlContinuous);
     }
     text(ws, 12, 1, QStringLiteral("底稿目录"));
@@ -54,7 +56,8 @@ void BI(sheet::Worksheet& ws, const QList<std::pair<QString, QString>>& contents
         look::grid(look::area(ws, r, 1, r, 6));
         ++r;
     }
-    widths(ws, {16, 22, 12, 18, 12, 18});
+    // A and C wide enough for their longest captions, 财务报表截止日： and 外勤结束日期：
+    widths(ws, {18, 22, 16, 18, 12, 18});
     print(ws, 6, std::max(r - 1, 13), 13, 13);
 }
 

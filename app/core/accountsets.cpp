@@ -25,7 +25,8 @@ QStringList listAccountSetFiles(const QString& folder) {
     const QDir::Filters filters = QDir::Files | QDir::Readable;
     QStringList out = dir.entryList({QStringLiteral("*.x*")}, filters, QDir::Name);
     // Only workbooks that hold 凭证表 are account sets (not the exported print ledgers, nor the
-    // temporary file of an interrupted save); each is judged by its sheet names alone.
+    // temporary file of an interrupted save); each is judged by its sheet names alone. Hidden
+    // names (locks, work folders, the temporaries of saves) are never listed.
     out.erase(std::remove_if(out.begin(), out.end(),
                              [&dir](const QString& n) {
                                  return n.endsWith(QLatin1String(".part")) ||
@@ -56,7 +57,7 @@ void takeDatabaseSettings(const store::AccountSetSettings& s) {
     if (s.reportYearSet) app.period.g_reportYear = s.reportYear;
 }
 
-sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
+sheet::Workbook* openWorkbookFile(const QString& path, QString* problem, const WorkbookOpener& open) {
     sheet::Application& app = spreadsheetApplication();
     state().link.g_spreadsheetApp = &app;
     if (!QFileInfo(path).isFile()) {
@@ -65,12 +66,16 @@ sheet::Workbook* openWorkbookFile(const QString& path, QString* problem) {
     }
     sheet::Workbook* wb = nullptr;
     try {
-        wb = app.Open(path);
+        wb = open ? open(app) : app.Open(path);
     } catch (const sheet::SheetError& e) {
         if (problem) *problem = e.message();
         return nullptr;
     } catch (const std::exception& e) {
         if (problem) *problem = QString::fromUtf8(e.what());
+        return nullptr;
+    }
+    if (!wb) {
+        if (problem) problem->clear();
         return nullptr;
     }
     {

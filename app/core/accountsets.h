@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace sheet {
 class Application;
@@ -39,8 +40,12 @@ inline const QString kSampleWorkbookName = QStringLiteral("示例账套.xlsx");
 inline const QString kSampleWorkbookServerPath = QStringLiteral("/示例账套.xlsx");
 
 // Opens a workbook file into the program's spreadsheet application and runs its opening
-// macro. Returns the workbook, or nullptr with the reason in *problem.
-sheet::Workbook* openWorkbookFile(const QString& path, QString* problem);
+// macro. Returns the workbook, or nullptr with the reason in *problem (empty when `open`
+// returned none: the user chose not to open it). `open` opens the file into the application
+// (the windows' opening for editing, with its questions); without one it is opened as a
+// command opens a file.
+using WorkbookOpener = std::function<sheet::Workbook*(sheet::Application&)>;
+sheet::Workbook* openWorkbookFile(const QString& path, QString* problem, const WorkbookOpener& open = {});
 
 // Steps after opening: g_workbook, its precision, the active sheet, the used rows of 凭证表,
 // its code structure, the unit name and the accounting system (0 when C53 is empty or

@@ -26,8 +26,9 @@ void fetchRepairTools() {
 
 void openRepairFolder() {
     const QString folder = repairFolder();
-    if (QDir(folder).exists()) sys::openInDefaultProgram(folder);
-    else msg(QStringLiteral("文件夹不存在"));
+    if (!QDir(folder).exists()) msg(QStringLiteral("文件夹不存在"));
+    else if (!sys::openInDefaultProgram(folder))
+        msg(QStringLiteral("提示：无法打开文件夹“%1”，电脑上没有可以打开它的文件管理器。").arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace app

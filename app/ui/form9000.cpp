@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,12 +216,13 @@ void Form9000::Form_QueryUnload(int& cancel, int unloadMode) {
     sheet::Workbook* wb = link.g_workbook;
     // The floating button's position stays with the account set. When nothing else changed
     // the workbook, those two cells are saved at once; otherwise they go with the user's
-    // answer below.
-    if (wb && wb == app::attachedWorkbook() && ui::isLoaded<Form9001>()) {
+    // answer below. A set opened read-only, one not saved to its file yet (a copy) and one
+    // another window saved over since keep no position: no question for it, nothing written.
+    if (wb && wb == app::attachedWorkbook() && ui::isLoaded<Form9001>() && !wb->ReadOnly() && QFileInfo::exists(wb->FullName())
+        && !wb->changedOnDisk()) {
         const bool wasSaved = wb->Saved();
         const Form9001& button = ui::form<Form9001>();
-        if (ui::tryStep([&] { app::saveFloatingPosition(*wb, qRound(button.Top()), qRound(button.Left())); }) && wasSaved
-            && !wb->FullName().isEmpty())
+        if (ui::tryStep([&] { app::saveFloatingPosition(*wb, qRound(button.Top()), qRound(button.Left())); }) && wasSaved)
             ui::tryStep([&] { wb->Save(); });
     }
     // Closing ends the program: nothing unsaved may be lost on the way.

@@ -10,6 +10,7 @@
 #include "app/ui/form9002.h"
 #include "app/ui/form9006.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/saving.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
 #include "workbook/layout/layout.h"
@@ -76,7 +77,12 @@ void showMainPanel() {
 
 OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
     QString problem;
-    sheet::Workbook* wb = openWorkbookFile(path, &problem);
+    // locked for this window; another window of the program that has it open is asked about
+    sheet::Workbook* wb = openWorkbookFile(path, &problem, [&path](sheet::Application& a) { return sheetwindow::openForEditing(a, path); });
+    if (!wb && problem.isEmpty()) {
+        ui::form<Form9002>().Show();
+        return OpeningOutcome::NotOpened;
+    }
     if (!wb) {
         ui::MsgBox(QStringLiteral("文件未能正确打开，请检查文件后再试。\n文件：%1\n原因：%2")
                        .arg(QFileInfo(path).fileName(), problem),
@@ -138,24 +144,11 @@ bool askToSaveOpenWorkbooks() {
             ui::vbYesNoCancel | ui::vbQuestion);
         if (answer == ui::vbCancel) return false;
         if (answer != ui::vbYes) continue;
-        QString failure;
-        try {
-            if (wb->FullName().isEmpty()) {
-                const QString target = ui::GetSaveFileName(QStringLiteral("保存工作簿"),
-                                                           QDir(QDir::homePath()).filePath(wb->Name() + QStringLiteral(".xlsx")),
-                                                           QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
-                if (target.isEmpty()) return false;
-                wb->SaveAs(target);
-            } else {
-                wb->Save();
-            }
-        } catch (const sheet::SheetError& e) {
-            failure = e.message();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (!failure.isEmpty()) {
-            ui::MsgBox(QStringLiteral("工作簿“%1”保存失败，程序不退出，原文件保持不变。\n原因：%2").arg(wb->Name(), failure),
+        // read-only, or saved over by another window since: the questions of the sheet window
+        const sheetwindow::SaveResult r = sheetwindow::saveWorkbook(*wb);
+        if (r.outcome == sheetwindow::SaveResult::Cancelled) return false;
+        if (r.outcome == sheetwindow::SaveResult::Failed) {
+            ui::MsgBox(QStringLiteral("工作簿“%1”保存失败，程序不退出，原文件保持不变。\n原因：%2").arg(wb->Name(), r.error),
                        ui::vbOKOnly | ui::vbExclamation);
             return false;
         }

@@ -20,11 +20,13 @@ enum class OpeningOutcome {
     MacrosNotRun,  // still on 首页
 };
 
-// Opens the workbook at path and hands over to the main panel.
+// Opens the workbook at path, locked for this window (read-only or a copy, as the user
+// chooses, when another window of the program has it), and hands over to the main panel.
 OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind);
 
 // Asks, for every modified open workbook, whether to save it (是 save, 否 do not save,
-// 取消 stop). Returns false when the user cancelled or a save failed.
+// 取消 stop); a save asks what the sheet window's does (a set opened read-only, a file another
+// window saved over). Returns false when the user cancelled or a save failed.
 bool askToSaveOpenWorkbooks();
 
 // Shows the main panel (and the sheet window with the attached workbook beside it), and

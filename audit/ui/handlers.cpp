@@ -7,6 +7,8 @@
 #include "audit/state.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/settingsrows.h"
 
 namespace auditui {
 
@@ -116,6 +118,10 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
     q.accountWorkbook = as.link.g_workbook;
     q.info = st.g_auditInfo;
     q.unitName = as.params.g_unitName;
+    // the set's own name, as the settings sheet holds it now: the project window may have put
+    // an earlier engagement's name into the program's
+    if (as.link.g_workbook)
+        ui::tryStep([&] { q.accountSetUnitName = layout::settings::settingText(*as.link.g_workbook, layout::settings::UnitName); });
     q.programFolder = edges.programFolder.isEmpty() ? sys::programFolder() : edges.programFolder;
     q.ledger = ledgerBase(as);
     q.levelTwoLength = levelTwoLength(as);

@@ -37,7 +37,7 @@ Form8022::Form8022() : ui::Form(QStringLiteral("Form8022")) {
     };
     const QString info[] = {QStringLiteral("本页功能为软件提供的可选功能，包括："),
                             QStringLiteral("1、在当前账套文件所在的文件夹中新建一个最新版本的Excel数据文件。"),
-                            QStringLiteral("2、将当前打开的账套文件中的所有数据导入到新建的新版本excel文件中。"),
+                            QStringLiteral("2、将当前打开的账套文件中的数据导入到新建的新版本excel文件中；用户保存的凭证模板在Excel文件中没有存放位置，不导入，仍保留在原账套文件中。"),
                             QStringLiteral("3、新建的新版本excel文件导入数据完成后会自动关闭并有提示。"),
                             QStringLiteral("4、本页操作不会对当前的账套文件有任何更改。"),
                             QStringLiteral("5、新增的转换后的excel格式的账套文件用户可以直接打开编辑，也可以使用本软件操作。"),
@@ -45,6 +45,9 @@ Form8022::Form8022() : ui::Form(QStringLiteral("Form8022")) {
     QLabel** infoLabels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
     for (int i = 0; i < 7; ++i)
         *infoLabels[i] = label(QStringLiteral("Label%1").arg(i + 1).toLatin1().constData(), info[i], 720, 480 + 600 * i, 7800);
+    // the longer line of what stays behind takes two lines of its own
+    Label3->setWordWrap(true);
+    ui::placeTwips(Label3, 720, 480 + 600 * 2 - 60, 7800, 540);
     Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("将当前账套转为Excel格式账套文件"), 720, 4920, 3500, 495);
     Command4 = ui::makeButton(this, QStringLiteral("Command4"), QStringLiteral("转换过程遇到不能打开此文件的错误处理"), 4560, 4920, 3500, 495);
     Line2 = line(this, "Line2", QFrame::HLine);

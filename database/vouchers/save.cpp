@@ -293,6 +293,18 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
                                int(i) + 1, ecCode);
             ruleLines.push_back({l.name, found.value()});
         }
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            const QString& code = v.lines[i].code;
+            const bool parent = !conn.scalar(QStringLiteral("SELECT 1 FROM 科目设置表 WHERE substr(科目编码, 1, ?)=? AND length(科目编码)>? LIMIT 1"),
+                                             {db::Variant(int(code.size())), db::Variant(code), db::Variant(int(code.size()))})
+                                     .isNull();
+            if (parent)
+                return refused(Refusal::ParentAccount,
+                               QStringLiteral("异常提示：第%1行【科目代码】%2已有下级科目，不是末级科目，凭证只能记在末级科目上，请改为其下级科目后再保存。")
+                                   .arg(i + 1)
+                                   .arg(code),
+                               int(i) + 1, ecCode);
+        }
         // 8. the voucher rule
         const ClosingRule rule = closingRule(ruleLines, system);
         o.rule = rule;

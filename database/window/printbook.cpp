@@ -3,6 +3,7 @@
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -39,6 +40,8 @@ sheet::Workbook* openPrintWorkbook(sheet::Application& xl) {
     xiazaimuban01();
     if (!printWorkbookPresent()) return nullptr;
     const QString path = printWorkbookFile();
+    // the program's copy of the template: what a print or a user writes goes elsewhere or nowhere
+    sheet::markTemplateFile(path);
     sheet::Workbook* book = nullptr;
     // an open copy of this file is the one returned; a failed load adds no workbook
     try {

@@ -3,7 +3,8 @@
 // 凭证打印 inside it, the statement exports copy their template sheets out of it. It lies in
 // the program folder's dayinmuban/, is fetched when missing and is opened into the program's
 // one spreadsheet application, or reused while an earlier operation holds it open, so that no
-// operation ever opens a second copy. The program never saves it.
+// operation ever opens a second copy. The program never saves it, and the file is marked as a
+// template (platform/sheet/templatefiles.h): a user's 保存 asks for a place of its own.
 
 #include <QString>
 

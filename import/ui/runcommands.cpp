@@ -55,6 +55,8 @@ import::RunOutcome startImport(const import::ImportParts& parts) {
         if (run.chart.codeStructure.read) app::keepCodeStructure(run.chart.codeStructure);
         if (run.chart.accounts > 0) as.params.g_accountingSystem = run.chart.accountingSystem;
     });
+    // after the popup is gone: the message may be long
+    if (outcome.completed) ui::MsgBox(outcome.message, ui::vbOKOnly | ui::vbSystemModal);
     if (app::hooks().showMainWindow) app::hooks().showMainWindow();
     return outcome;
 }

@@ -11,7 +11,8 @@ namespace importui {
 // 开始导入, once the import window hid itself: the step table of `parts` behind Form6036,
 // which shows each step's caption and is hidden on every way out (an exception too). What the
 // chart wrote is kept in the program state (the code structure from C65, the village system).
-// After the run's last message the main panel is shown again (app::hooks().showMainWindow).
+// A full run's completion message is shown once the popup is gone; after the run's last
+// message the main panel is shown again (app::hooks().showMainWindow).
 import::RunOutcome startImport(const import::ImportParts& parts);
 
 // 测试: the journal's columns recognised alone, each missing one named in its message; silent

@@ -23,11 +23,12 @@ void copyStagingSheet(import::StagingKind kind) {
     const import::ExportChoice choice = import::chooseExport(app::spreadsheetApplication(), accountSet, [] {
         return ui::GetOpenFileName(QStringLiteral("打开其他财务软件导出的文件"), QString(), QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm)"));
     });
+    if (choice.cancelled) return;
     if (!choice.refusal.isEmpty()) {
         tell(choice.refusal);
         return;
     }
-    tell(import::copyExportToStaging({accountSet, choice.book, kind}).message);
+    tell(import::copyExportToStaging({accountSet, choice.book, kind, choice.opened}).message);
 }
 
 bool askAuxiliaryPause(const QString& title, const QString& text) {

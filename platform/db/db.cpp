@@ -17,11 +17,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <signal.h>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +53,7 @@ QString fileLabel(const QString& path) { return QFileInfo(path).fileName(); }
 struct OpenFile {
     QString label;
     QString readOnlyReason;
+    QString writeRefusal;       // why no write goes in: the page check found damage
 };
 std::mutex& openFilesMutex() {
     static std::mutex m;
@@ -65,6 +70,11 @@ void registerOpenFile(const sqlite3* db, const OpenFile& file) {
 void forgetOpenFile(const sqlite3* db) {
     const std::lock_guard<std::mutex> lock(openFilesMutex());
     openFiles().remove(db);
+}
+void refuseWrites(const sqlite3* db, const QString& why) {
+    const std::lock_guard<std::mutex> lock(openFilesMutex());
+    const auto it = openFiles().find(db);
+    if (it != openFiles().end()) it->writeRefusal = why;
 }
 OpenFile openFileOf(const sqlite3* db) {
     const std::lock_guard<std::mutex> lock(openFilesMutex());
@@ -126,6 +136,7 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
     const OpenFile file = openFileOf(db);
     // A connection that may only read says why when asked to write.
     if (primary == SQLITE_READONLY && !file.readOnlyReason.isEmpty()) throw Error(file.readOnlyReason, primary, logged);
+    if (primary == SQLITE_AUTH && !file.writeRefusal.isEmpty()) throw Error(file.writeRefusal, primary, logged);
     // A damaged page is met wherever it lies: the message names the file.
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !file.label.isEmpty()) {
         const QString damaged = QStringLiteral("账套文件“%1”已损坏（有读不出的数据页），无法继续。请用备份的账套文件恢复。").arg(file.label);
@@ -501,6 +512,11 @@ QString checkDatabaseFile(const QString& path) {
 // ---- Connection ---------------------------------------------------------------------------
 
 struct Connection::Cache {
+    // The page check's verdict, asked at the first write (onAuthorize); whether a write went
+    // through.
+    bool pagesJudged = false;
+    bool writeRefused = false;
+    bool wrote = false;
     // The private copy a read-only check reads instead of the file (see the constructor).
     std::unique_ptr<QTemporaryDir> copy;
     QHash<QString, std::vector<ColumnDef>> columns;
@@ -612,6 +628,141 @@ QString timeLimitText(int ms) {
 
 } // namespace
 
+namespace {
+
+// What the engine's own check of every page and index (its quick check) made of a file.
+struct PageCheck {
+    enum State { Whole, Damaged, Unchecked } state = Unchecked;
+    QString reason;         // names the file; empty when whole
+    QString damage;         // what was found, for the refusal of a write
+};
+
+PageCheck checkFilePages(const QString& path, const std::atomic<bool>* stop) {
+    const QString problem = checkDatabaseFile(path);
+    if (!problem.isEmpty()) return {PageCheck::Unchecked, problem, {}};
+    try {
+        const std::unique_ptr<Connection> probe = Connection::openReadOnly(path);
+        if (stop)
+            sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
+                                     const_cast<std::atomic<bool>*>(stop));
+        QStringList findings;
+        {
+            Stmt st(probe->handle(), QStringLiteral("PRAGMA quick_check(20)"));
+            st.require(QString());
+            while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
+        }
+        if (findings == QStringList{QStringLiteral("ok")}) return {PageCheck::Whole, {}, {}};
+        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
+        const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
+                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+        return {PageCheck::Damaged,
+                QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
+    } catch (const Error& e) {
+        const int primary = e.engineCode() & 0xff;
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+            return {PageCheck::Damaged, e.message(), QStringLiteral("有读不出的数据页")};
+        return {PageCheck::Unchecked, e.message(), {}};
+    }
+}
+
+// A file as this process last saw it: which file, and its size and time of change.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+    std::pair<dev_t, ino_t> key() const { return {dev, ino}; }
+};
+
+bool stampOf(const QString& path, FileStamp* out) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    *out = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return true;
+}
+
+// What the page check found of each file this process writes to, for the file as it was when
+// checked: no write goes into a file found damaged, since the engine would spread the damage
+// over what is still whole. A file changed since (a backup put in its place) is checked again;
+// our own writes leave a whole file whole. The check runs on a thread of its own from the
+// file's first opening for writing, so that opening waits for nothing (the check of a
+// million-line book takes about a second, three times the opening); the first write waits for
+// the verdict.
+class PageVerdicts {
+public:
+    static PageVerdicts& instance() {
+        static PageVerdicts verdicts;
+        return verdicts;
+    }
+    ~PageVerdicts() {
+        // a check still under way at the program's end is given up, not waited for
+        stop_ = true;
+        const std::lock_guard<std::mutex> lock(m_);
+        for (auto& [key, e] : entries_)
+            if (e.result.valid() && e.result.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) e.result.wait();
+    }
+
+    void start(const QString& path) {
+        // with one processor the check waits for the first write, on the writer's thread
+        if (std::thread::hardware_concurrency() < 2) return;
+        FileStamp now;
+        if (!stampOf(path, &now)) return;
+        const std::lock_guard<std::mutex> lock(m_);
+        Entry& e = entries_[now.key()];
+        if (e.result.valid() && e.stamp == now) return;
+        e.stamp = now;
+        e.result = std::async(std::launch::async, [this, path] { return checkFilePages(path, &stop_); }).share();
+    }
+
+    // The verdict on the file as it is now: waits for a check under way, checks a file not yet
+    // checked or changed since. A check that could not be made is made again next time.
+    PageCheck verdict(const QString& path) {
+        FileStamp now;
+        if (!stampOf(path, &now)) return {};
+        std::shared_future<PageCheck> result;
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            Entry& e = entries_[now.key()];
+            if (!e.result.valid() || !(e.stamp == now)) {
+                e.stamp = now;
+                e.result = std::async(std::launch::deferred, [this, path] { return checkFilePages(path, &stop_); }).share();
+            }
+            result = e.result;
+        }
+        const PageCheck found = result.get();
+        if (found.state == PageCheck::Unchecked) {
+            const std::lock_guard<std::mutex> lock(m_);
+            const auto it = entries_.find(now.key());
+            if (it != entries_.end() && it->second.stamp == now) entries_.erase(it);
+        }
+        return found;
+    }
+
+    // The file as a connection of ours that wrote into it left it: still whole.
+    void wrote(const QString& path) {
+        FileStamp now;
+        if (!stampOf(path, &now)) return;
+        const std::lock_guard<std::mutex> lock(m_);
+        const auto it = entries_.find(now.key());
+        if (it == entries_.end() || !it->second.result.valid()) return;
+        const auto& result = it->second.result;
+        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready && result.get().state == PageCheck::Whole)
+            it->second.stamp = now;
+    }
+
+private:
+    struct Entry {
+        FileStamp stamp;
+        std::shared_future<PageCheck> result;
+    };
+    std::mutex m_;
+    std::map<std::pair<dev_t, ino_t>, Entry> entries_;
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace
+
 Connection::Connection(const QString& path, const Requirements& required)
     : path_(path), cache_(std::make_unique<Cache>()) {
     const QString problem = check(path, required);
@@ -622,11 +773,14 @@ Connection::Connection(const QString& path, const Requirements& required)
     if (!readOnly.isEmpty()) {
         readOnly_ = true;
         openForReading(0);
-        registerOpenFile(db_, {fileLabel(path), readOnly});
+        registerOpenFile(db_, {fileLabel(path), readOnly, QString()});
         return;
     }
     // a connection is used by one thread at a time: no lock around every call of a scan
     open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
+    // every write of every caller passes the verdict of the page check
+    sqlite3_set_authorizer(db_, &Connection::onAuthorize, this);
+    PageVerdicts::instance().start(path);
     if (required.prepare && sqlite3_db_readonly(db_, "main") == 0) {
         try {
             required.prepare(*this);
@@ -661,22 +815,42 @@ QString Connection::check(const QString& path, const Requirements& required) {
     }
 }
 
-QString Connection::checkPages(const QString& path) {
-    const QString problem = checkDatabaseFile(path);
-    if (!problem.isEmpty()) return problem;
-    try {
-        Connection probe(path, ReadOnlyTag{}, 0);
-        QStringList findings;
-        Stmt st(probe.db_, QStringLiteral("PRAGMA quick_check(20)"));
-        st.require(QString());
-        while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
-        if (findings == QStringList{QStringLiteral("ok")}) return QString();
-        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
-        return QStringLiteral("账套文件“%1”已损坏：检查发现%2处数据页或索引有误。请用备份的账套文件恢复。")
-            .arg(fileLabel(path), findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
-    } catch (const Error& e) {
-        return e.message();
+QString Connection::checkPages(const QString& path) { return checkFilePages(path, nullptr).reason; }
+
+int Connection::onAuthorize(void* self, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        break;
+    default:
+        return SQLITE_OK;
     }
+    Connection& c = *static_cast<Connection*>(self);
+    Cache& cache = *c.cache_;
+    if (!cache.pagesJudged) {
+        const PageCheck found = PageVerdicts::instance().verdict(c.path_);
+        cache.pagesJudged = true;
+        if (found.state == PageCheck::Damaged) {
+            cache.writeRefused = true;
+            refuseWrites(c.db_, QStringLiteral("账套文件“%1”已损坏（%2），为免损坏扩大，本程序不再向它写入，这次的改动没有保存。请用备份的账套文件恢复。")
+                                    .arg(fileLabel(c.path_), found.damage));
+        }
+    }
+    if (cache.writeRefused) return SQLITE_DENY;
+    cache.wrote = true;
+    return SQLITE_OK;
 }
 
 Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
@@ -752,7 +926,7 @@ void Connection::openForReading(int timeLimitMs) {
         // longer each time: a busy machine may keep the other program a while
         QThread::msleep(std::min(20 * (attempt + 1), 100));
     }
-    registerOpenFile(db_, {fileLabel(path), QString()});
+    registerOpenFile(db_, {fileLabel(path), QString(), QString()});
     registerJetFunctions(db_);
 }
 
@@ -872,7 +1046,7 @@ void Connection::open(int flags, const QString& failure) {
         throw Error(failure.arg(fileLabel(path_), reasonText(rc)));
     }
     harden(db_);
-    registerOpenFile(db_, {fileLabel(path_), QString()});
+    registerOpenFile(db_, {fileLabel(path_), QString(), QString()});
     try {
         configure();
     } catch (...) {
@@ -1029,6 +1203,7 @@ Connection::~Connection() {
     if (!db_) return;
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
+    if (cache_->wrote) PageVerdicts::instance().wrote(path_);
 }
 
 void Connection::configure() {

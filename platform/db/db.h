@@ -118,7 +118,9 @@ public:
 
     // The engine's own check of every page and index of the file (its quick check), read-only
     // and without a time limit: empty when the file is whole, else the Chinese reason naming
-    // the file (the engine's findings go to the log).
+    // the file (the engine's findings go to the log). A connection that writes runs it once per
+    // file and process (and again when the file changed under it): a file found damaged takes
+    // no write, each refused with the message naming the file and the backup.
     static QString checkPages(const QString& path);
 
     // Creates a new, empty database file (through build()) and opens it; refuses when the path
@@ -175,6 +177,8 @@ private:
     void checkRequirements(const Requirements& required);
     void checkSchemaObjects(const Requirements& required);
     static int onProgress(void* self);
+    // Refuses every write into a file whose page check found damage.
+    static int onAuthorize(void* self, int action, const char*, const char*, const char*, const char*);
 
     friend class Transaction;
     QString path_;

@@ -3,6 +3,7 @@
 #include "platform/sys/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -78,13 +79,21 @@ struct Transfer {
     bool refused = false;   // `take` or `announced` said so
 };
 
+// What the network layer may hold of a reply before `take` has seen it. Without a bound it reads
+// a chunked reply that never pauses into memory without handing any of it on, so neither a
+// size limit nor the timeout could act until the sender stopped.
+constexpr qint64 kReadBuffer = 256 * 1024;
+
 // One GET, waited for in a local event loop so the windows stay live. `take` gets the data as
 // it comes and the rest at the end; `announced` the announced length; either returning false
 // aborts the read, as do the timeout and `stop` (asked every 30 ms).
 Transfer get(const QNetworkRequest& request, int timeoutMs, const std::function<bool(const QByteArray&)>& take,
              const std::function<bool(qint64)>& announced = {}, const std::function<bool()>& stop = {}) {
     QNetworkAccessManager manager;
+    QElapsedTimer started;
+    started.start();
     QNetworkReply* reply = manager.get(request);
+    reply->setReadBufferSize(kReadBuffer);
     Transfer t;
     if (announced)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
@@ -94,8 +103,13 @@ Transfer get(const QNetworkRequest& request, int timeoutMs, const std::function<
             }
         });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+        if (t.refused || t.timedOut) return;
         if (!take(reply->readAll())) {
             t.refused = true;
+            reply->abort();
+        } else if (started.elapsed() > timeoutMs) {
+            // a reply that keeps the loop busy still ends on time
+            t.timedOut = true;
             reply->abort();
         }
     });

@@ -10,8 +10,22 @@
 
 namespace sheet {
 
+class Workbook;
+class Worksheet;
+
 // The longest text a cell holds in every spreadsheet program.
 constexpr int kMaxCellText = 32767;
+
+// A cell holding a longer text than that, as a file or a calculation can leave one.
+struct OverlongText {
+    const Worksheet* sheet = nullptr;
+    CellRef cell;
+    int length = 0;
+    explicit operator bool() const { return sheet != nullptr; }
+};
+// The first such cell of `only`, or of every sheet when it is null, row by row; none when
+// every text fits. Costs a look at the lengths of the workbook's texts unless one is too long.
+OverlongText findOverlongText(const Workbook& wb, const Worksheet* only = nullptr);
 
 // Throws SheetError naming the sheet and the cell when `text` is longer than kMaxCellText.
 inline void checkCellText(const QString& sheetName, int row, int col, const QString& text) {

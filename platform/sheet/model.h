@@ -6,6 +6,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/cellstore.h"
 #include "platform/sheet/cellvalue.h"
+#include "platform/sheet/filestamp.h"
 #include "platform/sheet/largememory.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/stringpool.h"
@@ -26,8 +27,21 @@ namespace pugi { class xml_document; }
 namespace sheet {
 
 class Application;
+class FileLock;
 class Workbook;
 class Worksheet;
+
+// How a workbook is opened from its file.
+enum class OpenMode {
+    Plain,      // for a command to read and write: no lock
+    Locked,     // for the user to edit: locked against the program's other instances
+    ReadOnly,   // to look at: never saved over its file
+};
+// What a save over a workbook's own file does when another program saved over it since.
+enum class IfChanged {
+    Refuse,     // FileChangedError, nothing written
+    Overwrite,  // the user said so
+};
 class Package;
 
 // ---- automation constants ----------------------------------------------------------------
@@ -689,6 +703,15 @@ public:
     Application* Parent() const { return app_; }
     QString Name() const;
     QString FullName() const { return fullName_; }
+    // Opened read-only: a save over its own file throws ReadOnlyError; a save as another file
+    // makes it that file's ordinary workbook.
+    bool ReadOnly() const { return readOnly_; }
+    // Whether the file at FullName is no longer the one this workbook read or last saved:
+    // another program saved over it, it was moved or deleted, or (for a workbook opened as a
+    // new file) a file has appeared there. Then a save over it asks (IfChanged).
+    bool changedOnDisk() const;
+    // Whether it holds the lock of its file (opened Locked, or saved so since).
+    bool holdsLock() const { return lock_ != nullptr; }
     QString Path() const;
     bool Saved() const { return saved_; }
     void setSaved(bool s) { saved_ = s; }
@@ -732,8 +755,13 @@ public:
     const DefinedName* findName(const QString& name, const Worksheet* scope = nullptr) const;
     void deleteName(const QString& name, const Worksheet* scope = nullptr);
 
-    void Save();
-    void SaveAs(const QString& path);
+    // Saves over its own file only while that is still the file read or last saved (unless
+    // told to overwrite); checked before anything is written and again right before the new
+    // file takes the name.
+    void Save(IfChanged ifChanged = IfChanged::Refuse);
+    // Another file: a workbook opened for editing takes that file's lock first
+    // (FileInUseError when another program holds it) and lets go of its old one after.
+    void SaveAs(const QString& path, IfChanged ifChanged = IfChanged::Refuse);
     void Close(bool saveChanges = false);
     void Activate();
 
@@ -745,7 +773,8 @@ public:
     QStringView stringView(std::uint32_t i) const { return strings_.view(i); }   // until the pool grows
     bool isRich(std::uint32_t i) const { return richXml_.contains(i); }
     std::vector<std::unique_ptr<Worksheet>> sheets_;
-    void setFullName(const QString& f) { fullName_ = f; }
+    // The file it now belongs to, taken as it is on disk now.
+    void setFullName(const QString& f);
     // Counts changes of the workbook and its sheets, so that a view can tell it must repaint.
     std::uint64_t changeCount = 0;
     void touch() { saved_ = false; ++changeCount; }
@@ -755,10 +784,16 @@ public:
 private:
     Workbook* carryOut(const std::vector<Worksheet*>& list, bool move);
     std::vector<Worksheet*> sheetsNamed(const QStringList& names) const;
+    bool ownFile(const QString& absolutePath) const;
+    FileStamp readStamp() const;        // the file the package was read from or written to
     Application* app_;
     QString fullName_;
     QString newName_;
     bool saved_ = true;
+    bool readOnly_ = false;
+    bool forEditing_ = false;           // opened Locked or ReadOnly: its files are locked
+    FileStamp onDisk_;                  // the file at fullName_ when read or last saved
+    std::unique_ptr<FileLock> lock_;
     bool precisionAsDisplayed_ = false;
     bool date1904_ = false;
     Worksheet* active_ = nullptr;
@@ -780,7 +815,13 @@ public:
     int WorkbooksCount() const { return int(books_.size()); }
     Workbook* Workbooks(int index) const;           // 1-based
     Workbook* Workbooks(const QString& name) const; // by Name ("a.xlsx"); nullptr when missing
-    Workbook* Open(const QString& path);
+    // Opens a file (the workbook already open from it, when one is). Locked throws
+    // FileInUseError when another program of ours holds the file.
+    Workbook* Open(const QString& path, OpenMode mode = OpenMode::Plain);
+    // Opens the file `source` as the workbook of the file `target`, which is written only when
+    // the workbook is saved: a template fetched under a work name, a copy of a file another
+    // program holds. `source` is only read; Locked locks `target`.
+    Workbook* OpenAs(const QString& source, const QString& target, OpenMode mode = OpenMode::Plain);
     Workbook* Add();
     void closeWorkbook(Workbook* wb);
     Workbook* ActiveWorkbook() const { return active_; }

@@ -1,6 +1,8 @@
 #include "platform/sheet/model.h"
+#include "platform/sheet/templatefiles.h"
 
 #include "platform/sheet/calc.h"
+#include "platform/sheet/filelock.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/savedhook.h"
@@ -325,20 +327,61 @@ bool Workbook::renameInNames(const QString& oldName, const QString& newName) {
     return changed;
 }
 
-void Workbook::Save() {
-    if (fullName_.isEmpty())
-        throw SheetError(QStringLiteral("工作簿“%1”还没有文件名，请用“另存为”保存").arg(Name()));
-    SaveAs(fullName_);
+namespace {
+// The lock of a file opened or saved for editing: FileInUseError when another program holds it.
+std::unique_ptr<FileLock> lockForEditing(const QString& file) {
+    FileLock::Attempt a = FileLock::take(file);
+    if (a.heldBy) throw FileInUseError(QFileInfo(file).fileName(), *a.heldBy);
+    return std::move(a.lock);
+}
+} // namespace
+
+void Workbook::setFullName(const QString& f) {
+    fullName_ = f;
+    onDisk_ = f.isEmpty() ? FileStamp() : FileStamp::of(f);
 }
 
-void Workbook::SaveAs(const QString& path) {
+FileStamp Workbook::readStamp() const { return package ? package->sourceStamp() : FileStamp(); }
+
+bool Workbook::ownFile(const QString& absolutePath) const {
+    if (fullName_.isEmpty()) return false;
+    if (absolutePath == fullName_) return true;
+    const QString a = QFileInfo(absolutePath).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(fullName_).canonicalFilePath();
+}
+
+bool Workbook::changedOnDisk() const { return !fullName_.isEmpty() && FileStamp::of(fullName_) != onDisk_; }
+
+void Workbook::Save(IfChanged ifChanged) {
+    if (fullName_.isEmpty())
+        throw SheetError(QStringLiteral("工作簿“%1”还没有文件名，请用“另存为”保存").arg(Name()));
+    SaveAs(fullName_, ifChanged);
+}
+
+void Workbook::SaveAs(const QString& path, IfChanged ifChanged) {
+    if (isTemplateFile(path))
+        throw SheetError(QStringLiteral("“%1”是程序的模板文件，不能保存到这里，请用“另存为”保存到其他位置").arg(QDir::toNativeSeparators(path)));
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
         throw SheetError(QStringLiteral("只能保存为 .xlsx 或 .xlsm 文件：%1").arg(path));
-    if (app_ && app_->EnableEvents && app_->onBeforeSave) app_->onBeforeSave(*this, QFileInfo(path).absoluteFilePath());
-    xlsx::save(*this, path);
-    fullName_ = QFileInfo(path).absoluteFilePath();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    const bool own = ownFile(full);
+    if (own && readOnly_) throw ReadOnlyError(Name());
+    // asked before the backup and the write; the write asks again right before the rename
+    const bool guard = own && ifChanged == IfChanged::Refuse;
+    if (guard && changedOnDisk()) throw FileChangedError(Name(), !FileStamp::of(fullName_).exists());
+    std::unique_ptr<FileLock> newLock;
+    if (forEditing_ && !own) newLock = lockForEditing(full);
+    if (app_ && app_->EnableEvents && app_->onBeforeSave) app_->onBeforeSave(*this, full);
+    const FileStamp expected = onDisk_;
+    xlsx::save(*this, path, guard ? &expected : nullptr);
+    fullName_ = full;
+    onDisk_ = readStamp();
     saved_ = true;
+    if (!own) {
+        readOnly_ = false;
+        if (forEditing_) lock_ = std::move(newLock);
+    }
     notifySaved(fullName_);
 }
 
@@ -364,16 +407,28 @@ Workbook* Application::Workbooks(const QString& name) const {
     return nullptr;
 }
 
-Workbook* Application::Open(const QString& path) {
+Workbook* Application::Open(const QString& path, OpenMode mode) {
     const QString full = QFileInfo(path).absoluteFilePath();
     for (const auto& b : books_)
         if (!b->FullName().isEmpty() && QFileInfo(b->FullName()).absoluteFilePath() == full) { active_ = b.get(); return b.get(); }
+    Workbook* wb = OpenAs(full, full, mode);
+    // a save must find the file as it was read, not as it may be a moment later
+    wb->onDisk_ = wb->readStamp();
+    wb->readOnly_ = mode == OpenMode::ReadOnly;
+    return wb;
+}
+
+Workbook* Application::OpenAs(const QString& source, const QString& target, OpenMode mode) {
+    const QString full = QFileInfo(target).absoluteFilePath();
     for (const auto& b : books_)
-        if (b->Name().compare(QFileInfo(path).fileName(), Qt::CaseInsensitive) == 0)
+        if (b->Name().compare(QFileInfo(full).fileName(), Qt::CaseInsensitive) == 0)
             throw SheetError(QStringLiteral("已打开一个同名的工作簿“%1”，不能同时打开两个同名工作簿").arg(b->Name()));
     auto wb = std::make_unique<Workbook>(this);
-    xlsx::load(*wb, full);
+    // taken before reading, so that what is read is what nobody else is changing
+    if (mode == OpenMode::Locked) wb->lock_ = lockForEditing(full);
+    xlsx::load(*wb, QFileInfo(source).absoluteFilePath());
     wb->setFullName(full);
+    wb->forEditing_ = mode != OpenMode::Plain;
     wb->setSaved(true);
     Workbook* raw = wb.get();
     books_.push_back(std::move(wb));

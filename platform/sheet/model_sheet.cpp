@@ -15,6 +15,29 @@
 
 namespace sheet {
 
+OverlongText findOverlongText(const Workbook& wb, const Worksheet* only) {
+    OverlongText found;
+    const StringPool& pool = xlsx::fileOf(wb).strings_;
+    std::vector<bool> tooLong(pool.size());
+    bool any = false;
+    for (std::uint32_t i = 0; i < pool.size(); ++i)
+        if (pool.view(i).size() > kMaxCellText) tooLong[i] = any = true;
+    if (!any) return found;
+    for (int i = 1; i <= wb.SheetCount() && !found; ++i) {
+        const Worksheet* ws = wb.Sheets(i);
+        if (only && ws != only) continue;
+        ws->cells.forEachRowWhile([&](int r, const Row& row) {
+            for (const Cell& c : row.cells) {
+                if (c.type != CellType::String || c.str >= tooLong.size() || !tooLong[c.str]) continue;
+                found = {ws, {r, c.col}, int(pool.view(c.str).size())};
+                return false;
+            }
+            return true;
+        });
+    }
+    return found;
+}
+
 QString legacyPasswordHash(const QString& password) {
     // The old 15-bit rotating hash that spreadsheet programs still honour for sheets.
     const QByteArray bytes = password.toLocal8Bit();

@@ -1,5 +1,6 @@
 #include "platform/sheet/package.h"
 
+#include "platform/sheet/procinfo.h"
 #include "platform/sheet/sheeterror.h"
 
 #include <zip.h>
@@ -409,20 +410,8 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
     return pkg;
 }
 
-Package::Source Package::Source::of(const QString& path) {
-    Source s;
-    s.path = path;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
-    s.dev = quint64(st.st_dev);
-    s.ino = quint64(st.st_ino);
-    s.size = qint64(st.st_size);
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
-
 bool Package::sourceIntact() const {
-    return source_ && source_->ino != 0 && Source::of(source_->path) == *source_;
+    return source_ && source_->stamp.exists() && Source::of(source_->path) == *source_;
 }
 
 // The bytes of a released part, from its file: only while that file is unchanged and its
@@ -832,28 +821,6 @@ QString realTarget(const QString& path) {
     return dir.isEmpty() ? fi.absoluteFilePath() : dir + '/' + fi.fileName();
 }
 
-bool processAlive(qint64 pid) {
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-}
-
-// When the process `pid` started, in seconds since the epoch; 0 when unknown.
-qint64 processStart(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    QFile system(QStringLiteral("/proc/stat"));
-    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly)) return 0;
-    // the fields after the program's name (which may hold spaces and parentheses); the start is
-    // the 22nd field, in clock ticks since the boot
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    qint64 boot = 0;
-    for (const QByteArray& l : system.readAll().split('\n'))
-        if (l.startsWith("btime ")) boot = l.mid(6).trimmed().toLongLong();
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (fields.size() < 20 || boot <= 0 || ticks <= 0) return 0;
-    return boot + fields[19].toLongLong() / ticks;
-}
-
 // One temporary of a save that is ours and stale: a regular file of this user whose process is
 // gone, or whose number now belongs to a process that started after the temporary was last
 // written (the number was given again). `notAfter` (seconds since the epoch; 0: any) keeps a
@@ -863,8 +830,7 @@ bool staleTemporary(const QString& path, qint64 pid, qint64 notAfter) {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
     if (notAfter > 0 && qint64(st.st_mtime) >= notAfter) return false;
-    // a few seconds' grace for clocks that disagree about the start
-    return !(processAlive(pid) && processStart(pid) <= qint64(st.st_mtime) + 5);
+    return writerGone(pid, qint64(st.st_mtime));
 }
 
 // What a save killed half way left behind: our own temporaries (for this file, or any file
@@ -902,7 +868,7 @@ int createTemporary(const QString& dir, const QString& fileName, QString* tmpPat
         QString random;
         for (int i = 0; i < 12; ++i) random += QChar::fromLatin1("0123456789abcdefghijklmnopqrstuvwxyz"[QRandomGenerator::system()->bounded(36)]);
         *tmpPath = dir + QStringLiteral("/.~") + fileName + QStringLiteral(".%1.").arg(::getpid()) + random + QStringLiteral(".tmp");
-        const int fd = ::open(QFile::encodeName(*tmpPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(QFile::encodeName(*tmpPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -913,7 +879,7 @@ QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 } // namespace
 
-void Package::write(const QString& path) {
+void Package::write(const QString& path, const FileStamp* expected) {
     const QString target = realTarget(path);
     const QFileInfo fi(target);
     const QString shown = QFileInfo(path).fileName();
@@ -1031,7 +997,17 @@ void Package::write(const QString& path) {
     if (!out.flush()) fail(out.errorString());
     if (::fchmod(out.handle(), mode) != 0) fail(errnoText());
     if (::fsync(out.handle()) != 0) fail(errnoText());
+    // what the file will be once renamed (a rename keeps the file, its size and its time)
+    const FileStamp written = FileStamp::ofOpenFile(out.handle());
     out.close();
+    // as late as can be: a file another program saved meanwhile is never replaced unasked
+    if (expected) {
+        const FileStamp now = FileStamp::of(target);
+        if (now != *expected) {
+            ::unlink(QFile::encodeName(tmpPath).constData());
+            throw FileChangedError(shown, !now.exists());
+        }
+    }
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = errnoText();
         ::unlink(QFile::encodeName(tmpPath).constData());
@@ -1045,7 +1021,7 @@ void Package::write(const QString& path) {
     }
     // the file just written is the one unchanged parts come from now; those kept their
     // bytes, and the changed ones keep what was written
-    source_ = std::make_shared<const Source>(Source::of(target));
+    source_ = std::make_shared<const Source>(Source{target, written});
     for (int i = 0; i < order_.size(); ++i) {
         if (!changed[std::size_t(i)]) continue;
         Deflated& d = done[std::size_t(i)];
@@ -1065,18 +1041,6 @@ void removeLeftoverSaves(const QString& folder) {
     if (started <= 0 || folder.isEmpty()) return;
     const QString dir = QFileInfo(folder).absoluteFilePath();
     if (QFileInfo(dir).isDir()) removeStaleTemporaries(dir, QString(), started);
-}
-
-void removeLeftoverSavesBeside(const QStringList& files) {
-    QStringList folders;
-    for (const QString& f : files) {
-        const QFileInfo fi(f);
-        // a file's name has a suffix; a year or an account code is no file
-        if (fi.suffix().isEmpty() || !fi.absoluteDir().exists()) continue;
-        const QString folder = fi.absoluteDir().canonicalPath();
-        if (!folders.contains(folder)) folders << folder;
-    }
-    for (const QString& folder : folders) removeLeftoverSaves(folder);
 }
 
 } // namespace sheet

@@ -2,6 +2,8 @@
 // A zip package held in memory: part name -> bytes, in the order of the file. Reading checks
 // that the file is a sound package; writing is atomic.
 
+#include "platform/sheet/filestamp.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -82,13 +84,15 @@ public:
     bool hasBytes(const QString& name) const;
 
     // Writes every part (deflated) to a temporary file beside path, flushes it to disk and
-    // renames it over path; throws SheetError and leaves path untouched on failure. Parts
+    // renames it over path; throws SheetError and leaves path untouched on failure. With
+    // `expected`, the file at path must still be that one right before the rename, else
+    // nothing is replaced and FileChangedError is thrown. Parts
     // unchanged since read are copied as stored; the others are deflated on several threads.
     // Afterwards the package is as if read from path: every part keeps its stored bytes. The
     // temporary is made exclusively under an unguessable name and never through a link; a
     // link at path has its target replaced (the link stays); the file keeps the mode of the
     // one it replaces; temporaries of earlier saves of path whose process died are removed.
-    void write(const QString& path);
+    void write(const QString& path, const FileStamp* expected = nullptr);
 
     // Limits against zip bombs.
     static constexpr qint64 kMaxEntry = 1LL << 30;          // 1 GiB inflated
@@ -118,11 +122,12 @@ public:
     // The file released parts are copied from, as it was when read or written.
     struct Source {
         QString path;
-        quint64 dev = 0, ino = 0;
-        qint64 size = 0, mtimeNs = 0;
-        static Source of(const QString& path);
+        FileStamp stamp;
+        static Source of(const QString& path) { return {path, FileStamp::of(path)}; }
         bool operator==(const Source&) const = default;
     };
+    // The file this package was read from or last written to, as it was then.
+    FileStamp sourceStamp() const { return source_ ? source_->stamp : FileStamp(); }
 
 private:
     // The part's stored bytes as the source file holds them, after `room` bytes left free.
@@ -154,11 +159,8 @@ QString resolvePartName(const QString& baseDir, const QString& target);
 
 // Removes what saves killed half way left in `folder` (hidden ".~NAME.PID.RANDOM.tmp" files
 // beside the files they were to replace): only this user's, of a process that is gone (or whose
-// number was given again), last written before this process started. Run at the start of the
-// program and of the tools for the folders they work in.
+// number was given again), last written before this process started. Part of removeLeftovers
+// (leftovers.h).
 void removeLeftoverSaves(const QString& folder);
-// The same for the folders of the files named (a tool's arguments; those without a suffix are
-// taken for no file).
-void removeLeftoverSavesBeside(const QStringList& files);
 
 } // namespace sheet

@@ -15,4 +15,24 @@ private:
     QString message_;
 };
 
+// A save over a workbook's own file found another file there than the one it read or last
+// saved (another program saved over it, or it was moved or deleted): nothing was written.
+class FileChangedError : public SheetError {
+public:
+    FileChangedError(const QString& fileName, bool gone)
+        : SheetError(gone ? QStringLiteral("“%1”打开之后已被移走或删除，没有保存。").arg(fileName)
+                          : QStringLiteral("“%1”打开之后已被其他程序或另一个窗口改动并保存过，为免覆盖对方保存的内容，没有保存。").arg(fileName)),
+          gone_(gone) {}
+    bool gone() const { return gone_; }
+private:
+    bool gone_;
+};
+
+// A save over the file of a workbook opened read-only.
+class ReadOnlyError : public SheetError {
+public:
+    explicit ReadOnlyError(const QString& fileName)
+        : SheetError(QStringLiteral("“%1”是以只读方式打开的，不能保存到原文件，请另存为其他文件。").arg(fileName)) {}
+};
+
 } // namespace sheet

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 namespace sheet {
+struct FileStamp;
 class Workbook;
 class Worksheet;
 namespace xlsx {
@@ -23,8 +24,9 @@ struct ReadLimits {
 void load(Workbook& wb, const QString& path, const ReadLimits& limits);
 // Writes the workbook to path atomically (temporary file beside it, flush, rename). The new
 // state is built on copies and becomes the model's only once the file is written: a failed
-// save throws SheetError and leaves the model as it was.
-void save(Workbook& wb, const QString& path);
+// save throws SheetError and leaves the model as it was. With `expected`, a file at path that
+// is no longer that one is not replaced (FileChangedError).
+void save(Workbook& wb, const QString& path, const FileStamp* expected = nullptr);
 // A fresh sheet part (the DOM a new sheet starts from).
 void initSheetDom(Worksheet& ws);
 // The names of the file's sheets in order, read from its workbook part alone (nothing else

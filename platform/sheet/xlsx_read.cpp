@@ -1,6 +1,7 @@
 #include "platform/sheet/xlsx.h"
 
 #include "platform/sheet/calc.h"
+#include "platform/sheet/celltext.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
@@ -24,7 +25,9 @@
 #include <unordered_map>
 #include <utility>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string_view>
 
@@ -369,6 +372,80 @@ double toDouble(std::string_view v) {
     return x;
 }
 
+// The digits of a decimal number without leading or trailing zeros and the power of ten
+// before its first one (0.D × 10^exp); false when the text is not a plain decimal number.
+bool decimalParts(std::string_view v, std::string* digits, long long* exp) {
+    digits->clear();
+    long long point = 0;
+    bool seenPoint = false, any = false;
+    std::size_t i = 0;
+    for (; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c == '.' && !seenPoint) { seenPoint = true; continue; }
+        if (c < '0' || c > '9') break;
+        any = true;
+        if (c == '0' && digits->empty()) { if (seenPoint) --point; continue; }
+        digits->push_back(c);
+        if (!seenPoint) ++point;
+    }
+    if (!any) return false;
+    long long e = 0;
+    if (i < v.size()) {
+        if (v[i] != 'e' && v[i] != 'E') return false;
+        bool negative = false;
+        if (++i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+        if (i == v.size()) return false;
+        // a longer exponent only says "beyond every double" more loudly
+        for (; i < v.size(); ++i) {
+            if (v[i] < '0' || v[i] > '9') return false;
+            e = std::min<long long>(e * 10 + (v[i] - '0'), 1'000'000'000);
+        }
+        if (negative) e = -e;
+    }
+    while (!digits->empty() && digits->back() == '0') digits->pop_back();
+    *exp = point + e;
+    return true;
+}
+
+// A number cell's value as the file writes it: a decimal number with blanks around it, a sign
+// and an exponent. False for anything else ("abc", "1,5", "0x10", "inf") and for a number
+// beyond the largest double, which the caller keeps as the text it is; the largest double
+// written to fewer digits than it takes (1.797693134862316e+308, which rounds past it) is
+// itself, and a number too small for a double is 0.
+bool readNumber(std::string_view v, double* out) {
+    while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
+    if (!v.empty() && v.front() == '+') {
+        v.remove_prefix(1);
+        if (!v.empty() && v.front() == '-') return false;
+    }
+    const bool negative = !v.empty() && v.front() == '-';
+    const std::string_view body = negative ? v.substr(1) : v;
+    // from_chars also takes "inf" and "nan", which no writer stores as a number
+    if (body.empty() || !(body.front() == '.' || (body.front() >= '0' && body.front() <= '9'))) return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    if (r.ptr != v.data() + v.size()) return false;
+    if (r.ec == std::errc()) [[likely]]
+        return true;
+    if (r.ec != std::errc::result_out_of_range) return false;
+    std::string digits;
+    long long exp = 0;
+    if (!decimalParts(body, &digits, &exp)) return false;
+    if (exp <= 0) {
+        *out = 0;
+        return true;
+    }
+    // the largest double rounded to the 15 to 17 digits writers give it
+    if (digits.size() < 15 || digits.size() > 17) return false;
+    char largest[40];
+    std::snprintf(largest, sizeof largest, "%.*e", int(digits.size()) - 1, std::numeric_limits<double>::max());
+    std::string maxDigits;
+    long long maxExp = 0;
+    if (!decimalParts(largest, &maxDigits, &maxExp) || maxDigits != digits || maxExp != exp) return false;
+    *out = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    return true;
+}
+
 bool toBool(std::string_view v) { return v == "1" || v == "true"; }
 
 // Text of every <t> inside [p, end) (an inline string or a rich run list).
@@ -416,6 +493,9 @@ struct ReadState {
     QSet<QString> parts;            // sheet, comment and table parts already read
     long long cellBudget = 0;
     bool uncached = false;          // some formula cell came without its cached value
+    // Sheets written anew on the next save: a number cell whose value is no number was read as
+    // the text it holds, and is saved as a text cell.
+    std::vector<Worksheet*> rewrite;
     // True the first time a part is claimed.
     bool claim(const QString& part) {
         if (parts.contains(part)) return false;
@@ -455,6 +535,7 @@ struct Piece {
     bool needsFix = false;                  // cells refer to piece-local formulas or texts
     bool uncached = false;                  // a formula cell without a cached value
     bool outOfOrder = false;                // rows or cells out of order or repeated
+    bool numberAsText = false;              // a number cell's value that is no number, kept as text
     // Per formula record, while the piece is read: for the record the copies of one run share,
     // the run's first formula (the one with the text), its row and column. Only kept while some
     // formula is such a copy.
@@ -780,7 +861,15 @@ private:
         // a text can be empty
         if (v.empty() && t != "str") haveV = false;
         if (t.empty() || t == "n") {
-            if (haveV) { cell.type = CellType::Number; cell.num = toDouble(v); }
+            // a value that is no number is kept as the text it is, so that whoever reads the
+            // cell sees what it holds, not 0; a formula's is no cached value
+            if (haveV && readNumber(v, &cell.num)) cell.type = CellType::Number;
+            else if (haveV && !formula) {
+                cell.type = CellType::String;
+                cell.str = localText(decodeText(v));
+                cell.flags |= kLocalText;
+                pc_.numberAsText = true;
+            }
         } else if (t == "s") {
             if (haveV) {
                 const long long idx = toLong(v, -1);
@@ -1024,6 +1113,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
         Piece& pc = pieces[i];
         cellBudget -= (long long)(pc.cellCount + pc.strays.size());
         if (pc.uncached) state.uncached = true;
+        if (pc.numberAsText && (state.rewrite.empty() || state.rewrite.back() != &ws)) state.rewrite.push_back(&ws);
         if (cellBudget < 0)
             throw SheetError(QStringLiteral("工作簿的单元格太多（工作表部件“%1”处超过上限），本程序不能打开。请在电子表格程序中删去不用的单元格后再试。").arg(clip(fileOf(ws).part)));
         if (pc.maxSst >= 0 && std::size_t(pc.maxSst) >= fileOf(wb).sstLoaded)
@@ -1863,6 +1953,19 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     readSheetModel(ws, wb, pkg, rels, state);
 }
 
+// A cell holding a longer text than a spreadsheet program holds refuses the file, naming the
+// cell: copied or saved on, it would make a file no other program opens.
+void refuseLongTexts(const Workbook& wb, const QString& file) {
+    const OverlongText t = findOverlongText(wb);
+    if (!t) return;
+    throw SheetError(QStringLiteral("“%1”的工作表“%2”单元格 %3%4 有 %5 个字符，超过了一个单元格最多容纳的 %6 个字符，本程序不能打开。"
+                                    "请在电子表格程序中缩短这个单元格的文字后再试。")
+                         .arg(file, clip(t.sheet->Name()), columnName(t.cell.col))
+                         .arg(t.cell.row)
+                         .arg(t.length)
+                         .arg(kMaxCellText));
+}
+
 // Whether the file's extended properties carry the version our saves write beside our
 // calcId; a missing or unreadable part is another writer's.
 bool ownExtendedProperties(const Package& pkg, const Rels& top) {
@@ -1991,6 +2094,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     }
     waitForStrings();
     pkg->checkDeferred();
+    refuseLongTexts(wb, file);
     if (wb.sheets_.empty()) throw SheetError(QStringLiteral("“%1”中没有工作表").arg(file));
     const int activeTab = wroot.child("bookViews").child("workbookView").attribute("activeTab").as_int();
     // activeTab counts every sheet, chart sheets included
@@ -2044,6 +2148,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     fileOf(wb).package = std::move(pkg);
     fileOf(wb).structureDirty = false;
     for (const auto& s : wb.sheets_) { fileOf(*s).dirty = false; fileOf(*s).viewDirty = false; fileOf(*s).formulasChanged = false; }
+    for (Worksheet* ws : taken.rewrite) fileOf(*ws).dirty = true;
     if (fullCalc) recalculateAll(wb);
     else if (taken.uncached) calculateUncached(wb);
 }

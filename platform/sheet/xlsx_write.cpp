@@ -1373,7 +1373,7 @@ void typeKnownParts(SaveState& st) {
 
 } // namespace
 
-void save(Workbook& wb, const QString& path) {
+void save(Workbook& wb, const QString& path, const FileStamp* expected) {
     SaveState st;
     openBaseline(wb, st);
     dropRemovedSheets(wb, st);
@@ -1387,7 +1387,7 @@ void save(Workbook& wb, const QString& path) {
     st.pkg.put(st.wbPart, serialize(st.wdoc));
     st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
     st.pkg.put(QStringLiteral("[Content_Types].xml"), st.ct.bytes());
-    st.pkg.write(path);
+    st.pkg.write(path, expected);
     commit(wb, st);
 }
 

@@ -101,14 +101,39 @@ void SheetTableModel::pushUndo(UndoStep s) {
     if (!redoing_) redo_.clear();
 }
 
-void SheetTableModel::remember(const Area& a) {
+bool SheetTableModel::remember(const Area& a) {
     UndoStep s;
     if (!snapshot(a, &s)) {
         undo_.clear();
         redo_.clear();
-        return;
+        return false;
     }
     pushUndo(std::move(s));
+    return true;
+}
+
+SheetTableModel::UndoStep::Cell SheetTableModel::cellState(int row, int col) const {
+    Range one(ws_, {row, col, row, col});
+    return {row, col, one.HasFormula() ? one.Formula() : QString(), one.Value2(), one.NumberFormat()};
+}
+
+std::vector<SheetTableModel::UndoStep::Cell> SheetTableModel::rowsAround(const Area& edited) const {
+    std::vector<UndoStep::Cell> cells;
+    const int last = std::max(edited.c2, ws_->UsedRange().area().c2);
+    if (1LL * (edited.r2 - edited.r1 + 1) * last > kUndoCellLimit) return cells;
+    for (int r = edited.r1; r <= edited.r2; ++r)
+        for (int c = 1; c <= last; ++c)
+            if (c < edited.c1 || c > edited.c2) cells.push_back(cellState(r, c));
+    return cells;
+}
+
+void SheetTableModel::noteProcedureWrites(const std::vector<UndoStep::Cell>& before) {
+    if (undo_.empty()) return;
+    for (const UndoStep::Cell& was : before) {
+        const UndoStep::Cell now = cellState(was.row, was.col);
+        if (now.formula != was.formula || !(now.value == was.value) || now.format != was.format)
+            undo_.back().procedure.push_back(was);
+    }
 }
 
 namespace {
@@ -143,7 +168,8 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
         // locked cells of a protected sheet keep the table as it is
         if (!checkEditable(touched, false)) { table = -1; touched = target; }
     }
-    remember(touched);
+    const bool kept = remember(touched);
+    const std::vector<UndoStep::Cell> around = kept ? rowsAround(touched) : std::vector<UndoStep::Cell>{};
     try {
         // one change event for the whole action, raised when the scope ends
         ChangeScope change(ws_, touched);
@@ -167,6 +193,7 @@ bool SheetTableModel::typeInto(int row, int col, const QString& typed) {
         ui::MsgBox(e.message(), ui::vbExclamation);
         return false;
     }
+    if (kept) noteProcedureWrites(around);
     ensureVisibleExtent(touched.r1 + 1, touched.c2 + 1);
     refreshEdited(touched);
     return true;
@@ -256,15 +283,17 @@ bool SheetTableModel::setData(const QModelIndex& index, const QVariant& value, i
 bool SheetTableModel::writeArea(const Area& a, const std::function<void(Range&)>& write) {
     if (!checkEditable(a)) return false;
     refresh();
-    remember(a);
+    const bool kept = remember(a);
+    const std::vector<UndoStep::Cell> around = kept ? rowsAround(a) : std::vector<UndoStep::Cell>{};
     try {
         Range range(ws_, a);
         write(range);
     } catch (const SheetError& e) {
-        if (!undo_.empty()) undo_.pop_back();
+        if (kept && !undo_.empty()) undo_.pop_back();
         ui::MsgBox(e.message(), ui::vbExclamation);
         return false;
     }
+    if (kept) noteProcedureWrites(around);
     refreshEdited(a);
     return true;
 }
@@ -284,7 +313,8 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
     const Area a{row, col, std::min(kMaxRows, row + int(cells.size()) - 1), std::min(kMaxCols, col + width - 1)};
     if (!checkEditable(a)) return false;
     refresh();
-    remember(a);
+    const bool kept = remember(a);
+    const std::vector<UndoStep::Cell> around = kept ? rowsAround(a) : std::vector<UndoStep::Cell>{};
     try {
         ChangeScope change(ws_, a);
         for (int i = 0; i < int(cells.size()) && row + i <= kMaxRows; ++i)
@@ -293,6 +323,7 @@ bool SheetTableModel::pasteText(int row, int col, const QString& tsv) {
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbExclamation);
     }
+    if (kept) noteProcedureWrites(around);
     ensureVisibleExtent(a.r2 + 1, a.c2 + 1);
     refreshEdited(a);
     return true;
@@ -304,16 +335,18 @@ bool SheetTableModel::fillDown(const Area& a) {
 }
 
 void SheetTableModel::restoreCells(const UndoStep& s) {
+    const auto put = [this](int r, int c, const QString& formula, const CellValue& value, const QString& format) {
+        Range one(ws_, {r, c, r, c});
+        if (one.NumberFormat() != format) one.setNumberFormat(format);
+        // values go back as values, so a text such as "001" stays text
+        if (!formula.isEmpty()) one.setFormula(formula);
+        else if (value.isEmpty()) one.ClearContents();
+        else one.setValue(value);
+    };
     std::size_t k = 0;
     for (int r = s.area.r1; r <= s.area.r2 && k < s.formats.size(); ++r)
-        for (int c = s.area.c1; c <= s.area.c2; ++c, ++k) {
-            Range one(ws_, {r, c, r, c});
-            if (one.NumberFormat() != s.formats[k]) one.setNumberFormat(s.formats[k]);
-            // values go back as values, so a text such as "001" stays text
-            if (!s.formulas[k].isEmpty()) one.setFormula(s.formulas[k]);
-            else if (s.values[k].isEmpty()) one.ClearContents();
-            else one.setValue(s.values[k]);
-        }
+        for (int c = s.area.c1; c <= s.area.c2; ++c, ++k) put(r, c, s.formulas[k], s.values[k], s.formats[k]);
+    for (const UndoStep::Cell& cell : s.procedure) put(cell.row, cell.col, cell.formula, cell.value, cell.format);
     if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size())
         ws_->resizeTable(s.table, Range(ws_, s.tableRef));
 }
@@ -358,6 +391,7 @@ bool SheetTableModel::redo() {
 
 bool SheetTableModel::snapshotOf(const UndoStep& s, UndoStep* now) const {
     if (!snapshot(s.area, now)) return false;
+    for (const UndoStep::Cell& cell : s.procedure) now->procedure.push_back(cellState(cell.row, cell.col));
     now->table = s.table;
     if (s.table >= 0 && std::size_t(s.table) < ws_->ListObjects().size()) now->tableRef = ws_->ListObjects()[std::size_t(s.table)].ref;
     return true;

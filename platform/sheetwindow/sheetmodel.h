@@ -101,11 +101,27 @@ private:
         std::vector<std::pair<sheet::CellRef, QString>> sheetFormulas;
         // undone and redone together with the step before it (a cut's paste with its clearing)
         bool joined = false;
+        // cells of the edited rows outside `area` that the sheet's change procedure wrote
+        // with the edit (a voucher number beside a typed date), as they were
+        struct Cell {
+            int row = 0, col = 0;
+            QString formula;
+            sheet::CellValue value;
+            QString format;
+        };
+        std::vector<Cell> procedure;
     };
+    // The edited rows as they are before an edit, to find afterwards what the change procedure
+    // wrote beside the edited cells; empty when too large to keep.
+    std::vector<UndoStep::Cell> rowsAround(const sheet::Area& edited) const;
+    // The cells among `before` that changed, taken into the last step.
+    void noteProcedureWrites(const std::vector<UndoStep::Cell>& before);
+    UndoStep::Cell cellState(int row, int col) const;
     bool snapshot(const sheet::Area& a, UndoStep* s) const;
     // The cells of a step's area as they are now, with its table's present range.
     bool snapshotOf(const UndoStep& s, UndoStep* now) const;
-    void remember(const sheet::Area& a);
+    // False when the edit is too large to undo (the stacks are emptied).
+    bool remember(const sheet::Area& a);
     void pushUndo(UndoStep s);
     // One step back (or forward), its counterpart pushed on the other stack; false when refused.
     bool undoStep(UndoStep s);

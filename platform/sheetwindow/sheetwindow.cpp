@@ -1,5 +1,6 @@
 #include "platform/sheetwindow/sheetwindow.h"
 
+#include "platform/sheetwindow/saving.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,10 +32,6 @@
 namespace sheetwindow {
 
 using namespace sheet;
-
-namespace {
-const QString kFilter = QStringLiteral("Excel 工作簿 (*.xlsx *.xlsm);;所有文件 (*)");
-}
 
 SheetWindow::SheetWindow(Workbook* wb, WorkbookManager* manager, QWidget* parent)
     : QMainWindow(parent), wb_(wb), manager_(manager), looks_(wb) {
@@ -165,7 +163,8 @@ SheetTableModel* SheetWindow::modelFor(Worksheet* ws) {
 }
 
 QString SheetWindow::expectedTitle() const {
-    return wb_->Name() + (wb_->Saved() ? QString() : QStringLiteral(" *")) + QStringLiteral(" - 电子表格");
+    return wb_->Name() + (wb_->ReadOnly() ? QStringLiteral(" [只读]") : QString()) + (wb_->Saved() ? QString() : QStringLiteral(" *")) +
+           QStringLiteral(" - 电子表格");
 }
 
 void SheetWindow::rebuildTabs() {
@@ -284,32 +283,14 @@ void SheetWindow::activateSheet(Worksheet* ws) {
     syncFromWorkbook(true);
 }
 
-bool SheetWindow::save() {
-    if (wb_->FullName().isEmpty()) return saveAs();
-    try {
-        wb_->Save();
-    } catch (const SheetError& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-        return false;
-    }
-    syncFromWorkbook(true);
-    return true;
-}
+bool SheetWindow::save() { return finishSave(saveWorkbook(*wb_)); }
 
-bool SheetWindow::saveAs() {
-    QString start = wb_->FullName();
-    if (start.isEmpty()) start = sys::programFolder() + '/' + wb_->Name() + QStringLiteral(".xlsx");
-    QString path = ui::GetSaveFileName(QStringLiteral("另存为"), start, kFilter);
-    if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    try {
-        wb_->SaveAs(path);
-    } catch (const SheetError& e) {
-        ui::MsgBox(e.message(), ui::vbCritical);
-        return false;
-    }
+bool SheetWindow::saveAs() { return finishSave(saveWorkbookAs(*wb_)); }
+
+bool SheetWindow::finishSave(const SaveResult& r) {
+    if (r.outcome == SaveResult::Failed) ui::MsgBox(r.error, ui::vbCritical);
     syncFromWorkbook(true);
-    return true;
+    return r.outcome == SaveResult::Saved;
 }
 
 bool SheetWindow::queryClose() {

@@ -16,6 +16,7 @@ class QLabel;
 
 namespace sheetwindow {
 
+struct SaveResult;
 class SheetTableModel;
 class SheetView;
 class WorkbookManager;
@@ -37,7 +38,8 @@ public:
     // Brings the window up to date with the workbook (sheets, active sheet, cells,
     // selection, title); skipped while the application's screen updating is off.
     void syncFromWorkbook(bool force = false);
-    // The title: file name, with a mark while there are unsaved changes.
+    // The title: file name, with a mark when opened read-only and while there are unsaved
+    // changes.
     QString expectedTitle() const;
 
     // Commands. Each returns false when the user cancelled or it failed (after a message).
@@ -68,6 +70,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    bool finishSave(const SaveResult& r);
     void buildMenus();
     void rebuildTabs();
     void showSheet(sheet::Worksheet* ws);

@@ -1,6 +1,7 @@
 #include "platform/sheetwindow/workbookmanager.h"
 
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/saving.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetview.h"
@@ -142,12 +143,12 @@ void WorkbookManager::showActiveCell(Workbook* wb) {
 Workbook* WorkbookManager::openFile(const QString& path) {
     Workbook* wb = nullptr;
     try {
-        wb = app_->Open(path);
+        wb = openForEditing(*app_, path);
     } catch (const SheetError& e) {
         ui::MsgBox(e.message(), ui::vbCritical);
         return nullptr;
     }
-    bringToFront(wb);
+    if (wb) bringToFront(wb);
     return wb;
 }
 

@@ -42,7 +42,8 @@ public:
     // takes the user to a cell shows it, where a sheet just shown starts from its left edge.
     void showActiveCell(sheet::Workbook* wb = nullptr);
 
-    // Opens a file into the application and shows it; a failure is shown as a message.
+    // Opens a file into the application for editing (locked; read-only or a copy when another
+    // window of the program has it) and shows it; a failure is shown as a message.
     sheet::Workbook* openFile(const QString& path);
     void openDialog();
 

@@ -175,8 +175,12 @@ void Form9908::Command3_Click() {
             unread << QStringLiteral("%1（%2）").arg(plan.pages[i]).arg(read.reason);
             continue;
         }
-        for (const QString& unit : service::scanUnits(service::decodePage(read.body, read.contentType)))
-            service::scanUnit(unit, excluded, result);
+        // what was found before this page is what a stop during its scan shows
+        const service::ScanResult before{result.text, result.count, {}};
+        if (!scanPage(read, excluded, result)) {
+            result = before;
+            break;
+        }
     }
     setResult(result.text);
     settle(plan.multiPage ? 4 : 1);
@@ -191,6 +195,26 @@ void Form9908::Command3_Click() {
     // the buttons are back before the message: the run is over
     endRun();
     ui::MsgBox(done, ui::vbOKOnly | ui::vbSystemModal);
+}
+
+bool Form9908::scanPage(const net::PageResult& page, const QStringList& excluded, service::ScanResult& result) {
+    scanning_ = true;
+    const std::shared_ptr<service::PageScan> scan = service::PageScan::start(page.body, page.contentType, excluded, std::move(result));
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (scan->done() || stopAsked_) loop.quit();
+    });
+    poll.start(30);
+    if (!scan->done()) loop.exec();
+    scanning_ = false;
+    if (!scan->done()) {
+        // the worker ends by itself; what it finds is dropped with it
+        scan->stop();
+        return false;
+    }
+    result = scan->take();
+    return !stopAsked_;
 }
 
 void Form9908::endRun() {

@@ -6,6 +6,7 @@
 
 #include "platform/net/net.h"
 #include "platform/ui/form.h"
+#include "service/emailscan.h"
 
 class QCheckBox;
 class QLabel;
@@ -39,6 +40,8 @@ public:
     void Command3_Click();
 
     bool running() const { return running_; }
+    // A page read is being scanned for addresses.
+    bool scanning() const { return scanning_; }
     // Text2's text as the tool keeps it: its line breaks are carriage returns.
     QString resultText() const;
 
@@ -60,10 +63,14 @@ private:
     void pause(int ms);
     void settle(int times);
     void endRun();
+    // The page's addresses added to the run's result while the window stays live; false when
+    // 停止提取 or closing came first (the result then is what the caller kept of it).
+    bool scanPage(const net::PageResult& page, const QStringList& excluded, service::ScanResult& result);
 
     bool running_ = false;        // a run or the demonstration
     bool stopAsked_ = false;
     bool closeAsked_ = false;
+    bool scanning_ = false;
 };
 
 } // namespace serviceui

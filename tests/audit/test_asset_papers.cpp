@@ -3,6 +3,7 @@
 // that records the accounts asked for and leaves an empty 明细账.
 #include "fixture.h"
 
+#include "audit/frame.h"
 #include "audit/papers_cash.h"
 #include "audit/papers_notes.h"
 #include "audit/papers_schedules.h"
@@ -363,16 +364,17 @@ TEST(SchedulePapers, CustomerLetterLines) {
     EXPECT_EQ(cellText(ws, QStringLiteral("A15")), QStringLiteral("2025年3月31日"));
 }
 
-TEST(SchedulePapers, TheYearTestStopsAfterTheScheduleEvenAfterAReceivablesLedger) {
+TEST(SchedulePapers, TheYearTestPassesOnceAReceivablesLedgerWasAskedFor) {
     Papers p({{"1122", "应收账款", 5}, {"1123", "预付账款", 6}, {"1221", "其他应收款", 7}});
     p.run.ledger.lastVoucherYear = 2024;
-    for (const char* key : {"应收账款", "预付款项", "其他应收款"}) {
+    // prepayments first: its test fails and it stops after its schedule
+    for (const char* key : {"预付款项", "应收账款", "其他应收款"}) {
         p.enter(QStringLiteral("01"), QString::fromUtf8(key));
         audit::fillScheduleMember(p.run, audit::scheduleMember(QString::fromUtf8(key)));
     }
-    // receivables ask for their ledger untested; the two tests that follow still fail
-    EXPECT_EQ(p.ledgers, QStringList{QStringLiteral("1122          应收账款")});
-    EXPECT_EQ(p.told, QStringList(2, audit::noVouchersInAuditYearMessage()));
+    // receivables ask for their ledger of the audit year untested; the test that follows passes
+    EXPECT_EQ(p.ledgers, (QStringList{QStringLiteral("1122          应收账款"), QStringLiteral("1221          其他应收款")}));
+    EXPECT_EQ(p.told, QStringList{audit::noVouchersInAuditYearMessage()});
     EXPECT_EQ(p.ws(QStringLiteral("ZE2")).Cells(18, 2).Text().trimmed(), QStringLiteral("预付账款"));
     EXPECT_EQ(number(p.ws(QStringLiteral("ZH1")), 12, 2), 7);
     EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
@@ -404,6 +406,37 @@ TEST(SchedulePapers, OnlyPrepaymentsPassOverAFailingCopyAfterTheSampling) {
         EXPECT_NE(p.run.sampling.g_sampleSheet, nullptr);
         EXPECT_EQ(table.Cells(12, 2).Text(), c.locked ? QString() : QStringLiteral("记-1"));
         EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
+    }
+}
+
+// A check table lists both sides' lines with their amounts in F: its totals are one per side,
+// 借方合计 and 贷方合计 under the lines, wherever the copy's inserted rows moved them.
+TEST(CheckTables, OneTotalPerSide) {
+    for (const int n : {3, 17}) {
+        SCOPED_TRACE(n);
+        Papers p({{"1001", "库存现金", 10}});
+        sheet::Worksheet& sample = *p.book->addSheet(QStringLiteral("抽样"));
+        double debit = 0, credit = 0;
+        for (int i = 1; i <= n; ++i) {
+            const bool isDebit = i % 3 != 0;
+            const double amount = 100.0 * i + 0.25;
+            (isDebit ? debit : credit) += amount;
+            sample.Cells(1 + i, 1).setValue(CellValue::text(QStringLiteral("2025-01")));
+            sample.Cells(1 + i, 2).setValue(CellValue::text(QStringLiteral("记-%1").arg(i)));
+            sample.Cells(1 + i, 3).setValue(CellValue::text(QStringLiteral("收支")));
+            sample.Cells(1 + i, 4).setValue(CellValue::text(isDebit ? QStringLiteral("借") : QStringLiteral("贷")));
+            sample.Cells(1 + i, 5).setValue(CellValue::text(QStringLiteral("银行存款")));
+            sample.Cells(1 + i, 6).setValue(amount);
+        }
+        sheet::Worksheet& table = p.ws(QStringLiteral("ZA3-6"));
+        ASSERT_EQ(audit::CopySampledLines(sample, table, true), n);
+        p.papers->Calculate();
+        const int totals = 12 + std::max(n, 14);
+        EXPECT_EQ(cellText(table, QStringLiteral("A%1").arg(totals)), QStringLiteral("借方合计"));
+        EXPECT_EQ(cellText(table, QStringLiteral("A%1").arg(totals + 1)), QStringLiteral("贷方合计"));
+        EXPECT_NEAR(number(table, totals, 6), debit, 0.005);
+        EXPECT_NEAR(number(table, totals + 1, 6), credit, 0.005);
+        EXPECT_EQ(cellText(table, QStringLiteral("A%1").arg(totals + 2)), QStringLiteral("核对内容说明："));
     }
 }
 

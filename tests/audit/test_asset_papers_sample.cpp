@@ -9,6 +9,7 @@
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "audit/hooks.h"
+#include "audit/frame.h"
 #include "audit/record.h"
 #include "audit/state.h"
 #include "audit/ui/handlers.h"
@@ -17,6 +18,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/readers/cells.h"
+#include "workbook/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,69 @@ TEST(AssetPapersSample, CurrentAssetsOfTheSampleAgreeWithItsBalanceTable) {
     ASSERT_TRUE(again.completed);
     EXPECT_EQ(block(*again.papers, QStringLiteral("ZA3-62")), first62);
     EXPECT_EQ(block(*again.papers, QStringLiteral("ZD7")), firstZd7);
+    resetProgram();
+}
+
+// Vouchers out of date order: the last line of 凭证表 is of 2024, so the cash papers' test of
+// the audit year fails; the receivables' ledger of 2025 clears it, and the other receivables
+// that follow are sampled.
+TEST(AssetPapersSample, OneLedgerOfTheAuditYearClearsAFailedYearTest) {
+    resetProgram();
+    ui::ScriptedAnswerer answers;
+    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    sheet::Workbook* book = openFirstQuarter(path);
+    sheet::Worksheet& vouchers = *book->Sheets(layout::kVoucherSheet);
+    const int after = vouchers.UsedRange().area().r2 + 1;
+    for (const auto& [r, code, side] : {std::tuple{after, 1001.0, layout::vcDebit}, {after + 1, 1002.0, layout::vcCredit}}) {
+        vouchers.Cells(r, layout::vcDate).setDate(45657);   // 2024-12-31
+        vouchers.Cells(r, layout::vcNumber).setValue(CellValue::text(QStringLiteral("记-900")));
+        vouchers.Cells(r, layout::vcSummary).setValue(CellValue::text(QStringLiteral("补记上年存现")));
+        vouchers.Cells(r, layout::vcCode).setValue(code);
+        vouchers.Cells(r, side).setValue(10.0);
+    }
+    app::readVoucherSpan(*book);
+    ASSERT_EQ(app::state().link.g_lastVoucherYear, 2024);
+    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+    app::AppState& st = app::state();
+    st.flags.g_showAuxDetail = 1;
+    ASSERT_TRUE(balances::runAccountBalanceTable(st));
+    answers.clear();
+    audit::state().g_auditInfo = completeRecord();
+    zt::test::ScratchDir folder;
+    const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("01")), {{}, {}, 7, folder.path()});
+    ASSERT_TRUE(o.completed) << o.message.toStdString();
+    EXPECT_EQ(answers.messages(), (QStringList{audit::noVouchersInAuditYearMessage(), QStringLiteral("生成流动资产底稿完成")}))
+        << answers.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(text(o.papers->Sheets(QStringLiteral("ZA3-6"))->Cells(12, 2).Value()), QString());
+    expectLedgerLines(*o.papers->Sheets(QStringLiteral("ZH5")), voucherLines(*book, QStringLiteral("1221")));
+    resetProgram();
+}
+
+// A family's run takes up 凭证表 for reading once, however many ledgers it builds and fills
+// with their counter accounts: one reader, which the ledgers and the counter accounts each
+// walk once.
+TEST(AssetPapersSample, AFamilyRunReadsTheVoucherTableOnce) {
+    zt::test::ScratchDir dir;
+    QString out;
+    const QString book = dir.file(QStringLiteral("book.xlsx"));
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("booktool"), {QStringLiteral("generate-audit"), QStringLiteral(ZT_AUDIT_DATA), book}, &out), 0)
+        << out.toStdString();
+    for (const char* id : {"01", "02", "03", "06"}) {
+        SCOPED_TRACE(id);
+        resetProgram();
+        ui::ScriptedAnswerer answers;
+        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Workbook* wb = xl.Open(book);
+        ledgers::registerCounterAccountProcedure(xl);
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        audit::state().g_auditInfo = completeRecord();
+        const long before = readers::voucherTableReads();
+        const audit::RunOutcome o = auditui::runPaperFamily(app::state(), *audit::familyById(QString::fromLatin1(id)), {{}, {}, 7, dir.path()});
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        EXPECT_EQ(readers::voucherTableReads() - before, 1);
+    }
     resetProgram();
 }
 

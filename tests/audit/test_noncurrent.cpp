@@ -587,8 +587,9 @@ TEST(ConstructionMaterialPapers, LeadCellCheckTableAndItsRowFormat) {
         EXPECT_EQ(p.checkLines("ZQ3"), sampled);
         EXPECT_NEAR(p.ws("ZQ3").Rows(12).RowHeight(), 26.4, 0.01);
         EXPECT_NEAR(p.ws("ZQ3").Columns(4).ColumnWidth(), 4.11, 0.01);
-        // the surplus over 14 lines inserted above the 合计
-        EXPECT_EQ(p.ws("ZQ3").Cells(12 + std::max(sampled, 14), 1).Text(), QStringLiteral("合计"));
+        // the surplus over 14 lines inserted above the totals
+        EXPECT_EQ(p.ws("ZQ3").Cells(12 + std::max(sampled, 14), 1).Text(), QStringLiteral("借方合计"));
+        EXPECT_EQ(p.ws("ZQ3").Cells(13 + std::max(sampled, 14), 1).Text(), QStringLiteral("贷方合计"));
         EXPECT_EQ(run.sampling.g_sampleThreshold, 3000);
         for (const char* s : {"ZQ", "ZQ1", "ZQ2", "ZQ3"}) EXPECT_TRUE(p.visible(s));
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace zt::test::audit;
@@ -19,6 +20,10 @@ QStringList names(std::initializer_list<const char*> list) {
     QStringList out;
     for (const char* n : list) out << QString::fromUtf8(n);
     return out;
+}
+
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -107,9 +112,14 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
-    // the papers stay open, active and unsaved; the file holds the template as fetched
+    // the papers stay open, active and unsaved as the workbook of their file, which is written
+    // when they are saved; the template they came from is gone with its work folder
     EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
     EXPECT_EQ(QFileInfo(o.papersPath).fileName(), QStringLiteral("03实质性程序-流动负债20231231093005.xlsx"));
+    EXPECT_EQ(o.papers->FullName(), o.papersPath);
+    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty()) << everythingIn(fx.folder.path()).join(' ').toStdString();
+    o.papers->Save();
     EXPECT_TRUE(QFileInfo::exists(o.papersPath));
     EXPECT_EQ(fx.progress, names({"正在打开 流动负债底稿", "正在整理底稿基础信息"}));
     EXPECT_EQ(fx.shown, 1);
@@ -163,6 +173,36 @@ TEST(StampPapersHeader, FirmIntoEveryPaperHiddenOrNotAndTheCover) {
     EXPECT_THROW(audit::StampPapersHeader(*app.Add(), info, QString()), sheet::SheetError);
 }
 
+// A firm name longer than the line it is centred in wraps onto more lines, the line made
+// tall enough for them; a short one stays as the template has it.
+TEST(StampPapersHeader, ALongFirmNameWrapsInItsLine) {
+    struct Case {
+        QString firm;
+        bool wraps;
+    };
+    const Case cases[] = {{QStringLiteral("明信会计师事务所"), false},
+                          {QStringLiteral("北京明信华达联合会计师事务所（特殊普通合伙）江城分所审计二部第三项目组暨江城市东湖新技术开发区联合审计工作组"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firm.toStdString());
+        RunFixture fx;
+        writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.info[audit::afFirmName] = vb::Variant(c.firm);
+        const audit::RunOutcome o = audit::generatePapers(q);
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        for (const char* name : {"BI", "ZA1"}) {
+            sheet::Worksheet& ws = *o.papers->Sheets(QString::fromLatin1(name));
+            EXPECT_EQ(ws.Cells(1, 1).Text(), c.firm);
+            EXPECT_EQ(ws.Cells(1, 1).WrapText(), c.wraps) << name;
+            // two lines of its 12 pt at the least
+            if (c.wraps) {
+                EXPECT_GE(ws.Cells(1, 1).RowHeight(), 2 * 12 * 1.2) << name;
+            }
+        }
+    }
+}
+
 TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
     // a sheet of another name or with a trailing blank is no balance table
     for (const char* sheetName : {"科目余额表模板", "科目余额表 "}) {
@@ -191,6 +231,60 @@ TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
         EXPECT_EQ(fx.shown, 0);
         EXPECT_TRUE(fx.calls.empty());
         EXPECT_TRUE(fx.filesLeft().isEmpty());
+    }
+}
+
+// Papers whose balances are of another month than the cut-off's, or whose cover would carry a
+// name the audited set does not hold, are asked about first; 否 leaves nothing behind.
+TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
+    struct Case {
+        const char* period;                    // E3 of 科目余额表
+        const char* cutOff;
+        std::optional<QString> setUnitName;    // none: the caller did not read it
+        bool answer;
+        QString question;                      // empty: none asked
+    };
+    const QString periodQuestion = audit::periodMismatchQuestion({2024, 12}, QStringLiteral("2025年3月31日"));
+    const QString unitQuestion = audit::foreignUnitNameQuestion(QStringLiteral("甲公司"));
+    const Case cases[] = {
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QStringLiteral("甲公司"), false, QString()},
+        {"期间： 2024年1月 — 2024年12月", "2025年3月31日", std::nullopt, false, periodQuestion},
+        {"期间： 2024年1月 — 2024年12月", "2025年3月31日", std::nullopt, true, periodQuestion},
+        {"期间： 2025年1月 — 2025年2月", "2025-03-31", std::nullopt, false,
+         audit::periodMismatchQuestion({2025, 2}, QStringLiteral("2025-03-31"))},
+        {"期间： 2025年3月 — 2025年3月", "2025.3.31", std::nullopt, false, QString()},
+        // a period or a cut-off that does not read is not compared
+        {"", "2025年3月31日", std::nullopt, false, QString()},
+        {"期间： 2024年1月 — 2024年12月", "截止日待定", std::nullopt, false, QString()},
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QString(), false, unitQuestion},
+        {"期间： 2025年1月 — 2025年3月", "2025年3月31日", QStringLiteral("  "), true, unitQuestion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.cutOff);
+        RunFixture fx;
+        sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(c.period)));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
+        q.accountSetUnitName = c.setUnitName;
+        QStringList asked;
+        q.ask = [&](const QString& text) {
+            asked << text;
+            return c.answer;
+        };
+        const audit::RunOutcome o = audit::generatePapers(q);
+        EXPECT_EQ(asked, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        const bool goesOn = c.question.isEmpty() || c.answer;
+        EXPECT_EQ(o.completed, goesOn);
+        EXPECT_EQ(fx.calls.size(), goesOn ? 1u : 0u);
+        EXPECT_EQ(fx.shown, goesOn ? 1 : 0);
+        if (!goesOn) {
+            EXPECT_EQ(o.message, QString());
+            EXPECT_TRUE(fx.filesLeft().isEmpty());
+        } else {
+            EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
+        }
     }
 }
 
@@ -225,6 +319,20 @@ TEST(PaperRunStops, ANameTakenMovesTheTimestampOn) {
     EXPECT_EQ(QFileInfo(first.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093005.xlsx"));
     EXPECT_EQ(QFileInfo(second.papersPath).fileName(), QStringLiteral("01实质性程序-流动资产20231231093006.xlsx"));
     EXPECT_NE(first.papers, second.papers);
+}
+
+// While the procedures fill the papers (where a kill may come), the program folder holds no
+// papers file: the template was fetched into a hidden work folder, gone once it was read.
+TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    QStringList during;
+    f.members[0].procedure = [&](audit::PaperRun&) { during = everythingIn(fx.folder.path()); };
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_TRUE(during.isEmpty()) << during.join(' ').toStdString();
+    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty());
 }
 
 TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {

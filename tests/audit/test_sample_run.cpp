@@ -14,6 +14,7 @@
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/ui/tablecommands.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,9 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
     EXPECT_EQ(hiddenWindow, 1);
     EXPECT_EQ(shownAgain, 0);
     EXPECT_EQ(progress.first(), QStringLiteral("正在打开流动资产底稿"));
-    // the file holds the template as fetched; the open papers carry the cover
+    // the papers' file is written when they are saved; the open papers carry the cover
     EXPECT_TRUE(QFileInfo(o.papersPath).fileName().startsWith(QStringLiteral("01实质性程序-流动资产")));
-    sheet::Application fresh;
-    EXPECT_EQ(fresh.Open(o.papersPath)->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QString());
+    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
     EXPECT_EQ(audit::state().g_papersWorkbook, o.papers);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), app::state().params.g_unitName);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
@@ -84,6 +84,43 @@ TEST(SampleRun, AStopBeforeThePapersLeavesThePanelAlone) {
     EXPECT_FALSE(o.completed);
     EXPECT_EQ(answers.messages(), QStringList{audit::incompleteRecordMessage()});
     EXPECT_EQ(minimised, 0);
+    resetProgram();
+}
+
+// Through the paper button: a 科目余额表 of February under a March cut-off, and a set without a
+// unit name of its own whose program unit name an earlier record gave, are asked about with
+// 是/否 under "提示"; 否 stops before the papers, the panel left alone.
+TEST(SampleRun, TheButtonAsksAboutAnotherMonthAndAForeignUnitName) {
+    for (const bool blankSet : {false, true}) {
+        SCOPED_TRACE(blankSet);
+        resetProgram();
+        ui::ScriptedAnswerer answers;
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        sheet::Workbook* wb = openFirstQuarter(path);
+        app::AppState& st = app::state();
+        if (!blankSet) st.period.g_reportEndMonth = 2;
+        balances::runAccountBalanceTable(st);
+        answers.clear();
+        if (blankSet) {
+            layout::settings::setSetting(*wb, layout::settings::UnitName, QString());
+            st.params.g_unitName = QStringLiteral("前任被审计单位");
+        }
+        audit::state().g_auditInfo = completeRecord();
+        int minimised = 0;
+        audit::hooks().minimisePanel = [&] { ++minimised; };
+        answers.pushMessage(ui::vbNo);
+        zt::test::ScratchDir folder;
+        const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("04")), {{}, {}, 7, folder.path()});
+        EXPECT_FALSE(o.completed);
+        const QString question = blankSet ? audit::foreignUnitNameQuestion(QStringLiteral("前任被审计单位"))
+                                          : audit::periodMismatchQuestion({2025, 2}, QStringLiteral("2025年3月31日"));
+        EXPECT_EQ(answers.messages(), QStringList{question});
+        ASSERT_FALSE(answers.shown().empty());
+        EXPECT_EQ(answers.shown().front().flags & 7, int(ui::vbYesNo));
+        EXPECT_EQ(answers.shown().front().title, QStringLiteral("提示"));
+        EXPECT_EQ(minimised, 0);
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
     resetProgram();
 }
 

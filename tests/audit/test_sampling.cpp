@@ -287,6 +287,54 @@ TEST(SampleVouchers, NoLinesNoSheetAndEmptyPopulations) {
     }
 }
 
+// The result's E is the counter account under its own caption, whatever ledger was sampled: a
+// multi-column ledger has none (its analysis amounts stay out of the table, E and right of M
+// alike), and the tip the builder writes beside a small ledger's first lines (L7:L11) does not
+// land in H.
+TEST(SampleVouchers, TheTableHoldsOnlyItsOwnColumns) {
+    struct Case {
+        const char* what;
+        bool multiColumn, tip;
+        QString counter;
+    };
+    const Case cases[] = {{"multi-column", true, false, QString()}, {"three-column with its tip", false, true, QStringLiteral("银行存款")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Line> lines = creditLines(4);
+        for (Line& l : lines) l.counter = QStringLiteral("银行存款");
+        Sheets s(lines);
+        if (c.multiColumn) {
+            s.ws->Cells(4, 9).setValue(CellValue::text(QStringLiteral("多栏明细")));
+            s.ws->RangeOf(s.ws->Cells(4, 9), s.ws->Cells(4, 20)).Merge();
+            const int last = s.ws->UsedRange().area().r2;
+            for (int col = 9; col <= 20; ++col) {
+                s.ws->Cells(5, col).setValue(CellValue::text(QStringLiteral("职工薪酬%1").arg(col)));
+                for (int r = 6; r <= last; ++r) s.ws->Cells(r, col).setValue(CellValue::number(r * 100 + col));
+            }
+        }
+        if (c.tip) {
+            for (int r = 7; r <= 11; ++r) s.ws->Cells(r, 12).setValue(CellValue::text(QStringLiteral("   小提示%1").arg(r)));
+        }
+        ASSERT_EQ(engine(s, {}).end, audit::SampleEnd::Sampled);
+        EXPECT_EQ(text(s.ws->Cells(1, 5).Value()), QStringLiteral("对方科目"));
+        // the table's own headers show, none hidden under the ledger's merged caption
+        EXPECT_EQ(s.ws->Cells(1, 8).MergeArea().ColumnsCount(), 1);
+        EXPECT_EQ(text(s.ws->Cells(1, 8).Value()), QStringLiteral("借方必抽项"));
+        ASSERT_EQ(resultLines(*s.ws).size(), 4);
+        const sheet::Area a = s.ws->UsedRange().area();
+        for (int r = 2; r <= a.r2; ++r) {
+            SCOPED_TRACE(r);
+            if (r <= 5) {
+                // the lines: H holds no value (the count row below counts it)
+                EXPECT_EQ(text(s.ws->Cells(r, 5).Value()), c.counter);
+                EXPECT_EQ(text(s.ws->Cells(r, 8).Value()), QString());
+            }
+            EXPECT_EQ(text(s.ws->Cells(r, 11).Value()), QString());
+            for (int col = 14; col <= a.c2; ++col) EXPECT_EQ(text(s.ws->Cells(r, col).Value()), QString()) << col;
+        }
+    }
+}
+
 TEST(SampleVouchers, ARefusedSheetStaysAsItWasWithItsCause) {
     struct Case {
         const char* what;

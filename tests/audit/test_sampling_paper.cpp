@@ -208,6 +208,37 @@ TEST(SamplingPaper, SmallSidesFillTheirTables) {
     }
 }
 
+// The counter account comes from where the ledger has it: I of the three-column ledger (with
+// its caption or, from older builders, without), none in a multi-column ledger, whose I onwards
+// are its analysis columns (their amounts never stand in for a counter account).
+TEST(SamplingPaper, TheCounterAccountWhereTheLedgerHasIt) {
+    struct Case {
+        const char* what;
+        const char* i4;
+        const char* i5;        // a multi-column ledger names its analysis columns in row 5
+        QString counter;       // E of the listed lines
+    };
+    const Case cases[] = {{"three-column", "对方科目", "", QStringLiteral("库存现金")},
+                          {"three-column of an older builder", "", "", QStringLiteral("库存现金")},
+                          {"multi-column", "多栏明细", "职工薪酬", QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book b(side(true, {300, 100}, "记-"));
+        b.ledger->Cells(4, 9).setValue(CellValue::text(QString::fromUtf8(c.i4)));
+        b.ledger->Cells(5, 9).setValue(CellValue::text(QString::fromUtf8(c.i5)));
+        if (*c.i5)
+            for (int r = 7; r <= 8; ++r) {
+                b.ledger->Cells(r, 9).setValue(CellValue::number(r * 11.5));   // the analysis amounts
+                b.ledger->Cells(r, 10).setValue(CellValue::number(r));
+            }
+        const audit::SamplingPaperResult r = b.run();
+        ASSERT_EQ(r.end, audit::PaperEnd::Written) << r.message.toStdString();
+        EXPECT_EQ(listed(*r.paper, 10), (QStringList{"记-1 300", "记-2 100"}));
+        for (int row = 10; row <= 11; ++row) EXPECT_EQ(text(r.paper->Cells(row, 5).Value()), c.counter) << row;
+        EXPECT_EQ(text(r.paper->RangeA1(QStringLiteral("F7")).Value()), QStringLiteral("400"));
+    }
+}
+
 TEST(SamplingPaper, SevenLinesGrowTheTableByTwoRows) {
     Book b(side(true, counting(7), "记-"));
     Worksheet& p = *b.run().paper;

@@ -128,11 +128,10 @@ const QStringList& toolOutputs() {
             {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-check.xlsx"), "--steps", "chart-repair,chart"},
              dir.file("system0-check.xlsx")},
             // 凭证表's repair (fills, borders, bands, column U), its check and the balance check on
-            // a generated book, whose item accounts lack the item on every tenth line (a finding,
-            // exit 3, the workbook saved all the same); file slimming
+            // a generated book, which they pass; file slimming
             {"booktool", {"check", dir.file("system0.xlsx"), dir.file("system0-vouchers.xlsx"), "--steps",
                           "voucher-repair,vouchers,balance,environment"},
-             dir.file("system0-vouchers.xlsx"), 3},
+             dir.file("system0-vouchers.xlsx")},
             {"booktool", {"slim", dir.file("system0.xlsx"), dir.file("system0-slim.xlsx")}, dir.file("system0-slim.xlsx")},
             // 凭证表 with its cash-flow items set
             {"booktool", {"statement", sample, "2025", "3", "cf-items", dir.file("cf-items.xlsx")}, dir.file("cf-items.xlsx")},

@@ -66,7 +66,24 @@ TEST_F(CopyToWorkbookWindow, WidthsAndRepairPanel) {
     QDir().mkpath(app::repairFolder());
     f.Command6_Click();
     EXPECT_EQ(opened, app::repairFolder());
+    // a desktop with no program for folders: said, naming the folder
+    sys::setShellRecorder(&opened, false);
+    answers.clear();
+    f.Command6_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：无法打开文件夹“%1”，电脑上没有可以打开它的文件管理器。")
+                                         .arg(QDir::toNativeSeparators(app::repairFolder())));
     sys::setShellRecorder(nullptr);
+}
+
+// The window's list promises no more than the conversion carries: the voucher templates a
+// user saved stay in the database, and the list says so.
+TEST_F(CopyToWorkbookWindow, SaysWhatStaysBehind) {
+    Form8022& f = ui::form<Form8022>();
+    QString all;
+    for (QLabel* l : {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7}) all += l->text();
+    EXPECT_FALSE(all.contains(QStringLiteral("所有数据"))) << all.toStdString();
+    EXPECT_TRUE(f.Label3->text().contains(QStringLiteral("凭证模板"))) << f.Label3->text().toStdString();
+    EXPECT_TRUE(f.Label3->text().contains(QStringLiteral("仍保留在原账套文件中")));
 }
 
 TEST_F(CopyToWorkbookWindow, ConversionEndsTheProgram) {

@@ -218,6 +218,26 @@ TEST_F(ToWorkbook, EveryFailureLeavesNoFile) {
     }
 }
 
+// While the tables are copied (where a kill may come), no workbook is in the program folder:
+// the template was fetched into a hidden work folder, gone once it was read, so the start
+// window lists nothing, and only the final save gives the new file its name.
+TEST_F(ToWorkbook, WhileTheCopyWorksTheNewFileIsNotThereUnderItsName) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 4, 2, 1});
+    QStringList during;
+    convert::ToWorkbookOptions o = options(mdb);
+    o.beforeStep = [&](const QString& step) {
+        if (step == QStringLiteral("复制项目核算表"))
+            during = QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+    ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.message.toStdString();
+    EXPECT_TRUE(during.filter(QStringLiteral(".xls")).isEmpty()) << during.join(' ').toStdString();
+    EXPECT_TRUE(during.filter(QStringLiteral(".~")).isEmpty()) << during.join(' ').toStdString();
+    EXPECT_EQ(xlsmFiles(), QStringList{QStringLiteral("01墨枢财务基础数据表20250304050607.xlsm")});
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".~*")}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+}
+
 TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
     ScratchDir templates;
     const QByteArray oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");

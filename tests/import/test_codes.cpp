@@ -89,7 +89,16 @@ TEST(RenumberDottedCodes, WidthsAndKeptLevels) {
         {"blanks go from segment 1 only", staged({"1 1 002", "2 1 002.01", "2 1 002. 2"}), {"1002", "100201", "1002 2"}, "422222"},
         {"rows out of tree order join their own parent", staged({"1 1001", "1 1002", "2 1001.001", "2 1002.001", "2 1001.002", "3 1001.002.1"}),
          {"1001", "1002", "100101", "100201", "100102", "10010201"}, "422222"},
-        {"rows without a code are passed over", staged({" ", "1 1001", "1 ", "2 1001.001"}), {"", "1001", "", "100101"}, "422222"},
+        {"rows without a code are passed over", staged({"1 1001", " ", "1 ", "2 1001.001"}), {"1001", "", "", "100101"}, "422222"},
+        {"under a two-row header a level of three-character segments is kept",
+         staged({" ", "1 1122", "2 1122.001", "3 1122.001.010", "3 1122.001.020", "2 1122.002"}), {"", "1122", "1122001", "1122001010", "1122001020", "1122002"}, "433222"},
+        {"under a one-row header the same level is renumbered",
+         staged({"1 1122", "2 1122.001", "3 1122.001.010", "3 1122.001.020", "2 1122.002"}), {"1122", "112201", "11220101", "11220102", "112202"}, "422222"},
+        {"under a two-row header, segments of two and three characters are renumbered",
+         staged({" ", "1 1122", "2 1122.05", "2 1122.002", "3 1122.002.01"}), {"", "1122", "112201", "112202", "11220201"}, "422222"},
+        {"rows of sums and headings are passed over wherever they stand",
+         staged({"1 资产类", "1 1122", "2 1122.001", "1 小计", "1 2202", "2 2202.001", "1 小计", "1 合 计"}),
+         {"", "1122", "112201", "", "2202", "220201", "", ""}, "422222"},
         {"levels beyond six keep their segments", staged({"1 1", "2 1.1", "3 1.1.1", "4 1.1.1.1", "5 1.1.1.1.1", "6 1.1.1.1.1.1", "7 1.1.1.1.1.1.7"}),
          {"1", "101", "10101", "1010101", "101010101", "10101010101", "101010101017"}, "422222"},
     };
@@ -162,6 +171,8 @@ TEST(RenumberDottedCodes, AJournalAccountTheTableLacksKeepsItsSegmentWhereNothin
         {"its parent's level renumbered: drawn", {"1 1122", "2 1122.001", "3 1122.001.01"}, {"1122.001.05"}, {O("11220180")}},
         {"its own level renumbered: drawn", {"1 1122", "2 1122.001"}, {"1122.02"}, {O("112280")}},
         {"no parent in the table: unchanged", {"1 1122", "2 1122.01"}, {"2241.05"}, {O()}},
+        {"under a two-row header, a kept three-digit level keeps its segment",
+         {" ", "1 1122", "2 1122.001", "3 1122.001.010"}, {"1122.001.030", "1122.004", "1122.5"}, {O("1122001030"), O("1122004"), O("1122005")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,6 +259,14 @@ TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {
         const import::NormaliseOutcome o = b.run();
         ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
         EXPECT_EQ(import::cellText(*b.journal, 2, 30), QStringLiteral("100101"));
+    }
+    {
+        SCOPED_TRACE("the journal's header under a title: the stop names where its code header stands");
+        StagedBook b(balance, {"序时账"}, {{"2025年1月"}, {"日期", "凭证号", "摘要", "科目编码"}, {"2025-01-05", "1", "a", "1001.01"}});
+        const import::NormaliseOutcome o = b.run();
+        EXPECT_EQ(o.stop, QStringLiteral("未找到【序时账导入用】工作表中的科目代码列，建议修改科目标题名称为 科目代码 后再试。"
+                                         "（科目代码列的标题只在第 1 行中查找；D3 单元格是科目代码列的标题，请删除它上方的行，使它位于第 1 行，再重新操作。）"));
+        EXPECT_EQ(import::cellText(*b.journal, 4, 4), QStringLiteral("1001.01"));
     }
     {
         SCOPED_TRACE("an orphan row: no sheet changed");

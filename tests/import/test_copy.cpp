@@ -124,6 +124,24 @@ TEST(CopyExportToStaging, KeepsMergesAndBordersOfTheExport) {
     EXPECT_EQ(staged->Cells(2, 3).Borders(sheet::xlEdgeBottom).LineStyle(), sheet::xlContinuous);
 }
 
+// A text longer than a cell holds never reaches the account set: a formula of the export can
+// make one (a file holding one is refused as it opens), and the copy is refused naming it.
+TEST(CopyExportToStaging, RefusesACellLongerThanACellHolds) {
+    TwoBooks b;
+    sheet::Worksheet* ws = b.exported->Sheets(1);
+    putRow(*ws, 1, {"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"});
+    ws->Cells(3, 3).setValue(sheet::CellValue::text(QString(20000, QLatin1Char('a'))));
+    ws->Cells(4, 3).setFormula(QStringLiteral("=C3&C3"));
+    ASSERT_EQ(ws->Cells(4, 3).Value2().asText().size(), 40000);
+    const QStringList before = b.sheetNames();
+    const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+    EXPECT_FALSE(o.copied);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("单元格 C4 有 40000 个字符"))) << qPrintable(o.message);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("32767"))) << qPrintable(o.message);
+    EXPECT_EQ(b.sheetNames(), before);
+    EXPECT_EQ(b.app.WorkbooksCount(), 2);
+}
+
 TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {
     ScratchDir dir;
     {
@@ -176,4 +194,36 @@ TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {
         EXPECT_EQ(again.readAll(), bytes);
         EXPECT_EQ(b.app.WorkbooksCount(), 2);
     }
+}
+
+// A refusal closes the export only when the copy opened it; a workbook the user had open stays.
+TEST(CopyExportToStaging, ARefusalClosesOnlyTheFileItOpened) {
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("export.xlsx"));
+    {
+        sheet::Application maker;
+        sheet::Workbook* made = maker.Add();
+        putRow(*made->Sheets(1), 1, {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方"});
+        made->SaveAs(path);
+    }
+    for (const bool alreadyOpen : {false, true}) {
+        SCOPED_TRACE(alreadyOpen ? "already open" : "opened for the copy");
+        TwoBooks b;
+        b.exported->Close(false);
+        if (alreadyOpen) b.app.Open(path);
+        b.accountSet->Activate();
+        putRow(*b.accountSet->findSheet(import::kStagedBalanceSheet), 1, {"旧数据"});
+        const int wasOpen = b.app.WorkbooksCount();
+        const import::ExportChoice c = import::chooseExport(b.app, b.accountSet, [&] { return path; });
+        ASSERT_TRUE(c.book);
+        EXPECT_EQ(c.opened, !alreadyOpen);
+        const import::StagingCopyOutcome o = import::copyExportToStaging({b.accountSet, c.book, StagingKind::Balance, c.opened});
+        EXPECT_EQ(o.message, import::stagingMessage(StagingKind::Balance, StagingMessage::StagingExists));
+        EXPECT_EQ(b.app.WorkbooksCount(), alreadyOpen ? wasOpen : 1);
+    }
+    TwoBooks b;
+    b.accountSet->Activate();
+    const import::ExportChoice cancelled = import::chooseExport(b.app, b.accountSet, [] { return QString(); });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_FALSE(cancelled.opened);
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
+#include "tests/platform/sheet/fixture.h"
 #include "support/test_env.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
@@ -182,6 +183,31 @@ TEST(ImportEndToEnd, AFullImportThatStopsWritesNoOutput) {
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank(), out}, &text), 1) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank()}, &text), 2) << text.toStdString();
+}
+
+// An amount of the staged journal that the export stored in a number cell as no number is read
+// as the text it is: the import stops naming the cell and writes nothing, never 导入完成 with
+// the amount gone.
+TEST(ImportEndToEnd, AnAmountStoredAsNoNumberStopsTheImportNamingIt) {
+    zt::test::ScratchDir dir;
+    const QString balance = dir.file(QStringLiteral("balance.xlsm"));
+    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "B1", balance, "--into", blank(), "--sheet", "余额表导入用"}, &text), 0)
+        << text.toStdString();
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"}, &text), 0)
+        << text.toStdString();
+    for (const char* stored : {"abc", "1e400", "0x10"}) {
+        SCOPED_TRACE(stored);
+        const QString file = dir.file(QStringLiteral("staged-%1.xlsm").arg(QString::fromLatin1(stored)));
+        ASSERT_TRUE(QFile::copy(staged, file));
+        ASSERT_TRUE(sheettest::storeInNumberCell(file, QStringLiteral("序时账导入用"), QStringLiteral("F2"), stored));
+        const QString out = dir.file(QStringLiteral("out-%1.xlsm").arg(QString::fromLatin1(stored)));
+        EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", file, out}, &text), 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("序时账导入用 工作表 F2 单元格“%1”").arg(QString::fromLatin1(stored)))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "import/ui/stagingrun.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/dialogs.h"
+#include "support/test_env.h"
 
 #include <QTest>
 #include <QWidget>
@@ -39,10 +40,9 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         s.accountSet->Activate();
         ui::ScriptedAnswerer answers;
         importui::copyStagingSheet(import::StagingKind::Balance);
-        ASSERT_EQ(answers.shown().size(), 2u);
+        // the user changed their mind: nothing to tell them
+        ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
-        EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Balance, import::StagingMessage::NoExport));
-        EXPECT_EQ(answers.shown()[1].flags, ui::vbOKOnly | ui::vbSystemModal);   // over the import window, which stays on top
     }
     {
         SCOPED_TRACE("an export in front");
@@ -88,9 +88,43 @@ TEST(StagingCopyHandler, TheMessageComesOverTheWindowThatAsked) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&importWindow));
     ExportTakesTheFocus answers;
     answers.exportWindow = &exportWindow;
+    answers.pushFile(QStringLiteral("/不存在的文件夹/余额表.xlsx"));
     importui::copyStagingSheet(import::StagingKind::Balance);
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_EQ(answers.owner, &importWindow);
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbSystemModal);   // over the import window, which stays on top
+}
+
+// A file opened for a copy goes again whatever the copy's outcome: a refused one never stays
+// in front for the other button to take without asking.
+TEST(StagingCopyHandler, ARefusedFileIsClosedAndNotTakenByTheNextCopy) {
+    ScratchDir dir;
+    const QString balance = dir.file(QStringLiteral("balance.xlsx"));
+    {
+        sheet::Application maker;
+        sheet::Workbook* made = maker.Add();
+        putRows(*made->Sheets(1), 1, {{"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方"}, {"1001", "库存现金", "#1", "", "#1"}});
+        made->SaveAs(balance);
+    }
+    AttachedSet s;
+    s.accountSet->addSheet(import::kStagedJournalSheet);
+    s.accountSet->Activate();
+    ui::ScriptedAnswerer answers;
+    answers.pushFile(balance);
+    importui::copyStagingSheet(import::StagingKind::Balance);
+    EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Balance, import::StagingMessage::Copied));
+    EXPECT_EQ(s.app.WorkbooksCount(), 1);
+
+    answers.pushFile(balance);
+    importui::copyStagingSheet(import::StagingKind::Balance);
+    EXPECT_EQ(answers.lastMessage(), import::stagingMessage(import::StagingKind::Balance, import::StagingMessage::StagingExists));
+    EXPECT_EQ(s.app.WorkbooksCount(), 1);
+
+    answers.clear();
+    importui::copyStagingSheet(import::StagingKind::Journal);   // the dialog cancelled
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
+    EXPECT_EQ(import::cellText(*s.accountSet->findSheet(import::kStagedJournalSheet), 1, 1), QString());
 }
 
 TEST(StagingCopyHandler, PauseQuestionDefaultsToNo) {

@@ -155,3 +155,47 @@ TEST(JournalConversion, AVoucherWordWithoutItsNumberIsRefused) {
     EXPECT_TRUE(got.found.failed);
     EXPECT_EQ(got.found.messages, QStringList{import::text::journalNoVoucherNo()});
 }
+
+// 凭证表 holds one side a line: a row of both a debit and a credit becomes two lines of its
+// voucher, the debit first, each keeping the row's date, number, summary, code and name.
+TEST(JournalConversion, ARowOfBothADebitAndACreditBecomesTwoLines) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QStringList lines;
+        std::vector<int> split;
+    };
+    const std::vector<Case> cases = {
+        {"both sides on one row",
+         {kJ1,
+          {"'2024-01-09", "记-29", "结转", "560204", "办公费", "2892.31", "632.15"},
+          {"", "", "", "1002", "银行存款", "", "2260.16"}},
+         {"2024-1-9|记-29|结转|560204|办公费|2892.31|", "2024-1-9|记-29|结转|560204|办公费||632.15",
+          "2024-1-9|记-29|结转|1002|银行存款||2260.16"},
+         {2}},
+        {"rows split wherever they stand, the carried cells following the line above",
+         {kJ1,
+          {"'2024-01-09", "1", "a", "1001", "x", "1", "2"},
+          {"", "", "", "1002", "y", "3", ""},
+          {"'2024-01-10", "2", "b", "1001", "x", "-5", "4"}},
+         {"2024-1-9|记-1|a|1001|x|1|", "2024-1-9|记-1|a|1001|x||2", "2024-1-9|记-1|a|1002|y|3|", "2024-1-10|记-2|b|1001|x|-5|",
+          "2024-1-10|记-2|b|1001|x||4"},
+         {2, 4}},
+        {"a zero on either side is no amount",
+         {kJ1, {"'2024-01-09", "1", "a", "1001", "x", "0", "7"}, {"", "", "", "1001", "x", "8", "0"}, {"", "", "", "1001", "x", "0", "0"}},
+         {"2024-1-9|记-1|a|1001|x||7", "2024-1-9|记-1|a|1001|x|8|", "2024-1-9|记-1|a|1001|x||0"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert(c.rows);
+        ASSERT_FALSE(got.found.failed) << c.what << qPrintable(got.found.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
+        EXPECT_EQ(got.lines, c.lines) << c.what;
+        EXPECT_EQ(got.result.splitRows, c.split) << c.what;
+        for (std::size_t i = 1; i < got.result.lines.size(); ++i) {
+            if (got.result.lines[i].row == got.result.lines[i - 1].row) {
+                EXPECT_TRUE(got.result.lines[i - 1].debit && got.result.lines[i].credit) << c.what;
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "import/fullimport.h"
 #include "import/messages.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "stagedsheet.h"
@@ -79,7 +80,7 @@ TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
                           }});
     const import::RunOutcome out = set.run(tidyUp);
     ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
-    EXPECT_EQ(answers.lastMessage(), import::text::kImportDone);
+    EXPECT_EQ(out.message, import::text::kImportDone);
     ASSERT_EQ(calls.size(), std::size_t(order.size()));
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].name, order[qsizetype(i)]);
@@ -110,8 +111,10 @@ TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
                                        return ok;
                                    }};
     };
+    set.wb->setSaved(true);
     const import::RunOutcome out = set.run({command("first", true), command("faulty", false), command("never", true)});
     EXPECT_FALSE(out.completed);
+    EXPECT_FALSE(set.wb->Saved());   // the chart and the lines were written
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(ran, QStringList({"first", "faulty"}));
     EXPECT_FALSE(answers.messages().contains(import::text::kImportDone));
@@ -143,6 +146,7 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         Set set(c.journal);
         if (c.dropSheet) set.wb->Sheets(import::text::kStagedJournalSheet)->Delete();
         const QStringList before = set.own();
+        set.wb->setSaved(true);
         bool tidied = false;
         const import::RunOutcome out = set.run({{QStringLiteral("any"), [&](sheet::Workbook&, int) { return tidied = true; }}});
         EXPECT_FALSE(out.completed) << c.what;
@@ -150,6 +154,32 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         EXPECT_FALSE(answers.messages().contains(import::text::kImportDone)) << c.what;
         EXPECT_FALSE(tidied) << c.what;
         EXPECT_EQ(set.own(), before) << c.what;
+        EXPECT_TRUE(set.wb->Saved()) << c.what;
         EXPECT_EQ(set.importRunning, 0) << c.what;
     }
+}
+
+// A journal as long as a sheet is longer than 凭证表 from row 3: refused before anything is
+// written, the message naming the first row that would not fit.
+TEST(JournalPhase, AJournalLongerThanTheVoucherTableIsRefusedNamingTheRow) {
+    ui::ScriptedAnswerer answers;
+    Set set(kJournal);
+    sheet::Worksheet& journal = *set.wb->Sheets(import::text::kStagedJournalSheet);
+    const int rows = sheet::kMaxRows - 1;   // every row below the header
+    sheet::Block b(rows, 7);
+    for (int r = 1; r <= rows; ++r) {
+        b(r, 4) = sheet::CellValue::number(r % 2 ? 1001 : 1002);
+        b(r, r % 2 ? 6 : 7) = sheet::CellValue::number(1);
+    }
+    b(1, 1) = sheet::CellValue::text(QStringLiteral("2025-01-05"));
+    b(1, 2) = sheet::CellValue::number(1);
+    b(1, 3) = sheet::CellValue::text(QStringLiteral("摘要"));
+    journal.RangeOf(journal.Cells(2, 1), journal.Cells(sheet::kMaxRows, 7)).setValues(b);
+    const QStringList before = set.own();
+    const import::RunOutcome out = set.run({});
+    EXPECT_FALSE(out.completed);
+    EXPECT_EQ(answers.lastMessage(), import::text::journalTooLong(std::size_t(rows), std::size_t(sheet::kMaxRows - 2), sheet::kMaxRows))
+        << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("第 1048576 行"))) << qPrintable(answers.lastMessage());
+    EXPECT_EQ(set.own(), before);
 }

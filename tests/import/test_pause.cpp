@@ -1,7 +1,9 @@
 // 开始导入 as the window runs it (the program's pause question and tidy-up) on a blank account
 // set whose staged balance table lists a customer's detail under 应收账款 as rows of its own:
-// 否 at the pause stops the run with the set unchanged and the marks kept; the user marks the
-// detail the journal does not name, and 是 at the next run imports the chart without those rows.
+// 否 at the pause stops the run with the set unchanged and the marks kept; the marks are for the
+// user's review and decide nothing: 是 at the next run takes the detail rows as the accounts
+// their codes say, which fit no level, and refuses naming them; with the rows deleted the chart
+// imports.
 
 #include "monthreport.h"
 
@@ -73,7 +75,7 @@ int columnOf(const sheet::Worksheet& ws, const QString& header) {
 
 } // namespace
 
-TEST(AuxiliaryPause, NoStopsTheRunAndYesImportsWithoutTheMarkedRows) {
+TEST(AuxiliaryPause, NoStopsTheRunAndTheMarksDecideNothing) {
     sheet::Application& xl = app::spreadsheetApplication();
     while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
     app::resetState();
@@ -122,6 +124,17 @@ TEST(AuxiliaryPause, NoStopsTheRunAndYesImportsWithoutTheMarkedRows) {
         answers.pauseAnswer = ui::vbYes;
         const import::RunOutcome out = importui::startImport(parts);
         EXPECT_EQ(answers.pauses, 1);
+        EXPECT_FALSE(out.completed);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("第 4 行 101，第 5 行 102"))) << qPrintable(answers.lastMessage());
+        EXPECT_EQ(cells(*wb->Sheets(layout::kChartSheet)), chartBefore);
+        EXPECT_EQ(cells(*wb->Sheets(layout::kVoucherSheet)), vouchersBefore);
+    }
+    {
+        SCOPED_TRACE("the detail rows deleted");
+        balance.deleteRows(rowOfCode(balance, QStringLiteral("0101")), 2);
+        PauseAnswerer answers;
+        const import::RunOutcome out = importui::startImport(parts);
+        EXPECT_EQ(answers.pauses, 0);
         ASSERT_TRUE(out.completed) << qPrintable(out.stoppedAt) << qPrintable(answers.messages().join(QLatin1Char('\n')));
         EXPECT_EQ(answers.lastMessage(), import::text::kImportDone);
         // the customers' openings are in 应收账款's once, not again as accounts of their own

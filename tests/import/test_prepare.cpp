@@ -226,3 +226,26 @@ TEST(PrepareStagedBalanceTable, Stops) {
         EXPECT_EQ(import::cellText(*s.ws, 2, 2), QStringLiteral("1001现金"));
     }
 }
+
+// The thousands style the amounts get would show ###### in a column of the default width: the
+// amount columns grow to their figures, also when the pause stops the run, and a wider column
+// keeps its width.
+TEST(PrepareStagedBalanceTable, AmountColumnsFitTheirFigures) {
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn ? "是" : "否");
+        Staged s({kHeader, row("1002", "银行存款", "#491000.5"), row("1122", "应收账款", "#12345678.9"), row("合计", "", "#12836679.4")},
+                 {"应收账款-[1122]甲公司"});
+        s.ws->Cells(1, 8).setColumnWidth(30);
+        const import::PrepareOutcome o = s.prepare(goOn);
+        EXPECT_EQ(o.stopped, !goOn);
+        EXPECT_EQ(o.fields.balLastCol, 10);
+        // 期初借方 .. 期末贷方 are columns 5 to 10 after 级次 and 是否辅助核算代码
+        for (int c = 5; c <= 10; ++c) {
+            int widest = 0;
+            for (int r = 2; r <= o.fields.balLastRow; ++r) widest = std::max(widest, int(s.ws->Cells(r, c).Text().size()));
+            EXPECT_GE(s.ws->Cells(1, c).ColumnWidth(), widest) << c;
+        }
+        EXPECT_TRUE(s.ws->Cells(2, 5).Text().contains(QStringLiteral("491,000.50"))) << qPrintable(s.ws->Cells(2, 5).Text());
+        EXPECT_EQ(s.ws->Cells(1, 10).ColumnWidth(), 30);
+    }
+}

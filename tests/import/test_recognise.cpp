@@ -59,10 +59,10 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
          {import::text::journalNoSummary(), import::text::journalNoAccountCode()}},
         {"no date and no day column: 1016 alone",
          {{"月", "凭证号", "科目编码"}, journalData(3)},
-         {}, 2, {0, 2, 0, 3, 3, 0, 0, 2, 0, 1, 0}, {import::text::journalNoDate()}},
+         {}, 2, {0, 2, 0, 3, 3, 0, 0, 2, 0, 1, 0}, {import::text::journalNoDate(1, 1, {})}},
         {"an error value in the header matches nothing",
          {{"#N/A", "凭证号", "摘要", "科目编码", "借方", "贷方"}, journalData(6)},
-         {}, 2, {0, 2, 3, 4, 4, 5, 6, 2, 0, 0, 0}, {import::text::journalNoDate()}},
+         {}, 2, {0, 2, 3, 4, 4, 5, 6, 2, 0, 0, 0}, {import::text::journalNoDate(1, 1, {})}},
     };
     for (const JournalCase& t : cases) {
         SCOPED_TRACE(t.name);
@@ -95,6 +95,39 @@ TEST(RecogniseJournal, ASparseRowAboveAFullOneIsTakenForATitle) {
     const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
     EXPECT_EQ(m.stagedFirstDataRow, 8);
     EXPECT_TRUE(r.failed);
+}
+
+// 1016 says which rows were taken for the header, and where a date heading stands that the
+// search of the first 30 rows did not reach.
+TEST(RecogniseJournal, NoDateColumnSaysWhereTheHeaderWasLookedFor) {
+    const Row header{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "数量", "单价"};
+    struct Case {
+        const char* name;
+        int notes;          // note rows above the header
+        bool withTitle;     // a merged title over the header: the header spans two rows
+        QString message;
+    };
+    const Case cases[] = {
+        {"header in row 33 under notes", 32, false, import::text::journalNoDate(1, 1, QStringLiteral("A33"))},
+        {"header in row 31 under a merged title", 30, true, import::text::journalNoDate(29, 30, QStringLiteral("A31"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Row> rows;
+        for (int i = 1; i <= c.notes; ++i) rows.push_back({QStringLiteral("说明 %1").arg(i)});
+        rows.push_back(header);
+        for (int i = 0; i < 3; ++i) rows.push_back(journalData(9));
+        sheet::Application app;
+        importtest::stagedSheet(app, J, rows, c.withTitle ? QStringList{QStringLiteral("A%1:I%1").arg(c.notes)} : QStringList{});
+        ImportColumnMap m;
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        EXPECT_TRUE(r.failed);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.messages[0], c.message);
+        EXPECT_TRUE(r.messages[0].startsWith(import::text::journalNoDate()));
+    }
+    EXPECT_TRUE(import::text::journalNoDate(29, 30, QStringLiteral("A31")).contains(QStringLiteral("第 29 至 30 行")));
+    EXPECT_TRUE(import::text::journalNoDate(1, 1, QStringLiteral("A33")).contains(QStringLiteral("A33 单元格是日期列的标题")));
 }
 
 TEST(RecogniseJournal, AMissingSheetIsNamed) {

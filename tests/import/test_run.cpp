@@ -1,3 +1,4 @@
+#include "import/fullimport.h"
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "import/run.h"
@@ -108,7 +109,9 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
         EXPECT_EQ(out.stoppedAt, failing < 4 ? names[failing] : QString());
         EXPECT_EQ(p.stepFailed, failing < 4 ? 1 : 0);
         EXPECT_EQ(p.importRunning, 0);
-        EXPECT_EQ(answers.messages(), failing == 4 ? QStringList{import::text::kImportDone} : QStringList{});
+        // the completion message is the caller's to show
+        EXPECT_EQ(answers.messages(), QStringList{});
+        EXPECT_EQ(out.message, failing == 4 ? import::text::kImportDone : QString());
     }
 }
 
@@ -148,8 +151,9 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.ran, (QStringList{"tidy", "prepare", "normalise"}));
     // the code renumbering says what it does before it runs
     EXPECT_EQ(p.captions, (QStringList{import::text::kCaptionTidying, import::kNormaliseCaption, import::text::kCaptionPreparing}));
-    EXPECT_EQ(answers.messages(),
-              (QStringList{import::text::confirmOverwrite(), import::text::importStarted(), import::text::kImportDone}));
+    // the 合计 row is left out and counted
+    EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
+    EXPECT_EQ(out.message, import::text::kImportDone + import::text::totalRowsLeftOut(1, 0));
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);
     ASSERT_EQ(p.chartCalls, 1);
     EXPECT_EQ(p.runningInChart, -1);
@@ -169,6 +173,7 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.staged.rows[1].debit, sheet::CellValue::number(200));
     EXPECT_TRUE(p.staged.rows[0].credit.isEmpty());
     EXPECT_EQ(p.staged.columns.balOpeningCreditCol, 4);
+    EXPECT_EQ(p.staged.totalRows, 1);
 }
 
 TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
@@ -263,4 +268,23 @@ TEST(ImportRunTable, TheChartsRefusalIsShownAndStopsTheRun) {
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(answers.lastMessage(), refused.stop);
     EXPECT_FALSE(p.ran.contains(QStringLiteral("journal")));
+}
+
+// A run that stops before it writes the set's own sheets leaves the set's modified mark as it
+// found it: what it changed were the staging sheets, which the next run tidies again.
+TEST(ImportRunTable, AStoppedRunLeavesTheModifiedMarkAsItFoundIt) {
+    for (const bool savedBefore : {true, false}) {
+        SCOPED_TRACE(savedBefore ? "saved" : "modified before");
+        ui::ScriptedAnswerer answers;
+        sheet::Application app;
+        sheet::Workbook* wb = blankSet(app, false);
+        wb->addSheet(QStringLiteral("余额表导入用"));   // as a new set brings it: empty
+        wb->setSaved(savedBefore);
+        Probe p;
+        ImportRun run = p.run(wb);
+        const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts({})), run);
+        EXPECT_FALSE(out.completed);
+        EXPECT_EQ(out.stoppedAt, QStringLiteral("TidyBalanceTable")) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(wb->Saved(), savedBefore);
+    }
 }

@@ -19,13 +19,13 @@ namespace {
 QString blankTemplate() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/11moshushujubiao2010.xlsm")); }
 
 // A raw balance-table export: title and unit/period rows, a two-row header, dotted codes.
-void writeBalanceExport(const QString& path) {
+void writeBalanceExport(const QString& path, const QString& period = QStringLiteral("2025年1月-2025年3月")) {
     sheet::Application app;
     sheet::Workbook* wb = app.Add();
     sheet::Worksheet& ws = *wb->Sheets(1);
     putRows(ws, 1,
             {{"科目余额表"},
-             {"单位：示例公司", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"},
+             {"单位：示例公司", "", "", "", "", "", "", "", "", period},
              {"科目编码", "科目名称", "期初余额", "期初余额", "本期发生额", "本期发生额", "本年累计", "本年累计", "期末余额", "期末余额"},
              {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方"},
              {"1001", "1001库存现金", "#1000", "", "#500", "#300", "#500", "#300", "#1200", ""},
@@ -105,9 +105,9 @@ TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
 
 // The whole of 开始导入 on the same staging: the tidying, the preparation (the row the journal
 // names as auxiliary detail marked 是), the renumbering of the dotted codes, then the chart,
-// which leaves the marked row out, and the journal. The pause answered No stops before
-// anything is written.
-TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndLeavesOutMarkedRows) {
+// which takes the marked row as the account it is (1122.001 甲公司 and its opening), and the
+// journal. The pause answered No stops before anything is written.
+TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndTheMarkedRows) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("book.xlsm"));
     ASSERT_TRUE(QFile::copy(blankTemplate(), book)) << qPrintable(blankTemplate());
@@ -125,15 +125,27 @@ TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndLeavesOutMarkedRows
     QStringList accounts;
     for (const QString& line : out.split(QLatin1Char('\n')))
         if (line.count(QLatin1Char('\t')) == 2) accounts << line;
-    EXPECT_EQ(accounts, QStringList({"1001\t库存现金\t1", "1002\t银行存款\t1", "100201\t工商银行\t2", "1122\t应收账款\t1", "4001\t实收资本\t1"}))
+    EXPECT_EQ(accounts, QStringList({"1001\t库存现金\t1", "1002\t银行存款\t1", "100201\t工商银行\t2", "1122\t应收账款\t1",
+                                     "112201\t甲公司\t2", "4001\t实收资本\t1"}))
         << qPrintable(out);
     sheet::Application app;
     sheet::Workbook* wb = app.Open(dir.file("imported.xlsm"));
     const sheet::Worksheet& chart = *wb->findSheet(QStringLiteral("科目设置表"));
-    // the marked row stays out of the chart; the journal's two 1122 codes come back after the
-    // journal as accounts it uses
+    // the marked row is in the chart with its opening; the journal's account the table lacks
+    // comes after the journal as an account it uses
     EXPECT_EQ(column(chart, 1, 3, 10), QStringList({"1001", "1002", "100201", "1122", "112201", "112287", "4001", ""}));
+    EXPECT_EQ(column(chart, 16, 7, 7), QStringList({"800"}));
     const sheet::Worksheet& vouchers = *wb->findSheet(QStringLiteral("凭证表"));
     EXPECT_EQ(column(vouchers, 4, 3, 7), QStringList({"1001", "112201", "112287", "1001", ""}));
     EXPECT_EQ(column(vouchers, 2, 3, 7), QStringList({"记-1", "记-1", "记-2", "记-2", ""}));
+}
+
+// A table that starts after January: the tidying's warning printed once, as it reads.
+TEST(ImportStepTools, TheStartPeriodWarningIsPrintedAsItReads) {
+    ScratchDir dir;
+    writeBalanceExport(dir.file(QStringLiteral("balance.xlsx")), QStringLiteral("2025年3月-2025年3月"));
+    QString out;
+    ASSERT_EQ(run({"tidy-balance", dir.file("balance.xlsx"), "Sheet1", dir.file("tidied.xlsx")}, &out), 0) << qPrintable(out);
+    EXPECT_EQ(out.count(QStringLiteral("提示：当前余额表开始期间不是1月份")), 1) << qPrintable(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("提示：提示："))) << qPrintable(out);
 }

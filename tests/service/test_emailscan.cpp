@@ -36,6 +36,8 @@ TEST(EmailScan, UnitTexts) {
         {".com at position 6", {"abc@d.com"}, "\rabc@d.com", 1},
         {"excluded provider", {"12345@qq.com", "li@corp.com"}, "\rli@corp.com", 1, {"@qq"}},
         {"a substring of one collected is not added", {"tom@example.com", "om@example.com"}, "\rtom@example.com", 1},
+        {"nor one on its second @", {"ab@x@cd.com", "zz x@cd.com", "    @cd.com"}, "\rab@x@cd.com", 1},
+        {"the same letters as a new address", {"tom@example.com", "tom@example.co.com"}, "\rtom@example.com;\rtom@example.co.com", 2},
         {"three addresses", {"a1@one.com", "b2@two.com", "c3@three.com"}, "\ra1@one.com;\rb2@two.com;\rc3@three.com", 3},
         {"no @", {"nothing here.com"}, "", 0},
     };
@@ -44,6 +46,43 @@ TEST(EmailScan, UnitTexts) {
         EXPECT_EQ(r.text, c.result) << c.name;
         EXPECT_EQ(r.count, c.count) << c.name;
     }
+}
+
+// The test whether the result already holds a candidate finds what a plain substring test of
+// the result text finds, also for parts of an address collected earlier: a shorter part
+// before the "@", one on a second "@", one ending at an earlier ".COM", mixed cases. Units made
+// of a few letters that make up such parts, compared with a reference scan on the plain text.
+TEST(EmailScan, HoldsWhatThePlainTextHolds) {
+    const auto reference = [](const QStringList& units) {
+        service::ScanResult r;
+        for (const QString& t : units) {
+            service::ScanResult one;
+            service::scanUnit(t, {}, one);
+            if (one.count == 0) continue;
+            const QString candidate = one.text.mid(1);
+            if (r.text.contains(candidate)) continue;
+            r.text += (r.text.isEmpty() ? QStringLiteral("\r") : QStringLiteral(";\r")) + candidate;
+            ++r.count;
+        }
+        return r;
+    };
+    const QString pieces[] = {"a", "b_", "x", "@", "@", ".com", ".COM", ".", "c", "om", " ", "-", "9"};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    QStringList units;
+    for (int i = 0; i < 20000; ++i) {
+        QString t;
+        for (quint32 k = 0, n = 2 + next(9); k < n; ++k) t += pieces[next(std::size(pieces))];
+        units << t;
+    }
+    const service::ScanResult r = scanAll(units);
+    const service::ScanResult expected = reference(units);
+    EXPECT_GT(expected.count, 100);
+    EXPECT_EQ(r.count, expected.count);
+    EXPECT_EQ(r.text, expected.text);
 }
 
 TEST(EmailScan, ExcludedProvidersSetting) {

@@ -195,6 +195,32 @@ TEST_F(EmailTool, StopAndCloseDuringARun) {
     EXPECT_FALSE(ui::isLoaded<Form9908>());
 }
 
+// 停止提取 during the scan of a large page ends the run there, without waiting for the scan:
+// the result is what the pages before it gave.
+TEST_F(EmailTool, StopDuringTheScanOfALargePage) {
+    QString big = QStringLiteral("<html><body>");
+    for (int i = 0; i < 64000; ++i) big += QStringLiteral("<p>联系 user%1@example.com 谢谢</p>\n").arg(i);
+    server.addPage(QStringLiteral("/t-31-1.html"), big + QStringLiteral("</body></html>"));
+    tool->limits.timeoutMs = 20000;
+    type(server.url("/t-(*)-1.html"), true, "30", "32");
+    bool sawScan = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, tool, [&] {
+        if (!tool->scanning() || tool->Text1->text() != server.url("/t-31-1.html")) return;
+        sawScan = true;
+        poll.stop();
+        tool->Command3->click();
+    });
+    poll.start(5);
+    tool->Command3_Click();
+    EXPECT_TRUE(sawScan);
+    EXPECT_EQ(server.requested, (QStringList{"/t-30-1.html", "/t-31-1.html"}));
+    EXPECT_EQ(tool->resultText(), QStringLiteral("\ruser30@example.com;\rcommon@example.com"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("已停止。  共提取到邮箱数量： 2"));
+    EXPECT_FALSE(tool->running());
+    EXPECT_FALSE(tool->scanning());
+}
+
 // The demonstration fills the boxes as its steps say, without reading any page.
 TEST_F(EmailTool, Demonstration) {
     tool->Command1_Click();

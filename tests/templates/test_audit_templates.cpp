@@ -42,6 +42,21 @@ TEST(AuditTemplates, CoverFirstAndVisiblePapersHiddenWithTheFirmLine) {
     }
 }
 
+// The cover as the user reads it: no caption cut by the value beside it (a CJK character of
+// its 10 pt takes about two of a column's width units) and every value lined up on the left,
+// a date the record holds as a date as much as a text.
+TEST(AuditTemplates, CoverCaptionsFitAndValuesLineUp) {
+    Application app;
+    Worksheet& bi = *openPapers(app, 1)->Sheets(QStringLiteral("BI"));
+    for (const auto& [r, c] : {std::pair{5, 1}, {6, 1}, {7, 1}, {6, 3}, {7, 3}, {6, 5}, {7, 5}, {10, 1}, {10, 3}}) {
+        const QString caption = bi.Cells(r, c).Text();
+        ASSERT_FALSE(caption.isEmpty()) << r << "," << c;
+        EXPECT_GE(bi.Columns(c).ColumnWidth(), 2.0 * caption.size()) << caption.toStdString();
+    }
+    for (const auto& [r, c] : {std::pair{5, 2}, {6, 2}, {7, 2}, {6, 4}, {7, 4}, {6, 6}, {7, 6}, {10, 2}, {10, 4}})
+        EXPECT_EQ(bi.Cells(r, c).HorizontalAlignment(), xlHAlignLeft) << r << "," << c;
+}
+
 TEST(AuditTemplates, PaperHeaderShowsTheCoverAndTheLeadFollowsItsDetail) {
     Application app;
     Workbook* wb = openPapers(app, 5);

@@ -1,7 +1,7 @@
 // booktool generate and dbtool generate of the same arguments write the same book: the same
 // chart rows with their openings, items and quantity settings, the same items and item
 // openings, and the same voucher lines in order with their items, quantities and cash-flow
-// items, the database marking exactly the closing vouchers' lines.
+// items, the database marking exactly the closing vouchers' lines; the data check passes them.
 
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -106,6 +106,10 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
                                        QStringLiteral("2023"), QStringLiteral("--years"), QStringLiteral("2")} + more, &log), 0)
             << log.toStdString();
 
+        // the data check finds nothing to say about a generated book
+        EXPECT_EQ(run(tool("booktool"), {QStringLiteral("check"), xlsx, dir.file(QStringLiteral("checked%1.xlsx").arg(c.workbookSystem))}, &log), 0)
+            << log.toStdString();
+
         sheet::Application app;
         sheet::Workbook* wb = app.Open(xlsx);
         ASSERT_NE(wb, nullptr);
@@ -205,14 +209,16 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
             EXPECT_EQ(byCode[code]->auxClass.left(1), QStringLiteral("1")) << code.toStdString();
             EXPECT_EQ(sum, byCode[code]->openDebit - byCode[code]->openCredit) << code.toStdString();
         }
-        // items on the lines of item accounts but every tenth business line; quantities at the
-        // one unit price on every line of a quantity account, the price shown on a third
-        int itemLines = 0, withoutItem = 0, quantityLines = 0, priced = 0, cashItems = 0;
+        // an item of the account's class on every line of an item account, the closing's lines
+        // too (they empty an item's balance each); quantities at the one unit price on every
+        // line of a quantity account, the price shown on a third
+        int itemLines = 0, withoutItem = 0, closingItemLines = 0, quantityLines = 0, priced = 0, cashItems = 0;
         for (std::size_t i = 0; i < bookLines.size(); ++i) {
             const Line& l = bookLines[i];
             const Account& a = *byCode[l.code];
-            if (!a.auxClass.isEmpty() && !bookClosing[i]) {
+            if (!a.auxClass.isEmpty()) {
                 ++itemLines;
+                if (bookClosing[i]) ++closingItemLines;
                 if (l.item.isEmpty()) ++withoutItem;
                 else EXPECT_EQ(l.item.left(1), a.auxClass.left(1)) << l;
             } else {
@@ -236,7 +242,8 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
             }
         }
         EXPECT_GT(itemLines, 20);
-        EXPECT_EQ(withoutItem, itemLines / 10);
+        EXPECT_GT(closingItemLines, 0);
+        EXPECT_EQ(withoutItem, 0);
         EXPECT_GT(quantityLines, 3);
         EXPECT_EQ(priced, quantityLines / 3);
         EXPECT_EQ(cashItems > 0, c.cashItems);

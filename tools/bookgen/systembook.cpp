@@ -397,15 +397,18 @@ private:
             line.credit = e.credit;
             line.closing = closing;
             rows_.push_back(std::move(line));
-            if (closes(system_, chart_[e.account].category)) monthNet_[e.account] += e.debit - e.credit;
             describe(rows_.back());
+            if (closes(system_, chart_[e.account].category)) monthNet_[{e.account, rows_.back().item}] += e.debit - e.credit;
         }
     }
 
-    // The item, quantity and cash-flow item of a line just posted; a closing line takes no item.
+    // The item, quantity and cash-flow item of a line just posted. Every business line of an
+    // account that keeps items names one, as the data check asks; a closing line takes the
+    // item whose balance it empties.
     void describe(BookLine& r) {
         const BookAccount& a = chart_[r.account];
-        if (!a.auxClass.isEmpty() && !r.closing && ++itemLines_ % 10 != 0) {
+        if (!a.auxClass.isEmpty() && !r.closing) {
+            ++itemLines_;
             const std::vector<QString>& from = a.auxClass == kCustomers ? customers_ : departments_;
             r.item = from[std::size_t(itemLines_ * 7) % from.size()];
         }
@@ -454,13 +457,16 @@ private:
     }
 
     // Every income and expense account with a balance this month is emptied into the
-    // result account.
+    // result account, item by item for an account that keeps items, as the program's own
+    // closing does.
     // Restricted income goes into 限定性净资产 by a voucher of its own, and at each quarter's end
     // half of what the quarter restricted is released into 非限定性净资产.
     void closing(int month, double date) {
         std::vector<Entry> entries, restricted;
+        std::vector<QString> items;   // of each entry
         qint64 net = 0, restrictedNet = 0;
-        for (const auto& [account, balance] : monthNet_) {
+        for (const auto& [key, balance] : monthNet_) {
+            const std::size_t account = key.first;
             if (!balance) continue;
             const Entry e{account, balance < 0 ? -balance : 0, balance > 0 ? balance : 0};
             if (chart_[account].category == kRestricted) {
@@ -468,6 +474,7 @@ private:
                 restrictedNet += balance;
             } else {
                 entries.push_back(e);
+                items.push_back(key.second);
                 net += balance;
             }
         }
@@ -475,7 +482,10 @@ private:
         distinct_ = false;
         if (!entries.empty()) {
             entries.push_back({result_.front(), net > 0 ? net : 0, net < 0 ? -net : 0});
+            items.emplace_back();
+            const std::size_t first = rows_.size();
             post(date, QStringLiteral("结转%1月损益").arg(month), entries, true);
+            for (std::size_t i = 0; i < items.size(); ++i) rows_[first + i].item = items[i];
         }
         if (!restricted.empty()) {
             restricted.push_back({restrictedNet_.front(), restrictedNet > 0 ? restrictedNet : 0, restrictedNet < 0 ? -restrictedNet : 0});
@@ -500,7 +510,7 @@ private:
     std::vector<std::size_t> cash_, bank_, fixedAsset_, depreciation_, payroll_, outputVat_, inputVat_, result_, capital_;
     std::vector<std::size_t> restrictedNet_;
     std::vector<BookLine> rows_;
-    std::map<std::size_t, qint64> monthNet_;
+    std::map<std::pair<std::size_t, QString>, qint64> monthNet_;   // by account and item
     std::vector<BookItem> items_;
     std::vector<BookItemOpening> itemOpenings_;
     std::vector<QString> customers_, departments_;

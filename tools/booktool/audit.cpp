@@ -5,6 +5,7 @@
 #include "audit/record.h"
 #include "audit/state.h"
 #include "audit/ui/handlers.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sys/paths.h"
 #include "templates/generator.h"
 #include "templates/sample.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -74,8 +74,13 @@ int auditPapersCommand(const QStringList& args) {
     }
     audit::state().g_auditInfo = r.info;
     as.params.g_unitName = r.unitName;
-    // the papers file lands in a scratch folder; OUT is the only file written
-    QTemporaryDir scratch;
+    // the papers' own file (saved by some procedures on the way) lies in a work folder beside
+    // OUT, gone at the end or at the next start after a kill; OUT is the only file kept
+    const sheet::WorkFolder scratch(QFileInfo(out).absolutePath());
+    if (!scratch.isValid()) {
+        say(QStringLiteral("无法在“%1”中建立工作文件夹，未写出 %2。").arg(QFileInfo(out).absolutePath(), out));
+        return 1;
+    }
     edges.programFolder = scratch.path();
     const audit::RunOutcome o = auditui::runPaperFamily(as, *family, edges);
     if (!o.completed || !o.papers) {

@@ -92,6 +92,7 @@ int runCommand(const QStringList& args) {
         lines = run.journalLinesWritten;
         if (!outcome.completed) return;
         wb->SaveAs(args[2]);
+        ui::MsgBox(outcome.message, ui::vbOKOnly | ui::vbSystemModal);
     });
     if (!done || !outcome.completed) {
         if (!outcome.stoppedAt.isEmpty()) std::fprintf(stderr, "导入停在 %s\n", qPrintable(outcome.stoppedAt));

@@ -39,7 +39,7 @@ void printTidy(const import::TidyOutcome& o) {
     field("balTidyClosingDirCol", f.balTidyClosingDirCol);
     field("balLastRow", f.balLastRow);
     field("balLastCol", f.balLastCol);
-    for (const QString& w : o.warnings) std::printf("提示：%s\n", qPrintable(w));
+    for (const QString& w : o.warnings) std::printf("%s\n", qPrintable(w));   // the warnings say 提示： themselves
     for (const QString& n : o.notes) std::printf("跳过的格式操作：%s\n", qPrintable(n));
 }
 
@@ -77,7 +77,7 @@ int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* p
     if (!ws) return stopped(QStringLiteral("账套中没有工作表【%1】。").arg(import::kStagedBalanceSheet));
     const import::TidyOutcome tidy = import::TidyBalanceTable(*ws);
     if (!tidy.stop.isEmpty()) return stopped(tidy.stop);
-    for (const QString& w : tidy.warnings) std::printf("提示：%s\n", qPrintable(w));
+    for (const QString& w : tidy.warnings) std::printf("%s\n", qPrintable(w));   // the warnings say 提示： themselves
     import::PrepareRequest req;
     req.workbook = wb;
     req.askToContinue = [answerNo](const QString& title, const QString& text) {
@@ -158,7 +158,7 @@ int importStepCommand(const QStringList& args) {
         const import::ExportChoice choice = import::chooseExport(*wb->Parent(), wb, [&] { return exportFile; });
         if (!choice.refusal.isEmpty()) return stopped(choice.refusal);
         const import::StagingKind kind = args[3] == QLatin1String("journal") ? import::StagingKind::Journal : import::StagingKind::Balance;
-        const import::StagingCopyOutcome o = import::copyExportToStaging({wb, choice.book, kind});
+        const import::StagingCopyOutcome o = import::copyExportToStaging({wb, choice.book, kind, choice.opened});
         if (!o.copied) return stopped(o.message);
         std::printf("%s\n", qPrintable(o.message));
         for (const QString& n : o.notes) std::printf("%s\n", qPrintable(n));

@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace booktool {
@@ -43,9 +42,9 @@ int upgradeCommand(const QStringList& args) {
         sheet::Workbook* old = openExisting(args[1]);
         app::attachWorkbook(old);
         const qint64 opened = t.restart();
-        QTemporaryDir folder;   // the template lands here; the result goes to OUT
-        o.programFolder = folder.path();
         o.saveAs = QFileInfo(args[2]).absoluteFilePath();
+        // the template's work folder lies beside OUT, the only file written
+        o.programFolder = QFileInfo(o.saveAs).absolutePath();
         QElapsedTimer step;
         step.start();
         if (timing()) o.bar = [&step](int x) { std::printf("  进度 %d：%lld 毫秒\n", x, step.restart()); };

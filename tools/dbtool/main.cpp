@@ -8,7 +8,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
-#include "platform/sheet/package.h"
+#include "platform/sheet/leftovers.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balance.h"
@@ -233,8 +233,8 @@ int main(int argc, char** argv) {
         err() << "路径“" << QFile::decodeName(argv[2]) << "”不是有效的 UTF-8 文字，不能按原样使用这个文件名。\n";
         return 1;
     }
-    // what saves of an earlier run, killed half way, left beside the files named
-    sheet::removeLeftoverSavesBeside(args.mid(1));
+    // what saves and commands of an earlier run, killed half way, left beside the files named
+    sheet::removeLeftoversBeside(args.mid(1));
     try {
         return cli::dispatch(QStringLiteral("dbtool"), kCommands, args);
     } catch (const db::Error& e) {

@@ -6,7 +6,6 @@
 #include "tools/booktool/answerer.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 
 namespace dbtool {
@@ -23,11 +22,11 @@ int toWorkbookCommand(const QStringList& args) {
         return 1;
     }
     booktool::ConsoleAnswerer console(ui::vbNo);
-    QTemporaryDir folder;   // the template lands here; the result goes to OUT
     convert::ToWorkbookOptions o;
     o.mdbPath = QFileInfo(args[1]).absoluteFilePath();
-    o.programFolder = folder.path();
     o.saveAs = QFileInfo(args[2]).absoluteFilePath();
+    // the template's work folder lies beside OUT, the only file written
+    o.programFolder = QFileInfo(o.saveAs).absolutePath();
     sheet::Application app;
     const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
     if (r.outcome != convert::ToWorkbookResult::Completed) return 1;

@@ -6,6 +6,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/auxledger.h"
+#include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/sheetlayout.h"
 #include "workbook/readers/chart.h"
@@ -195,26 +196,43 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
     return b;
 }
 
-const LedgerBlocks* LedgerBlockCache::blocksFor(sheet::Workbook& wb, const QString& account) {
+bool LedgerBlockCache::refresh(sheet::Workbook& wb) {
     sheet::Worksheet* chartSheet = wb.findSheet(L::kChartSheet);
     sheet::Worksheet* voucherSheet = wb.findSheet(L::kVoucherSheet);
-    if (!chartSheet || !voucherSheet) return nullptr;
+    if (!chartSheet || !voucherSheet) return false;
     const Source chart{chartSheet, chartSheet->changeCount}, vouchers{voucherSheet, voucherSheet->changeCount};
-    if (!blocks_ || chart != chart_ || vouchers != vouchers_) {
-        blocks_.reset();
-        lines_.reset();
-        auto b = std::make_shared<LedgerBlocks>();
-        b->chart = readers::SheetColumns(*chartSheet, chartColumns());
-        b->vouchers = readers::voucherColumns(*voucherSheet, voucherColumns());
+    if (blocks_ && chart == chart_ && vouchers == vouchers_) return true;
+    lines_.reset();
+    counter_.reset();
+    auto b = std::make_shared<LedgerBlocks>();
+    b->chart = readers::SheetColumns(*chartSheet, chartColumns());
+    b->vouchers = readers::voucherColumns(*voucherSheet, voucherColumns());
+    blocks_ = std::move(b);
+    chart_ = chart;
+    vouchers_ = vouchers;
+    return true;
+}
+
+const LedgerBlocks* LedgerBlockCache::blocksFor(sheet::Workbook& wb, const QString& account) {
+    if (!refresh(wb)) return nullptr;
+    if (!lines_) {
         std::shared_ptr<const VoucherLines> lines;
-        if (stopOf([&] { lines = std::make_shared<const VoucherLines>(b->vouchers); })) return nullptr;
-        blocks_ = std::move(b);
+        if (stopOf([&] { lines = std::make_shared<const VoucherLines>(blocks_->vouchers); })) return nullptr;
         lines_ = std::move(lines);
-        chart_ = chart;
-        vouchers_ = vouchers;
     }
     blocks_->index.cover(*lines_, accountCodeOf(account));
     return blocks_.get();
+}
+
+const CounterIndex* LedgerBlockCache::counterIndexFor(sheet::Workbook& wb, const QString& codeStructure) {
+    if (!refresh(wb)) return nullptr;
+    if (!counter_ || counterStructure_ != codeStructure) {
+        std::shared_ptr<const CounterIndex> index;
+        if (stopOf([&] { index = std::make_shared<const CounterIndex>(blocks_->chart, blocks_->vouchers, codeStructure); })) return nullptr;
+        counter_ = std::move(index);
+        counterStructure_ = codeStructure;
+    }
+    return counter_.get();
 }
 
 std::optional<Stop> stopOf(const std::function<void()>& body) {

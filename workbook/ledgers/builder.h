@@ -32,12 +32,18 @@ LedgerBlocks readLedgerBlocks(sheet::Workbook& wb, const QStringList& accountLin
 // The blocks of one account set kept from build to build: 科目设置表 and 凭证表 are read and
 // their lines sorted by code once, and again only after either sheet changed, so that many
 // ledgers in a row cost a scan each no more.
+class CounterIndex;
 class LedgerBlockCache {
 public:
     // Blocks of `wb` that cover `account` (a list line or code); null when a sheet is missing or
     // a line does not read, for the build to read on its own and stop with its message.
     const LedgerBlocks* blocksFor(sheet::Workbook& wb, const QString& account);
+    // The counter-account fill's lines of every voucher (counteraccounts.h), from the same
+    // reading of the sheets and kept as the blocks are; null when a sheet is missing.
+    const CounterIndex* counterIndexFor(sheet::Workbook& wb, const QString& codeStructure);
 private:
+    // The sheets' readers, made again after either sheet changed; false when one is missing.
+    bool refresh(sheet::Workbook& wb);
     struct Source {
         const sheet::Worksheet* sheet = nullptr;
         std::uint64_t changes = 0;
@@ -46,6 +52,8 @@ private:
     Source chart_, vouchers_;
     std::shared_ptr<LedgerBlocks> blocks_;
     std::shared_ptr<const VoucherLines> lines_;
+    std::shared_ptr<const CounterIndex> counter_;
+    QString counterStructure_;
 };
 
 // An auxiliary item's code: its digits as 项目核算表 keeps them ("10101"); empty for none.

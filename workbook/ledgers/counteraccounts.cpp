@@ -6,6 +6,7 @@
 #include "workbook/layout/macros.h"
 #include "workbook/layout/settingsrows.h"
 #include "workbook/layout/switches.h"
+#include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
@@ -14,6 +15,7 @@
 #include "workbook/readers/vouchers.h"
 
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace ledgers {
@@ -39,8 +41,6 @@ int ledgerMonth(const CellValue& v) {
     return okYear && okMonth && month >= 1 && month <= 12 ? year * 100 + month : 0;
 }
 
-QString voucherKey(int month, const QString& number) { return QString::number(month) + QLatin1Char('|') + number; }
-
 // The account code of the ledger heading "科目名称：    1002  银行存款" (an item ledger adds 【item】).
 QString headingCode(const CellValue& a3) {
     if (!a3.isText()) return QString();
@@ -53,19 +53,88 @@ QString headingCode(const CellValue& a3) {
     return t.left(end);
 }
 
-struct VoucherSideLine {
-    int levelOne = -1;   // index into the names
-    bool own = false;    // of the ledger's account or a sub-account
-    bool debit = false, credit = false;
-};
-
 void addDistinct(QStringList& names, const QString& name) {
     if (!name.isEmpty() && !names.contains(name)) names << name;
 }
 
+// The caches the fills of a workbook share, the latest sharing last.
+std::vector<std::pair<sheet::Workbook*, LedgerBlockCache*>>& sharedSources() {
+    static std::vector<std::pair<sheet::Workbook*, LedgerBlockCache*>> sources;
+    return sources;
+}
+
+LedgerBlockCache* sharedSourceOf(sheet::Workbook& wb) {
+    const auto& sources = sharedSources();
+    for (auto it = sources.rbegin(); it != sources.rend(); ++it)
+        if (it->first == &wb) return it->second;
+    return nullptr;
+}
+
 } // namespace
 
-CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
+QString CounterIndex::voucherKey(int yearMonth, const QString& number) { return QString::number(yearMonth) + QLatin1Char('|') + number; }
+
+CounterIndex::CounterIndex(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, const QString& codeStructure,
+                           const QSet<QString>* wanted)
+    : levelDigits_(accounting::codeStructureTables(codeStructure.isEmpty() ? accounting::kDefaultCodeStructure : codeStructure).levelDigits) {
+    readers::forEachChartAccount(chart, readers::ChartOpenings::None, [&](const readers::ChartAccount& a) {
+        chartNames_.insert(a.key, a.name);
+        return true;
+    });
+    readers::Rollup rollup(levelDigits_);
+    QHash<QString, int> nameIndex, codeIndex;
+    readers::forEachVoucherLine(vouchers, rollup, {}, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
+        const QString key = voucherKey(line.year * 100 + line.month, numberText(vouchers.at(line.row, layout::vcNumber)));
+        if (wanted && !wanted->contains(key)) return 0;
+        Line l;
+        const QString name = line.code->levels.isEmpty() ? QString() : chartNames_.value(line.code->levels.constLast());
+        if (!name.isEmpty()) {
+            auto k = nameIndex.find(name);
+            if (k == nameIndex.end()) {
+                k = nameIndex.insert(name, int(names_.size()));
+                names_ << name;
+            }
+            l.levelOne = *k;
+        }
+        auto c = codeIndex.find(line.code->own);
+        if (c == codeIndex.end()) {
+            c = codeIndex.insert(line.code->own, int(levels_.size()));
+            levels_.push_back(line.code->levels);
+        }
+        l.code = *c;
+        double dr = 0, cr = 0;
+        l.debit = readers::cellNumber(vouchers.at(line.row, layout::vcDebit), &dr) && dr != 0;
+        l.credit = readers::cellNumber(vouchers.at(line.row, layout::vcCredit), &cr) && cr != 0;
+        vouchers_[key].push_back(std::move(l));
+        return 0;
+    });
+}
+
+const std::vector<CounterIndex::Line>* CounterIndex::linesOf(const QString& key) const {
+    const auto it = vouchers_.constFind(key);
+    return it == vouchers_.constEnd() ? nullptr : &*it;
+}
+
+QString CounterIndex::levelOneName(const QString& code) const {
+    readers::Rollup rollup(levelDigits_);
+    const readers::Rollup::Entry& e = rollup.of(CellValue::text(code));
+    return e.levels.isEmpty() ? QString() : chartNames_.value(e.levels.constLast());
+}
+
+SharedCounterSource::SharedCounterSource(sheet::Workbook& wb, LedgerBlockCache& cache) : wb_(&wb) { sharedSources().push_back({&wb, &cache}); }
+
+SharedCounterSource::~SharedCounterSource() {
+    auto& sources = sharedSources();
+    for (auto it = sources.end(); it != sources.begin();) {
+        --it;
+        if (it->first == wb_) {
+            sources.erase(it);
+            return;
+        }
+    }
+}
+
+CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, LedgerBlockCache* shared) {
     CounterFill fill;
     sheet::Worksheet* chartSheet = wb.findSheet(layout::kChartSheet);
     sheet::Worksheet* voucherSheet = wb.findSheet(layout::kVoucherSheet);
@@ -79,10 +148,7 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
     if (last < kFirstEntryRow) return fill;
     const sheet::Block lines = ledger.RangeOf(ledger.Cells(1, 1), ledger.Cells(last, kCounterColumn)).Values();
 
-    QString structure = layout::settings::settingText(wb, layout::settings::CodeStructure);
-    if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
-    const QMap<int, int> levelDigits = accounting::codeStructureTables(structure).levelDigits;
-
+    const QString structure = layout::settings::settingText(wb, layout::settings::CodeStructure);
     QString accountKey;
     const QString code = headingCode(lines(kHeadingRow - 1, 1));
     if (code.isEmpty() || !readers::keyText(code, &accountKey)) {
@@ -90,55 +156,25 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
         return fill;
     }
 
-    // level-1 names by key
-    QHash<QString, QString> names;
-    readers::forEachChartAccount(readers::SheetColumns(*chartSheet, readers::chartColumns(readers::ChartOpenings::None)),
-                                 readers::ChartOpenings::None, [&](const readers::ChartAccount& a) {
-                                     names.insert(a.key, a.name);
-                                     return true;
-                                 });
-    readers::Rollup rollup(levelDigits);
-    auto levelOneOf = [&](const readers::Rollup::Entry& e) {
-        return e.levels.isEmpty() ? QString() : names.value(e.levels.constLast());
-    };
-    QString ownName;
-    {
-        const readers::Rollup::Entry& e = rollup.of(CellValue::text(code));
-        ownName = levelOneOf(e);
-    }
-
     // the voucher a ledger line names; empty when it has no 凭证号
     auto lineKey = [&](int r) {
         const QString number = numberText(lines(r, kLedgerNumberColumn));
-        return number.isEmpty() ? QString() : voucherKey(ledgerMonth(lines(r, 1)), number);
+        return number.isEmpty() ? QString() : CounterIndex::voucherKey(ledgerMonth(lines(r, 1)), number);
     };
-    // which vouchers the ledger names, then their lines in one walk over 凭证表
-    QHash<QString, std::vector<VoucherSideLine>> vouchers;
-    for (int r = kFirstEntryRow; r <= last; ++r)
-        if (const QString key = lineKey(r); !key.isEmpty()) vouchers.insert(key, {});
-    QStringList levelOneNames;
-    QHash<QString, int> levelOneIndex;
-    const readers::SheetColumns vs = readers::voucherColumns(*voucherSheet, {layout::vcNumber, layout::vcCode, layout::vcDebit, layout::vcCredit});
-    readers::forEachVoucherLine(vs, rollup, {}, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
-        auto it = vouchers.find(voucherKey(line.year * 100 + line.month, numberText(vs.at(line.row, layout::vcNumber))));
-        if (it == vouchers.end()) return 0;
-        VoucherSideLine s;
-        const QString name = levelOneOf(*line.code);
-        if (!name.isEmpty()) {
-            auto k = levelOneIndex.find(name);
-            if (k == levelOneIndex.end()) {
-                k = levelOneIndex.insert(name, int(levelOneNames.size()));
-                levelOneNames << name;
-            }
-            s.levelOne = *k;
-        }
-        s.own = line.code->levels.contains(accountKey);
-        double dr = 0, cr = 0;
-        s.debit = readers::cellNumber(vs.at(line.row, layout::vcDebit), &dr) && dr != 0;
-        s.credit = readers::cellNumber(vs.at(line.row, layout::vcCredit), &cr) && cr != 0;
-        it->push_back(s);
-        return 0;
-    });
+    // the vouchers' lines: the shared index of every voucher, or one walk over 凭证表 for the
+    // vouchers this ledger names
+    const CounterIndex* index = shared ? shared->counterIndexFor(wb, structure) : nullptr;
+    std::optional<CounterIndex> own;
+    if (!index) {
+        QSet<QString> wanted;
+        for (int r = kFirstEntryRow; r <= last; ++r)
+            if (const QString key = lineKey(r); !key.isEmpty()) wanted.insert(key);
+        own.emplace(readers::SheetColumns(*chartSheet, readers::chartColumns(readers::ChartOpenings::None)),
+                    readers::voucherColumns(*voucherSheet, {layout::vcNumber, layout::vcCode, layout::vcDebit, layout::vcCredit}), structure,
+                    &wanted);
+        index = &*own;
+    }
+    const QString ownName = index->levelOneName(code);
 
     sheet::Block column(last - kFirstEntryRow + 1, 1);
     for (int r = kFirstEntryRow; r <= last; ++r) {
@@ -148,17 +184,16 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger) {
             continue;
         }
         ++fill.lines;
-        const auto it = vouchers.constFind(key);
-        if (it == vouchers.constEnd() || it->empty()) continue;
+        const std::vector<CounterIndex::Line>* voucher = index->linesOf(key);
+        if (!voucher || voucher->empty()) continue;
         double amount = 0;
         const bool debitLine = readers::cellNumber(lines(r, kLedgerDebitColumn), &amount) && amount != 0;
         auto pick = [&](bool otherSide) {
             QStringList picked;
-            for (const VoucherSideLine& s : *it) {
-                if (s.own || s.levelOne < 0) continue;
-                const bool onDebit = s.debit, onCredit = s.credit;
-                const bool wanted = otherSide ? (debitLine ? onCredit : onDebit) : (debitLine ? onDebit : onCredit);
-                if (wanted) addDistinct(picked, levelOneNames[s.levelOne]);
+            for (const CounterIndex::Line& s : *voucher) {
+                if (s.levelOne < 0 || index->levels(s.code).contains(accountKey)) continue;
+                const bool wanted = otherSide ? (debitLine ? s.credit : s.debit) : (debitLine ? s.debit : s.credit);
+                if (wanted) addDistinct(picked, index->name(s.levelOne));
             }
             return picked;
         };
@@ -178,7 +213,7 @@ void registerCounterAccountProcedure(sheet::Application& app) {
                                            if (a.r1 != kHeadingRow || a.r2 != kHeadingRow || a.c1 != kCounterColumn || a.c2 != kCounterColumn) return;
                                            const CellValue i4 = ws.Cells(kHeadingRow, kCounterColumn).Value();
                                            if (!i4.isText() || i4.asText() != counterCaption()) return;
-                                           fillCounterAccounts(*ws.Parent(), ws);
+                                           fillCounterAccounts(*ws.Parent(), ws, sharedSourceOf(*ws.Parent()));
                                        });
 }
 

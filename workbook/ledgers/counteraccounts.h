@@ -3,8 +3,12 @@
 // caption 对方科目) fills column I with the level-1 names of the other side of each line's
 // voucher, as the ledger's I4 comment promises.
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace sheet {
 class Application;
@@ -13,7 +17,13 @@ class Worksheet;
 struct Area;
 } // namespace sheet
 
+namespace readers {
+class SheetColumns;
+}
+
 namespace ledgers {
+
+class LedgerBlockCache;
 
 // What a fill did: the lines written (lines with a 凭证号), or why nothing was written.
 struct CounterFill {
@@ -21,13 +31,55 @@ struct CounterFill {
     QString stop;   // empty: filled (or nothing to fill)
 };
 
+// What the fill takes from 科目设置表 and 凭证表: the lines of each voucher (its month and
+// 凭证号) with their level-1 account and sides, from one walk over 凭证表 in sheet order, which
+// ends where the walk meets a line that does not read.
+class CounterIndex {
+public:
+    struct Line {
+        int levelOne = -1;     // into names(); -1 when the chart has no name for it
+        int code = 0;          // into levels()
+        bool debit = false, credit = false;
+    };
+    // Every voucher, or those of `wanted` (keys of voucherKey) only.
+    CounterIndex(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, const QString& codeStructure,
+                 const QSet<QString>* wanted = nullptr);
+    static QString voucherKey(int yearMonth, const QString& number);
+    // The lines of a voucher; null when it has none.
+    const std::vector<Line>* linesOf(const QString& key) const;
+    const QString& name(int levelOne) const { return names_[levelOne]; }
+    // The level keys of a line's code, the ledger's account among them or not.
+    const QStringList& levels(int code) const { return levels_[std::size_t(code)]; }
+    // The level-1 name of an account code.
+    QString levelOneName(const QString& code) const;
+private:
+    QMap<int, int> levelDigits_;
+    QHash<QString, QString> chartNames_;   // by account key
+    QStringList names_;
+    std::vector<QStringList> levels_;      // one per code, the lines keep its place
+    QHash<QString, std::vector<Line>> vouchers_;
+};
+
 // Fills column I of `ledger` (明细账 of the account-set workbook `wb`) from row 6: for each line
 // with a 凭证号 the distinct level-1 names, in voucher order joined by "、", of the voucher's
 // lines on the other side that are not of the ledger's account (its code or a sub-account);
 // without such lines those of the same side; without either the account's own level-1 name.
 // The voucher is the year-month of A and the 凭证号 of C; a voucher not found leaves the cell
-// empty. Reads 科目设置表 and 凭证表 once; writes column I only, with events off.
-CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger);
+// empty. Reads 科目设置表 and 凭证表 once, or takes them from `shared` (kept there from fill to
+// fill while neither changes); writes column I only, with events off.
+CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, LedgerBlockCache* shared = nullptr);
+
+// While it lives, the fill that a selection of I4 runs in `wb` reads through `cache`: a
+// command of many ledgers (a paper run) walks 凭证表 once for all their counter accounts.
+class SharedCounterSource {
+public:
+    SharedCounterSource(sheet::Workbook& wb, LedgerBlockCache& cache);
+    ~SharedCounterSource();
+    SharedCounterSource(const SharedCounterSource&) = delete;
+    SharedCounterSource& operator=(const SharedCounterSource&) = delete;
+private:
+    sheet::Workbook* wb_;
+};
 
 // The selection procedure of 明细账 in account-set workbooks: the single cell I4 reading
 // 对方科目 fills the column.

@@ -1,6 +1,7 @@
 #include "workbook/ledgers/export.h"
 
 #include "platform/net/net.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/paths.h"
@@ -91,8 +92,9 @@ void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* 
     a.DisplayAlerts = false;
     for (const QString& name : built) ui::tryStep([&] { wb.deleteSheetIfExists(name); });
     a.DisplayAlerts = alerts;
+    // the export file exists only when the last step saved it
+    if (exportBook && QFileInfo::exists(path) && !exportBook->changedOnDisk()) QFile::remove(path);
     if (exportBook) ui::tryStep([&] { exportBook->Close(false); });
-    QFile::remove(path);
     ui::tryStep([&] { a.setActiveWorkbook(&wb); });
 }
 
@@ -173,9 +175,17 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
                                                    QStringLiteral(".xlsm"));
         if (QFileInfo::exists(path))
             stop(QStringLiteral("    提示：导出文件“%1”已经存在，请稍候再导出。").arg(QDir::toNativeSeparators(path)));
-        const net::FetchResult fetched = net::fetch(kExportTemplatePath.mid(1), folder, QFileInfo(path).fileName());
+        // The template waits in a work folder until the ledgers are built and is opened as the
+        // export file, which takes its name only when saved: a run killed on its way leaves no
+        // template-only export file, and the work folder goes with the plan or at the next start.
+        QDir().mkpath(folder);   // a folder named for the export is made, as the fetch made it
+        auto work = std::make_shared<const sheet::WorkFolder>(folder);
+        const net::FetchResult fetched = work->isValid() ? net::fetch(kExportTemplatePath.mid(1), work->path(), QFileInfo(path).fileName())
+                                                         : net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(folder)};
         if (!fetched.ok) stop(QStringLiteral("网络存在问题，下载最新版数据文件未成功。") + vb::vbCrLf() + fetched.message);
         plan.path = path;
+        plan.fetched = fetched.path;
+        plan.work = std::move(work);
         plan.formats = formatMap(wb, spec.detail);
     });
     return plan;
@@ -255,7 +265,7 @@ ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QSt
     result.stop = stopOf([&] {
         sheet::Application& xl = applicationOf(plan.application, wb);
         const QString& path = plan.path;
-        sheet::Workbook* exportBook = xl.Open(path);
+        sheet::Workbook* exportBook = xl.OpenAs(plan.fetched, path);
         result.exportBook = exportBook;
         if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));
         xl.setActiveWorkbook(exportBook);

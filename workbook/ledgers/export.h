@@ -9,8 +9,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
-namespace sheet { class Application; class Workbook; }
+namespace sheet { class Application; class Workbook; class WorkFolder; }
 
 namespace ledgers {
 
@@ -42,7 +43,10 @@ std::optional<Stop> checkExport(sheet::Workbook& wb);
 // template fetched.
 struct ExportPlan {
     std::optional<Stop> stop;
-    QString path;                   // the export file
+    QString path;                   // the export file, written by the last step
+    // the template as fetched, in a work folder beside the export file until the plan goes
+    QString fetched;
+    std::shared_ptr<const sheet::WorkFolder> work;
     QHash<double, int> formats;     // the format of every account by code value
     sheet::Application* application = nullptr;   // the request's spreadsheet (null: the workbook's)
 };

@@ -6,6 +6,7 @@
 #include "workbook/layout/layout.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace readers {
 
@@ -35,7 +36,14 @@ Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     return bad_;
 }
 
+namespace {
+std::atomic<long> g_voucherTableReads{0};
+} // namespace
+
+long voucherTableReads() { return g_voucherTableReads.load(); }
+
 SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns) {
+    ++g_voucherTableReads;
     for (int c = L::vcDate; c <= kLineLastColumn; ++c)
         if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
     return SheetColumns(vouchers, columns, SheetColumns::Reading::InPlace);

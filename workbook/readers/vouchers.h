@@ -100,6 +100,9 @@ constexpr int kLineFirstColumn = layout::vcNumber, kLineLastColumn = layout::vcC
 // which the walk needs to tell an empty row from a line without a date. The walk must not
 // change 凭证表 while it holds the reader.
 SheetColumns voucherColumns(sheet::Worksheet& vouchers, std::vector<int> columns);
+// How many readers voucherColumns has made since the program started: the measure by which a
+// command of many ledgers (a paper run) is held to one read of 凭证表.
+long voucherTableReads();
 
 // The last row of 凭证表 with a date (column A), 0 when there is none: the voucher lines end
 // there. Rows after it are no lines, whatever they hold.

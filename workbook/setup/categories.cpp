@@ -7,6 +7,8 @@
 #include "workbook/layout/layout.h"
 
 #include <QHash>
+#include <limits>
+#include <vector>
 
 namespace setup {
 
@@ -46,6 +48,23 @@ std::pair<QString, QString> firstLevelCategory(QChar firstDigit, const QString& 
         return {QStringLiteral("成本类"), QStringLiteral("借")};
     return {QStringLiteral("损益类"),
             containsAny(nameText, {u"收入", u"收益", u"损益"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+}
+
+// The numeric value the insertion order compares; a code of more digits than a number holds
+// sorts after every other.
+double codeValue(const QString& code) {
+    try {
+        return vb::Val(code);
+    } catch (const vb::VbError&) {
+        return std::numeric_limits<double>::infinity();
+    }
+}
+
+// A code as the chart holds it: its numeric value while a number keeps every digit (15), else
+// its text, as a longer code would come back with other digits.
+sheet::CellValue chartCode(const QString& code) {
+    constexpr qsizetype kNumberDigits = 15;
+    return code.size() > kNumberDigits ? sheet::CellValue::text(code) : sheet::CellValue::number(vb::Val(code));
 }
 
 QString cellString(sheet::Worksheet& ws, int r, int c) {
@@ -95,6 +114,11 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
     int lastDated = voucherBlock.rows();
     while (lastDated >= layout::kFirstDataRow && layout::isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
     QStringList undated;
+    struct Line {
+        int row;
+        QString code, nameText;
+    };
+    std::vector<Line> lines;     // the lines whose code the chart lacks
     for (int b = layout::kFirstDataRow; b <= lastDated; ++b) {
         if (layout::isBlank(voucherBlock(b, layout::vcDate))) {
             bool line = false;
@@ -104,7 +128,28 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
             undated << QString::number(b);
         }
         const QString code = cols >= layout::vcCode ? layout::cellText(voucherBlock(b, layout::vcCode)) : QString();
-        const QString nameText = cols >= layout::vcName ? layout::cellText(voucherBlock(b, layout::vcName)) : QString();
+        if (names.contains(code)) continue;
+        lines.push_back({b, code, cols >= layout::vcName ? layout::cellText(voucherBlock(b, layout::vcName)) : QString()});
+    }
+    // A code longer than the structure's longest is no account code: it stops the refresh
+    // before anything is written.
+    const int longest = levelDigits.isEmpty() ? 0 : levelDigits.lastKey();
+    for (const Line& l : lines) {
+        if (longest == 0 || l.code.size() <= longest) continue;
+        const QString shown = l.code.size() > 24 ? l.code.left(24) + QStringLiteral("…") : l.code;
+        result.stop = QStringLiteral("错误提示：  程序在运行过程中发现以下错误，请检查确认后处理： 凭证表中第  %1  行 D 列，科目代码 %2 有 %3 位，"
+                                     "而科目代码结构 %4 的科目代码最长 %5 位，请检查修改。")
+                          .arg(l.row)
+                          .arg(shown)
+                          .arg(l.code.size())
+                          .arg(structure->text)
+                          .arg(longest);
+        return result;
+    }
+    for (const Line& l : lines) {
+        const int b = l.row;
+        const QString& code = l.code;
+        const QString& nameText = l.nameText;
         if (names.contains(code)) continue;
         for (int n = 4; n <= code.size(); n += 2) {
             if (!levelDigits.contains(n)) ++n;
@@ -129,20 +174,20 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
             names.insert(prefix, name);
 
             // The place of the new account in code order.
-            const double prefixValue = vb::Val(prefix);
+            const double prefixValue = codeValue(prefix);
             int j = layout::kFirstDataRow;
             bool placed = false;
             for (; j <= 10000; ++j) {
                 const QString a = cellString(chart, j, layout::ccCode);
                 if (a.isEmpty()) { placed = true; break; }
-                const double aValue = vb::Val(a);
+                const double aValue = codeValue(a);
                 if (a.size() == prefix.size() && prefixValue < aValue) { placed = true; break; }
-                if (a.size() < prefix.size() && vb::Val(prefix.left(a.size())) < aValue) { placed = true; break; }
+                if (a.size() < prefix.size() && codeValue(prefix.left(a.size())) < aValue) { placed = true; break; }
             }
             if (!placed) continue;
 
             chart.Rows(j).Insert(sheet::xlShiftDown, sheet::xlFormatFromLeftOrAbove);
-            chart.Cells(j, layout::ccCode).setValue(prefixValue);
+            chart.Cells(j, layout::ccCode).setValue(chartCode(prefix));
             chart.Cells(j, layout::ccLevel).setValue(double(level));
             chart.Cells(j, layout::ccName).setValue(sheet::CellValue::text(name));
 

@@ -2,6 +2,7 @@
 
 #include "accounting/codestructure.h"
 #include "platform/net/net.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -412,19 +413,22 @@ QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
 }
 
-bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
-                          const FetchFile& fetch) {
-    *name = freeFileName(folder, upgradeFileName(now));
-    *path = QDir(folder).filePath(*name);
-    if (fetch ? fetch(serverPath, *path) : net::fetchTo(serverPath, *path)) return true;
-    QFile::remove(*path);
-    return false;
-}
-
 FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     FetchedTemplate t;
     const QDateTime now = f.now.isValid() ? f.now : QDateTime::currentDateTime();
-    const bool fetched = fetchStampedTemplate(f.serverPath, f.folder, now, &t.name, &t.path, f.fetch);
+    // a name no file holds, nor an open workbook of the application (a copy left unsaved)
+    t.name = freeFileName(f.folder, upgradeFileName(now));
+    for (QDateTime at = now; app.Workbooks(t.name);) {
+        at = at.addSecs(1);
+        t.name = freeFileName(f.folder, upgradeFileName(at));
+    }
+    t.path = QDir(f.folder).filePath(t.name);
+    // The template arrives in a work folder and is opened as the new file, which is written
+    // only by the final save: a run killed on its way leaves nothing the start window lists,
+    // and the work folder goes with this call (or at the next start after a kill).
+    const sheet::WorkFolder work(f.folder);
+    const QString fetchedPath = work.filePath(t.name);
+    const bool fetched = work.isValid() && (f.fetch ? f.fetch(f.serverPath, fetchedPath) : net::fetchTo(f.serverPath, fetchedPath));
     if (f.bar) f.bar(2000);
     if (!fetched) {
         t.path.clear();
@@ -434,7 +438,7 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
         return t;
     }
     try {
-        t.book = app.Open(t.path);
+        t.book = app.OpenAs(fetchedPath, t.path);
     } catch (const std::exception& e) {
         t.message = QStringLiteral("提示：最新版本的excel数据文件模板无法打开，%1已停止。\n原因：%2").arg(f.command, QString::fromUtf8(e.what()));
         msg(t.message);

@@ -1,6 +1,6 @@
 #pragma once
 // The upgrade of an account-set workbook into a fresh copy of the current template: the
-// template is fetched into the program folder under a new name, the old workbook's data is
+// template is fetched and opened as a new file of the program folder, the old workbook's data is
 // copied into it sheet by sheet (read as the cells display it; the old workbook is never
 // changed or saved), every step's failure is recorded, and the copy is checked against what
 // was read before anything is saved or closed.
@@ -27,7 +27,7 @@ inline const QString kUpgradeStem = QStringLiteral("01墨枢财务基础数据�
 
 struct UpgradeOptions {
     UpgradeScheme scheme = UpgradeScheme::One;
-    QString programFolder;                 // the template lands here as stem + stamp + ".xlsm"
+    QString programFolder;                 // the new file's folder: stem + stamp + ".xlsm"
     QDateTime now;                         // the stamp; the current time when not valid
     QString saveAs;                        // the tool: the new workbook saved here instead
     FetchFile fetch;                       // the template's download; empty: net::fetchTo
@@ -57,17 +57,14 @@ UpgradeResult upgradeWorkbook(sheet::Workbook& old, const UpgradeOptions& option
 // The new file's name for a time stamp.
 QString upgradeFileName(const QDateTime& now);
 
-// A template fetched into `folder` under a free name made from the stamp (*name, *path);
-// false when it did not arrive, nothing left under the name. An empty fetch is net::fetchTo.
-bool fetchStampedTemplate(const QString& serverPath, const QString& folder, const QDateTime& now, QString* name, QString* path,
-                          const FetchFile& fetch = {});
 inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
 
 // The first steps of both copies into a fresh template (the upgrade and the copy of a
-// database account set): the template fetched under the stamped name, the progress line to
-// 2000, the template opened, the line to 2800. A failure shows its message and returns a
-// null book: a failed download leaves nothing and empties the status line; a template that
-// does not open stays under its path for the caller.
+// database account set): the template fetched into a work folder of `folder`, the progress
+// line to 2000, the template opened as the new file under the stamped name in `folder` (made
+// free; the file is written only when the copy is saved), the line to 2800. A failure shows
+// its message and returns a null book and leaves nothing; a failed download empties the
+// status line.
 struct FreshTemplate {
     QString serverPath, folder;
     QDateTime now;                 // the name's stamp; the current time when not valid

@@ -12,6 +12,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/backup.h"
 #include "workbook/vouchers/bands.h"
+#include "workbook/vouchers/chartentry.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QRegularExpression>
@@ -309,6 +310,8 @@ void registerProcedures(sheet::Application& app, std::function<void()> options, 
             ui::MsgBox(error, ui::vbExclamation);
     });
     if (options) layout::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
+    // a first sub-account typed into 科目设置表 takes its parent's opening
+    registerChartProcedure(app);
 }
 
 } // namespace vouchers

@@ -64,8 +64,8 @@ struct EntryShow {
 };
 
 // The voucher procedures registered with the application: 凭证表's change event and the
-// backup before an account set is saved, and the macro "gengduoxuanxiang" when `options`
-// is given.
+// backup before an account set is saved, 科目设置表's change event (chartentry.h), and the
+// macro "gengduoxuanxiang" when `options` is given.
 void registerProcedures(sheet::Application& app, std::function<void()> options = {}, EntryShow show = {});
 
 } // namespace vouchers

@@ -8,6 +8,7 @@
 #include "database/store/ui/hooks.h"
 #include "database/store/utilities.h"
 #include "database/window/ui/controls.h"
+#include "database/window/ui/form8001.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -334,8 +335,15 @@ void Form8007::Command5_Click() {
         ui::MsgBox(plan.refusal, boxesFilled ? ui::vbOKOnly : kSystemOk);
         return;
     }
+    Form8001* window = ui::isLoaded<Form8001>() ? &ui::form<Form8001>() : nullptr;
     bool moveLines = false;
     if (!plan.question.isEmpty()) {
+        // a voucher changed on page 1 would put the moved lines back on the parent when saved
+        if (window)
+            if (const QString refusal = window->accountLinesMoveRefusal(plan.fields.parentCode); !refusal.isEmpty()) {
+                ui::MsgBox(refusal, ui::vbOKOnly);
+                return;
+            }
         // 否 adds nothing and leaves the boxes for another code
         if (ui::MsgBox(plan.question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("新增下级科目")) != ui::vbYes) return;
         moveLines = true;
@@ -346,9 +354,13 @@ void Form8007::Command5_Click() {
         ui::MsgBox(outcome.refusal, ui::vbOKOnly);
         return;
     }
+    QString said = outcome.message;
+    if (moveLines && window)
+        if (const QString shown = window->accountLinesMoved(plan.fields.parentCode, plan.fields.code); !shown.isEmpty())
+            said += (said.isEmpty() ? QString() : QStringLiteral("\r\n")) + shown;
     refreshChartPage();
     emptyBoxes();
-    ui::MsgBox(outcome.message.isEmpty() ? QStringLiteral("保存成功") : QStringLiteral("保存成功\r\n") + outcome.message, ui::vbOKOnly);
+    ui::MsgBox(said.isEmpty() ? QStringLiteral("保存成功") : QStringLiteral("保存成功\r\n") + said, ui::vbOKOnly);
 }
 
 // ---- Form8008 会计科目修改 ---------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
 #include "common/accountingsystem.h"
+#include "database/store/schema.h"
+#include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
@@ -567,6 +569,47 @@ std::optional<VoucherKey> VoucherEntryPage::voucherUnderModification() const {
 void VoucherEntryPage::returnToNewMode() {
     Command28->setText(kSaveNew);
     dbwindow::state().g_voucherModifyMode = 0;
+}
+
+bool VoucherEntryPage::usesAccount(const QString& account, bool stored) const {
+    for (int r = 1; r < MSFlexGrid4->Rows(); ++r)
+        if (MSFlexGrid4->TextMatrix(r, ecCode).trimmed() == account) return true;
+    const std::optional<VoucherKey> key = voucherUnderModification();
+    if (!stored || !key) return false;
+    const std::vector<StoredLine> lines = stopOnDatabaseError([&] {
+        db::Connection c(mdbPath(), store::accountSetRequirements());
+        return readVoucher(c, *key);
+    });
+    for (const StoredLine& l : lines)
+        if (l.code.trimmed() == account) return true;
+    return false;
+}
+
+QString VoucherEntryPage::accountLinesMoveRefusal(const QString& account) {
+    const std::optional<VoucherKey> key = voucherUnderModification();
+    if (!key || !hasUnsavedVoucher() || !usesAccount(account, true)) return QString();
+    return QStringLiteral("提示：%1年%2月份%3 号凭证正在凭证录入页中修改，尚未保存，其凭证行使用了科目 %4。"
+                          "新增下级科目会把该科目的凭证行转入新科目，请先在凭证录入页保存修改或点击 清 空 放弃修改后再新增下级科目。")
+        .arg(key->year)
+        .arg(key->month)
+        .arg(key->voucherNo, account);
+}
+
+QString VoucherEntryPage::accountLinesMoved(const QString& from, const QString& to) {
+    const std::optional<VoucherKey> key = voucherUnderModification();
+    // the moved lines were refused while the page held changes: an untouched load shows them
+    if (!key || hasUnsavedVoucher() || !usesAccount(from, false)) return QString();
+    const QString date = dbwindow::state().g_modifyVoucherDate;
+    if (reloadStoredVoucher(*this, *key, date, true))
+        return QStringLiteral("凭证录入页中正在修改的%1年%2月份%3 号凭证已重新读入，其凭证行已转入新科目 %4。")
+            .arg(key->year)
+            .arg(key->month)
+            .arg(key->voucherNo, to);
+    Command53_Click();
+    return QStringLiteral("凭证录入页中正在修改的%1年%2月份%3 号凭证已无法读入，凭证录入页已清空，转为新增凭证。")
+        .arg(key->year)
+        .arg(key->month)
+        .arg(key->voucherNo);
 }
 
 std::vector<QStringList> VoucherEntryPage::gridContent() const {

@@ -53,6 +53,11 @@ public:
     bool askUnsavedWork() override { return confirmDiscardVoucher(); }
     // Any change of the selected tab hides the calendar and empties the cell editor.
     void tabChanging(int previousPage, int newPage) override;
+    // A voucher under modification that uses the account: with unsaved changes the move is
+    // refused (its save would put the lines back); untouched it is read again after the move,
+    // or the page emptied when it cannot be.
+    QString accountLinesMoveRefusal(const QString& account) override;
+    QString accountLinesMoved(const QString& from, const QString& to) override;
 
     QWidget* tab;
     QLabel* Label3;          // 记  账  凭  证
@@ -215,6 +220,8 @@ private:
     // keeps its number within its own month.
     void renumberForDate();
     std::vector<QStringList> gridContent() const;
+    // Whether the grid, or the stored voucher under modification, has a line on the account.
+    bool usesAccount(const QString& account, bool stored) const;
 
     bool built_ = false;
     std::vector<QStringList> clean_;

@@ -461,23 +461,17 @@ void VoucherQueryPage::Command55_Click() {
 
 // ---- Loading into page 1 ----------------------------------------------------------------
 
-bool loadStoredVoucher(const VoucherKey& key, const QString& dateText, bool modify) {
-    if (!ui::isLoaded<Form8001>()) return false;
-    const std::vector<StoredLine> lines = stopOnDatabaseError([&] {
+namespace {
+
+std::vector<StoredLine> storedLines(const VoucherKey& key) {
+    return stopOnDatabaseError([&] {
         db::Connection c(mdbPath(), store::accountSetRequirements());
         return readVoucher(c, key);
     });
-    if (lines.empty()) {
-        ui::MsgBox(QStringLiteral("异常提示：%1年%2月份%3 号凭证没有凭证行（可能已被删除），无法%4。")
-                       .arg(key.year)
-                       .arg(key.month)
-                       .arg(key.voucherNo, modify ? QStringLiteral("修改") : QStringLiteral("复制")),
-                   kOk);
-        return false;
-    }
-    ui::form<Form8001>().openPage(dbwindow::kVoucherEntryPage);
-    VoucherEntryPage* p = voucherEntryPage();
-    if (!p || !p->confirmDiscardVoucher()) return false;
+}
+
+void putStoredVoucher(VoucherEntryPage* p, const VoucherKey& key, const QString& dateText, const std::vector<StoredLine>& lines,
+                      bool modify) {
     p->Command53_Click();
     p->startQuietPeriod();
     const EntryLoad load = entryLoad(lines);
@@ -494,6 +488,32 @@ bool loadStoredVoucher(const VoucherKey& key, const QString& dateText, bool modi
     if (load.openQuantity) open(ecQuantityDebit, ecUnitPrice);
     if (modify) p->enterModifyMode(dateText, key.voucherNo);
     else p->markVoucherClean();
+}
+
+} // namespace
+
+bool loadStoredVoucher(const VoucherKey& key, const QString& dateText, bool modify) {
+    if (!ui::isLoaded<Form8001>()) return false;
+    const std::vector<StoredLine> lines = storedLines(key);
+    if (lines.empty()) {
+        ui::MsgBox(QStringLiteral("异常提示：%1年%2月份%3 号凭证没有凭证行（可能已被删除），无法%4。")
+                       .arg(key.year)
+                       .arg(key.month)
+                       .arg(key.voucherNo, modify ? QStringLiteral("修改") : QStringLiteral("复制")),
+                   kOk);
+        return false;
+    }
+    ui::form<Form8001>().openPage(dbwindow::kVoucherEntryPage);
+    VoucherEntryPage* p = voucherEntryPage();
+    if (!p || !p->confirmDiscardVoucher()) return false;
+    putStoredVoucher(p, key, dateText, lines, modify);
+    return true;
+}
+
+bool reloadStoredVoucher(VoucherEntryPage& page, const VoucherKey& key, const QString& dateText, bool modify) {
+    const std::vector<StoredLine> lines = storedLines(key);
+    if (lines.empty()) return false;
+    putStoredVoucher(&page, key, dateText, lines, modify);
     return true;
 }
 

@@ -18,6 +18,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace dbvouchersui {
+class VoucherEntryPage;
+}
+
 namespace ui {
 class FlexGrid;
 class TreeView;
@@ -101,6 +105,9 @@ private:
 // unsaved voucher confirmed away, cleared, filled as stored. False, with page 1 untouched,
 // when the voucher has no lines or the user keeps the unsaved one.
 bool loadStoredVoucher(const dbvouchers::VoucherKey& key, const QString& dateText, bool modify);
+// The same into the page as it stands, without asking (the page's voucher is the one read
+// again): false, with the page untouched, when the voucher has no lines.
+bool reloadStoredVoucher(VoucherEntryPage& page, const dbvouchers::VoucherKey& key, const QString& dateText, bool modify);
 
 // The query page of the loaded working window; null when it is not loaded.
 VoucherQueryPage* voucherQueryPage();

@@ -205,6 +205,21 @@ void Form8001::quxiaotishi() {
             if (ui::FlexGrid* g = p->hintGrid()) g->setToolTipText(QString());
 }
 
+QString Form8001::accountLinesMoveRefusal(const QString& account) const {
+    for (const auto& p : pages_)
+        if (p)
+            if (QString refusal = p->accountLinesMoveRefusal(account); !refusal.isEmpty()) return refusal;
+    return QString();
+}
+
+QString Form8001::accountLinesMoved(const QString& from, const QString& to) const {
+    QStringList said;
+    for (const auto& p : pages_)
+        if (p)
+            if (const QString s = p->accountLinesMoved(from, to); !s.isEmpty()) said << s;
+    return said.join(QStringLiteral("\r\n"));
+}
+
 bool Form8001::askUnsavedWork() {
     for (const auto& p : pages_) {
         if (!p) continue;

@@ -50,6 +50,10 @@ public:
     void quxiaotishi();
     // Asks every page about unsaved work; false when one keeps the main window open.
     bool askUnsavedWork();
+    // Every page, before and after a first sub-account takes its parent's voucher lines (see
+    // WorkingPage): the first refusal; the pages' sentences, one a line.
+    QString accountLinesMoveRefusal(const QString& account) const;
+    QString accountLinesMoved(const QString& from, const QString& to) const;
     // Where a label of a page stands in twips, relative to the tab control (the dialogs
     // place themselves by it).
     QPointF placeInTabControl(const QWidget* control) const;

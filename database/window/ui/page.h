@@ -66,6 +66,20 @@ public:
     // account list.
     virtual void hideSearchHint() {}
 
+    // A first sub-account takes over the voucher lines of its parent `account`. Before: the
+    // refusal when the page holds unsaved work on those lines that the move would strand, empty
+    // to go on. After (moved to `to`): the page shows the lines as they now are and returns what
+    // the message of the add should say of it, empty when it showed none of them.
+    virtual QString accountLinesMoveRefusal(const QString& account) {
+        (void)account;
+        return QString();
+    }
+    virtual QString accountLinesMoved(const QString& from, const QString& to) {
+        (void)from;
+        (void)to;
+        return QString();
+    }
+
     // Runs on every page whenever the selected tab changes, before the new page is built.
     virtual void tabChanging(int previousPage, int newPage) {
         (void)previousPage;

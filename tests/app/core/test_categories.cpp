@@ -6,6 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
+#include "workbook/layout/settingsrows.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,53 @@ TEST_F(Categories, RefreshReturnsItsStopAndMessageAndTheStructureItRead) {
     EXPECT_TRUE(answers.messages().isEmpty());
     EXPECT_TRUE(app::state().params.g_dicLevelDigits.isEmpty());
     EXPECT_EQ(chart().size(), 3);
+}
+
+// A code longer than the structure's longest is no account code: the refresh stops before it
+// writes anything, naming the row and the rule, however long the code (a number of 32,767
+// digits is beyond every conversion).
+TEST_F(Categories, ACodeLongerThanTheStructureStopsNamingTheRowAndTheRule) {
+    putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"));
+    struct Case { const char* what; QString code; const char* said; };
+    const Case cases[] = {
+        {"one digit too many", QStringLiteral("100101010101011"), "科目代码 100101010101011 有 15 位"},
+        {"32,767 digits", QStringLiteral("1") + QString(32766, QLatin1Char('0')), "有 32767 位"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("1001"), QStringLiteral("库存现金"));
+        putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("1122"), QStringLiteral("应收账款"));
+        putVoucher(wb, 5, 2024, 1, 2, QString(), QStringLiteral("长代码"));
+        sheetOf(wb, layout::kVoucherSheet)->Cells(5, 4).setValue(sheet::CellValue::text(c.code));
+        std::optional<accounting::CodeStructure> structure;
+        const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure);
+        ASSERT_TRUE(r.stop.has_value());
+        EXPECT_TRUE(r.stop->contains(QStringLiteral("凭证表中第  5  行 D 列"))) << qPrintable(*r.stop);
+        EXPECT_TRUE(r.stop->contains(QString::fromUtf8(c.said))) << qPrintable(r.stop->left(300));
+        EXPECT_TRUE(r.stop->contains(QStringLiteral("科目代码结构 422222 的科目代码最长 14 位"))) << qPrintable(r.stop->left(300));
+        EXPECT_LT(r.stop->size(), 200);
+        EXPECT_EQ(chart(), QStringList{QStringLiteral("1001 1 库存现金  ")}) << "nothing written";
+    }
+}
+
+// Codes of a structure longer than a number holds exactly (4-2-2-3-3-3 gives 17 digits) are
+// added with every digit.
+TEST_F(Categories, CodesLongerThanANumberHoldsKeepTheirDigits) {
+    layout::settings::setSetting(*wb, layout::settings::CodeStructure, QStringLiteral("422333"));
+    putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"), QStringLiteral("资产类"), QStringLiteral("借"));
+    putVoucher(wb, 3, 2024, 1, 2, QString(), QStringLiteral("库存现金-人民币-总部-甲-乙-丙"));
+    sheetOf(wb, layout::kVoucherSheet)->Cells(3, 4).setValue(sheet::CellValue::text(QStringLiteral("10010101001001001")));
+    std::optional<accounting::CodeStructure> structure;
+    const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure);
+    ASSERT_FALSE(r.stop.has_value()) << qPrintable(*r.stop);
+    // the codes as stored: numbers up to 15 digits, the longer one its text
+    QStringList codes;
+    sheet::Worksheet* c = sheetOf(wb, layout::kChartSheet);
+    for (int row = 3; !c->Cells(row, 1).Value().isEmpty(); ++row) {
+        const sheet::CellValue v = c->Cells(row, 1).Value2();
+        codes << (v.isNumber() ? QString::number(v.asNumber(), 'f', 0) : QStringLiteral("'") + v.asText()) + QLatin1Char(' ') +
+                     c->Cells(row, 3).Text();
+    }
+    EXPECT_EQ(codes, (QStringList{"1001 库存现金", "100101 人民币", "10010101 总部", "10010101001 甲", "10010101001001 乙",
+                                  "'10010101001001001 丙"}));
 }

@@ -53,6 +53,10 @@ struct Windows : AppWindowTest {
         AppWindowTest::TearDown();
         Form9003::clock = {};
     }
+    static QByteArray fileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // Saves a fixture workbook into the program folder and closes it again.
     void saveIntoHome(sheet::Workbook* wb, const QString& name) {
         wb->SaveAs(home.file(name));
@@ -408,6 +412,90 @@ TEST_F(Windows, ClosingThePanelWithUnsavedVouchers) {
     sheet::Application check;
     sheet::Workbook* reread = check.Open(home.file(QStringLiteral("账套.xlsx")));
     EXPECT_FALSE(reread->Sheets(layout::kVoucherSheet)->Cells(3, 1).Value().isEmpty());
+}
+
+// Another window of the program has the set open: the start window's opening asks, and opens
+// it read-only, as a copy, or not at all. A read-only set is never written, not even the
+// floating button's position on closing.
+TEST_F(Windows, OpeningASetAnotherWindowHoldsAsksReadOnlyOrACopy) {
+    saveIntoHome(newAccountSet(), QStringLiteral("账套.xlsx"));
+    const QString path = home.file(QStringLiteral("账套.xlsx"));
+    const QByteArray before = fileBytes(path);
+    sheet::Application otherWindow;
+    otherWindow.Open(path, sheet::OpenMode::Locked);
+    Form9002& start = ui::form<Form9002>();
+
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_EQ(app::openWorkbookAccountSet(path, app::OpeningKind::StartWindow), app::OpeningOutcome::NotOpened);
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("正由"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
+
+    answers.pushMessage(ui::vbYes);
+    EXPECT_EQ(app::openWorkbookAccountSet(path, app::OpeningKind::StartWindow), app::OpeningOutcome::Opened);
+    sheet::Workbook* books = app::state().link.g_workbook;
+    ASSERT_NE(books, nullptr);
+    EXPECT_TRUE(books->ReadOnly());
+    ui::form<Form9001>().move(100, 200);
+    answers.clear();
+    EXPECT_TRUE(ui::form<Form9000>().close());
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('|').toStdString();
+    EXPECT_EQ(fileBytes(path), before);
+    books->Close(false);
+
+    answers.pushMessage(ui::vbNo);
+    EXPECT_EQ(app::openWorkbookAccountSet(path, app::OpeningKind::StartWindow), app::OpeningOutcome::Opened);
+    books = app::state().link.g_workbook;
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(books->FullName(), home.file(QStringLiteral("账套 - 副本.xlsx")));
+    EXPECT_FALSE(books->ReadOnly());
+    EXPECT_EQ(fileBytes(path), before);
+}
+
+// The other window saved its line into the set after this one opened it: closing the panel
+// neither writes the button's position over it nor saves unasked; asked to save the vouchers
+// typed here, the user is told and may keep the other's file.
+TEST_F(Windows, ClosingThePanelKeepsWhatAnotherWindowSavedIntoTheSet) {
+    for (const bool typedHere : {false, true}) {
+        SCOPED_TRACE(typedHere ? "a line typed here" : "nothing typed here");
+        saveIntoHome(newAccountSet(), QStringLiteral("账套.xlsx"));
+        const QString path = home.file(QStringLiteral("账套.xlsx"));
+        app::openWorkbookAccountSet(path, app::OpeningKind::StartWindow);
+        sheet::Workbook* books = app::state().link.g_workbook;
+        ASSERT_NE(books, nullptr);
+        EXPECT_TRUE(books->holdsLock());
+        ui::form<Form9001>().move(100, 200);
+        {
+            sheet::Application otherWindow;
+            sheet::Workbook* theirs = otherWindow.Open(path);
+            putVoucher(theirs, 3, 2024, 1, 2, QStringLiteral("1002"));
+            theirs->Save();
+        }
+        const QByteArray theirs = fileBytes(path);
+        Form9000& panel = ui::form<Form9000>();
+        answers.clear();
+        ended = 0;
+        if (typedHere) {
+            // 是 to save, then told the file changed: 取消 keeps the program open, 否 ends it unsaved
+            putVoucher(books, 4, 2024, 1, 3, QStringLiteral("1001"));
+            answers.pushMessage(ui::vbYes);
+            answers.pushMessage(ui::vbCancel);
+            EXPECT_FALSE(panel.close());
+            ASSERT_EQ(answers.messages().size(), 2);
+            EXPECT_TRUE(answers.messages()[1].contains(QStringLiteral("已被其他程序或另一个窗口改动并保存过"))) << answers.messages()[1].toStdString();
+            EXPECT_EQ(fileBytes(path), theirs);
+            answers.clear();
+            answers.pushMessage(ui::vbNo);
+        }
+        EXPECT_TRUE(panel.close());
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(answers.messages().size(), typedHere ? 1 : 0) << answers.messages().join('|').toStdString();
+        EXPECT_EQ(fileBytes(path), theirs);
+        books->Close(false);
+        QFile::remove(path);
+    }
 }
 
 TEST_F(Windows, EnvironmentCheck) {

@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <vector>
@@ -375,6 +376,56 @@ TEST(DamagedPages, MetWhereverTheyLieInChineseNamingTheFile) {
     const QString found = store::checkAccountSetFile(mdb);
     EXPECT_TRUE(found.startsWith(QStringLiteral("账套文件“s.mdb”已损坏"))) << found.toStdString();
     EXPECT_TRUE(checked.err.contains(found)) << checked.err.toStdString();
+}
+
+// One page of a table no save reads damaged (常用摘要表), and a damaged field of the file's
+// header: every command that writes refuses before it writes, naming the file and the backup,
+// though the pages it would touch are whole; the folder stays as it was. The backup put back
+// takes the voucher.
+TEST(DamagedPages, NoCommandWritesIntoAFileFoundDamaged) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    struct Damage {
+        const char* what;
+        std::function<void(QByteArray&, int rootPage)> apply;
+    };
+    const Damage damages[] = {
+        {"a page no save reads", [](QByteArray& b, int root) { b[(root - 1) * 4096] = char(0x42); }},
+        // the first page of the free list, which nothing reads until a page is freed or taken
+        {"a header field", [](QByteArray& b, int) { b[32] = char(0x7f); b[35] = char(0x01); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        zt::test::ScratchDir dir;
+        zt::test::ScratchDir out;
+        const QString mdb = copySample(dir);
+        const int root = rawScalar(mdb, "SELECT rootpage FROM sqlite_master WHERE name='常用摘要表'").toInt();
+        ASSERT_GT(root, 1);
+        const QByteArray whole = readBytes(mdb);
+        QByteArray bytes = whole;
+        d.apply(bytes, root);
+        writeBytes(mdb, bytes);
+        ASSERT_EQ(runDbtool({QStringLiteral("check"), mdb}).code, 1);
+        const std::map<QString, QByteArray> before = folderBytes(dir.path());
+        const std::pair<const char*, QStringList> commands[] = {
+            {"save-voucher", {QStringLiteral("save-voucher"), mdb, voucherJson(out, 98)}},
+            {"delete-voucher", {QStringLiteral("delete-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("记-1")}},
+            {"rename-account", {QStringLiteral("rename-account"), mdb, QStringLiteral("1001"), QStringLiteral("现金")}},
+            {"add-item", {QStringLiteral("add-item"), mdb, QStringLiteral("3099"), QStringLiteral("新部门")}},
+            {"set-report-line", {QStringLiteral("set-report-line"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("0")}},
+        };
+        for (const auto& [name, args] : commands) {
+            SCOPED_TRACE(name);
+            const ToolRun r = runDbtool(args);
+            EXPECT_EQ(r.code, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("账套文件“s.mdb”已损坏"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << r.err.toStdString();
+            EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
+            EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
+        }
+        writeBytes(mdb, whole);
+        const ToolRun saved = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(out, 99)});
+        EXPECT_EQ(saved.code, 0) << saved.err.toStdString();
+    }
 }
 
 // A missing name and a folder under the name: every command says so in the same words, the

@@ -3,6 +3,7 @@
 // travel expenses of 2,860.00 in lines 23-24 of the year) and on small sets made for a case.
 
 #include "app/core/attach.h"
+#include "database/chart/ui/forms.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/print.h"
 #include "database/vouchers/query.h"
@@ -612,6 +613,93 @@ TEST_F(QueryPageTest, DeletingTheVoucherUnderModification) {
     EXPECT_TRUE(answers.lastMessage().startsWith(voucherGoneMessage({2025, 1, QStringLiteral("记-10")}))) << answers.lastMessage().toStdString();
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, 0);
     EXPECT_EQ(e.Command28->text(), QStringLiteral("保存并新增"));
+}
+
+// A first sub-account that takes over the lines of the voucher page 1 is modifying: with
+// changes on page 1 the add is refused before its question; untouched, page 1 reads the
+// voucher again on the new account, and its 保存修改 keeps it there. Whatever page 1 holds, a
+// line on an account with sub-accounts is never saved.
+TEST_F(QueryPageTest, ASubAccountTakingTheLinesOfTheVoucherUnderModification) {
+    openOn(sample());
+    VoucherQueryPage& p = page();
+    p.Option2_Click();
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
+    const VoucherKey first{2025, 1, QStringLiteral("记-1")};
+    auto codes = [&] {
+        QStringList out;
+        for (const StoredLine& l : stored(first.year, first.month, first.voucherNo)) out << l.code;
+        return out;
+    };
+    ASSERT_TRUE(codes().contains(parent)) << codes().join(' ').toStdString();
+    auto modify = [&] {
+        work().openPage(2);
+        p.Option2_Click();   // a save lays the list out again on its month
+        int row = 0;
+        for (int r = 1; r < grid().Rows() && !row; ++r)
+            if (grid().TextMatrix(r, 1).startsWith(QStringLiteral("2025-01")) && grid().TextMatrix(r, 2) == first.voucherNo) row = r;
+        ASSERT_GT(row, 0);
+        pick(row);
+        p.Command11_Click();
+        ASSERT_EQ(entry().voucherUnderModification(), first);
+    };
+    VoucherEntryPage& e = entry();
+    auto gridCodes = [&] {
+        QStringList out;
+        for (int r = 1; r < e.MSFlexGrid4->Rows(); ++r)
+            if (!e.MSFlexGrid4->TextMatrix(r, ecCode).isEmpty()) out << e.MSFlexGrid4->TextMatrix(r, ecCode);
+        return out;
+    };
+    auto addChild = [&] {
+        dbchartui::Form8007& w = ui::form<dbchartui::Form8007>();
+        w.Text14->setText(child);
+        w.Text14_LostFocus();
+        w.Text15->setText(QStringLiteral("基本户"));
+        w.Command5_Click();
+    };
+    auto childStored = [&] {
+        db::Connection c(mdb, store::accountSetRequirements());
+        return !c.scalar(QStringLiteral("SELECT 1 FROM 科目设置表 WHERE 科目编码=?"), {db::Variant(child)}).isNull();
+    };
+
+    // changed on page 1: refused, nothing asked, nothing added or moved
+    modify();
+    e.MSFlexGrid4->setTextMatrix(1, ecSummary, QStringLiteral("改过的摘要"));
+    answers.clear();
+    addChild();
+    ASSERT_EQ(answers.messages().size(), 1) << answers.messages().join('|').toStdString();
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("提示：2025年1月份记-1 号凭证正在凭证录入页中修改"))) << answers.lastMessage().toStdString();
+    EXPECT_FALSE(childStored());
+    EXPECT_TRUE(codes().contains(parent));
+
+    // untouched: added with the lines moved, page 1 shows them on the sub-account
+    answers.clear();
+    answers.pushMessage(ui::vbYes);   // the discard of the changed voucher
+    modify();
+    answers.clear();
+    answers.pushMessage(ui::vbYes);   // move the lines
+    addChild();
+    EXPECT_TRUE(childStored());
+    EXPECT_FALSE(codes().contains(parent));
+    EXPECT_TRUE(codes().contains(child));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("已重新读入"))) << answers.lastMessage().toStdString();
+    EXPECT_FALSE(gridCodes().contains(parent)) << gridCodes().join(' ').toStdString();
+    EXPECT_TRUE(gridCodes().contains(child));
+    EXPECT_EQ(e.voucherUnderModification(), first);
+    EXPECT_FALSE(e.hasUnsavedVoucher());
+    answers.clear();
+    e.Command28_Click();
+    EXPECT_FALSE(codes().contains(parent));
+    EXPECT_TRUE(codes().contains(child));
+
+    // the parent typed back on page 1: the save is refused and the voucher stays as stored
+    modify();
+    const int row = int(gridCodes().indexOf(child)) + 1;
+    e.MSFlexGrid4->setTextMatrix(row, ecCode, parent);
+    answers.clear();
+    e.Command28_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常提示：第%1行【科目代码】100201已有下级科目，不是末级科目，凭证只能记在末级科目上，请改为其下级科目后再保存。").arg(row));
+    EXPECT_FALSE(codes().contains(parent));
+    EXPECT_EQ(e.voucherUnderModification(), first);
 }
 
 TEST_F(QueryPageTest, DeleteOnALockedFileKeepsTheList) {

@@ -26,8 +26,8 @@ struct SaveTest : ::testing::Test {
     static VoucherDraft expense(const QString& number, const QString& amount = QStringLiteral("100.00"),
                                 const QString& date = QStringLiteral("2025-03-31")) {
         return draft(date, number,
-                     {row(QStringLiteral("付房租"), QStringLiteral("5602"), QStringLiteral("管理费用"), amount),
-                      row(QStringLiteral("付房租"), QStringLiteral("1002"), QStringLiteral("银行存款"), QString(), amount)});
+                     {row(QStringLiteral("付房租"), QStringLiteral("560202"), QStringLiteral("管理费用-办公费"), amount),
+                      row(QStringLiteral("付房租"), QStringLiteral("100201"), QStringLiteral("银行存款-工商银行"), QString(), amount)});
     }
     SaveOutcome save(const VoucherDraft& d, const VoucherKey* replacing = nullptr, S system = S::SmallEnterprise) {
         return saveVoucher(path, d, system, replacing);
@@ -50,7 +50,7 @@ TEST_F(SaveTest, NewVoucherStoresEveryField) {
     first.cell(ecUnitPrice) = QStringLiteral("123.45");
     first.cell(ecItem) = QStringLiteral("3003");
     first.cell(ecRate) = QStringLiteral("6.5");
-    DraftRow second = row(QStringLiteral("购入纸张"), QStringLiteral("1002"), QStringLiteral("银行存款"), QString(), QStringLiteral("1234.5"));
+    DraftRow second = row(QStringLiteral("购入纸张"), QStringLiteral("100201"), QStringLiteral("银行存款"), QString(), QStringLiteral("1234.5"));
     second.cell(ecForeignCredit) = QStringLiteral("190");
     const SaveOutcome o = save(draft(QStringLiteral("2025-3-5"), QStringLiteral("05"), {first, second}));
     ASSERT_TRUE(o.saved()) << o.message.toStdString();
@@ -116,13 +116,18 @@ TEST_F(SaveTest, RefusalsOfTheFileWriteNothing) {
                 row(QStringLiteral("b"), QStringLiteral("1002"), QString(), QString(), QStringLiteral("0.5")),
                 row(QStringLiteral("c"), QStringLiteral("9999"), QString(), QString(), QStringLiteral("0.5"))}),
          Refusal::UnknownAccount, "异常提示：第3行【科目代码】9999不在科目设置表中，请修改后再保存。"},
+        {"a parent account",
+         draft(QStringLiteral("2025-03-31"), QStringLiteral("9"),
+               {row(QStringLiteral("a"), QStringLiteral("560202"), QString(), QStringLiteral("1")),
+                row(QStringLiteral("b"), QStringLiteral("1002"), QString(), QString(), QStringLiteral("1"))}),
+         Refusal::ParentAccount, "异常提示：第2行【科目代码】1002已有下级科目，不是末级科目，凭证只能记在末级科目上，请改为其下级科目后再保存。"},
         {"本年利润 against 银行存款",
          draft(QStringLiteral("2025-03-31"), QStringLiteral("9"),
-               {profit("3103", "本年利润", "10", ""), profit("1002", "银行存款", "", "10")}),
+               {profit("3103", "本年利润", "10", ""), profit("100201", "银行存款", "", "10")}),
          Refusal::Rule, nullptr},
         {"本年利润, 损益类 and 应交税费",
          draft(QStringLiteral("2025-03-31"), QStringLiteral("9"),
-               {profit("5001", "主营业务收入", "20", ""), profit("3103", "本年利润", "", "10"), profit("2221", "应交税费", "", "10")}),
+               {profit("5001", "主营业务收入", "20", ""), profit("3103", "本年利润", "", "10"), profit("222102", "应交税费", "", "10")}),
          Refusal::Rule, nullptr},
     };
     for (const Case& c : cases) {
@@ -143,13 +148,13 @@ TEST_F(SaveTest, ClosingVouchersAreMarked) {
         return row(QStringLiteral("结转损益"), QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(debit), QString::fromUtf8(credit));
     };
     const Case cases[] = {
-        {1, {r("5001", "主营业务收入", "500", ""), r("5602", "管理费用", "", "200"), r("3103", "本年利润", "", "300")}, true},
-        {1, {r("3103", "本年利润", "300", ""), r("3104", "利润分配", "", "300")}, false},
-        {10, {r("4101", "捐赠收入", "500", ""), r("5201", "管理费用", "", "200"), r("3101", "非限定性净资产", "", "300")}, true},
+        {1, {r("5001", "主营业务收入", "500", ""), r("560202", "管理费用", "", "200"), r("3103", "本年利润", "", "300")}, true},
+        {1, {r("3103", "本年利润", "300", ""), r("310401", "利润分配", "", "300")}, false},
+        {10, {r("4101", "捐赠收入", "500", ""), r("520102", "管理费用", "", "200"), r("3101", "非限定性净资产", "", "300")}, true},
         {10, {r("3101", "非限定性净资产", "300", ""), r("3102", "限定性净资产", "", "300")}, false},
         {20, {r("4101", "事业收入", "500", ""), r("5001", "业务活动费用", "", "200"), r("3301", "本期盈余", "", "300")}, true},
-        {30, {r("5001", "经营收入", "500", ""), r("3021", "本年收益", "", "500")}, true},
-        {30, {r("1001", "现金", "500", ""), r("5001", "经营收入", "", "500")}, false},
+        {30, {r("500101", "经营收入", "500", ""), r("3021", "本年收益", "", "500")}, true},
+        {30, {r("1001", "现金", "500", ""), r("500101", "经营收入", "", "500")}, false},
     };
     int n = 0;
     for (const Case& c : cases) {

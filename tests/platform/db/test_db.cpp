@@ -1104,3 +1104,62 @@ TEST_F(DbFixture, DamagedPagesNameTheFile) {
         EXPECT_FALSE(hasEngineText(e.message().remove(QStringLiteral("mdb")))) << e.message().toStdString();
     }
 }
+
+// Pages of another table damaged: every kind of write into the file is refused before it is made,
+// naming the file and the backup, though the pages it would touch are whole; the file as read
+// from disk stays as it was. The backup put in its place is written to again.
+TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
+    {
+        Connection c(path);
+        c.createTables({{QStringLiteral("别表"), {{QStringLiteral("文字"), ColumnType::Text, 0, false}}}});
+        db::Transaction tx(c);
+        for (int i = 0; i < 400; ++i)
+            c.execute(QStringLiteral("INSERT INTO 别表 VALUES (?)"), {Variant(QString(60, QChar(u'账')))});
+        addRow(c, "2025-01-02", QStringLiteral("A1"), Variant(QStringLiteral("甲")), Variant(1), Variant(2025));
+        tx.commit();
+    }
+    const QByteArray whole = readBytes(path);
+    const int page = 4096;
+    ASSERT_GT(whole.size(), 8 * page);
+    QByteArray damaged = whole;
+    // the last pages belong to 别表: not a page kind the engine knows
+    for (int p = int(damaged.size() / page) - 2; p < damaged.size() / page; ++p) damaged[p * page] = char(0x42);
+    writeBytes(path, damaged);
+
+    const std::pair<const char*, std::function<void(Connection&)>> writes[] = {
+        {"statement", [](Connection& c) { c.execute(QStringLiteral("UPDATE 样表 SET 名称='乙'")); }},
+        {"in a transaction", [](Connection& c) {
+             db::Transaction tx(c);
+             c.execute(QStringLiteral("DELETE FROM 样表"));
+             tx.commit();
+         }},
+        {"recordset", [this](Connection& c) { addRow(c, "2025-01-03", QStringLiteral("A2"), Variant(), Variant(2), Variant(2025)); }},
+        {"appender", [](Connection& c) {
+             db::Appender a(c, QStringLiteral("样表"));
+             a.add({Variant(QStringLiteral("2025-01-04")), Variant(QStringLiteral("A3"))});
+         }},
+        {"schema", [](Connection& c) { c.createTables({{QStringLiteral("新表"), {{QStringLiteral("x"), ColumnType::Long, 0, false}}}}); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        try {
+            Connection c(path);
+            write(c);
+            ADD_FAILURE() << "written";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("账套文件“样本.mdb”已损坏"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+            EXPECT_FALSE(hasEngineText(e.message().remove(QStringLiteral("mdb")))) << e.message().toStdString();
+        }
+        EXPECT_EQ(readBytes(path), damaged);
+    }
+    // reading is not refused where the pages are whole
+    {
+        Connection c(path);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT 名称 FROM 样表")).string(), QStringLiteral("甲"));
+    }
+    // the backup in its place
+    writeBytes(path, whole);
+    Connection c(path);
+    EXPECT_EQ(c.execute(QStringLiteral("UPDATE 样表 SET 名称='乙'")), 1);
+}

@@ -9,6 +9,15 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -131,6 +140,86 @@ TEST_F(Fetch, RejectsAServerAddressThatIsNotWeb) {
     const net::FetchResult r = net::fetch("a.xlsm", dest_.path());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains("http://")) << r.message.toStdString();
+}
+
+
+// A server on its own thread that answers one request with a page that never ends, as fast
+// as the reader takes it (or a chunk every `pauseMs`), chunked or without a length, until the
+// reader goes or `cap` bytes are out. It counts what it sent.
+class EndlessPage {
+public:
+    EndlessPage(bool chunked, int pauseMs = 0, qint64 cap = qint64(1) << 30) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 1);
+        socklen_t n = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([=, this] {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            char request[4096];
+            (void)::recv(c, request, sizeof request, 0);
+            const QByteArray head = QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n") +
+                                    (chunked ? "Transfer-Encoding: chunked\r\n" : "") + "Connection: close\r\n\r\n";
+            const QByteArray block(64 * 1024, 'x');
+            const QByteArray piece = chunked ? QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n" : block;
+            bool ok = ::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+            while (ok && sent_ < cap && !quit_) {
+                ok = ::send(c, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) == piece.size();
+                if (ok) sent_ += block.size();
+                if (pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+            ::close(c);
+        });
+    }
+    ~EndlessPage() {
+        quit_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/page").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+    std::atomic<qint64> sent_{0};
+    std::atomic<bool> quit_{false};
+    std::thread thread_;
+};
+
+// A page read stops at its size limit and at its time limit however the answer is sent: a
+// chunked answer that never pauses was read into memory whole, with neither limit acting.
+TEST(PageRead, LimitsHoldWhateverTheTransferEncoding) {
+    struct Case {
+        const char* name;
+        bool chunked;
+        int pauseMs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"chunked flood", true, 0, "网页大于"},
+        {"flood without a length", false, 0, "网页大于"},
+        {"chunked trickle", true, 200, "超过"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessPage server(c.chunked, c.pauseMs);
+        net::PageLimits limits;
+        limits.maxBytes = 1024 * 1024;
+        limits.timeoutMs = c.pauseMs ? 1000 : 8000;
+        const net::PageResult r = net::fetchPage(server.url(), limits);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.reason.startsWith(QString::fromUtf8(c.reason))) << r.reason.toStdString();
+        EXPECT_TRUE(r.body.isEmpty());
+        // what the reader let the server send stays near the limit, not the whole flood
+        EXPECT_LT(server.sent(), 64 * 1024 * 1024) << server.sent();
+    }
 }
 
 } // namespace

@@ -3,9 +3,22 @@
 #include <zip.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace sheettest {
+
+int deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child < 0) return 0;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 void writeZip(const QString& path, const Parts& parts) {
     QFile::remove(path);
@@ -50,6 +63,40 @@ QStringList zipNames(const QString& path) {
     for (zip_int64_t i = 0; i < n; ++i) out << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS));
     zip_discard(za);
     return out;
+}
+
+bool storeInNumberCell(const QString& path, const QString& sheetName, const QString& ref, const QByteArray& stored) {
+    const QByteArray workbook = readZipEntry(path, QStringLiteral("xl/workbook.xml"));
+    const QByteArray rels = readZipEntry(path, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    const QRegularExpression sheetRe(QStringLiteral("<sheet [^>]*name=\"%1\"[^>]*r:id=\"([^\"]+)\"").arg(QRegularExpression::escape(sheetName)));
+    const auto sheet = sheetRe.match(QString::fromUtf8(workbook));
+    if (!sheet.hasMatch()) return false;
+    const QRegularExpression relRe(QStringLiteral("<Relationship [^>]*Id=\"%1\"[^>]*Target=\"([^\"]+)\"").arg(sheet.captured(1)));
+    const auto rel = relRe.match(QString::fromUtf8(rels));
+    if (!rel.hasMatch()) return false;
+    const QString part = rel.captured(1).startsWith(u'/') ? rel.captured(1).mid(1) : QStringLiteral("xl/") + rel.captured(1);
+    Parts parts;
+    bool done = false;
+    for (const QString& name : zipNames(path)) {
+        QByteArray data = readZipEntry(path, name);
+        if (name == part) {
+            QString xml = QString::fromUtf8(data);
+            const QRegularExpression cellRe(QStringLiteral("<c r=\"%1\"([^>]*?)(/>|>.*?</c>)").arg(ref),
+                                            QRegularExpression::DotMatchesEverythingOption);
+            const auto cell = cellRe.match(xml);
+            if (cell.hasMatch()) {
+                static const QRegularExpression styleRe(QStringLiteral("s=\"\\d+\""));
+                const QString style = styleRe.match(cell.captured(1)).captured(0);
+                xml.replace(cell.capturedStart(), cell.capturedLength(),
+                            QStringLiteral("<c r=\"%1\"%2><v>%3</v></c>").arg(ref, style.isEmpty() ? QString() : QStringLiteral(" ") + style, QString::fromUtf8(stored)));
+                data = xml.toUtf8();
+                done = true;
+            }
+        }
+        parts.push_back({name, data});
+    }
+    if (done) writeZip(path, parts);
+    return done;
 }
 
 Parts basicWorkbook(const std::vector<QByteArray>& bodies, const QByteArray& sst, const QByteArray& workbookExtra) {

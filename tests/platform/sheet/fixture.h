@@ -25,6 +25,13 @@ Parts basicWorkbook(const std::vector<QByteArray>& sheetBodies, const QByteArray
 QByteArray readZipEntry(const QString& path, const QString& name, bool stored = false);
 // The entry names of a zip in stored order; empty when it does not open.
 QStringList zipNames(const QString& path);
+// Rewrites cell `ref` of sheet `sheetName` in the saved file at `path` as a number cell holding
+// `stored` as its value, as another program's writer may store one ("abc", "1e400"); its style
+// stays. False when the sheet or the cell is not in the file.
+bool storeInNumberCell(const QString& path, const QString& sheetName, const QString& ref, const QByteArray& stored);
+
+// The number of a process that has ended and been reaped (0 when none could be started).
+int deadPid();
 
 // One new workbook with its first sheet, for tests that work on cells in memory.
 class SheetTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // message, and never crash, overflow or cost memory and time out of proportion to its size.
 #include "fixture.h"
 
+#include "platform/sheet/celltext.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/xlsx.h"
@@ -12,6 +13,8 @@
 #include <cctype>
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
 using namespace sheet;
@@ -469,6 +472,94 @@ TEST(HostileDates, OutOfRangeSerialsShowHashes) {
         EXPECT_TRUE(!t.isEmpty() && t.count(u'#') == t.size()) << c.v << ' ' << c.fmt << " -> " << t.toStdString();
     }
     EXPECT_EQ(formatValue(CellValue::number(2958465), QStringLiteral("yyyy/m/d"), false), QStringLiteral("9999/12/31"));
+}
+
+// A number cell holds what another writer put there; a value that is no number is not 0.
+TEST(HostileNumbers, AValueThatIsNoNumberIsKeptAsTheTextItHolds) {
+    struct Case { const char* stored; std::optional<double> number; const char* text; };
+    const double largest = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {"12.5", 12.5, nullptr},
+        {" -3e2 ", -300, nullptr},
+        {"+7", 7, nullptr},
+        {".5", 0.5, nullptr},
+        {"1e-400", 0, nullptr},                 // too small for a double: 0, as other programs read it
+        {"1.7976931348623157e+308", largest, nullptr},
+        {"1.797693134862316e+308", largest, nullptr},    // the largest double to 16 digits rounds past it
+        {"1.79769313486232E+308", largest, nullptr},     // and to 15
+        {"-1.797693134862316e+308", -largest, nullptr},
+        {"abc", std::nullopt, "abc"},
+        {"1e400", std::nullopt, "1e400"},
+        {"-1e400", std::nullopt, "-1e400"},
+        {"1.8e308", std::nullopt, "1.8e308"},
+        {"0x10", std::nullopt, "0x10"},
+        {"1,5", std::nullopt, "1,5"},
+        {"inf", std::nullopt, "inf"},
+        {"NaN", std::nullopt, "NaN"},
+        {"1e", std::nullopt, "1e"},
+        {"+-5", std::nullopt, "+-5"},
+        {"&lt;5&gt;", std::nullopt, "<5>"},
+    };
+    QByteArray row = "<row r=\"1\">";
+    int col = 0;
+    for (const Case& c : cases) row += "<c r=\"" + columnName(++col).toLatin1() + "1\"><v>" + c.stored + "</v></c>";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("numbers.xlsx"));
+    sheettest::writeZip(path, oneSheet("<sheetData>" + row + "</row></sheetData>"));
+    Application app;
+    Workbook* wb = app.Open(path);
+    checkSavedToo(*wb, [&](Workbook& b) {
+        int c = 0;
+        for (const Case& k : cases) {
+            const CellValue v = b.Sheets(1)->Cells(1, ++c).Value2();
+            if (k.number) EXPECT_EQ(v, CellValue::number(*k.number)) << k.stored;
+            else EXPECT_EQ(v, CellValue::text(QString::fromUtf8(k.text))) << k.stored;
+        }
+    });
+}
+
+// A formula's cached value that is no number is no cached value: the formula gives it.
+TEST(HostileNumbers, AFormulaWhoseCachedValueIsNoNumberIsCalculated) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("cached.xlsx"));
+    sheettest::writeZip(path, oneSheet("<sheetData><row r=\"1\">" + cells({{"A1", "2"}}) +
+                                       "<c r=\"B1\"><f>A1*3</f><v>abc</v></c></row></sheetData>"));
+    Application app;
+    EXPECT_EQ(app.Open(path)->Sheets(1)->Cells(1, 2).Value2(), CellValue::number(6));
+}
+
+// No cell holds a longer text than every spreadsheet program does: a file with one is refused,
+// naming the sheet and the cell, whether the text is shared, inline or a number cell's.
+TEST(HostileTexts, ACellLongerThanACellHoldsRefusesTheFileNamingIt) {
+    const QByteArray longest(kMaxCellText, 'a');
+    const QByteArray tooLong(kMaxCellText + 1, 'b');
+    struct Case { const char* what; QByteArray body, sst; const char* cell; };
+    const Case cases[] = {
+        {"shared", "<sheetData><row r=\"4\"><c r=\"C4\" t=\"s\"><v>1</v></c></row></sheetData>",
+         "<si><t>" + longest + "</t></si><si><t>" + tooLong + "</t></si>", "C4"},
+        {"inline", "<sheetData><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>" + tooLong + "</t></is></c></row></sheetData>", {}, "B2"},
+        {"formula's", "<sheetData><row r=\"3\"><c r=\"D3\" t=\"str\"><f>\"b\"</f><v>" + tooLong + "</v></c></row></sheetData>", {}, "D3"},
+        {"number cell's", "<sheetData><row r=\"9\"><c r=\"A9\"><v>" + tooLong + "</v></c></row></sheetData>", {}, "A9"},
+    };
+    zt::test::ScratchDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.file(QStringLiteral("long.xlsx"));
+        sheettest::writeZip(path, oneSheet(c.body, c.sst));
+        Application app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("工作表“Sheet1”单元格 %1").arg(QString::fromLatin1(c.cell)))) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("32767"))) << e.message().toStdString();
+        }
+    }
+    // the longest text a cell holds, and a longer one no cell refers to, open
+    const QString path = dir.file(QStringLiteral("longest.xlsx"));
+    sheettest::writeZip(path, oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>",
+                                       "<si><t>" + longest + "</t></si><si><t>" + tooLong + "</t></si>"));
+    Application app;
+    EXPECT_EQ(app.Open(path)->Sheets(1)->Cells(1, 1).Value2().asText().size(), kMaxCellText);
 }
 
 } // namespace

@@ -281,11 +281,14 @@ std::string figuresSheet(Shape shape = {}) {
         }
         if (r % 900 == 0) s += "<" + x + "c r=\"J" + std::to_string(r) + "\" foo=\"1\"/>";
         if (comments && r % 300 == 0) s += "<!-- <row r=\"1\"> -->";
-        // a row longer than a block: some blocks hold no row tag at all
+        // a row longer than a block: some blocks hold no row tag at all (its texts in four cells,
+        // each within what a cell holds)
         if (longRow && r == 9000) {
-            s += "<" + x + "c r=\"K" + std::to_string(r) + "\" t=\"inlineStr\"><" + x + "is><" + x + "t>";
-            for (int i = 0; i < 40000; ++i) s += std::to_string(next() % 10) + "账";
-            s += "</" + x + "t></" + x + "is></" + x + "c>";
+            for (const char* col : {"K", "L", "M", "N"}) {
+                s += "<" + x + "c r=\"" + col + std::to_string(r) + "\" t=\"inlineStr\"><" + x + "is><" + x + "t>";
+                for (int i = 0; i < 10000; ++i) s += std::to_string(next() % 10) + "账";
+                s += "</" + x + "t></" + x + "is></" + x + "c>";
+            }
         }
         s += "</" + x + "row>";
         // an earlier row again: its A is replaced, its L added

@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 #include "platform/sheet/model.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
 #include "support/package_check.h"
@@ -647,6 +648,33 @@ TEST_F(Save, UnchangedPartsAreCopiedAsStoredAndEditedSheetsWrittenAnew) {
     EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(11999, 3).Value().asNumber(), 11999 * 1.25);
 }
 
+// A number cell of another writer whose value is no number is read as its text; the sheet is
+// then written anew with it as a text cell, so that the file saved without an edit is one every
+// spreadsheet program opens, while the other sheets keep their bytes.
+TEST_F(Save, ANumberCellHoldingTextIsSavedAsATextCell) {
+    const QByteArray clean = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    const QString src = fixture("numbers.xlsx", sheettest::basicWorkbook(
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><v>abc</v></c><c r=\"B1\"><v>1e400</v></c><c r=\"C1\"><v>2.5</v></c></row></sheetData>", clean}));
+    const QString out = file("out.xlsx");
+    Workbook* wb = app.Open(src);
+    wb->SaveAs(out);
+    const QByteArray sheet = sheettest::readZipEntry(out, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains("<c r=\"C1\"><v>2.5</v></c>")) << sheet.toStdString();
+    EXPECT_EQ(storedEntry(out, QStringLiteral("xl/worksheets/sheet2.xml")), storedEntry(src, QStringLiteral("xl/worksheets/sheet2.xml")));
+    const auto faults = zt::test::sortFaults(zt::test::checkPackage(out));
+    EXPECT_EQ(faults.failing, QStringList());
+    Workbook* back = reader.Open(out);
+    for (const auto& [col, text] : {std::pair{1, "abc"}, std::pair{2, "1e400"}}) {
+        EXPECT_EQ(back->Sheets(1)->Cells(1, col).Value2(), CellValue::text(QString::fromLatin1(text))) << text;
+        // written as a text cell of the file, not as a number cell holding text
+        const QByteArray ref = "r=\"" + columnName(col).toLatin1() + "1\"";
+        const qsizetype at = sheet.indexOf(ref);
+        ASSERT_GE(at, 0) << text;
+        const QByteArray tag = sheet.mid(at, sheet.indexOf('>', at) - at);
+        EXPECT_TRUE(tag.contains("t=\"s\"") || tag.contains("t=\"inlineStr\"") || tag.contains("t=\"str\"")) << tag.toStdString();
+    }
+}
+
 // Changing the active sheet rewrites the sheets whose tab selection changed and no other: a
 // command that leaves another sheet active must not make a save write a large untouched sheet.
 TEST_F(Save, ActivatingASheetRewritesOnlyTheSheetsWhoseSelectionChanged) {
@@ -726,15 +754,6 @@ QStringList temporaries(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-pid_t deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    if (child < 0) return 0;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST_F(Save, APlantedLinkAtTheOldTemporaryNameIsNotWrittenThrough) {
     const QString victim = file("victim.txt");
     {
@@ -771,7 +790,7 @@ TEST_F(Save, TheSavedFileKeepsItsModeAndALinkKeepsPointingAtIt) {
 
 TEST_F(Save, StaleTemporariesOfDeadSavesGoAndNothingElse) {
     const QString target = file("ok.xlsx");
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     auto touch = [&](const QString& name) {
         QFile f(file(name));
@@ -812,7 +831,7 @@ TEST_F(Save, StaleTemporariesOfAReusedProcessNumberGo) {
 // it) go, when they were last written before the program started and their process is gone;
 // a temporary written since, one of a living saver, a link and names that are not ours stay.
 TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
-    const pid_t dead = deadPid();
+    const pid_t dead = sheettest::deadPid();
     ASSERT_GT(dead, 0);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     auto touch = [&](const QString& name, qint64 mtime) {
@@ -836,7 +855,7 @@ TEST_F(Save, LeftoversOlderThanTheProgramGoAtItsStart) {
     ::sleep(2);
     const pid_t program = ::fork();
     if (program == 0) {
-        sheet::removeLeftoverSavesBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
+        sheet::removeLeftoversBeside({file(QStringLiteral("账套.xlsx")), QStringLiteral("2025")});
         ::_exit(0);
     }
     ASSERT_GT(program, 0);

@@ -2,6 +2,7 @@
 // editor, save and close prompts, the workbook manager, find, links and PDF printing.
 
 #include "fixtures.h"
+#include "platform/sheet/templatefiles.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetdelegate.h"
 #include "platform/sheetwindow/sheetmodel.h"
@@ -32,6 +33,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace sheet;
 using namespace sheetwindow;
@@ -359,6 +363,45 @@ TEST_F(WindowTest, UndoCopyPasteAndDelete) {
     EXPECT_TRUE(vouchers->Cells(30, 4).Value2().isEmpty());
 }
 
+// What the sheet's change procedure writes beside an edit (a voucher number beside a typed
+// date) is taken back by the undo of the edit and done again by its redo, for typed input and
+// for a paste; cells the procedure did not touch keep what they hold.
+TEST_F(WindowTest, UndoTakesBackWhatTheChangeProcedureWroteWithTheEdit) {
+    SheetTableModel* m = window->view()->sheetModel();
+    app.onSheetChange = [&](Worksheet& ws, const Area& a) {
+        if (a.c1 > 1) return;
+        const bool events = app.EnableEvents;
+        app.EnableEvents = false;
+        for (int r = a.r1; r <= a.r2; ++r)
+            if (!ws.Cells(r, 1).Value2().isEmpty() && ws.Cells(r, 2).Value2().isEmpty())
+                ws.Cells(r, 2).setValue(CellValue::text(QStringLiteral("记-30")));
+        app.EnableEvents = events;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        int row;
+    };
+    const Case cases[] = {
+        {"typed", [&] { return m->typeInto(40, 1, QStringLiteral("2025-3-31")); }, 40},
+        {"pasted", [&] { return m->pasteText(41, 1, QStringLiteral("2025-3-31")); }, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vouchers->Cells(c.row, 3).setValue(CellValue::text(QStringLiteral("摘要")));
+        ASSERT_TRUE(c.edit());
+        ASSERT_EQ(vouchers->Cells(c.row, 2).Text(), QStringLiteral("记-30"));
+        ASSERT_TRUE(m->undo());
+        EXPECT_TRUE(vouchers->Cells(c.row, 1).Value2().isEmpty());
+        EXPECT_TRUE(vouchers->Cells(c.row, 2).Value2().isEmpty()) << vouchers->Cells(c.row, 2).Text().toStdString();
+        EXPECT_EQ(vouchers->Cells(c.row, 3).Text(), QStringLiteral("摘要"));
+        ASSERT_TRUE(m->redo());
+        EXPECT_TRUE(vouchers->Cells(c.row, 1).IsDate());
+        EXPECT_EQ(vouchers->Cells(c.row, 2).Text(), QStringLiteral("记-30"));
+    }
+    app.onSheetChange = nullptr;
+}
+
 // F2 and a double click edit the cell's text in place, the cursor after its end: what is typed
 // is added to the text, not put in its place.
 TEST_F(WindowTest, F2AndDoubleClickEditInPlaceWithTheCursorAtTheEnd) {
@@ -503,6 +546,73 @@ TEST_F(WindowTest, CloseAsksToSaveAndSaveAsWritesTheFile) {
     EXPECT_EQ(manager->windowFor(wb), nullptr);
     Application third;
     EXPECT_EQ(third.Open(path)->Sheets(QStringLiteral("凭证表"))->Cells(9, 3).Text(), QStringLiteral("新凭证"));
+}
+
+// A book opened from a file the program keeps as a template is a new book: 保存 (Ctrl+S) asks
+// for a place and never writes the template, nor does 另存为 onto it; saved elsewhere it is an
+// ordinary book of that file.
+TEST_F(WindowTest, ABookFromAProgramTemplateIsSavedElsewhere) {
+    zt::test::ScratchDir dir;
+    const QString templ = dir.file(QStringLiteral("pingzhengdayin.xlsm"));
+    {
+        Application maker;
+        Workbook* t = maker.Add();
+        t->Sheets(1)->Cells(1, 1).setValue(CellValue::text(QStringLiteral("模板")));
+        t->SaveAs(templ);
+    }
+    const QDateTime written = QFileInfo(templ).lastModified();
+    sheet::markTemplateFile(templ);
+    Workbook* print = app.Open(templ);
+    SheetWindow* w = manager->show(print);
+    print->Sheets(1)->Cells(1, 1).setValue(CellValue::text(QStringLiteral("打印的凭证")));
+    w->syncFromWorkbook();
+
+    // Ctrl+S asks for a place, offered in a folder that exists (a home without Documents)
+    // and not the template's; no answer writes nothing
+    const auto placeAskedFor = [&]() -> std::optional<QString> {
+        for (const ui::ShownDialog& d : answers.shown())
+            if (d.kind == ui::ShownDialog::SaveFile) return d.text;
+        return std::nullopt;
+    };
+    const auto askedForAPlace = [&] { return placeAskedFor().has_value(); };
+    zt::test::ScratchDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    answers.pushFile(QString());
+    w->activateWindow();
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    if (!askedForAPlace()) {
+        EXPECT_FALSE(w->save());   // offscreen, the shortcut may not reach the menu
+    }
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(askedForAPlace());
+    const QFileInfo offered(*placeAskedFor());
+    EXPECT_TRUE(offered.absoluteDir().exists()) << offered.absoluteFilePath().toStdString();
+    EXPECT_NE(offered.absolutePath(), QFileInfo(templ).absolutePath());
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+    // the template itself chosen: refused with a message naming it
+    answers.clear();
+    answers.pushFile(templ);
+    EXPECT_FALSE(w->save());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("模板"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+    EXPECT_THROW(print->Save(), SheetError);
+    EXPECT_EQ(QFileInfo(templ).lastModified(), written);
+
+    const QString mine = dir.file(QStringLiteral("凭证打印.xlsm"));
+    answers.pushFile(mine);
+    EXPECT_TRUE(w->save());
+    EXPECT_EQ(QFileInfo(print->FullName()).fileName(), QStringLiteral("凭证打印.xlsm"));
+    print->Sheets(1)->Cells(2, 1).setValue(1.0);
+    answers.clear();
+    EXPECT_TRUE(w->save());
+    EXPECT_FALSE(askedForAPlace());
+    Application other;
+    EXPECT_EQ(other.Open(templ)->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("模板"));
+    EXPECT_EQ(other.Open(mine)->Sheets(1)->Cells(1, 1).Text(), QStringLiteral("打印的凭证"));
 }
 
 TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {

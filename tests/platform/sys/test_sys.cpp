@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -42,6 +43,61 @@ TEST(Shell, RecorderCatchesTargets) {
     EXPECT_EQ(last, QStringLiteral("https://example.invalid/help"));
     EXPECT_FALSE(sys::openInDefaultProgram(QStringLiteral("  ")));
     sys::setShellRecorder(nullptr);
+}
+
+// With the desktop's opener on the path, its verdict is the answer: an opener that finds no
+// program for the target (no browser installed) fails the open, one that hands the target on
+// or keeps running the program for it opens it. The opener gets the address, or a file's path.
+TEST(Shell, TheDesktopOpenersVerdict) {
+    zt::test::ScratchDir dir;
+    const QString page = dir.file(QStringLiteral("index.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString seen = dir.file(QStringLiteral("seen.txt"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toUtf8() + ":" + path);
+    struct Case {
+        const char* name;
+        QByteArray script;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no browser", "echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false},
+        {"handed on", "exit 0\n", true},
+        {"runs the browser itself", "exec sleep 5\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile opener(dir.file(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\necho \"$1\" >> '" + seen.toUtf8() + "'\n" + c.script);
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(seen);
+        EXPECT_EQ(sys::openInDefaultProgram(QStringLiteral("https://example.invalid/help?a=1")), c.opens);
+        EXPECT_EQ(sys::openInDefaultProgram(page), c.opens);
+        QFile lines(seen);
+        ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(lines.readAll()), QStringLiteral("https://example.invalid/help?a=1\n") + page + QStringLiteral("\n"));
+    }
+    // an opener slow to find no program: the answer is yes, the failure is told when it comes
+    {
+        QFile opener(dir.file(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\nsleep 4\nexit 3\n");
+    }
+    QString late;
+    sys::setLateOpenFailureHandler([&late](const QString& target) { late = target; });
+    EXPECT_TRUE(sys::openInDefaultProgram(QStringLiteral("https://example.invalid/slow")));
+    for (int i = 0; i < 100 && late.isEmpty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(late, QStringLiteral("https://example.invalid/slow"));
+    sys::setLateOpenFailureHandler({});
+    qputenv("PATH", path);
 }
 
 // Which link targets open at once, which ask first, which never open: a program is known by

@@ -7,6 +7,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
+#include "workbook/layout/layout.h"
+#include "workbook/vouchers/chartentry.h"
 
 #include <gtest/gtest.h>
 
@@ -290,5 +292,64 @@ TEST_F(EngineTest, ReportLinesAsTheChartHoldsThem) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(r.rows[i].lines[0], cases[i].line) << i;
         EXPECT_EQ(r.rows[i].lines[1], balances::ReportLine()) << i;
+    }
+}
+
+// A row inserted in 科目设置表 under 100202, which holds 5,000 of the bank's opening. Left as
+// it is, the balance table keeps the opening on the parent and shows none on its one
+// sub-account, the bank account the money is in: its opening and closing run short by 5,000
+// and the parent is no longer its children's sum. The code typed into the row makes it take
+// the parent's opening, as the database format's first sub-account does, and the table then
+// reports it on both, the totals unchanged.
+TEST_F(EngineTest, AFirstSubAccountTypedIntoTheChartTakesItsParentsOpening) {
+    Book b;
+    b.accounts({{QStringLiteral("1002"), kBank, kDr, 5000},
+                {QStringLiteral("100202"), QStringLiteral("建设银行"), kDr, 5000},
+                {QStringLiteral("2202"), kPayables, kCr, 0, 5000}});
+    b.profitAccount();
+    sheet::Worksheet& chart = b.sheet(layout::kChartSheet);
+    chart.RowsRange(5, 5).Insert(sheet::xlShiftDown);
+    chart.Cells(5, layout::ccName).setValue(sheet::CellValue::text(QStringLiteral("基本户")));
+    chart.Cells(5, layout::ccDirection).setValue(sheet::CellValue::text(kDr));
+    chart.Cells(5, layout::ccCode).setValue(10020201.0);
+    b.voucher(2024, 3, 2, "10020201", 300, 0).voucher(2024, 3, 2, "2202", 0, 300);
+    auto expected = [&](double childOpening) {
+        return withProfit(report({{QStringLiteral(" 1002"), kBank, 1, kDr, {5000, 0, 300, 0, 300, 0, 5300, 0}},
+                                  {QStringLiteral(" 100202"), QStringLiteral("建设银行"), 2, kDr, {5000, 0, 300, 0, 300, 0, 5300, 0}},
+                                  {QStringLiteral(" 10020201"), QStringLiteral("基本户"), 3, kDr,
+                                   {childOpening, 0, 300, 0, 300, 0, childOpening + 300, 0}},
+                                  {QStringLiteral(" 2202"), kPayables, 1, kCr, {0, 5000, 0, 300, 0, 300, 0, 5300}}},
+                                 {5000, 5000, 300, 300, 300, 300, 5300, 5300}));
+    };
+    EXPECT_EQ(run(b), expected(0));
+
+    EXPECT_EQ(vouchers::chartSheetChanged(chart, {5, 1, 5, 1}), QStringList{QStringLiteral("上级科目 100202 的期初余额已转入新科目 10020201。")});
+    EXPECT_EQ(chart.Cells(5, layout::ccOpenDebit).Value2(), sheet::CellValue::number(5000));
+    EXPECT_EQ(chart.Cells(4, layout::ccOpenDebit).Value2(), sheet::CellValue::number(5000));
+    EXPECT_EQ(run(b), expected(5000));
+
+    // nothing more to take: a second sub-account, a row holding its own opening, an account
+    // without one above it, a block of rows written at once
+    struct Case {
+        const char* name;
+        int row;
+        QString code;
+        double opening;
+        sheet::Area area;
+    };
+    const Case cases[] = {
+        {"second sub-account", 6, QStringLiteral("10020202"), 0, {6, 1, 6, 1}},
+        {"own opening", 6, QStringLiteral("10020202"), 70, {6, 1, 6, 1}},
+        {"parent without an opening", 6, QStringLiteral("310301"), 0, {6, 1, 6, 1}},
+        {"a block", 6, QStringLiteral("10020202"), 0, {5, 1, 6, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.RowsRange(c.row, c.row).Insert(sheet::xlShiftDown);
+        chart.Cells(c.row, layout::ccCode).setValue(c.code.toDouble());
+        if (c.opening) chart.Cells(c.row, layout::ccOpenDebit).setValue(c.opening);
+        EXPECT_TRUE(vouchers::chartSheetChanged(chart, c.area).isEmpty());
+        EXPECT_EQ(chart.Cells(c.row, layout::ccOpenDebit).Value2(), c.opening ? sheet::CellValue::number(c.opening) : sheet::CellValue());
+        chart.RowsRange(c.row, c.row).Delete(sheet::xlShiftUp);
     }
 }

@@ -2,6 +2,7 @@
 // year balances, and every row closes at opening plus movements.
 
 #include "book.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -9,12 +10,14 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
+#include "support/test_env.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/hooks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -25,6 +28,33 @@ namespace {
 qint64 cents(sheet::Worksheet& ws, int r, int c) { return balances::toCents(cellNumber(ws, r, c)); }
 
 } // namespace
+
+// An amount of 凭证表 that another program stored in a number cell as no number is read as the
+// text it is: the balance table stops naming the cell and keeps its old sheet, never counting
+// the amount as 0.
+TEST(SampleAccountSet, AnAmountStoredAsNoNumberStopsTheBalanceTableNamingIt) {
+    for (const char* stored : {"abc", "1e400"}) {
+        SCOPED_TRACE(stored);
+        resetAll();
+        ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("示例账套.xlsx"));
+        ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx")), path));
+        ASSERT_TRUE(sheettest::storeInNumberCell(path, QStringLiteral("凭证表"), QStringLiteral("F3"), stored));
+        ui::ScriptedAnswerer answers;
+        sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
+        const bool hadTable = wb->findSheet(balances::kBalanceSheet) != nullptr;
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        app::state().period.g_reportYear = app::state().link.g_lastVoucherYear;
+        app::state().period.g_reportEndMonth = 1;
+        balances::runAccountBalanceTable(app::state());
+        const QString said = answers.lastMessage();
+        EXPECT_TRUE(said.contains(QStringLiteral("F3")) && said.contains(QString::fromLatin1(stored))) << said.toStdString();
+        EXPECT_EQ(wb->findSheet(balances::kBalanceSheet) != nullptr, hadTable) << "the sheet as it was";
+        wb->Close(false);
+    }
+}
 
 TEST(SampleAccountSet, BalanceTablesBalanceAndCloseAtOpeningPlusMovements) {
     resetAll();

@@ -272,6 +272,23 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
     }
 }
 
+// While the ledgers go into the export file (where a kill may come), no file of that name is
+// in the folder: the template waits in a hidden work folder, and the save alone names the file.
+TEST_F(LedgerExport, TheExportFileTakesItsNameOnlyWhenSaved) {
+    const auto everything = [this] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); };
+    QStringList during;
+    ledgers::exportFault() = [&](const QString& stage, int i) {
+        if (stage == QStringLiteral("move") && i == 0) during = everything();
+    };
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
+    ledgers::exportFault() = nullptr;
+    ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
+    EXPECT_TRUE(during[0].startsWith(QStringLiteral(".~work."))) << during[0].toStdString();
+    EXPECT_EQ(everything(), QStringList{QFileInfo(path).fileName()});
+}
+
 // In the comprehensive auxiliary mode the list holds items: the export writes the ledgers of
 // those that have openings or lines, each as its single build, and leaves the list and the
 // used-accounts setting alone. A mode picked but not applied leaves accounts in the list, and

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -210,6 +211,26 @@ TEST_F(UpgradeTest, FailingStepLeavesEverythingOpenAndUnsaved) {
     EXPECT_EQ(r.newName, setup::upgradeFileName(stamp));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), before);
+}
+
+// While the old workbook's data is copied (where a kill may come), the new file is not in the
+// program folder under its name: the template was fetched into a hidden work folder, gone once
+// it was read, so the start window lists nothing, and only the final save names the new file.
+TEST_F(UpgradeTest, WhileTheCopyWorksTheNewFileIsNotThereUnderItsName) {
+    Workbook* old = accountSet();
+    addVouchers(*old, 12);
+    QStringList during;
+    setup::UpgradeOptions o = options();
+    o.beforeStep = [&](const QString& step) {
+        if (step == QStringLiteral("复制科目设置表"))
+            during = QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
+    ASSERT_EQ(r.outcome, setup::UpgradeResult::Completed) << r.failures.join('\n').toStdString();
+    EXPECT_TRUE(during.filter(QStringLiteral(".xls")).isEmpty()) << during.join(' ').toStdString();
+    EXPECT_TRUE(during.filter(QStringLiteral(".~")).isEmpty()) << during.join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(r.newPath));
+    EXPECT_TRUE(QDir(program.path()).entryList({QStringLiteral(".~*")}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
 }
 
 // Two upgrades within one second: the second file takes a free name, the first stays as saved.

@@ -147,7 +147,8 @@ void Form9110::Command2_Click() {
         say(kNoAttachmentMessage);
         return;
     }
-    sys::openInDefaultProgram(picture);
+    if (!sys::openInDefaultProgram(picture))
+        say(QStringLiteral("提示：无法打开附件“%1”，电脑上没有可以打开它的默认程序。").arg(QDir::toNativeSeparators(picture)));
 }
 
 void Form9110::Command3_Click() {

@@ -1,0 +1,128 @@
+#include "import/importnotes.h"
+
+#include "import/messages.h"
+#include "platform/sheet/model.h"
+
+namespace import {
+
+namespace {
+
+QString dayText(vb::DateValue d) { return d > 0 ? vb::Format(d, QStringLiteral("yyyy-mm-dd")) : QString(); }
+
+// Debits over credits: "差额 0.01（借方大于贷方）".
+QString differenceText(const UnbalancedVoucher& v) {
+    const common::Amount d = v.debit - v.credit;
+    return QStringLiteral("差额 %1（%2）")
+        .arg((d.cents() < 0 ? -d : d).standardText(), d.cents() > 0 ? QStringLiteral("借方大于贷方") : QStringLiteral("贷方大于借方"));
+}
+
+QString voucherLine(const UnbalancedVoucher& v) {
+    return QStringLiteral("%1 %2（%3第 %4 行起）：借方 %5，贷方 %6，%7")
+        .arg(dayText(v.date), v.number, text::kStagedJournalSheet)
+        .arg(v.firstRow)
+        .arg(v.debit.standardText(), v.credit.standardText(), differenceText(v));
+}
+
+QString more(std::size_t count) {
+    return count > std::size_t(kNotesShown) ? QStringLiteral("\n    另有 %1 项未列出。").arg(count - std::size_t(kNotesShown)) : QString();
+}
+
+common::Amount cents(const std::optional<double>& v) {
+    if (!v) return {};
+    return common::Amount::fromDouble(*v).value_or(common::Amount());
+}
+
+} // namespace
+
+std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines) {
+    std::vector<UnbalancedVoucher> out;
+    UnbalancedVoucher open;
+    bool any = false;
+    auto close = [&] {
+        if (any && open.debit != open.credit) out.push_back(open);
+    };
+    for (const JournalLine& l : lines) {
+        const bool same = any && l.date > 0 && open.date > 0 && vb::Month(l.date) == vb::Month(open.date) && l.number == open.number;
+        if (!same) {
+            close();
+            open = {l.date, l.number, l.row, {}, {}};
+            any = true;
+        }
+        open.debit = open.debit + cents(l.debit);
+        open.credit = open.credit + cents(l.credit);
+    }
+    close();
+    return out;
+}
+
+bool needsNotesSheet(const ImportNotes& n) {
+    const std::size_t shown = std::size_t(kNotesShown);
+    return n.splitRows.size() > shown || n.unbalanced.size() > shown || n.added.size() > shown;
+}
+
+QString completionMessage(const ImportNotes& n, bool sheetWritten) {
+    QString out = text::kImportDone + text::totalRowsLeftOut(n.balanceTotalRows, n.journalTotalRows);
+    if (!n.splitRows.empty()) {
+        QStringList rows;
+        for (std::size_t i = 0; i < n.splitRows.size() && i < std::size_t(kNotesShown); ++i) rows << QString::number(n.splitRows[i]);
+        out += QStringLiteral("\n\n%1中有 %2 行同时有借方和贷方金额，每行已拆为同一凭证的两行（先借方，后贷方）：第 %3 行%4。")
+                   .arg(text::kStagedJournalSheet)
+                   .arg(n.splitRows.size())
+                   .arg(rows.join(QStringLiteral("、")), n.splitRows.size() > std::size_t(kNotesShown) ? QStringLiteral("等") : QString());
+    }
+    if (!n.unbalanced.empty()) {
+        out += QStringLiteral("\n\n有 %1 张凭证借贷不平，已照原样导入，请检查：").arg(n.unbalanced.size());
+        for (std::size_t i = 0; i < n.unbalanced.size() && i < std::size_t(kNotesShown); ++i)
+            out += QStringLiteral("\n    ") + voucherLine(n.unbalanced[i]);
+        out += more(n.unbalanced.size());
+    }
+    if (!n.added.empty()) {
+        out += QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：").arg(n.added.size());
+        for (std::size_t i = 0; i < n.added.size() && i < std::size_t(kNotesShown); ++i)
+            out += QStringLiteral("\n    %1 %2").arg(n.added[i].code, n.added[i].name);
+        out += more(n.added.size());
+    }
+    if (sheetWritten) out += QStringLiteral("\n\n完整清单见本账套的工作表【%1】。").arg(kNotesSheet);
+    return out;
+}
+
+void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& n) {
+    if (sheet::Worksheet* old = wb.findSheet(kNotesSheet)) wb.deleteSheet(old);
+    sheet::Worksheet* ws = wb.addSheet(kNotesSheet, nullptr, wb.Sheets(wb.SheetCount()));
+    const QStringList header{QStringLiteral("事项"),     QStringLiteral("序时账行"), QStringLiteral("日期"),
+                             QStringLiteral("凭证号"),   QStringLiteral("科目代码"), QStringLiteral("科目名称"),
+                             QStringLiteral("借方合计"), QStringLiteral("贷方合计"), QStringLiteral("差额")};
+    const int cols = int(header.size());
+    const int rows = 1 + int(n.splitRows.size() + n.unbalanced.size() + n.added.size());
+    sheet::Block b(rows, cols);
+    for (int c = 1; c <= cols; ++c) b(1, c) = sheet::CellValue::text(header[c - 1]);
+    int r = 1;
+    for (const int row : n.splitRows) {
+        b(++r, 1) = sheet::CellValue::text(QStringLiteral("借贷两方拆为两行"));
+        b(r, 2) = sheet::CellValue::number(row);
+    }
+    for (const UnbalancedVoucher& v : n.unbalanced) {
+        b(++r, 1) = sheet::CellValue::text(QStringLiteral("凭证借贷不平"));
+        b(r, 2) = sheet::CellValue::number(v.firstRow);
+        if (v.date > 0) {
+            b(r, 3) = sheet::CellValue::number(v.date);
+            b.setDate(r, 3, true);
+        }
+        b(r, 4) = sheet::CellValue::text(v.number);
+        b(r, 7) = sheet::CellValue::number(v.debit.toDouble());
+        b(r, 8) = sheet::CellValue::number(v.credit.toDouble());
+        b(r, 9) = sheet::CellValue::number((v.debit - v.credit).toDouble());
+    }
+    for (const AddedAccount& a : n.added) {
+        b(++r, 1) = sheet::CellValue::text(QStringLiteral("科目设置表新增科目"));
+        b(r, 5) = sheet::CellValue::text(a.code);
+        b(r, 6) = sheet::CellValue::text(a.name);
+    }
+    ws->RangeOf(ws->Cells(1, 1), ws->Cells(rows, cols)).setValues(b);
+    ws->RangeOf(ws->Cells(1, 1), ws->Cells(1, cols)).Font().setBold(true);
+    ws->RangeOf(ws->Cells(2, 3), ws->Cells(rows, 3)).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    ws->RangeOf(ws->Cells(2, 7), ws->Cells(rows, 9)).setNumberFormat(QStringLiteral("#,##0.00"));
+    ws->RangeOf(ws->Cells(1, 1), ws->Cells(rows, cols)).AutoFit();
+}
+
+} // namespace import

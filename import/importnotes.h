@@ -1,0 +1,59 @@
+#pragma once
+// What an import brought in that the user should look at, though it imported: rows of the
+// journal that held both a debit and a credit (split in two), vouchers whose sides differ, and
+// the accounts the journal used that the balance table lacked (added to 科目设置表 by the
+// category refresh). The completion message counts each list and shows its first entries; a
+// longer list goes whole into a sheet of the account set the user may keep.
+
+#include "common/amount.h"
+#include "import/journal.h"
+#include "platform/vb/vb.h"
+
+#include <QString>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace import {
+
+struct UnbalancedVoucher {
+    vb::DateValue date = 0;
+    QString number;
+    int firstRow = 0;                 // its first row of 序时账导入用
+    common::Amount debit, credit;
+};
+
+struct AddedAccount {
+    QString code, name;
+};
+
+struct ImportNotes {
+    std::vector<int> splitRows;                // rows of 序时账导入用
+    std::vector<UnbalancedVoucher> unbalanced;
+    std::vector<AddedAccount> added;
+    // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
+    int balanceTotalRows = 0, journalTotalRows = 0;
+    bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty(); }
+};
+
+// The vouchers of the lines whose debits and credits differ, in order. A voucher is the run
+// of lines of one month and one number, as 凭证表 tells them apart.
+std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines);
+
+// Entries of each list the message shows; a list longer than this goes into the notes sheet.
+constexpr int kNotesShown = 5;
+inline const QString kNotesSheet = QStringLiteral("导入提示");
+
+bool needsNotesSheet(const ImportNotes& notes);
+
+// "导入完成", the rows of sums left out, then each list that is not empty: its count and first entries, and where the
+// whole lists are when `sheetWritten`.
+QString completionMessage(const ImportNotes& notes, bool sheetWritten);
+
+// The lists whole, in a sheet kNotesSheet at the end of `wb` (an older one of that name
+// replaced); the sheet is left visible and not active.
+void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& notes);
+
+} // namespace import

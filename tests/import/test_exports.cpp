@@ -1,0 +1,178 @@
+// 开始导入 on exports as other programs write them, staged in the blank template: a balance
+// table whose group captions are merged over their 借方 and 贷方, subtotal and total rows
+// among the accounts and the journal's lines, dotted codes under a two-row header. The
+// imported openings and voucher lines are compared with the source's figures.
+
+#include "import/fullimport.h"
+#include "import/messages.h"
+#include "import/totalrows.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "stagedsheet.h"
+#include "workbook/layout/cells.h"
+#include "workbook/readers/cells.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <map>
+
+using importtest::Row;
+
+namespace {
+
+struct Set {
+    sheet::Application app;
+    sheet::Workbook* wb = nullptr;
+    import::ImportColumnMap map;
+    std::int32_t stepFailed = 0, importRunning = 0;
+
+    Set(const std::vector<Row>& balance, const QStringList& balanceMerges, const std::vector<Row>& journal,
+        const QStringList& journalMerges = {}) {
+        wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        sheet::Worksheet& b = *wb->Sheets(import::text::kStagedBalanceSheet);
+        importtest::fillRows(b, balance);
+        for (const QString& m : balanceMerges) b.RangeA1(m).Merge();
+        sheet::Worksheet& j = *wb->Sheets(import::text::kStagedJournalSheet);
+        importtest::fillRows(j, journal);
+        for (const QString& m : journalMerges) j.RangeA1(m).Merge();
+    }
+    import::RunOutcome run() {
+        import::ImportRun r(wb, map, stepFailed, importRunning);
+        import::FullImportOptions options;
+        options.random01 = [] { return 0.0; };   // a drawn code is the first of its range
+        return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
+    }
+    // 科目设置表: code -> opening debit − credit in cents.
+    std::map<QString, qint64> openings() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("科目设置表"));
+        std::map<QString, qint64> out;
+        for (int r = 3; !layout::isBlank(ws.valueAt(r, 1)); ++r)
+            out[readers::codeText(ws.valueAt(r, 1))] = qRound64(ws.valueAt(r, 16).asNumber() * 100) - qRound64(ws.valueAt(r, 17).asNumber() * 100);
+        return out;
+    }
+    // 凭证表: number|code|debit|credit in cents, in order.
+    QStringList lines() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("凭证表"));
+        QStringList out;
+        for (int r = 3; !layout::isBlank(ws.valueAt(r, 1)); ++r)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(ws.valueAt(r, 2).asText(), readers::codeText(ws.valueAt(r, 4)))
+                       .arg(qRound64(ws.valueAt(r, 6).asNumber() * 100))
+                       .arg(qRound64(ws.valueAt(r, 7).asNumber() * 100));
+        return out;
+    }
+    QString structure() const { return layout::cellText(wb->findSheet(QStringLiteral("账套基础信息表"))->valueAt(65, 3)); }
+};
+
+// Balance rows: code, name, opening debit, opening credit, period debit and credit, year-to-date
+// debit and credit, closing debit and credit.
+Row account(const QString& code, const QString& name, const QString& debit, const QString& credit) {
+    return {code, name, debit, credit, "", "", "", "", debit, credit};
+}
+
+// The usual two-row header: code and name merged over both rows, each group caption merged over
+// its 借方 and 贷方.
+const std::vector<Row> kMergedHeader{{"科目编码", "科目名称", "期初余额", "", "本期发生额", "", "本年累计", "", "期末余额", ""},
+                                     {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方"}};
+const QStringList kMergedHeaderAreas{"A1:A2", "B1:B2", "C1:D1", "E1:F1", "G1:H1", "I1:J1"};
+
+const Row kJournalHeader{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"};
+
+} // namespace
+
+TEST(TotalCaptions, SumsButNotAccountsNamedAfterThem) {
+    for (const char* t : {"小计", "合计", "总 计", "本月合计", "本年累计", "累计", "本期累计：", "资产类合计", "合计（本币）"})
+        EXPECT_TRUE(import::isTotalCaption(QString::fromUtf8(t))) << t;
+    for (const char* t : {"", "累计折旧", "累计摊销", "会计科目", "1001", "以前年度累计盈余", "计提"})
+        EXPECT_FALSE(import::isTotalCaption(QString::fromUtf8(t))) << t;
+}
+
+// A dotted table under the merged two-row header with a 小计 row after each class and a 合计
+// row at its foot, and a journal whose 本月合计 and 本年累计 rows stand among its lines, the
+// last of them below row 20: every opening and every line comes in, the rows of sums are left
+// out and counted in the completion message.
+TEST(ImportedExports, MergedTwoRowHeaderAndRowsOfSumsKeepEveryFigure) {
+    std::vector<Row> balance = kMergedHeader;
+    const std::vector<Row> accounts{account("1001", "库存现金", "100", ""),         account("1002", "银行存款", "1000.5", ""),
+                                    account("1002.01", "工商银行", "600.25", ""),   account("1002.02", "建设银行", "400.25", ""),
+                                    account("小计", "", "1100.5", ""),              account("2202", "应付账款", "", "300"),
+                                    account("2202.01", "甲公司", "", "300"),        account("小计", "", "", "300"),
+                                    account("4001", "实收资本", "", "800.5"),       account("小计", "", "", "800.5"),
+                                    account("合计", "", "1100.5", "1100.5")};
+    balance.insert(balance.end(), accounts.begin(), accounts.end());
+
+    std::vector<Row> journal{kJournalHeader};
+    QStringList expected;
+    for (int v = 1; v <= 12; ++v) {
+        const QString day = QStringLiteral("'2025-01-%1").arg(v, 2, 10, QLatin1Char('0'));
+        const QString amount = QStringLiteral("%1.%2").arg(v * 10).arg(v, 2, 10, QLatin1Char('0'));
+        journal.push_back({day, QString::number(v), "存现", "1002.01", "工商银行", amount, ""});
+        journal.push_back({"", "", "", "1001", "库存现金", "", amount});
+        const qint64 cents = qRound64(amount.toDouble() * 100);
+        expected << QStringLiteral("记-%1|100201|%2|0").arg(v).arg(cents) << QStringLiteral("记-%1|1001|0|%2").arg(v).arg(cents);
+        if (v == 6) journal.push_back({"", "", "本月合计", "", "", "1000", "1000"});
+    }
+    journal.push_back({"", "", "本月合计", "", "", "780.78", "780.78"});
+    journal.push_back({"", "", "", "", "本年累计", "780.78", "780.78"});
+    journal.push_back({"'2025-02-01", "1", "付款", "2202.01", "甲公司", "50", ""});
+    journal.push_back({"", "", "", "1002.02", "建设银行", "", "50"});
+    expected << "记-1|220201|5000|0" << "记-1|100202|0|5000";
+
+    ui::ScriptedAnswerer answers;
+    Set set(balance, kMergedHeaderAreas, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone + import::text::totalRowsLeftOut(4, 3));
+    EXPECT_TRUE(out.message.contains(QStringLiteral("汇总行 7 行（余额表导入用 4 行，序时账导入用 3 行）")));
+    const std::map<QString, qint64> want{{"1001", 10000},   {"1002", 100050}, {"100201", 60025}, {"100202", 40025},
+                                         {"2202", -30000},  {"220201", -30000}, {"4001", -80050}};
+    EXPECT_EQ(set.openings(), want);
+    EXPECT_EQ(set.lines(), expected);
+    EXPECT_EQ(set.structure(), QStringLiteral("422222"));
+}
+
+// Codes of three-digit levels (1122.001.010) under the merged two-row header, the journal's
+// under a two-row header of its own: they keep their segments, 1122001010, and the structure
+// 433222; the same table under a one-row header is renumbered into two-digit levels.
+TEST(ImportedExports, DottedThreeDigitLevelsUnderATwoRowHeaderKeepTheirCodes) {
+    const std::vector<Row> accounts{account("1122", "应收账款", "350", ""), account("1122.001", "华东", "350", ""),
+                                    account("1122.001.010", "甲公司", "200", ""), account("1122.001.020", "乙公司", "150", ""),
+                                    account("4001", "实收资本", "", "350")};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "金额", ""},
+                                   {"", "", "", "", "", "借方", "贷方"},
+                                   {"'2025-01-05", "1", "收款", "1122.001.010", "甲公司", "", "20"},
+                                   {"", "", "", "1122.001.020", "乙公司", "20", ""},
+                                   {"'2025-01-06", "2", "收款", "1122.001.030", "丙公司", "5", ""},
+                                   {"", "", "", "4001", "实收资本", "", "5"}};
+    const QStringList journalMerges{"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:E2", "F1:G1"};
+    struct Case {
+        const char* what;
+        bool twoRows;
+        std::map<QString, qint64> openings;
+        QStringList lines;
+        const char* structure;
+    };
+    const Case cases[] = {
+        {"two-row header", true,
+         {{"1122", 35000}, {"1122001", 35000}, {"1122001010", 20000}, {"1122001020", 15000}, {"4001", -35000}},
+         {"记-1|1122001010|0|2000", "记-1|1122001020|2000|0", "记-2|1122001030|500|0", "记-2|4001|0|500"}, "433222"},
+        {"one-row header", false,
+         {{"1122", 35000}, {"112201", 35000}, {"11220101", 20000}, {"11220102", 15000}, {"4001", -35000}},
+         {"记-1|11220101|0|2000", "记-1|11220102|2000|0", "记-2|11220180|500|0", "记-2|4001|0|500"}, "422222"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance = c.twoRows ? kMergedHeader
+                                             : std::vector<Row>{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方",
+                                                                 "本年累计贷方", "期末借方", "期末贷方"}};
+        balance.insert(balance.end(), accounts.begin(), accounts.end());
+        ui::ScriptedAnswerer answers;
+        Set set(balance, c.twoRows ? kMergedHeaderAreas : QStringList{}, journal, journalMerges);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.openings(), c.openings);
+        EXPECT_EQ(set.lines(), c.lines);
+        EXPECT_EQ(set.structure(), QString::fromUtf8(c.structure));
+    }
+}

@@ -1,0 +1,248 @@
+// 开始导入 as the window runs it (the program's pause question and tidy-up) on a blank account
+// set, with a balance table and a journal as real exports bring them: item codes in the
+// journal's names that are account codes too, a row of both a debit and a credit, a voucher out
+// by a cent, an account the balance table lacks, accounts whose preset side the name rules
+// would turn. Every account's January opening, debits, credits and closing in the imported set
+// are compared with the source's.
+
+#include "monthreport.h"
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "import/fullimport.h"
+#include "import/importnotes.h"
+#include "import/messages.h"
+#include "import/preparebalance.h"
+#include "import/state.h"
+#include "import/ui/runcommands.h"
+#include "import/ui/stagingrun.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/form.h"
+#include "stagedsheet.h"
+#include "tools/ui/importtidyup.h"
+#include "workbook/layout/cells.h"
+#include "workbook/layout/layout.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using importtest::Row;
+
+namespace {
+
+// One account of the source balance table: its net opening (debit − credit) in cents.
+struct SourceAccount {
+    const char* code;
+    const char* name;
+    qint64 opening;
+};
+
+const std::vector<SourceAccount> kChart = {
+    {"1001", "库存现金", 500000},
+    {"1002", "银行存款", 49100050},
+    {"100201", "工商银行", 49100050},
+    {"1122", "应收账款", 0},
+    {"1125", "坏账准备", -30000},
+    {"1407", "商品进销差价", -120000},
+    {"2221", "应交税费", 8655893},
+    {"222101", "应交增值税", 8655893},
+    {"22210101", "进项税额", 8655893},
+    {"3001", "实收资本", -60000000},
+    {"3104", "利润分配", 1894057},
+    {"5001", "主营业务收入", 0},
+    {"5602", "管理费用", 0},
+    {"560201", "办公费", 0},
+};
+
+struct JournalRow {
+    const char* date;
+    const char* number;
+    const char* code;
+    const char* name;
+    qint64 debit, credit;   // cents; 0 leaves the cell empty
+};
+
+// 560201's row of both sides, 记-4 out by a cent, 560299 not in the chart.
+std::vector<JournalRow> journal(bool itemCodes) {
+    const char* sale = itemCodes ? "主营业务收入-[1002]客户甲" : "主营业务收入-客户甲";
+    const char* due = itemCodes ? "应收账款-[3001]客户乙" : "应收账款-客户乙";
+    return {
+        {"2025-01-05", "1", "100201", "银行存款-工商银行", 100000, 0},
+        {"2025-01-05", "1", "5001", sale, 0, 100000},
+        {"2025-01-06", "2", "1122", due, 50000, 0},
+        {"2025-01-06", "2", "5001", "主营业务收入-客户乙", 0, 50000},
+        {"2025-01-09", "3", "560201", "管理费用-办公费", 289231, 63215},
+        {"2025-01-09", "3", "100201", "银行存款-工商银行", 0, 226016},
+        {"2025-01-12", "4", "1001", "库存现金", 10000, 0},
+        {"2025-01-12", "4", "100201", "银行存款-工商银行", 0, 9999},
+        {"2025-01-15", "5", "560299", "管理费用-其他", 5000, 0},
+        {"2025-01-15", "5", "1001", "库存现金", 0, 5000},
+    };
+}
+
+QString money(qint64 cents) { return cents ? QString::number(double(cents) / 100.0, 'f', 2) : QString(); }
+
+
+std::vector<Row> journalRows(const std::vector<JournalRow>& lines) {
+    std::vector<Row> rows{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}};
+    for (const JournalRow& l : lines) rows.push_back({QStringLiteral("'") + l.date, l.number, "摘要", l.code, l.name, money(l.debit), money(l.credit)});
+    return rows;
+}
+
+struct Figures {
+    qint64 opening = 0, debit = 0, credit = 0, closing = 0;   // nets: debit − credit
+    bool operator==(const Figures&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Figures& f) {
+    return os << "opening " << f.opening << " debit " << f.debit << " credit " << f.credit << " closing " << f.closing;
+}
+
+// The source's figures of every account it names: the opening from the balance table, the
+// month's sums from the journal, an account taking its sub-accounts' lines.
+std::map<QString, Figures> sourceFigures(const std::vector<JournalRow>& lines) {
+    std::map<QString, Figures> out;
+    for (const SourceAccount& a : kChart) out[QString::fromUtf8(a.code)].opening = a.opening;
+    for (const JournalRow& l : lines) out[QString::fromUtf8(l.code)];
+    for (auto& [code, f] : out) {
+        for (const JournalRow& l : lines)
+            if (QString::fromUtf8(l.code).startsWith(code)) {
+                f.debit += l.debit;
+                f.credit += l.credit;
+            }
+        f.closing = f.opening + f.debit - f.credit;
+    }
+    return out;
+}
+
+// The balance table as the other program exports it: the month's sums beside the openings,
+// and the closings (the journal's 560299 has no row of its own).
+std::vector<Row> balanceRows(const std::vector<JournalRow>& lines) {
+    const std::map<QString, Figures> figures = sourceFigures(lines);
+    auto side = [](qint64 net, bool debit) { return debit ? (net > 0 ? money(net) : QString()) : (net < 0 ? money(-net) : QString()); };
+    std::vector<Row> rows{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
+    for (const SourceAccount& a : kChart) {
+        const Figures& f = figures.at(QString::fromUtf8(a.code));
+        rows.push_back({a.code, a.name, side(f.opening, true), side(f.opening, false), money(f.debit), money(f.credit), side(f.closing, true),
+                        side(f.closing, false)});
+    }
+    return rows;
+}
+
+std::map<QString, Figures> importedFigures(sheet::Workbook& wb) {
+    const balances::BalanceReport r = zt::test::monthReport(wb, 1);
+    EXPECT_TRUE(r.ok());
+    std::map<QString, Figures> out;
+    for (const balances::BalanceRow& row : r.rows) {
+        if (row.kind != balances::RowKind::Account) continue;
+        const balances::BalanceFigures& f = row.figures;
+        out[row.code] = {f.openingDebit.cents() - f.openingCredit.cents(), f.periodDebit.cents(), f.periodCredit.cents(),
+                         f.closingDebit.cents() - f.closingCredit.cents()};
+    }
+    return out;
+}
+
+int chartRow(const sheet::Worksheet& chart, const QString& code) {
+    for (int r = layout::kFirstDataRow; r <= 200; ++r)
+        if (layout::cellText(chart.valueAt(r, layout::ccCode)) == code) return r;
+    return 0;
+}
+
+struct Imported {
+    sheet::Workbook* wb = nullptr;
+    import::RunOutcome outcome;
+    QStringList messages;
+    int pauses = 0;
+};
+
+// 开始导入 on a fresh blank set staged with the two tables, every question answered 是.
+Imported runImport(const std::vector<JournalRow>& lines) {
+    sheet::Application& xl = app::spreadsheetApplication();
+    while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
+    app::resetState();
+    import::resetState();
+    Imported out;
+    out.wb = xl.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+    importtest::fillRows(*out.wb->Sheets(import::text::kStagedBalanceSheet), balanceRows(lines));
+    importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
+    app::attachWorkbook(out.wb);
+    ui::ScriptedAnswerer answers;
+    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, app::importTidyUp()}));
+    out.messages = answers.messages();
+    for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
+    return out;
+}
+
+} // namespace
+
+// With the item codes [1002] and [3001] in the journal's names the preparation marks the rows
+// 1002 银行存款 and 3001 实收资本 and pauses; 是 goes on, and they are accounts as before.
+TEST(ImportFigures, EveryAccountsFiguresAreTheSourcesMarkedRowsOrNot) {
+    for (const bool itemCodes : {false, true}) {
+        SCOPED_TRACE(itemCodes ? "item codes in the names" : "plain names");
+        const std::vector<JournalRow> lines = journal(itemCodes);
+        const Imported got = runImport(lines);
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.outcome.stoppedAt) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        EXPECT_EQ(got.pauses, itemCodes ? 1 : 0);
+        const std::map<QString, Figures> expected = sourceFigures(lines);
+        const std::map<QString, Figures> imported = importedFigures(*got.wb);
+        for (const auto& [code, f] : expected) {
+            const auto it = imported.find(code);
+            ASSERT_NE(it, imported.end()) << qPrintable(code);
+            EXPECT_EQ(it->second, f) << qPrintable(code);
+        }
+        EXPECT_EQ(imported.size(), expected.size());
+        // the bank's lines carry its name under 银行存款, which the chart holds
+        const sheet::Worksheet& vouchers = *got.wb->Sheets(layout::kVoucherSheet);
+        EXPECT_EQ(vouchers.valueAt(3, layout::vcName).asText(), QStringLiteral("银行存款-工商银行"));
+        const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
+        const int bank = chartRow(chart, QStringLiteral("1002"));
+        ASSERT_GT(bank, 0);
+        EXPECT_EQ(chart.valueAt(bank, layout::ccName).asText(), QStringLiteral("银行存款"));
+    }
+}
+
+// The journal's row of both sides is two lines of 记-3, the debit first; the completion message
+// tells of it, of 记-4 out by a cent and of 560299, which the category refresh added.
+TEST(ImportFigures, TheCompletionMessageListsWhatTheUserShouldCheck) {
+    const Imported got = runImport(journal(false));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const QString& done = got.outcome.message;
+    EXPECT_EQ(got.messages.last(), done);
+    EXPECT_TRUE(done.startsWith(import::text::kImportDone)) << qPrintable(done);
+    EXPECT_TRUE(done.contains(QStringLiteral("有 1 行同时有借方和贷方金额，每行已拆为同一凭证的两行（先借方，后贷方）：第 6 行。"))) << qPrintable(done);
+    EXPECT_TRUE(done.contains(QStringLiteral("有 1 张凭证借贷不平"))) << qPrintable(done);
+    EXPECT_TRUE(done.contains(QStringLiteral("2025-01-12 记-4（序时账导入用第 8 行起）：借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）"))) << qPrintable(done);
+    EXPECT_TRUE(done.contains(QStringLiteral("1 个科目已添加到科目设置表"))) << qPrintable(done);
+    EXPECT_TRUE(done.contains(QStringLiteral("\n    560299 "))) << qPrintable(done);
+    EXPECT_FALSE(got.wb->findSheet(import::kNotesSheet));   // short lists: the message holds them
+
+    const sheet::Worksheet& vouchers = *got.wb->Sheets(layout::kVoucherSheet);
+    // rows 7 and 8 of 凭证表: 560201's debit, then its credit
+    EXPECT_EQ(vouchers.valueAt(7, layout::vcNumber).asText(), QStringLiteral("记-3"));
+    EXPECT_EQ(vouchers.valueAt(8, layout::vcNumber).asText(), QStringLiteral("记-3"));
+    EXPECT_EQ(vouchers.valueAt(7, layout::vcDebit).asNumber(), 2892.31);
+    EXPECT_TRUE(vouchers.valueAt(7, layout::vcCredit).isEmpty());
+    EXPECT_TRUE(vouchers.valueAt(8, layout::vcDebit).isEmpty());
+    EXPECT_EQ(vouchers.valueAt(8, layout::vcCredit).asNumber(), 632.15);
+}
+
+// An account whose code the preset chart holds keeps the preset's side, whatever its name says;
+// the others follow the name rules.
+TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
+    const Imported got = runImport(journal(false));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
+    struct Case {
+        const char* code;
+        const char* side;
+    };
+    // 1125 and 22210101 stand on the debit side in the small-enterprise preset, 1407 on the
+    // credit side; 1001 and 2221 agree with the rules anyway
+    for (const Case& c : {Case{"1125", "借"}, Case{"1407", "贷"}, Case{"22210101", "借"}, Case{"1001", "借"}, Case{"2221", "贷"}}) {
+        const int row = chartRow(chart, QString::fromUtf8(c.code));
+        ASSERT_GT(row, 0) << c.code;
+        EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText(), QString::fromUtf8(c.side)) << c.code;
+    }
+}

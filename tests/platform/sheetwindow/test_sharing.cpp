@@ -1,0 +1,144 @@
+// The sheet window when another window of the program has the same file: the opening offers
+// read-only or a copy, a read-only workbook's save offers another file, and a save over a
+// file another window saved since asks before it replaces anything.
+
+#include "platform/sheet/filelock.h"
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/sheetwindow/workbookmanager.h"
+#include "platform/ui/dialogs.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace sheet;
+using namespace sheetwindow;
+
+namespace {
+
+class SharingWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager = std::make_unique<WorkbookManager>(&app);
+        manager->showWindows = false;
+        path = dir.file(QStringLiteral("账套.xlsx"));
+        Workbook* wb = other.Add();
+        wb->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("原有"));
+        wb->SaveAs(path);
+        wb->Close();
+    }
+    // What the file holds now, read by a third program.
+    QString onDisk(const QString& file) {
+        Application reader;
+        return reader.Open(file)->Sheets(1)->RangeA1(QStringLiteral("A1")).Text();
+    }
+    // The other window saves its own line over the file.
+    void otherSaves(const QString& text) {
+        Workbook* theirs = other.Open(path);
+        theirs->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(text);
+        theirs->Save();
+        theirs->Close();
+    }
+
+    zt::test::ScratchDir dir;
+    ui::ScriptedAnswerer answers;
+    Application app, other;
+    std::unique_ptr<WorkbookManager> manager;
+    QString path;
+};
+
+} // namespace
+
+// The two windows of the account set: the other window saved its line after this one opened
+// the file. 是 overwrites, 否 saves as another file (the other's stays), 取消 writes nothing.
+TEST_F(SharingWindow, ASaveOverAFileAnotherWindowSavedAsksFirst) {
+    struct Case {
+        const char* what;
+        int answer;
+        const char* onDisk;      // the file after the save
+        bool saved;
+    };
+    const Case cases[] = {
+        {"overwrite", ui::vbYes, "本窗口", true},
+        {"save as another file", ui::vbNo, "另一窗口", true},
+        {"cancel", ui::vbCancel, "另一窗口", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook* wb = manager->openFile(path);
+        ASSERT_NE(wb, nullptr);
+        SheetWindow* window = manager->windowFor(wb);
+        otherSaves(QStringLiteral("另一窗口"));
+        wb->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("本窗口"));
+        answers.clear();
+        answers.pushMessage(c.answer);
+        const QString elsewhere = dir.file(QStringLiteral("另存.xlsx"));
+        answers.pushFile(elsewhere);
+        EXPECT_EQ(window->save(), c.saved);
+        ASSERT_FALSE(answers.shown().empty());
+        EXPECT_TRUE(answers.shown()[0].text.contains(QStringLiteral("已被其他程序或另一个窗口改动并保存过"))) << answers.shown()[0].text.toStdString();
+        EXPECT_EQ(answers.shown()[0].flags & 7, int(ui::vbYesNoCancel));
+        EXPECT_EQ(onDisk(path), QString::fromUtf8(c.onDisk));
+        EXPECT_EQ(wb->Saved(), c.saved);
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(onDisk(elsewhere), QStringLiteral("本窗口"));
+            EXPECT_EQ(wb->FullName(), elsewhere);
+        }
+        wb->setSaved(true);
+        window->close();
+        QFile::remove(elsewhere);
+        otherSaves(QStringLiteral("原有"));
+    }
+}
+
+// Another window holds the set: 是 opens it read-only (marked in the title; its save offers
+// another file and never writes the set), 否 opens a copy that is written when saved, 取消
+// opens nothing.
+TEST_F(SharingWindow, AHeldFileOpensReadOnlyOrAsACopy) {
+    Workbook* theirs = other.Open(path, OpenMode::Locked);
+
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_EQ(manager->openFile(path), nullptr);
+    EXPECT_EQ(app.WorkbooksCount(), 0);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("账套.xlsx”正由"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("账套 - 副本.xlsx"))) << answers.lastMessage().toStdString();
+
+    answers.pushMessage(ui::vbYes);
+    Workbook* looking = manager->openFile(path);
+    ASSERT_NE(looking, nullptr);
+    EXPECT_TRUE(looking->ReadOnly());
+    SheetWindow* window = manager->windowFor(looking);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("账套.xlsx [只读] - 电子表格"));
+    looking->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("只读窗口"));
+    answers.clear();
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_FALSE(window->save());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("以只读方式打开"))) << answers.lastMessage().toStdString();
+    const QString mine = dir.file(QStringLiteral("我的.xlsx"));
+    answers.pushMessage(ui::vbOK);
+    answers.pushFile(mine);
+    EXPECT_TRUE(window->save());
+    EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
+    EXPECT_EQ(onDisk(mine), QStringLiteral("只读窗口"));
+    EXPECT_FALSE(looking->ReadOnly());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("我的.xlsx - 电子表格"));
+    window->close();
+
+    answers.pushMessage(ui::vbNo);
+    Workbook* copy = manager->openFile(path);
+    ASSERT_NE(copy, nullptr);
+    const QString copyPath = dir.file(QStringLiteral("账套 - 副本.xlsx"));
+    EXPECT_EQ(copy->FullName(), copyPath);
+    EXPECT_FALSE(copy->ReadOnly());
+    EXPECT_FALSE(QFile::exists(copyPath));
+    ASSERT_TRUE(lockHolder(copyPath).has_value());
+    copy->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("副本里的凭证"));
+    EXPECT_TRUE(manager->windowFor(copy)->save());
+    EXPECT_EQ(onDisk(copyPath), QStringLiteral("副本里的凭证"));
+    EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
+    theirs->Close();
+}
