@@ -29,7 +29,9 @@ bool matchesAny(const QString& name, const QString& patterns) {
     return false;
 }
 
-QString cleanFile(const char* file) { return QDir::cleanPath(QString::fromUtf8(file)); }
+// A source's path as its compiler was given it: absolute in a unity unit, relative to the
+// build folder for a source compiled alone.
+QString cleanFile(const char* file) { return QDir::cleanPath(QDir(QStringLiteral(ZT_BUILD_ROOT)).absoluteFilePath(QString::fromUtf8(file))); }
 
 } // namespace
 
