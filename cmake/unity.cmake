@@ -2,6 +2,8 @@
 # shares a helper's or a constant's name with another source of its target in an unnamed
 # namespace, or leaves something behind (a using-directive, a macro) the next source must not
 # see. A new source that clashes the same way goes here (or gets a name of its own).
+# platform/sheetwindow/saving.cpp stays a member of its own in the library's archive: the app's
+# window tests link a stand-in SheetWindow and take only the saving functions from it.
 set(ZT_UNITY_EXCLUDED
   audit/papers_equity.cpp
   audit/papers_expenses.cpp
@@ -36,6 +38,7 @@ set(ZT_UNITY_EXCLUDED
   import/run.cpp
   import/ui/form9038.cpp
   platform/sheet/package.cpp
+  platform/sheetwindow/saving.cpp
   templates/audit_inventory.cpp
   templates/audit_liabilities.cpp
   templates/audit_receivables.cpp
