@@ -1,0 +1,266 @@
+// The whole program's windows under a real window manager (Xvfb and openbox): the panel, the
+// sheet windows of two account sets, the boxes and windows the commands open, driven by
+// mouse and keyboard through the X server as a user drives them.
+
+#include "app/core/appstate.h"
+#include "app/core/attach.h"
+#include "app/core/hooks.h"
+#include "app/core/panelcommands.h"
+#include "app/fixtures.h"
+#include "app/ui/form9000.h"
+#include "app/ui/form9001.h"
+#include "app/ui/opening.h"
+#include "main/wiring.h"
+#include "platform/sheet/model.h"
+#include "platform/sheetwindow/workbookmanager.h"
+#include "platform/sheetwindow/sheetwindow.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "support/test_env.h"
+#include "support/wm_session.h"
+#include "workbook/layout/layout.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+struct ProgramWindows : ::testing::Test {
+    ScratchDir home;
+    QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    QByteArray oldTemplates = qgetenv("ZHANGTAO_TEMPLATES");
+    std::unique_ptr<ui::ScriptedAnswerer> answers;
+    sheet::Workbook* a = nullptr;   // the sample
+    sheet::Workbook* b = nullptr;   // its copy
+
+    static void SetUpTestSuite() {
+        if (!wm::running()) return;
+        app::wireProgram();
+    }
+
+    void SetUp() override {
+        ZT_NEED_WINDOW_MANAGER();
+        qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+        qputenv("ZHANGTAO_TEMPLATES", (qgetenv("ZT_BIN_DIR") + "/templates"));
+        answers = std::make_unique<ui::ScriptedAnswerer>();
+        const QString sample = QString::fromLocal8Bit(qgetenv("ZHANGTAO_TEMPLATES")) + QStringLiteral("/示例账套.xlsx");
+        ASSERT_TRUE(QFile::copy(sample, home.file(QStringLiteral("示例账套.xlsx"))));
+        ASSERT_TRUE(QFile::copy(sample, home.file(QStringLiteral("副本账套.xlsx"))));
+    }
+
+    void TearDown() override {
+        if (!wm::running()) return;
+        ui::setModalHook({});
+        resetSpreadsheet();
+        wm::settle(400);   // the sheet windows of the closed books go
+        ui::unloadAll();
+        wm::settle(200);
+        answers.reset();
+        qputenv("ZHANGTAO_HOME", oldHome);
+        qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
+    }
+
+    sheet::Workbook* open(const QString& name) {
+        EXPECT_EQ(app::openWorkbookAccountSet(home.file(name), app::OpeningKind::StartWindow), app::OpeningOutcome::Opened);
+        sheet::Workbook* wb = app::attachedWorkbook();
+        EXPECT_TRUE(wm::waitFor([&] { return window(wb) && window(wb)->isVisible(); }));
+        wm::settle(500);
+        return wb;
+    }
+    void openBoth() {
+        a = open(QStringLiteral("示例账套.xlsx"));
+        b = open(QStringLiteral("副本账套.xlsx"));
+        ASSERT_NE(a, b);
+        // side by side, as a user places them, so that a cell of each is in sight
+        window(a)->move(0, 0);
+        window(b)->move(420, 120);
+        wm::settle(500);
+    }
+
+    static QWidget* window(sheet::Workbook* wb) {
+        auto* m = sheetwindow::WorkbookManager::instance();
+        return m && wb ? static_cast<QWidget*>(m->windowFor(wb)) : nullptr;
+    }
+    static Form9000& panel() { return ui::form<Form9000>(); }
+
+    // The three ways a user brings a set's sheet window forward.
+    void forwardByTitleBar(sheet::Workbook* wb) {
+        wm::clickTitleBar(window(wb));
+        ASSERT_TRUE(wm::waitFor([&] { return wm::activeTopLevel() == window(wb); })) << "title bar click";
+        wm::settle(400);
+    }
+    void forwardByCell(sheet::Workbook* wb) {
+        QWidget* w = window(wb);
+        const QPoint cell = uncoveredCell(w);
+        ASSERT_FALSE(cell.isNull()) << "no cell of the window is in sight";
+        wm::click(cell);
+        ASSERT_TRUE(wm::waitFor([&] { return wm::activeTopLevel() == w; })) << "click into a cell";
+        wm::settle(400);
+    }
+    // A point over the cells of a sheet window that no other window covers.
+    static QPoint uncoveredCell(QWidget* w) {
+        for (int y = w->height() - 100; y > 160; y -= 25)
+            for (int x = 60; x < w->width() - 40; x += 40) {
+                const QPoint at = w->mapToGlobal(QPoint(x, y));
+                bool covered = false;
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    if (other != w && other->isVisible() && other->frameGeometry().contains(at)) covered = true;
+                if (!covered) return at;
+            }
+        return QPoint();
+    }
+    void forwardByKeyboard(sheet::Workbook* wb) {
+        // the window switch goes by the order of last use: as many steps as it takes
+        for (int steps = 1; steps <= 4 && wm::activeTopLevel() != window(wb); ++steps) {
+            wm::altTab(steps);
+            wm::waitFor([&] { return wm::activeTopLevel() == window(wb); }, 1000);
+        }
+        ASSERT_EQ(wm::activeTopLevel(), window(wb)) << "Alt+Tab";
+        wm::settle(400);
+    }
+
+    // A click on the panel as the user sees it: the control must be on the screen for it.
+    void clickOnPanel(QWidget* control) {
+        ASSERT_TRUE(control->isVisible());
+        wm::click(control);
+        wm::settle(500);
+    }
+
+    static int assetTotalRowOnDisk(const QString& path) {
+        sheet::Application reader;
+        sheet::Workbook* wb = reader.Open(path);
+        return wb ? app::panel::assetTotalRow(*wb) : -1;
+    }
+    // The row of 固定资产表 a new asset goes into, chosen as the user chooses it.
+    static void selectAssetRow(sheet::Workbook* wb, int row) {
+        sheet::Worksheet* ws = wb->findSheet(layout::kFixedAssetSheet);
+        ASSERT_NE(ws, nullptr);
+        ws->Activate();
+        ws->Cells(row, 1).Select();
+    }
+    // Ctrl+S in the set's own sheet window, brought forward by a click into a cell.
+    void saveByKeyboard(sheet::Workbook* wb) {
+        forwardByCell(wb);
+        wm::key(QStringLiteral("ctrl+s"));
+        ASSERT_TRUE(wm::waitFor([&] { return wb->Saved(); }, 10000)) << wb->Name().toStdString();
+    }
+};
+
+} // namespace
+
+// A click on the title bar raises the sheet window without the program seeing a click or a
+// change of the active window; the panel stays above it all the same, so the first click on
+// a tab or a command acts.
+TEST_F(ProgramWindows, FirstPanelClickActsAfterATitleBarClick) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    struct Case {
+        const char* tab;
+        ui::LinkLabel* label;
+        QWidget* shows;   // a control of that page
+    };
+    const Case cases[] = {
+        {"报表", p.Label6, p.Command4}, {"账簿", p.Label7, p.List1},  {"设置", p.Label8, p.Command3},
+        {"固资", p.Label54, p.Label55}, {"帮助", p.Label3, p.Command27}, {"凭证", p.Label2, p.Label82},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        forwardByTitleBar(a);
+        EXPECT_TRUE(wm::stackedAbove(&p, window(a))) << "the panel stays above the sheet window";
+        clickOnPanel(c.label);
+        EXPECT_EQ(p.selectedTab(), c.label);
+        EXPECT_TRUE(c.shows->isVisible());
+    }
+    // a command, not only a tab: 10、凭证列表 opens the list at the first click
+    forwardByTitleBar(a);
+    clickOnPanel(p.Label82);
+    EXPECT_TRUE(wm::waitFor([] { return ui::IsFormLoaded(QStringLiteral("Form9090")); }, 10000));
+}
+
+// Two sets open: whichever way a set is brought forward (title bar, a click into a cell, the
+// keyboard), the next panel click acts at once, on that set, the panel keeps its page and
+// stays above the sheet windows; each command changes the file of the set in front only.
+TEST_F(ProgramWindows, TwoSetsEachPanelCommandChangesTheFileOfTheSetInFront) {
+    openBoth();
+    Form9000& p = panel();
+    const QString fileA = a->FullName(), fileB = b->FullName();
+    const int totalA = assetTotalRowOnDisk(fileA), totalB = assetTotalRowOnDisk(fileB);
+    ASSERT_GT(totalA, 5);
+    ASSERT_EQ(totalA, totalB);
+
+    // the steps of the report: B forward, 凭证, B forward again, 固资
+    forwardByTitleBar(b);
+    clickOnPanel(p.Label2);
+    EXPECT_EQ(p.selectedTab(), p.Label2);
+    forwardByTitleBar(b);
+    clickOnPanel(p.Label54);
+    ASSERT_EQ(p.selectedTab(), p.Label54);
+    ASSERT_TRUE(p.Label55->isVisible());
+    EXPECT_EQ(app::attachedWorkbook(), b);
+
+    // 1、插入行 on B
+    selectAssetRow(b, 6);
+    forwardByTitleBar(b);
+    clickOnPanel(p.Label55);
+    EXPECT_EQ(app::attachedWorkbook(), b);
+
+    // A forward: the panel keeps 固资 and stays above A's window
+    forwardByTitleBar(a);
+    EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
+    EXPECT_EQ(p.selectedTab(), p.Label54);
+    forwardByCell(a);
+    EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
+    selectAssetRow(a, 7);
+    clickOnPanel(p.Label55);
+    EXPECT_EQ(app::attachedWorkbook(), a);
+
+    // by the keyboard: Alt+Tab to the other sheet window, then 插入行 there
+    forwardByKeyboard(b);
+    EXPECT_TRUE(wm::stackedAbove(&p, window(b)));
+    EXPECT_EQ(p.selectedTab(), p.Label54);
+    selectAssetRow(b, 6);
+    clickOnPanel(p.Label55);
+    EXPECT_EQ(app::attachedWorkbook(), b);
+
+    saveByKeyboard(a);
+    saveByKeyboard(b);
+    EXPECT_EQ(assetTotalRowOnDisk(fileA), totalA + 1) << "one row inserted into the sample";
+    EXPECT_EQ(assetTotalRowOnDisk(fileB), totalB + 2) << "two rows inserted into the copy";
+    EXPECT_TRUE(answers->messages().isEmpty()) << answers->messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The panel covers no other program: while another program is in front the panel leaves the
+// always-on-top band and lies under that program's window; back in a sheet window, the panel
+// is on top of the program's windows again.
+TEST_F(ProgramWindows, PanelStaysAboveTheProgramsWindowsOnlyWhileItIsInFront) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    ASSERT_TRUE(wm::waitFor([&] { return p.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }));
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("900x600+100+100"), QStringLiteral("另一个程序")});
+    if (!other.waitForStarted()) GTEST_SKIP() << "xmessage (x11-utils) is not installed";
+    unsigned long foreign = 0;
+    ASSERT_TRUE(wm::waitFor([&] {
+        foreign = wm::activeWindowId();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->internalWinId() == foreign) return false;
+        return foreign != 0;
+    }, 5000)) << "the other program comes to the front";
+    EXPECT_TRUE(wm::waitFor([&] { return !p.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }));
+    wm::settle(300);
+    EXPECT_TRUE(wm::stackedAbove(foreign, p.internalWinId())) << "the other program's window lies over the panel";
+
+    forwardByCell(a);
+    EXPECT_TRUE(p.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
+    forwardByTitleBar(a);
+    EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
+    other.kill();
+    other.waitForFinished();
+}
