@@ -149,8 +149,11 @@ void wireProgram() {
         hooks().showWorkbookWindow = hooks().raiseWorkbookWindow = nullptr;
         hooks().bringSpreadsheetToFront = nullptr;
         hooks().setSpreadsheetVisible = nullptr;
+        ui::setDialogOwnerFallback({});
         delete manager;
     });
+    // a box whose asking window hid itself comes over the account set the command works on
+    ui::setDialogOwnerFallback([manager]() -> QWidget* { return manager->windowFor(state().link.g_workbook); });
     // a workbook a command made or wrote comes in front of the other sheet windows
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };

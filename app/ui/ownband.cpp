@@ -69,6 +69,14 @@ public:
         if (window_->windowState() & Qt::WindowMinimized) return;
         // not owned by the sheet window: minimising an owned window takes its owner along
         window_->raise();
+        keepModalOnTop();
+    }
+
+    // A box waiting for its answer shares the band: whatever raised this window, the box
+    // stays above it, else the program would look frozen.
+    static void keepModalOnTop() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) modal->raise();
     }
 
     void followProgram() {
@@ -93,8 +101,10 @@ private:
 void followSheetWindows(QWidget* window) {
     auto* watch = new SheetWindowWatch(window);
     qApp->installEventFilter(watch);
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [watch](QWindow* focus) {
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [watch, window](QWindow* focus) {
         if (!focus) return;
+        // clicked while a box waits: the window manager raised it over the box
+        if (window->windowHandle() == focus) return SheetWindowWatch::keepModalOnTop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == focus && isSheetWindow(w)) return watch->bringUp();
     });

@@ -18,18 +18,69 @@
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 #include "support/wm_session.h"
+#include "workbook/check/ui/form9200.h"
 #include "workbook/layout/layout.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
+using checkui::Form9200;
 
 namespace {
+
+// Real message boxes, answered as a user answers them once they stand on the screen; what
+// each was shown over and whether the other account set had come to the front with it.
+class BoxWatch {
+public:
+    struct Seen {
+        QString text;
+        QWidget* over = nullptr;
+        bool otherSetRaised = false;
+    };
+    std::vector<Seen> seen;
+    std::function<bool()> otherSetRaised;
+
+    BoxWatch() {
+        ui::setAnswerer(nullptr);
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    QStringList texts() const {
+        QStringList t;
+        for (const Seen& s : seen) t << s.text;
+        return t;
+    }
+
+private:
+    void poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (box != pending_) {
+            pending_ = box;
+            since_.start();
+            return;
+        }
+        // the window manager has mapped it and stacked its owner with it by now
+        if (since_.elapsed() < 500) return;
+        seen.push_back({box->text(), box->parentWidget(), otherSetRaised && otherSetRaised()});
+        pending_ = nullptr;
+        if (QAbstractButton* b = box->defaultButton()) b->click();
+        else box->accept();
+    }
+    QTimer timer_;
+    QPointer<QMessageBox> pending_;
+    QElapsedTimer since_;
+};
 
 struct ProgramWindows : ::testing::Test {
     ScratchDir home;
@@ -42,6 +93,10 @@ struct ProgramWindows : ::testing::Test {
     static void SetUpTestSuite() {
         if (!wm::running()) return;
         app::wireProgram();
+        // as the program: windows hide and show one another, the last one closed ends nothing;
+        // the panel unloaded between two tests ends no test
+        QApplication::setQuitOnLastWindowClosed(false);
+        app::hooks().endProgram = [] {};
     }
 
     void SetUp() override {
@@ -73,13 +128,22 @@ struct ProgramWindows : ::testing::Test {
         wm::settle(500);
         return wb;
     }
+    // Changes a cell of 凭证表 in an account-set file before it is opened.
+    void changeVoucherCell(const QString& name, int row, int column, const sheet::CellValue& value) {
+        sheet::Application writer;
+        sheet::Workbook* wb = writer.Open(home.file(name));
+        ASSERT_NE(wb, nullptr);
+        wb->Sheets(layout::kVoucherSheet)->Cells(row, column).setValue(value);
+        wb->Save();
+    }
     void openBoth() {
         a = open(QStringLiteral("示例账套.xlsx"));
         b = open(QStringLiteral("副本账套.xlsx"));
         ASSERT_NE(a, b);
-        // side by side, as a user places them, so that a cell of each is in sight
-        window(a)->move(0, 0);
-        window(b)->move(420, 120);
+        // side by side, as a user places them, so that a cell of each is in sight; the sample
+        // the larger
+        window(a)->setGeometry(0, 30, 1000, 880);
+        window(b)->setGeometry(560, 100, 1040, 800);
         wm::settle(500);
     }
 
@@ -88,6 +152,7 @@ struct ProgramWindows : ::testing::Test {
         return m && wb ? static_cast<QWidget*>(m->windowFor(wb)) : nullptr;
     }
     static Form9000& panel() { return ui::form<Form9000>(); }
+    bool aRaisedOverB() const { return wm::stackedAbove(window(a), window(b)); }
 
     // The three ways a user brings a set's sheet window forward.
     void forwardByTitleBar(sheet::Workbook* wb) {
@@ -263,4 +328,65 @@ TEST_F(ProgramWindows, PanelStaysAboveTheProgramsWindowsOnlyWhileItIsInFront) {
     EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
     other.kill();
     other.waitForFinished();
+}
+
+// Two sets open, the copy unbalanced in its row 3: the one-click data check run on the copy
+// shows its finding and its closing message over the data-check window that asked, never
+// over the sample's window, which stays behind; the next panel command acts on the copy.
+TEST_F(ProgramWindows, DataCheckMessagesComeOverTheWindowThatAskedAndRaiseNoOtherSet) {
+    changeVoucherCell(QStringLiteral("副本账套.xlsx"), 3, 6, sheet::CellValue::number(99999.0));
+    openBoth();
+    forwardByTitleBar(b);
+    Form9000& p = panel();
+    clickOnPanel(p.Label2);
+    clickOnPanel(p.Label58);   // 5、数据检查
+    ASSERT_TRUE(wm::waitFor([] { return ui::isLoaded<Form9200>() && ui::form<Form9200>().isVisible(); }));
+    Form9200& check = ui::form<Form9200>();
+    wm::settle(500);
+    BoxWatch boxes;
+    boxes.otherSetRaised = [this] { return aRaisedOverB(); };
+    clickOnPanel(check.Command7);   // 一键完成数据检查
+    ASSERT_TRUE(wm::waitFor([&] { return boxes.texts().join(QString()).contains(QStringLiteral("完成全部检查")); }, 60000))
+        << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    ui::setAnswerer(answers.get());
+    ASSERT_GE(boxes.seen.size(), 2u);
+    EXPECT_TRUE(boxes.seen.front().text.contains(QStringLiteral("第三行"))) << boxes.seen.front().text.toStdString();
+    for (const BoxWatch::Seen& box : boxes.seen) {
+        SCOPED_TRACE(box.text.toStdString());
+        EXPECT_EQ(box.over, &check) << "over " << (box.over ? box.over->windowTitle().toStdString() : "nothing");
+        EXPECT_FALSE(box.otherSetRaised) << "the sample came to the front";
+    }
+    wm::settle(500);
+    EXPECT_FALSE(aRaisedOverB());
+    EXPECT_NE(wm::activeTopLevel(), window(a));
+
+    check.close();
+    ASSERT_TRUE(wm::waitFor([&] { return p.isVisible(); }));
+    wm::settle(500);
+    clickOnPanel(p.Label2);
+    EXPECT_EQ(app::attachedWorkbook(), b) << "the next command acts on the copy";
+}
+
+// The voucher list's date error: the copy holds a line whose date is no date; both of the
+// list's messages come over the panel whose button asked, the sample stays behind.
+TEST_F(ProgramWindows, VoucherListErrorComesOverThePanelNotTheOtherSet) {
+    changeVoucherCell(QStringLiteral("副本账套.xlsx"), 5, 1, sheet::CellValue::text(QStringLiteral("二〇二五年一月三日")));
+    openBoth();
+    forwardByTitleBar(b);
+    Form9000& p = panel();
+    clickOnPanel(p.Label2);
+    BoxWatch boxes;
+    boxes.otherSetRaised = [this] { return aRaisedOverB(); };
+    clickOnPanel(p.Label82);   // 10、凭证列表
+    ASSERT_TRUE(wm::waitFor([&] { return boxes.seen.size() >= 2; }, 30000)) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    wm::settle(500);
+    ui::setAnswerer(answers.get());
+    EXPECT_EQ(boxes.seen.front().text, QStringLiteral("5"));
+    for (const BoxWatch::Seen& box : boxes.seen) {
+        SCOPED_TRACE(box.text.toStdString());
+        EXPECT_EQ(box.over, &p) << "over " << (box.over ? box.over->windowTitle().toStdString() : "nothing");
+        EXPECT_FALSE(box.otherSetRaised) << "the sample came to the front";
+    }
+    EXPECT_FALSE(aRaisedOverB());
+    EXPECT_EQ(app::attachedWorkbook(), b);
 }
