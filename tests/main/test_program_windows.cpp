@@ -18,7 +18,12 @@
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 #include "support/wm_session.h"
+#include "audit/ui/form6000.h"
+#include "platform/print/ui/systemprinter.h"
+#include "service/ui/form9908.h"
+#include "service/ui/form9912.h"
 #include "workbook/check/ui/form9200.h"
+#include "workbook/setup/ui/form9900.h"
 #include "workbook/layout/layout.h"
 
 #include <QApplication>
@@ -26,6 +31,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -45,9 +51,11 @@ public:
         QString text;
         QWidget* over = nullptr;
         bool otherSetRaised = false;
+        bool onTop = false;   // above the window given by `onTopOf`
     };
     std::vector<Seen> seen;
     std::function<bool()> otherSetRaised;
+    QWidget* onTopOf = nullptr;
 
     BoxWatch() {
         ui::setAnswerer(nullptr);
@@ -63,7 +71,7 @@ public:
 
 private:
     void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
         if (box != pending_) {
             pending_ = box;
@@ -72,13 +80,16 @@ private:
         }
         // the window manager has mapped it and stacked its owner with it by now
         if (since_.elapsed() < 500) return;
-        seen.push_back({box->text(), box->parentWidget(), otherSetRaised && otherSetRaised()});
+        auto* message = qobject_cast<QMessageBox*>(box);
+        seen.push_back({message ? message->text() : box->windowTitle(), box->parentWidget(),
+                        otherSetRaised && otherSetRaised(), onTopOf && wm::stackedAbove(box, onTopOf)});
         pending_ = nullptr;
-        if (QAbstractButton* b = box->defaultButton()) b->click();
-        else box->accept();
+        // a message takes its default button, any other dialog is cancelled
+        if (QAbstractButton* b = message ? message->defaultButton() : nullptr) b->click();
+        else box->reject();
     }
     QTimer timer_;
-    QPointer<QMessageBox> pending_;
+    QPointer<QDialog> pending_;
     QElapsedTimer since_;
 };
 
@@ -389,4 +400,65 @@ TEST_F(ProgramWindows, VoucherListErrorComesOverThePanelNotTheOtherSet) {
     }
     EXPECT_FALSE(aRaisedOverB());
     EXPECT_EQ(app::attachedWorkbook(), b);
+}
+
+// A window kept on top (the audit window, the support page, the options window) opens its
+// boxes, its file dialog and its windows above itself, also after a first box closed and left
+// no window active: nothing opens behind it, where the program would look frozen.
+TEST_F(ProgramWindows, WhatAWindowKeptOnTopOpensComesAboveIt) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    struct Case {
+        const char* what;
+        QWidget* tab;
+        QWidget* launcher;
+        std::function<ui::Form*()> window;   // the window kept on top, once open
+        std::function<QWidget*(ui::Form&)> trigger;
+        int boxes;                           // boxes it then shows, the last one's owner checked
+    };
+    const Case cases[] = {
+        {"另存为 PDF of 表格打印示例", p.Label3, p.Command27, [] { return ui::findForm(QStringLiteral("Form6000")); },
+         [](ui::Form& f) { return static_cast<QWidget*>(static_cast<auditui::Form6000&>(f).Command11); }, 2},
+        {"墨枢软件升级, its second message", p.Label2, p.Label60, [] { return ui::findForm(QStringLiteral("Form9912")); },
+         [](ui::Form& f) { return static_cast<QWidget*>(static_cast<serviceui::Form9912&>(f).Command10); }, 2},
+        {"the e-mail tool", p.Label2, p.Label5, [] { return ui::findForm(QStringLiteral("Form9900")); },
+         [](ui::Form& f) { return static_cast<QWidget*>(static_cast<setupui::Form9900&>(f).Command18); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.launcher == p.Command27 && printui::hasDefaultPrinter()) {
+            ADD_FAILURE() << "a printer is installed: the demo prints instead of asking for a PDF file";
+            continue;
+        }
+        if (!p.isVisible()) {
+            p.Show();
+            wm::settle(300);
+        }
+        forwardByTitleBar(a);
+        clickOnPanel(c.tab);
+        clickOnPanel(c.launcher);
+        ASSERT_TRUE(wm::waitFor([&] { return c.window() && c.window()->isVisible(); }));
+        ui::Form& top = *c.window();
+        wm::settle(500);
+        ASSERT_TRUE(top.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "kept on top";
+        BoxWatch boxes;
+        boxes.onTopOf = &top;
+        clickOnPanel(c.trigger(top));
+        ASSERT_TRUE(wm::waitFor([&] { return int(boxes.seen.size()) >= c.boxes; }, 20000)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        wm::settle(500);
+        ui::setAnswerer(answers.get());
+        for (const BoxWatch::Seen& box : boxes.seen) {
+            SCOPED_TRACE(box.text.toStdString());
+            EXPECT_EQ(box.over, &top) << "over " << (box.over ? box.over->windowTitle().toStdString() : "nothing");
+            EXPECT_TRUE(box.onTop) << "above the window kept on top";
+        }
+        if (c.launcher == p.Label5) {
+            ui::Form* tool = ui::findForm(QStringLiteral("Form9908"));
+            ASSERT_TRUE(tool && tool->isVisible());
+            EXPECT_TRUE(wm::stackedAbove(tool, &top)) << "the e-mail tool opens above the options window";
+            tool->Unload();
+        }
+        top.Unload();
+        wm::settle(500);
+    }
 }
