@@ -1101,7 +1101,9 @@ void Form9000::Form_MouseMove() {
 
 void Form9000::Label80_Click() {
     if (!attachFront(Label80)) return;
-    setWindowState(windowState() | Qt::WindowMinimized);
+    // minimised with the floating button, so that it can be brought back whatever the options
+    // window does
+    minimisePanel();
     // Nothing came up in its place: the panel stays in view.
     if (!app::panel::runVoucherSheetOptions()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }

@@ -9,6 +9,7 @@
 #include "app/fixtures.h"
 #include "app/ui/form9000.h"
 #include "app/ui/form9001.h"
+#include "app/ui/form9002.h"
 #include "app/ui/opening.h"
 #include "main/wiring.h"
 #include "platform/sheet/model.h"
@@ -24,6 +25,7 @@
 #include "service/ui/form9912.h"
 #include "workbook/check/ui/form9200.h"
 #include "workbook/setup/ui/form9900.h"
+#include "workbook/vouchers/ui/optionswindow.h"
 #include "workbook/layout/layout.h"
 
 #include <QApplication>
@@ -461,4 +463,64 @@ TEST_F(ProgramWindows, WhatAWindowKeptOnTopOpensComesAboveIt) {
         top.Unload();
         wm::settle(500);
     }
+}
+
+// 8、凭证表选项 minimises the panel for the options window: the floating button is there
+// meanwhile, and the panel comes back when the window closes, whichever way; a set opened
+// later from the start window, after the first was closed with the panel down, has its
+// floating button and its panel.
+TEST_F(ProgramWindows, PanelComesBackWithTheVoucherOptionsWindow) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    auto buttonShown = [] { return ui::isLoaded<Form9001>() && ui::form<Form9001>().isVisible(); };
+    EXPECT_TRUE(buttonShown()) << "opened from the start window, the set has its floating button";
+    using Window = vouchers::ui::VoucherOptionsWindow;
+    auto optionsWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = qobject_cast<Window*>(w); o && o->isVisible()) return o;
+        return static_cast<Window*>(nullptr);
+    };
+    struct Case {
+        const char* how;
+        std::function<void(Window*)> close;
+    };
+    const Case cases[] = {
+        {"取消", [](Window* w) { wm::click(w->findChildren<QPushButton*>().back()); }},
+        {"确定", [](Window* w) { wm::click(w->findChildren<QPushButton*>().front()); }},
+        {"close box (Alt+F4)", [](Window*) { wm::key(QStringLiteral("alt+F4")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        forwardByTitleBar(a);
+        clickOnPanel(p.Label2);
+        clickOnPanel(p.Label80);
+        ASSERT_TRUE(wm::waitFor([&] { return optionsWindow() != nullptr; }));
+        EXPECT_TRUE(p.isMinimized());
+        EXPECT_TRUE(buttonShown()) << "the way back while the panel is down";
+        Window* w = optionsWindow();
+        ASSERT_TRUE(wm::waitFor([&] { return wm::activeTopLevel() == w; }));
+        ASSERT_EQ(w->findChildren<QPushButton*>().size(), 2);
+        c.close(w);
+        ASSERT_TRUE(wm::waitFor([&] { return !w->isVisible(); }));
+        EXPECT_TRUE(wm::waitFor([&] { return p.isVisible() && !p.isMinimized(); })) << "the panel comes back";
+        wm::settle(400);
+        EXPECT_TRUE(wm::stackedAbove(&p, window(a)));
+    }
+
+    // the panel down, the set closed: the start window opens the next set with its panel and
+    // its floating button
+    clickOnPanel(p.Label80);
+    ASSERT_TRUE(wm::waitFor([&] { return optionsWindow() != nullptr; }));
+    optionsWindow()->hide();   // gone without closing, as when the program lost it
+    ASSERT_TRUE(p.isMinimized());
+    // closed as the user closes it, its changes not saved
+    forwardByCell(a);
+    answers->pushMessage(ui::vbNo);
+    wm::key(QStringLiteral("alt+F4"));
+    a = nullptr;
+    ASSERT_TRUE(wm::waitFor([] { return ui::isLoaded<Form9002>() && ui::form<Form9002>().isVisible(); }));
+    EXPECT_FALSE(buttonShown());
+    b = open(QStringLiteral("副本账套.xlsx"));
+    EXPECT_TRUE(wm::waitFor([&] { return p.isVisible() && !p.isMinimized(); }));
+    EXPECT_TRUE(buttonShown());
 }
