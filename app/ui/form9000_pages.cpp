@@ -730,6 +730,7 @@ LinkLabel* Form9000::selectedTab() const {
 // The tab rule and the pages
 
 void Form9000::selectTab(Page page) {
+    setFixedWidth(ui::twips(9600));
     setTwipsSize(9600, 4850);
     page_ = page;
     LinkLabel* own = tabs_[page];

@@ -524,3 +524,32 @@ TEST_F(ProgramWindows, PanelComesBackWithTheVoucherOptionsWindow) {
     EXPECT_TRUE(wm::waitFor([&] { return p.isVisible() && !p.isMinimized(); }));
     EXPECT_TRUE(buttonShown());
 }
+
+// The diagnostics and the printer test stand beyond the panel's width: widened by the mouse,
+// the panel shows their buttons, and each opens its window at the first click.
+TEST_F(ProgramWindows, PanelWidenedByTheMouseReachesItsDevelopmentCommands) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    forwardByTitleBar(a);
+    clickOnPanel(p.Label3);
+    const int before = p.width();
+    QWidget* grip = p.findChild<QWidget*>(QStringLiteral("widthGrip"));
+    ASSERT_NE(grip, nullptr);
+    const QPoint corner = grip->mapToGlobal(grip->rect().center());
+    wm::drag(corner, corner + QPoint(400, 0), 1, false);
+    ASSERT_TRUE(wm::waitFor([&] { return p.width() > before + 300; })) << "width " << p.width();
+    wm::settle(300);
+    for (QWidget* w : {static_cast<QWidget*>(p.Command30), static_cast<QWidget*>(p.Command26)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(p.rect().contains(w->geometry()));
+        EXPECT_TRUE(w->isVisible() && w->isEnabled());
+    }
+    clickOnPanel(p.Command30);   // 打印测试
+    EXPECT_TRUE(wm::waitFor([] { return ui::findForm(QStringLiteral("Form5000")) && ui::findForm(QStringLiteral("Form5000"))->isVisible(); }));
+    if (ui::Form* f = ui::findForm(QStringLiteral("Form5000"))) f->Unload();
+    wm::settle(300);
+    answers->clear();
+    clickOnPanel(p.Command26);   // the diagnostics: the process list first, then its window
+    EXPECT_TRUE(wm::waitFor([] { return ui::findForm(QStringLiteral("Form9050")) && ui::findForm(QStringLiteral("Form9050"))->isVisible(); }));
+    EXPECT_EQ(answers->messages().size(), 1);
+}

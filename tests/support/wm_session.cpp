@@ -208,6 +208,16 @@ unsigned long activeWindowId() {
     return active.empty() ? 0 : active.front();
 }
 
+void drag(const QPoint& from, const QPoint& to, int button, bool withAlt) {
+    moveTo(from);
+    if (withAlt) xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    xdotool({QStringLiteral("mousedown"), QString::number(button)});
+    // in steps, as a hand moves: the window manager follows the motion
+    for (int i = 1; i <= 8; ++i) moveTo(from + (to - from) * i / 8);
+    xdotool({QStringLiteral("mouseup"), QString::number(button)});
+    if (withAlt) xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+}
+
 QWidget* activeTopLevel() {
     const unsigned long active = activeWindowId();
     if (!active) return nullptr;

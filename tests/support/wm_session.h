@@ -37,6 +37,9 @@ void clickTitleBar(const QWidget* window);
 void key(const QString& keys);
 // Alt held down while Tab is pressed `times` times: the window manager's window switch.
 void altTab(int times);
+// A drag with a mouse button held from one point to another; with Alt held, the window
+// manager's own drag (Alt and the right button resize the window under the pointer).
+void drag(const QPoint& from, const QPoint& to, int button, bool withAlt);
 // Moves the pointer without a click.
 void moveTo(const QPoint& global);
 
