@@ -698,8 +698,14 @@ bool Form9000::attachFront(QWidget* control) {
     attachInFront();
     if (!laidOut) return true;
     // The page now shows the set in front: a button that set's page lacks, or a line of the
-    // other set's account list, is no command for it.
-    return control != List1 && (!wasShown || control->isVisible());
+    // other set's account list, is no command for it; the user is told, not left wondering
+    // why the click did nothing.
+    if (control != List1 && (!wasShown || control->isVisible())) return true;
+    const sheet::Workbook* wb = app::attachedWorkbook();
+    ui::MsgBox(QStringLiteral("提示：前面的账套已换成“%1”，面板已换成它的页面，刚才点击的不是它的命令，请在面板上重新点击。")
+                   .arg(wb ? wb->Name() : QString()),
+               ui::vbOKOnly | ui::vbInformation);
+    return false;
 }
 
 void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, bool hideAfter) {

@@ -723,10 +723,15 @@ TEST_F(Panel, RowCommandsAndReportButtonsFollowTheAccountSetInFront) {
     p.Label6_Click();
     ASSERT_TRUE(shown(p.Command12));
     sample->Activate();
+    answers.clear();
     p.Command12->click();
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(shown(p.Command12));
     EXPECT_EQ(app::state().link.g_workbook, sample);
+    // said plainly: the page changed under the click, which ran nothing
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(sample->Name())) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("重新点击")));
 }
 
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
