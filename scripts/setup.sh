@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev python3-openpyxl
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation fonts-arphic-uming
   qt6-translations-l10n
+  xvfb openbox xdotool x11-utils
   "${EXTRA_PACKAGES[@]}"
 )
 
