@@ -47,7 +47,7 @@ struct ImportRun {
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
     ChartWritten chart;                          // what the chart phase wrote
-    std::vector<JournalLine> journal;            // the staged journal converted, before the chart writes
+    JournalLines journal;                        // the staged journal converted, before the chart writes
     bool journalRead = false;
     int journalLinesWritten = 0;
     ImportNotes notes;                           // what the completion message lists
