@@ -1,6 +1,7 @@
 #include "import/journal.h"
 
 #include "import/chart.h"
+#include "accounting/codestructure.h"
 #include "import/messages.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
@@ -265,12 +266,24 @@ JournalResult convertJournal(const JournalRequest& rq) {
         }
         out.lines.push_back(std::move(line));
     }
-    if (!out.ok()) {
-        out.lines.clear();
-        return out;
-    }
-    if (rq.widen)
+    if (out.ok() && rq.widen)
         for (JournalLine& line : out.lines) line.code = widenedCode(line.code);
+    // a code longer than the structure's longest would go on as an account no level holds
+    const QMap<int, int> levels = accounting::codeStructureTables(rq.structure).levelNumber;
+    if (out.ok() && !levels.isEmpty()) {
+        const int longest = levels.lastKey();
+        for (const JournalLine& line : out.lines) {
+            if (line.code.size() <= longest) continue;
+            out.stop = badCell(line.row, m.jnlAccountCodeCol, layout::cellText(conv.at(line.row, m.jnlAccountCodeCol)).trimmed(),
+                               QStringLiteral("的科目代码 %1 有 %2 位，长于科目代码结构 %3 中最长的科目代码（%4 位）")
+                                   .arg(line.code)
+                                   .arg(line.code.size())
+                                   .arg(structureText(rq.structure))
+                                   .arg(longest));
+            break;
+        }
+    }
+    if (!out.ok()) out.lines.clear();
     return out;
 }
 

@@ -32,14 +32,14 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
 
 } // namespace
 
-bool readStagedJournal(ImportRun& run, bool widen) {
+bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     if (run.progress) run.progress(text::kCaptionJournal);
     run.columns.balTwoRowHeader = 0;
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseJournalColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(m);
     if (found.failed) return false;
-    const JournalResult converted = convertJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen});
+    const JournalResult converted = convertJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen, structure});
     if (!converted.ok()) {
         tell(converted.stop);
         return false;
