@@ -700,6 +700,16 @@ QString timeLimitText(int ms) {
 
 namespace {
 
+// The engine keeps one log index per file and process, opened as the connection that first
+// reads through it asks: read-only for the check of a file that may be refused (nothing may
+// change beside it), writable for the others. While an index opened read-only lasts, every
+// write of the process is turned away as if the file were read-only; so a connection's first
+// read is made under this lock, which a check holds for as long as its connection lives.
+std::recursive_mutex& indexLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 // What the engine's own check of every page and index (its quick check) made of a file.
 struct PageCheck {
     enum State { Whole, Damaged, Unchecked } state = Unchecked;
@@ -711,7 +721,11 @@ PageCheck checkFilePages(const QString& path, const std::atomic<bool>* stop) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {PageCheck::Unchecked, problem, {}};
     try {
-        const std::unique_ptr<Connection> probe = Connection::openReadOnly(path);
+        std::unique_ptr<Connection> probe;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(indexLock());
+            probe = Connection::openReadOnly(path, true);
+        }
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
@@ -847,7 +861,19 @@ Connection::Connection(const QString& path, const Requirements& required)
         return;
     }
     // a connection is used by one thread at a time: no lock around every call of a scan
-    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
+    {
+        const std::lock_guard<std::recursive_mutex> lock(indexLock());
+        open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
+        // the first read opens the log index, writable
+        try {
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (...) {
+            forgetOpenFile(db_);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
     // every write of every caller passes the verdict of the page check
     sqlite3_set_authorizer(db_, &Connection::onAuthorize, this);
     PageVerdicts::instance().start(path);
@@ -872,6 +898,7 @@ QString Connection::check(const QString& path, const Requirements& required) {
     for (int attempt = 0;; ++attempt) {
         try {
             const QuietFailures quiet;
+            const std::lock_guard<std::recursive_mutex> lock(indexLock());
             Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
             probe.checkRequirements(required);
             return QString();
@@ -923,28 +950,26 @@ int Connection::onAuthorize(void* self, int action, const char*, const char*, co
     return SQLITE_OK;
 }
 
-Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
+Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool besideWriters)
     : path_(path), readOnly_(true), cache_(std::make_unique<Cache>()) {
-    openForReading(timeLimitMs);
+    openForReading(timeLimitMs, besideWriters);
 }
 
-void Connection::openForReading(int timeLimitMs) {
+void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const QString& path = path_;
     // Nothing may appear or change beside a file that may be refused. A WAL file without its
     // -wal file, or with one that holds nothing, holds everything in the main file: it is read
     // as immutable. With its -wal it is read with what the log holds, through its -shm index;
     // without an index, which SQLite would create, from a private copy of the file and its log.
-    // The engine keeps one index per file and process, opened as the first connection to use
-    // it asks: an index opened read-only would turn away every write of the process while it
-    // lasts, so it is opened so only where the process cannot write the file anyway; elsewhere
-    // a reader shares the writers' index and updates it as any reader does.
+    // The page check of a file this process writes (`besideWriters`) shares the writers' index
+    // and may update it as any reader does (see indexLock()).
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();
     bool privateCopy = false;
-    const char* const shared = readOnlyReason(path).isEmpty() ? "?mode=ro" : "?mode=ro&readonly_shm=1";
+    const char* const shared = besideWriters ? "?mode=ro" : "?mode=ro&readonly_shm=1";
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = shared;
@@ -1004,10 +1029,10 @@ void Connection::openForReading(int timeLimitMs) {
     registerJetFunctions(db_);
 }
 
-std::unique_ptr<Connection> Connection::openReadOnly(const QString& path) {
+std::unique_ptr<Connection> Connection::openReadOnly(const QString& path, bool besideWriters) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) throw Error(problem);
-    return std::unique_ptr<Connection>(new Connection(path, ReadOnlyTag{}, 0));
+    return std::unique_ptr<Connection>(new Connection(path, ReadOnlyTag{}, 0, besideWriters));
 }
 
 int Connection::onProgress(void* self) {
