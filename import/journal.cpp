@@ -1,6 +1,7 @@
 #include "import/journal.h"
 
 #include "import/chart.h"
+#include "accounting/codestructure.h"
 #include "import/messages.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
@@ -322,6 +323,9 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
     const readers::SheetColumns cols(const_cast<sheet::Worksheet&>(*rq.journal), std::vector<int>(wanted.begin(), wanted.end()),
                                      readers::SheetColumns::Reading::InPlace);
     Converter conv(cols, m, rq.widen);
+    // a code longer than the structure's longest would go on as an account no level holds
+    const QMap<int, int> levels = accounting::codeStructureTables(rq.structure).levelNumber;
+    const int longest = levels.isEmpty() ? 0 : levels.lastKey();
     auto passedOver = [&](int r) {
         for (int c : {m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlSummaryCol})
             if (isTotalCaption(layout::cellText(conv.at(r, c)))) {
@@ -347,6 +351,15 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
         if (code.kind == CodeCell::Kind::PassedOver) {
             passedOver(r);
             continue;
+        }
+        if (longest > 0 && code.written.size() > longest) {
+            out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
+                               QStringLiteral("的科目代码 %1 有 %2 位，长于科目代码结构 %3 中最长的科目代码（%4 位）")
+                                   .arg(code.written)
+                                   .arg(code.written.size())
+                                   .arg(structureText(rq.structure))
+                                   .arg(longest));
+            break;
         }
         line = JournalLine();
         line.row = r;

@@ -36,11 +36,14 @@ struct JournalRequest {
     const sheet::Worksheet* journal = nullptr;   // 序时账导入用
     ImportColumnMap columns;                     // as the journal's recogniser left them
     bool widen = false;                          // the chart widened its 3-digit first level
+    // The chart's code structure ("4" and the digits of levels 2 to 6): a code longer than its
+    // longest code, which no level holds, stops the journal. Empty: not checked.
+    QString structure;
 };
 
 // What a conversion found besides its lines.
 struct JournalScan {
-    QString stop;                  // a cell that did not convert
+    QString stop;                  // a cell that did not convert or a code too long
     // Rows of both a debit and a credit, each made two lines of its voucher (debit, credit).
     std::vector<int> splitRows;
     int totalRows = 0;             // rows of sums (本月合计, 本年累计 …) passed over

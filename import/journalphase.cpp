@@ -32,7 +32,7 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
 
 } // namespace
 
-bool readStagedJournal(ImportRun& run, bool widen) {
+bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     if (run.progress) run.progress(text::kCaptionJournal);
     run.columns.balTwoRowHeader = 0;
     sheet::Workbook& wb = *run.importWorkbook;
@@ -45,7 +45,7 @@ bool readStagedJournal(ImportRun& run, bool widen) {
     UnbalancedVouchers unbalanced;
     constexpr std::size_t room = std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1);
     int firstRowLeft = 0;   // the row of the first line beyond the room
-    const JournalScan scan = scanJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen}, [&](const JournalLine& l) {
+    const JournalScan scan = scanJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen, structure}, [&](const JournalLine& l) {
         if (lines.size() == room) firstRowLeft = l.row;
         lines.add(l);
         unbalanced.add(l);

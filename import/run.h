@@ -94,7 +94,7 @@ struct ImportParts {
     ChartPhase chart;                   // ImportChartAndJournal's chart
     // ImportChartAndJournal's journal: read, converted and checked before the chart writes
     // (false: the run stops, its message shown), then written and tidied after the chart.
-    std::function<bool(ImportRun&, bool widen)> readJournal;
+    std::function<bool(ImportRun&, bool widen, const QString& structure)> readJournal;
     StepFn journalPhase;
 };
 

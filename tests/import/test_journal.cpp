@@ -30,7 +30,8 @@ struct Converted {
     QStringList lines;
 };
 
-Converted convert(const std::vector<Row>& rows, bool widen = false, const std::function<void(sheet::Worksheet&)>& more = {}) {
+Converted convert(const std::vector<Row>& rows, bool widen = false, const std::function<void(sheet::Worksheet&)>& more = {},
+                  const QString& structure = {}) {
     sheet::Application app;
     sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedJournalSheet, rows);
     if (more) more(ws);
@@ -38,7 +39,7 @@ Converted convert(const std::vector<Row>& rows, bool widen = false, const std::f
     import::ImportColumnMap map;
     out.found = import::recogniseJournal(ws, map);
     if (out.found.failed) return out;
-    out.result = import::convertJournal({&ws, map, widen});
+    out.result = import::convertJournal({&ws, map, widen, structure});
     for (const import::JournalLine& l : out.result.lines) out.lines << shown(l);
     return out;
 }
@@ -148,6 +149,50 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
         ASSERT_FALSE(got.found.failed) << c.what << qPrintable(got.found.messages.join(QLatin1Char('\n')));
         EXPECT_TRUE(got.result.stop.contains(QString::fromUtf8(c.says))) << c.what << ": " << qPrintable(got.result.stop);
         EXPECT_TRUE(got.result.lines.empty()) << c.what;
+    }
+}
+
+// A code longer than the chart's longest (after the widening of a three-digit first level) is
+// an account no level of the structure holds: the journal stops naming its cell and the rule.
+TEST(JournalConversion, ACodeLongerThanTheStructureHoldsStops) {
+    struct Case {
+        const char* what;
+        QString structure;
+        bool widen;
+        QString code;
+        QString says;   // empty: converted
+    };
+    const std::vector<Case> cases = {
+        {"as long as the longest", QStringLiteral("422222"), false, QStringLiteral("10020101010101"), {}},
+        {"one digit more",
+         QStringLiteral("422222"),
+         false,
+         QStringLiteral("100201010101010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“100201010101010”的科目代码 100201010101010 有 15 位，"
+                        "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
+        {"widened to the longest", QStringLiteral("422222"), true, QStringLiteral("1020101010101"), {}},
+        {"widened past the longest",
+         QStringLiteral("422222"),
+         true,
+         QStringLiteral("10201010101010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“10201010101010”的科目代码 100201010101010 有 15 位，"
+                        "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
+        {"a shorter structure", QStringLiteral("432"), false, QStringLiteral("1002001010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“1002001010”的科目代码 1002001010 有 10 位，"
+                        "长于科目代码结构 4-3-2 中最长的科目代码（9 位）")},
+        {"no structure given", QString(), false, QStringLiteral("100201010101010"), {}},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert({kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", QLatin1Char('\'') + c.code, "y", "", "1"}}, c.widen,
+                                      {}, c.structure);
+        ASSERT_FALSE(got.found.failed) << c.what;
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(got.result.ok()) << c.what << ": " << qPrintable(got.result.stop);
+            EXPECT_EQ(got.lines.size(), 2) << c.what;
+        } else {
+            EXPECT_TRUE(got.result.stop.startsWith(c.says)) << c.what << ": " << qPrintable(got.result.stop);
+            EXPECT_TRUE(got.result.lines.empty()) << c.what;
+        }
     }
 }
 
