@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/leftovers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -1168,21 +1169,6 @@ void removeFileAndCompanions(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
 }
 
-// Temporaries whose process is gone were left by a crash.
-void removeStaleTemporaries(const QString& folder) {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const auto m = temporaryPattern().match(name);
-        if (!m.hasMatch()) continue;
-        bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
-    }
-}
-
 // Refuses a name that exists in any form, a symbolic link above all (dangling or not: the
 // engine would follow it out of the folder), and a name the file system would not store as
 // typed.
@@ -1268,11 +1254,26 @@ void publish(const QString& temporary, const QString& path) {
 
 bool Connection::isBuildTemporary(const QString& fileName) { return temporaryPattern().match(fileName).hasMatch(); }
 
+// Temporaries whose process is gone were left by a crash.
+void removeStaleBuildTemporaries(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const auto m = temporaryPattern().match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
+}
+
 void Connection::build(const QString& path, const std::function<void(Connection&)>& fill) {
     const QString label = fileLabel(path);
     checkNewName(path);
     const QString folder = QFileInfo(path).absolutePath();
-    removeStaleTemporaries(folder);
+    removeStaleBuildTemporaries(folder);
     const QString temporary = makeTemporary(folder, label);
     try {
         {

@@ -81,7 +81,7 @@
 #include "printertest.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "platform/sheet/leftovers.h"
+#include "app/core/accountsets.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "tools/bookgen/systembook.h"
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     const QStringList args = qapp.arguments();
     if (args.size() < 2) return usage();
     const QString cmd = args[1];
-    sheet::removeLeftoversBeside(args.mid(2));
+    app::removeLeftoversBeside(args.mid(2));
     booktool::ConsoleAnswerer answerer(ui::vbNo);   // the data-check question among them
     vouchers::registerBandMacro(app::spreadsheetApplication());
     try {

@@ -35,7 +35,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
-#include "platform/sheet/leftovers.h"
+#include "app/core/accountsets.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balance.h"
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // what saves and commands of an earlier run, killed half way, left beside the files named
-    sheet::removeLeftoversBeside(args.mid(1));
+    app::removeLeftoversBeside(args.mid(1));
     try {
         if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
         if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
