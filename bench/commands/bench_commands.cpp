@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -76,6 +76,8 @@ void command(benchmark::State& st, int lines, const QStringList& pattern) {
     for (const QString& a : pattern) args << (a == QLatin1String("BOOK") ? path : a == QLatin1String("OUT") ? out : a);
     const QString before = qEnvironmentVariable("BENCH_BOOKTOOL_BEFORE");
     double floorSum = 0, beforeSum = 0, nowSum = 0;
+    // the ranges: a shared machine's load moves single runs a long way
+    double nowMin = 1e300, nowMax = 0, beforeMin = 1e300, beforeMax = 0;
     int n = 0;
     for (auto _ : st) {
         const double floor = timedMs(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/*.xml")}, &error);
@@ -89,13 +91,22 @@ void command(benchmark::State& st, int lines, const QStringList& pattern) {
         floorSum += floor;
         beforeSum += was;
         nowSum += now;
+        nowMin = std::min(nowMin, now);
+        nowMax = std::max(nowMax, now);
+        beforeMin = std::min(beforeMin, was);
+        beforeMax = std::max(beforeMax, was);
         ++n;
     }
     QFile::remove(out);
     if (!n) return;
     st.counters["floor_ms"] = floorSum / n;
     st.counters["x_floor"] = nowSum / floorSum;
-    if (!before.isEmpty()) st.counters["before_ms"] = beforeSum / n;
+    st.counters["min_ms"] = nowMin;
+    st.counters["max_ms"] = nowMax;
+    if (before.isEmpty()) return;
+    st.counters["before_ms"] = beforeSum / n;
+    st.counters["before_min_ms"] = beforeMin;
+    st.counters["before_max_ms"] = beforeMax;
 }
 
 void statement(benchmark::State& st, const char* kind, int lines) {
