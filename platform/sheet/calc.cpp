@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 #include <set>
@@ -81,6 +82,13 @@ struct Bucket {
 };
 
 QString foldedSheetName(const QString& name) { return name.toCaseFolded(); }
+
+// Whether a recalculated cell holds what it held: the same type and the same bits.
+bool sameValue(const Cell& a, const Cell& b) {
+    if (a.type != b.type) return false;
+    if (a.type == CellType::String) return a.str == b.str;
+    return std::bit_cast<std::uint64_t>(a.num) == std::bit_cast<std::uint64_t>(b.num);
+}
 
 bool asciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
@@ -609,6 +617,7 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         if (!ws) return;
         Cell* c = ws->cells.cell(fc.pos.row, fc.pos.col);
         if (!c) return;
+        const Cell before = *c;
         switch (v.type()) {
         case CellValue::Type::Number: c->type = CellType::Number; c->num = v.asNumber(); break;
         case CellValue::Type::Text: c->type = CellType::String; c->str = wb.intern(v.asText()); break;
@@ -616,6 +625,8 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         case CellValue::Type::Error: c->type = CellType::Error; c->num = double(v.asError()); break;
         case CellValue::Type::Empty: c->type = CellType::Number; c->num = 0; break;  // a formula shows 0 for an empty result
         }
+        // a sheet whose values all came out as they were keeps its stored part on the next save
+        if (sameValue(before, *c)) return;
         if (std::size_t(fc.pos.sheet) < touched.size()) touched[std::size_t(fc.pos.sheet)] = ws;
     });
     for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ++ws->changeCount; }
@@ -943,6 +954,13 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
     s.row = r;
     s.col = c;
     s.f = std::move(f);
+}
+
+void CalcEngine::recalcSheet(const Worksheet* ws) {
+    // the backlog first, then every formula of the sheet read again with what reads them; a
+    // long column elsewhere that nothing here reaches keeps its values and its part
+    refresh(ws, Area{1, 1, kMaxRows, kMaxCols});
+    recalcDirty();
 }
 
 void CalcEngine::recalcAll() {
