@@ -27,10 +27,16 @@ double peakMegabytes() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
-void runConversion(benchmark::State& st, int accounts, int lines) {
-    QTemporaryDir folder;
+// The generated book in `folder`.
+QString makeBook(const QTemporaryDir& folder, int accounts, int lines) {
     const QString mdb = folder.filePath(QStringLiteral("book.mdb"));
     bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025), mdb);
+    return mdb;
+}
+
+void runConversion(benchmark::State& st, int accounts, int lines) {
+    QTemporaryDir folder;
+    const QString mdb = makeBook(folder, accounts, lines);
     ui::ScriptedAnswerer answers;
     sheet::Application app;
     int n = 0;
@@ -64,12 +70,10 @@ void runConversion(benchmark::State& st, int accounts, int lines) {
 // and gzipped again.
 void runFloor(benchmark::State& st, int accounts, int lines) {
     QTemporaryDir folder;
-    const QString mdb = folder.filePath(QStringLiteral("book.mdb"));
-    bookgen::writeDatabaseBook(bookgen::generateSystemBook(0, accounts, lines, 2025), mdb);
     ui::ScriptedAnswerer answers;
     sheet::Application app;
     convert::ToWorkbookOptions o;
-    o.mdbPath = mdb;
+    o.mdbPath = makeBook(folder, accounts, lines);
     o.programFolder = folder.path();
     o.saveAs = folder.filePath(QStringLiteral("out.xlsm"));
     if (convert::convertDatabase(app, o).outcome != convert::ToWorkbookResult::Completed) {
