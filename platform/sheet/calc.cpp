@@ -169,12 +169,20 @@ struct CalcEngine::Impl {
     void buildGraph(bool lazy = false);
     // folded: the book's names case-folded, in order (foldedNames()), made once for a walk over the sheets
     bool outwardCells(const Worksheet* ws, const std::vector<QString>& folded, std::vector<CellRef>* out);
-    std::vector<QString> foldedNames() const {
-        std::vector<QString> out;
-        out.reserve(wb.Names().size());
-        for (const DefinedName& n : wb.Names()) out.push_back(n.name.toCaseFolded());
-        return out;
+    // Kept from one call to the next and folded again only where a name differs: a bulk ledger
+    // export changes its book's names with every ledger, two thousand names of which stay.
+    const std::vector<QString>& foldedNames() {
+        const std::vector<DefinedName>& names = wb.Names();
+        namesFolded.resize(names.size());
+        namesFoldedFrom.resize(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (namesFoldedFrom[i] == names[i].name) continue;
+            namesFoldedFrom[i] = names[i].name;
+            namesFolded[i] = names[i].name.toCaseFolded();
+        }
+        return namesFolded;
     }
+    std::vector<QString> namesFolded, namesFoldedFrom;
     bool mayRead(const Worksheet* ws, const Worksheet* other);
     bool holdsNames(const Worksheet* ws);
     void buildOutward(int from, formula::EvalContext& ctx);
@@ -476,13 +484,13 @@ bool CalcEngine::Impl::holdsNames(const Worksheet* ws) {
 void CalcEngine::Impl::buildOutward(int from, formula::EvalContext& ctx) {
     const Worksheet* other = sheetAt(from);
     if (!other) return;
-    std::optional<std::vector<QString>> folded;
+    const std::vector<QString>* folded = nullptr;
     for (std::size_t s = 0; s < outwardPending.size(); ++s) {
         const Worksheet* ws = byId[s];
         if (!outwardPending[s] || int(s) == from || !ws || !mayRead(ws, other)) continue;
         outwardPending[s] = 0;
         std::vector<CellRef> outward;
-        if (!folded) folded = foldedNames();
+        if (!folded) folded = &foldedNames();
         if (!outwardCells(ws, *folded, &outward)) attach(int(s), ctx);
         else
             for (const CellRef p : outward) refreshArea(int(s), Area{p.row, p.col, p.row, p.col}, false, ctx);
@@ -1058,13 +1066,13 @@ void CalcEngine::recalcDirty() {
         d->namesStale = false;
         // the names folded once for all the sheets: a book of many sheets and names (a bulk
         // ledger export) folded every name again for every sheet
-        std::optional<std::vector<QString>> folded;
+        const std::vector<QString>* folded = nullptr;
         for (std::size_t s = 0; s < d->detached.size(); ++s) {
             if (!d->detached[s] || !d->byId[s]) continue;
             // without nodes yet and no name in its texts: the names do not reach it
             if (d->outwardPending[s] && !d->holdsNames(d->byId[s])) continue;
             std::vector<CellRef> outward;
-            if (!folded) folded = d->foldedNames();
+            if (!folded) folded = &d->foldedNames();
             if (!d->outwardCells(d->byId[s], *folded, &outward)) { d->attach(int(s), ctx); continue; }
             for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
         }
