@@ -301,7 +301,7 @@ TEST(JournalConversion, ALongJournalRepeatingItsCellsGivesEachRowItsOwnLine) {
     sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedJournalSheet, rows);
     import::ImportColumnMap map;
     ASSERT_FALSE(import::recogniseJournal(ws, map).failed);
-    const import::JournalResult got = import::convertJournal({&ws, map, false});
+    const import::JournalResult got = import::convertJournal({&ws, map, false, QString()});
     ASSERT_TRUE(got.ok()) << qPrintable(got.stop);
     ASSERT_EQ(int(got.lines.size()), kRows);
     import::JournalLines compact;
