@@ -28,9 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <optional>
+#include <vector>
 #include <cmath>
 
 using namespace zt::test::audit;
@@ -232,6 +235,13 @@ class AllFamilies : public ::testing::TestWithParam<Book> {};
 
 TEST_P(AllFamilies, PapersAgreeWithTheBooksAndRepeatForOneSeed) {
     zt::test::ScratchDir dir;
+    // each first run's leads as the papers show them, for LibreOffice to recalculate at the end
+    struct Lead {
+        QString file, sheet;
+        double shown;
+    };
+    std::vector<Lead> leads;
+    QStringList saved;
     int ran = 0;
     for (const audit::Family& f : audit::families()) {
         if (!built(f)) continue;
@@ -247,27 +257,36 @@ TEST_P(AllFamilies, PapersAgreeWithTheBooksAndRepeatForOneSeed) {
         if (f.id == QStringLiteral("06")) expectExpensesFromBalances(first.outcome);
         const zt::test::CheckedFaults faults = zt::test::sortFaults(zt::test::checkPackage(first.saved));
         EXPECT_TRUE(faults.failing.isEmpty()) << faults.failing.join(QLatin1Char('\n')).toStdString();
+        // read now: the second run replaces the first run's papers
+        saved << first.saved;
+        for (int i = 1; i <= first.outcome.papers->SheetCount(); ++i) {
+            sheet::Worksheet& ws = *first.outcome.papers->Sheets(i);
+            if (ws.Visible() == sheet::xlSheetVisible && text(ws, 8, 2) == QStringLiteral("期末未审数"))
+                leads.push_back({QFileInfo(first.saved).fileName(), ws.Name(), number(ws, QStringLiteral("B10"))});
+        }
         // the same seed on the same books: the same papers
         book = attach(GetParam(), dir);
         const PaperRunResult second = runFamily(f, dir, f.id + QStringLiteral("-2.xlsx"));
         ASSERT_TRUE(second.outcome.completed);
         EXPECT_EQ(cells(*second.outcome.papers), firstCells);
-        if (zt::test::haveLibreOffice()) {
-            // LibreOffice recalculates the leads to the figures the papers show
-            QString log;
-            const QString converted = dir.file(QStringLiteral("lo"));
-            ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), QStringList{QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), converted, first.saved}, &log))
-                << log.toStdString();
-            sheet::Application reader;
-            sheet::Workbook* lo = reader.Open(QDir(converted).filePath(QFileInfo(first.saved).fileName()));
-            for (int i = 1; i <= first.outcome.papers->SheetCount(); ++i) {
-                sheet::Worksheet& ws = *first.outcome.papers->Sheets(i);
-                if (ws.Visible() != sheet::xlSheetVisible || text(ws, 8, 2) != QStringLiteral("期末未审数")) continue;
-                EXPECT_NEAR(number(*lo->Sheets(ws.Name()), QStringLiteral("B10")), number(ws, QStringLiteral("B10")), 0.005) << ws.Name().toStdString();
-            }
-        }
     }
     EXPECT_GE(ran, 2);   // at least the equity and expense families
+    if (zt::test::haveLibreOffice()) {
+        // LibreOffice recalculates the leads to the figures the papers show (every family's
+        // papers in one run: a start of LibreOffice costs more than a conversion)
+        QString log;
+        const QString converted = dir.file(QStringLiteral("lo"));
+        ASSERT_TRUE(zt::test::runLibreOffice(dir.path(), QStringList{QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), converted} + saved, &log))
+            << log.toStdString();
+        EXPECT_FALSE(leads.empty());
+        sheet::Application reader;
+        QHash<QString, sheet::Workbook*> opened;
+        for (const Lead& l : leads) {
+            sheet::Workbook*& lo = opened[l.file];
+            if (!lo) lo = reader.Open(QDir(converted).filePath(l.file));
+            EXPECT_NEAR(number(*lo->Sheets(l.sheet), QStringLiteral("B10")), l.shown, 0.005) << l.file.toStdString() << " " << l.sheet.toStdString();
+        }
+    }
     resetProgram();
 }
 
