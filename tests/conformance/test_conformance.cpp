@@ -92,7 +92,7 @@ std::vector<ToolRun> runTools(const std::vector<Job>& jobs, int atOnce = std::cl
             if (!procs[i] || done[i]) continue;
             QProcess& p = *procs[i];
             ToolRun& r = runs[i];
-            if (!p.waitForFinished(120000)) { p.kill(); p.waitForFinished(5000); r.err = "timed out"; }
+            if (!p.waitForFinished(zt::test::kProcessWaitMs)) { p.kill(); p.waitForFinished(5000); r.err = "timed out"; }
             else r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
             r.out = p.readAllStandardOutput();
             r.err += p.readAllStandardError();
@@ -302,7 +302,7 @@ const QHash<QString, QString>& toolOutputDumps() {
             procs.back()->start(QDir(binDir()).filePath(QStringLiteral("sheettool")), QStringList{QStringLiteral("dump")} + slice);
         }
         for (std::size_t k = 0; k < procs.size(); ++k) {
-            procs[k]->waitForFinished(300000);
+            procs[k]->waitForFinished(zt::test::kProcessWaitMs);
             QFile f(dir.file(QStringLiteral("dump%1.txt").arg(k)));
             if (!f.open(QIODevice::ReadOnly)) continue;
             QString* cur = nullptr;
@@ -327,7 +327,7 @@ bool haveOpenpyxl() {
         if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return false;
         QProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+        return probe.waitForFinished(zt::test::kProcessWaitMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }();
     return have;
 }
@@ -345,7 +345,7 @@ const QStringList& foreignBooks() {
             const QString in = dir.file(QStringLiteral("openpyxl%1.xlsx").arg(mode));
             QProcess py;
             py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZT_OPENPYXL_DUMP), QString::fromLatin1(mode), in});
-            EXPECT_TRUE(py.waitForFinished(60000) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
+            EXPECT_TRUE(py.waitForFinished(zt::test::kProcessWaitMs) && py.exitCode() == 0) << py.readAllStandardError().toStdString();
             written << in;
         }
         QStringList back;
@@ -776,7 +776,7 @@ void expectOpenpyxlReadsAsWeDo(const QStringList& files, const QHash<QString, QS
     for (std::size_t k = 0; k < readers.size(); ++k) {
         Reader& r = readers[k];
         const bool isPython = k < pyCount;
-        const bool finished = r.process->waitForFinished(540000);
+        const bool finished = r.process->waitForFinished(zt::test::kProcessWaitMs);
         if (!finished) { r.process->kill(); r.process->waitForFinished(5000); }
         QFile err(r.err);
         const QByteArray errText = err.open(QIODevice::ReadOnly) ? err.readAll() : QByteArray();

@@ -122,7 +122,7 @@ TEST(PrinterTest, BooktoolWritesThePdf) {
     for (const auto& [file, want] : {std::pair{"t1.pdf", "Data 12"}, std::pair{"t2.pdf", "Data 120"}}) {
         QProcess p;
         p.start(pdftotext, {dir.file(file), QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(zt::test::kProcessWaitMs));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(text.contains(QStringLiteral("Table Header"))) << file;
         EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << file;

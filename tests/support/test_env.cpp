@@ -58,7 +58,7 @@ bool runLibreOffice(const QString& scratch, const QStringList& args, QString* lo
 int runTool(const QString& name, const QStringList& args, QString* out, bool withErrors) {
     QProcess p;
     p.start(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name), args);
-    p.waitForFinished(60000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     QByteArray text = p.readAllStandardOutput();
     if (withErrors) text += p.readAllStandardError();
     *out = QString::fromUtf8(text);

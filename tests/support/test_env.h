@@ -6,6 +6,10 @@ class QProcess;
 
 namespace zt::test {
 
+// How long a test waits for a program it started (a tool, python, LibreOffice): long, so that
+// a busy machine never fails a test by load alone, yet inside ctest's limit for the test.
+constexpr int kProcessWaitMs = 540000;
+
 // A fresh scratch folder for one test; removed when the object goes away.
 class ScratchDir {
 public:
@@ -42,7 +46,7 @@ QString dataPath(const QString& relative);
 // in parallel (or a LibreOffice the user has open) never meet. Returns false, with the
 // reason in *log, when LibreOffice is absent, fails or times out.
 bool runLibreOffice(const QString& scratch, const QStringList& args, QString* log = nullptr,
-                    int timeoutMs = 180000);
+                    int timeoutMs = kProcessWaitMs);
 // Whether LibreOffice (soffice) is installed.
 bool haveLibreOffice();
 

@@ -23,7 +23,7 @@ int run(const QString& program, const QStringList& args, QString* output = nullp
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    if (!p.waitForFinished(120000)) return -1;
+    if (!p.waitForFinished(zt::test::kProcessWaitMs)) return -1;
     if (output) *output = QString::fromUtf8(p.readAll());
     return p.exitCode();
 }

@@ -22,7 +22,7 @@ QString tool(const char* name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR"))
 QStringList run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(120000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     const QString e = QString::fromUtf8(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 0) << args.join(QLatin1Char(' ')).toStdString() << e.toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

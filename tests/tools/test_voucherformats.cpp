@@ -17,7 +17,7 @@ QString tool(const char* name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR"))
 QStringList lines(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(120000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     EXPECT_EQ(p.exitCode(), 0) << args.join(QLatin1Char(' ')).toStdString() << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

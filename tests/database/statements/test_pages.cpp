@@ -16,6 +16,7 @@
 #include "platform/sheet/model.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
+#include "support/test_env.h"
 
 #include <QListWidget>
 #include <QProcess>
@@ -227,7 +228,7 @@ TEST_F(SheetPageTest, PrintButtonsWithoutAPrinterSaveTheGridAsPdf) {
         if (pdftotext.isEmpty()) continue;
         QProcess run;
         run.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_TRUE(run.waitForFinished(zt::test::kProcessWaitMs));
         const QString text = QString::fromUtf8(run.readAllStandardOutput());
         EXPECT_TRUE(text.contains(se ? QStringLiteral("会小企01表") : QStringLiteral("会民非01表"))) << text.toStdString();
         EXPECT_TRUE(text.contains(p.dateLabel->text())) << text.toStdString();

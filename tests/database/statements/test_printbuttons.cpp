@@ -10,6 +10,7 @@
 #include "database/window/pages.h"
 #include "database/window/ui/controls.h"
 #include "platform/print/ui/systemprinter.h"
+#include "support/test_env.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -112,7 +113,7 @@ TEST_F(PrintButtonTest, EveryButtonSavesItsSheetAsPdfWithoutAPrinter) {
         if (pdftotext.isEmpty()) continue;
         QProcess run;
         run.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_TRUE(run.waitForFinished(zt::test::kProcessWaitMs));
         const QString text = QString::fromUtf8(run.readAllStandardOutput());
         for (const QString& want : {QString::fromUtf8(c.title), QString::fromUtf8(c.formNumber), p.period, amount})
             EXPECT_TRUE(text.contains(want)) << label << ": " << want.toStdString() << " missing from\n" << text.toStdString();

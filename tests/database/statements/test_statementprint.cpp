@@ -395,7 +395,7 @@ TEST(StatementPrintPdf, StatementsThroughDbtool) {
         ASSERT_FALSE(amount.isEmpty()) << label;
         QProcess run;
         run.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(run.waitForFinished(60000));
+        ASSERT_TRUE(run.waitForFinished(zt::test::kProcessWaitMs));
         const QString text = QString::fromUtf8(run.readAllStandardOutput());
         QStringList wanted{QString::fromUtf8(c.title), QString::fromUtf8(c.formNumber), amount};
         if (c.sample) wanted << QStringLiteral("编制单位： 江城示例商贸有限公司");

@@ -6,6 +6,7 @@
 #include "fuzz/walheader.h"
 #include "database/store/settings.h"
 #include "dbstore_test_util.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ ToolRun runDbtool(const QStringList& args) {
     QProcess p;
     prepareTool(p);
     p.start(dbtool(), args);
-    p.waitForFinished(120000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }

@@ -8,6 +8,7 @@
 #include "database/vouchers/ui/form8005.h"
 #include "entrywindow.h"
 #include "fixture.h"
+#include "support/test_env.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -418,7 +419,9 @@ TEST_F(EditorTest, TakenAccountsShowTheirColumnsAndMoveOn) {
 // are not lost: its end, Enter or the editor's leaving runs the change step for them, while
 // text the program puts into the editor in the period still stays out of the grid.
 TEST_F(EditorTest, KeysTypedInTheQuietPeriodCount) {
-    p().Timer2->setInterval(500);
+    // a period no busy machine outlasts while the keys are typed; where the test wants it to
+    // end by itself, it is shortened then
+    p().Timer2->setInterval(600000);
     const auto inQuiet = [&](int r, int c, const QString& typed) {
         place(r, c);
         p().startQuietPeriod();
@@ -428,8 +431,9 @@ TEST_F(EditorTest, KeysTypedInTheQuietPeriodCount) {
     // the list filters when the period ends by itself
     inQuiet(1, 2, QStringLiteral("560204"));
     EXPECT_EQ(p().List1->count(), 185);   // not yet
-    QTest::qWait(700);
-    EXPECT_FALSE(p().inQuietPeriod());
+    p().Timer2->setInterval(50);           // restarts the running period
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p().inQuietPeriod(); }, 60000));
+    p().Timer2->setInterval(600000);
     EXPECT_EQ(listTexts(p().List1), QStringList{QStringLiteral("560204\t管理费用-差旅费")});
     settle();
 
@@ -676,7 +680,7 @@ TEST_F(EditorTest, OneVoucherTypedWithKeysAlone) {
     QProcess tool;
     tool.start(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("dbtool")),
                {QStringLiteral("vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("--month"), QStringLiteral("3")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_TRUE(tool.waitForFinished(zt::test::kProcessWaitMs));
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n')).filter(QStringLiteral("记-29"));
     EXPECT_EQ(lines, (QStringList{
                          QStringLiteral("2025-03-31\t记-29\t1\t报销差旅费\t560204\t管理费用-差旅费【销售部】\t2000.00\t\t3003\t"),

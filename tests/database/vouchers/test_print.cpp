@@ -11,6 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/voucherprint.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,7 +332,7 @@ namespace {
 int run(const QString& tool, const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.start(binFile(tool), args);
-    if (!p.waitForFinished(180000)) return -1;
+    if (!p.waitForFinished(zt::test::kProcessWaitMs)) return -1;
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitCode();
 }

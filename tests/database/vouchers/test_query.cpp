@@ -3,6 +3,7 @@
 
 #include "database/vouchers/query.h"
 #include "fixture.h"
+#include "support/test_env.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -295,7 +296,7 @@ TEST(QueryTool, ShowAndDelete) {
         args.insert(1, mdb);
         QProcess p;
         p.start(tool, args);
-        p.waitForFinished(60000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         *out = QString::fromUtf8(p.readAllStandardOutput());
         if (err) *err = QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();

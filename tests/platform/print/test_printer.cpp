@@ -215,7 +215,7 @@ TEST(PdfPrinter, TextsAreFoundByPdftotext) {
     }
     QProcess run;
     run.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_TRUE(run.waitForFinished(zt::test::kProcessWaitMs));
     const QString text = QString::fromUtf8(run.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("资产负债表"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1,234.56"))) << text.toStdString();
@@ -244,7 +244,7 @@ private:
 std::optional<QPointF> wordAt(const QString& pdftotext, const QString& pdf, const QString& word) {
     QProcess run;
     run.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!run.waitForFinished(60000)) return std::nullopt;
+    if (!run.waitForFinished(zt::test::kProcessWaitMs)) return std::nullopt;
     const QString html = QString::fromUtf8(run.readAllStandardOutput());
     const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
     for (auto it = re.globalMatch(html); it.hasNext();) {

@@ -965,7 +965,7 @@ bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pd
 QString pdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -991,7 +991,7 @@ TEST(SheetPrint, OverflowingTextIsPrintedOnce) {
     auto rawText = [&pdf] {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-        p.waitForFinished(30000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     ASSERT_EQ(printSheetToPdf(ws, pdf), 1);
@@ -1013,7 +1013,7 @@ QStringList pdfPagesText(const QString& pdf) {
     QProcess p;
     p.start(gs, {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=txtwrite"),
                  QStringLiteral("-sOutputFile=") + out.file(QStringLiteral("p%03d.txt")), pdf});
-    p.waitForFinished(60000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     QStringList pages;
     for (int page = 1;; ++page) {
         QFile f(out.file(QStringLiteral("p%1.txt").arg(page, 3, 10, QLatin1Char('0'))));

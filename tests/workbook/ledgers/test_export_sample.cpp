@@ -15,6 +15,7 @@
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ TEST(LedgerExportSample, OneLedgerPerUsedAccountWithWorkingLinks) {
     QProcess lo;
     lo.start(soffice, {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
                        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), file});
-    ASSERT_TRUE(lo.waitForFinished(180000));
+    ASSERT_TRUE(lo.waitForFinished(zt::test::kProcessWaitMs));
     EXPECT_TRUE(QFileInfo::exists(QDir(dir.path()).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"))))
         << lo.readAllStandardError().toStdString();
 }

@@ -302,7 +302,7 @@ TEST_P(SampleInitialised, PassesTheWholeDataCheck) {
     auto run = [&](const QStringList& args) {
         QProcess p;
         p.start(bin + QStringLiteral("/booktool"), args);
-        p.waitForFinished(120000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         return std::pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
     };
     const auto init = run({QStringLiteral("init"), sample, QString::number(GetParam()), blank});

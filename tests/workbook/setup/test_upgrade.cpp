@@ -5,6 +5,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
 #include "workbook/setup/upgrade.h"
+#include "support/test_env.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -319,7 +320,7 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
     auto balance = [&](const QString& book, const QString& out) {
         QProcess p;
         p.start(bin + QStringLiteral("/booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), out});
-        p.waitForFinished(120000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         Application a;
         Workbook* wb = a.Open(out);
@@ -331,7 +332,7 @@ TEST_F(UpgradeTest, SampleUpgradedKeepsItsBalanceTable) {
         QProcess p;
         p.start(bin + QStringLiteral("/booktool"), {QStringLiteral("check"), o.saveAs, program.file(QStringLiteral("checked.xlsm")),
                                                     QStringLiteral("--answer-no")});
-        p.waitForFinished(120000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
     }
     const Block was = balance(copy, program.file(QStringLiteral("old-balance.xlsx")));

@@ -306,7 +306,7 @@ protected:
         const QString saved = scratch.file(QStringLiteral("book.xlsm")), written = scratch.file(QStringLiteral("openpyxl.xlsm"));
         QProcess probe;
         probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-        if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) return false;
+        if (!probe.waitForFinished(zt::test::kProcessWaitMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) return false;
         wb->SaveAs(saved);
         wb->Close(false);
         app::resetState();
@@ -316,7 +316,7 @@ protected:
                                                        "wb = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n") +
                                             script + QStringLiteral("\nwb.save(sys.argv[2])\n"),
                   saved, written});
-        EXPECT_TRUE(py.waitForFinished(120000));
+        EXPECT_TRUE(py.waitForFinished(zt::test::kProcessWaitMs));
         EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
         wb = app::spreadsheetApplication().Open(written);
         attach();

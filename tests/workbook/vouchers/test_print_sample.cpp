@@ -14,6 +14,7 @@
 #include "workbook/layout/voucherprint.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/printrun.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ struct Opened {
 QString pdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
+    p.waitForFinished(zt::test::kProcessWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
@@ -78,7 +79,7 @@ private:
 int runTool(const QString& tool, const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.start(binFile(tool), args);
-    if (!p.waitForFinished(120000)) return -1;
+    if (!p.waitForFinished(zt::test::kProcessWaitMs)) return -1;
     if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitCode();
 }

@@ -16,6 +16,7 @@
 #include "workbook/readers/cells.h"
 #include "workbook/vouchers/accounttree.h"
 #include "workbook/vouchers/ledgerpreview.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ TEST(TreeSample, BooktoolTreeAndPreview) {
         SCOPED_TRACE(c.name);
         QProcess p;
         p.start(bin.filePath(QStringLiteral("booktool")), c.args);
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(zt::test::kProcessWaitMs));
         EXPECT_EQ(p.exitCode(), c.exit);
         const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
         for (int i = 0; i < c.firstLines.size(); ++i) {

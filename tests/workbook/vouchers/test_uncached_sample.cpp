@@ -28,7 +28,7 @@ ToolRun booktool(QStringList args) {
     QProcess p;
     p.start(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("booktool")), args);
     ToolRun r;
-    if (!p.waitForFinished(120000)) return r;
+    if (!p.waitForFinished(zt::test::kProcessWaitMs)) return r;
     r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
     return r;

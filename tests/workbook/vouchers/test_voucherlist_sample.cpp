@@ -7,6 +7,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ TEST(VoucherListSample, Booktool) {
     auto run = [&](const QStringList& args, int* code) {
         QProcess p;
         p.start(tool, args);
-        p.waitForFinished(60000);
+        p.waitForFinished(zt::test::kProcessWaitMs);
         *code = p.exitCode();
         return QString::fromUtf8(p.readAllStandardOutput());
     };
