@@ -105,8 +105,6 @@ int runCommand(const QStringList& args) {
 
 } // namespace
 
-bool isImportCommand(const QString& cmd) { return cmd == QLatin1String("import-columns") || cmd == QLatin1String("import"); }
-
 int importCommand(const QStringList& args) {
     if (args.value(0) == QLatin1String("import-columns")) return columnsCommand(args);
     if (args.value(0) == QLatin1String("import")) return runCommand(args);

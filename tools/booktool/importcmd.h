@@ -14,7 +14,6 @@
 
 namespace booktool {
 
-bool isImportCommand(const QString& cmd);
 // args[0] is the command.
 int importCommand(const QStringList& args);
 

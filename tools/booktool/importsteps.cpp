@@ -98,11 +98,6 @@ int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* p
 
 } // namespace
 
-bool isImportStepCommand(const QString& cmd) {
-    return cmd == QLatin1String("tidy-balance") || cmd == QLatin1String("prepare-balance") || cmd == QLatin1String("normalise-codes") ||
-           cmd == QLatin1String("copy-staging");
-}
-
 int importStepCommand(const QStringList& args) {
     const QString cmd = args.value(0);
     if (cmd == QLatin1String("tidy-balance") && args.size() == 4) {

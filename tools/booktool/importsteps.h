@@ -19,7 +19,6 @@
 
 namespace booktool {
 
-bool isImportStepCommand(const QString& cmd);
 // args[0] is the command.
 int importStepCommand(const QStringList& args);
 

@@ -24,9 +24,6 @@ namespace booktool {
 
 namespace {
 
-const QStringList kCommands = {QStringLiteral("init"), QStringLiteral("protect"), QStringLiteral("unprotect"), QStringLiteral("renumber"),
-                               QStringLiteral("report-lines"), QStringLiteral("mark-used"), QStringLiteral("refresh-names")};
-
 int usage() {
     std::fprintf(stderr, "用法：\n"
                          "  booktool init 账套文件 会计制度(0|10|20|30) 输出文件\n"
@@ -109,8 +106,6 @@ int unprotect(const QStringList& a) {
 }
 
 } // namespace
-
-bool isSetupCommand(const QString& name) { return kCommands.contains(name); }
 
 int setupCommand(const QStringList& a) {
     ConsoleAnswerer answers(ui::vbYes);

@@ -15,7 +15,6 @@
 
 namespace booktool {
 
-bool isSetupCommand(const QString& name);
 // args[0] is the command name.
 int setupCommand(const QStringList& args);
 

@@ -1,34 +1,7 @@
-// dbtool: create and inspect database account sets from the command line.
-//   dbtool new PATH SYSTEM    create and seed an account set as the wizard does (1, 10, 20, 30)
-//   dbtool settings PATH      print what the settings loader reads
-//   dbtool check PATH         the engine's check of every page of the file (exit 1 when damaged)
-//   dbtool print-vouchers PATH YEAR MONTH OUT [--vouchers 记-1,记-5]
-//                             the month's print-format vouchers (tools/dbtool/print.h)
-//   dbtool balance FILE YEAR MONTH OUT.xlsx [--no-items] [--cross-year] [--keep-empty]
-//                             导出 of 科目余额表, saved (tools/dbtool/balance.h)
-//   dbtool generate OUT ACCOUNTS LINES [--system N] [--year Y] [--years 2] [--cash-items]
-//                             the generated book of booktool generate with the same
-//                             arguments, as a database account set (N: 1, 10, 20, 30; 1
-//                             unless given; Y 2025 unless given); an existing OUT is refused
-//   dbtool vouchers, save-voucher, next-number, default-date, unit-price, show-voucher,
-//   delete-voucher
-//                             the voucher commands (tools/dbtool/vouchers.h)
-//   dbtool accounts, items    the account list and the item picker of voucher entry
-//                             (tools/dbtool/lookups.h)
-//   dbtool chart, add-account, rename-account, delete-account, add-item, rename-item,
-//   delete-item               the chart and item commands (tools/dbtool/chart.h)
-//   dbtool openings, add-item-opening, delete-item-opening, set-report-line
-//                             the opening and report-line commands (tools/dbtool/openings.h)
-//   dbtool balance-time FILE YEAR MONTH
-//                             milliseconds of the reference scan, the balance engine and the
-//                             balance page's grid fill
-//                             (tools/dbtool/balancetime.h)
-//   dbtool statement FILE YEAR PERIOD KIND OUT
-//                             a balance sheet as its page computes it (tools/dbtool/statement.h)
-//   dbtool ledger             the ledgers of the ledger pages (tools/dbtool/ledger.h)
-//   dbtool template, close    voucher templates and the period-end closing (tools/dbtool/closing.h)
-//   dbtool to-workbook FILE OUT
-//                             the account set copied into a new workbook (tools/dbtool/toworkbook.h)
+// dbtool: a database account set's commands from the command line, on the same computing code
+// as the working window's pages. The commands, their arguments and what each does are the
+// table at the end of this file (dbtool without arguments prints it); the larger ones live in
+// the files beside this one.
 
 #include "database/store/creation.h"
 #include "database/store/schema.h"
@@ -49,6 +22,7 @@
 #include "tools/dbtool/statement.h"
 #include "tools/dbtool/vouchers.h"
 #include "tools/dbtool/toworkbook.h"
+#include "tools/cli/commandtable.h"
 
 #include <QElapsedTimer>
 #include <QApplication>
@@ -70,43 +44,7 @@ QTextStream& err() {
     return s;
 }
 
-int usage() {
-    err() << "用法：dbtool new 路径 会计制度(1|10|20|30)\n"
-             "      dbtool settings 路径\n"
-             "      dbtool check 路径\n"
-             "      dbtool print-vouchers 路径 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]\n"
-             "      dbtool balance 账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]\n"
-             "      dbtool generate 输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]\n"
-             "      dbtool vouchers 账套文件 年 [--month 月]\n"
-             "      dbtool save-voucher 账套文件 凭证.json [--replace 年 月 凭证号]\n"
-             "      dbtool next-number 账套文件 日期\n"
-             "      dbtool default-date 账套文件\n"
-             "      dbtool unit-price 账套文件 科目代码\n"
-             "      dbtool show-voucher 账套文件 年 月 凭证号\n"
-             "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
-             "      dbtool template 账套文件 模板序号 凭证日期\n"
-             "      dbtool close 账套文件 年 月 [--save]\n"
-             "      dbtool accounts 账套文件 文字\n"
-             "      dbtool items 账套文件 类别(1-9) 文字\n"
-             "      dbtool chart 账套文件\n"
-             "      dbtool add-account 账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷] [--move-voucher-lines]\n"
-             "      dbtool rename-account 账套文件 科目代码 科目名称\n"
-             "      dbtool delete-account 账套文件 科目代码\n"
-             "      dbtool add-item 账套文件 项目代码 项目名称\n"
-             "      dbtool rename-item 账套文件 项目代码 项目名称\n"
-             "      dbtool delete-item 账套文件 项目代码\n"
-             "      dbtool openings 账套文件 [--rollup]\n"
-             "      dbtool add-item-opening 账套文件 科目代码 项目代码 金额\n"
-             "      dbtool delete-item-opening 账套文件 科目代码 项目代码\n"
-             "      dbtool set-report-line 账套文件 科目代码 报表格式(1-4) 行次(0 清空)\n"
-             "      dbtool balance-time 账套文件 年 月\n"
-             "      dbtool statement 账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf)\n"
-             "      dbtool cashflow-items 账套文件 年 月 种类(cf-se|cf-np)\n"
-             "      dbtool ledger 账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]\n"
-             "      dbtool to-workbook 账套文件 输出文件.xlsm\n";
-    err().flush();
-    return 2;
-}
+int commandUsage(const QString& name);
 
 int runNew(const QString& path, const QString& systemText) {
     bool ok = false;
@@ -175,7 +113,7 @@ int runSettings(const QString& path) {
 int runGenerate(const QStringList& args) {
     bool okA = false, okL = false;
     const int accounts = args[2].toInt(&okA), lines = args[3].toInt(&okL);
-    if (!okA || !okL || accounts < 21 || lines < 2) return usage();
+    if (!okA || !okL || accounts < 21 || lines < 2) return commandUsage(args[0]);
     int system = 1, year = 2025, years = 1;
     bool cashItems = false;
     for (qsizetype i = 4; i < args.size(); ++i) {
@@ -184,7 +122,7 @@ int runGenerate(const QStringList& args) {
             cashItems = true;
             continue;
         }
-        if (i + 1 >= args.size()) return usage();
+        if (i + 1 >= args.size()) return commandUsage(args[0]);
         const QString value = args[++i];
         if (opt == QLatin1String("--system")) {
             bool ok = false;
@@ -208,7 +146,7 @@ int runGenerate(const QStringList& args) {
                 return 2;
             }
         } else {
-            return usage();
+            return commandUsage(args[0]);
         }
     }
     QElapsedTimer t;
@@ -219,6 +157,65 @@ int runGenerate(const QStringList& args) {
     out() << "已生成：" << args[1] << "（" << book.chart.size() << " 个科目，" << book.lines.size() << " 行凭证，"
           << t.elapsed() << " ms）\n";
     return 0;
+}
+
+int newCommand(const QStringList& args) { return args.size() == 3 ? runNew(args[1], args[2]) : commandUsage(args[0]); }
+int settingsCommand(const QStringList& args) { return args.size() == 2 ? runSettings(args[1]) : commandUsage(args[0]); }
+int checkCommand(const QStringList& args) { return args.size() == 2 ? runCheck(args[1]) : commandUsage(args[0]); }
+int generateCommand(const QStringList& args) { return args.size() >= 4 ? runGenerate(args) : commandUsage(args[0]); }
+
+using cli::Group;
+// Grouped by what a user does; within a group in the order a user meets them.
+const cli::Command kCommands[] = {
+    // keep books
+    {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand},
+    {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
+    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件的每一页（损坏时退出码 1）", checkCommand},
+    {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
+    {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证", dbtool::voucherCommand},
+    {"next-number", Group::KeepBooks, "账套文件 日期", "录入页为该日期提出的凭证号", dbtool::voucherCommand},
+    {"default-date", Group::KeepBooks, "账套文件", "新的录入页显示的日期", dbtool::voucherCommand},
+    {"unit-price", Group::KeepBooks, "账套文件 科目代码", "一个科目的发出单价", dbtool::voucherCommand},
+    {"show-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "凭证查看窗口显示的一张凭证", dbtool::voucherCommand},
+    {"delete-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "像查询页的“删除”那样删除一张凭证", dbtool::voucherCommand},
+    {"template", Group::KeepBooks, "账套文件 模板序号 凭证日期", "凭证模板按该日期写入录入表格的样子", dbtool::closingCommand},
+    {"print-vouchers", Group::KeepBooks, "账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]", "本月（或所列）凭证的打印格式，写成 PDF 或保存打印工作簿", dbtool::printVouchersCommand},
+    {"accounts", Group::KeepBooks, "账套文件 文字", "凭证录入的科目列表为该文字列出的科目", dbtool::lookupCommand},
+    {"items", Group::KeepBooks, "账套文件 类别(1-9) 文字", "凭证录入的项目选择窗口为该文字列出的项目", dbtool::lookupCommand},
+    {"chart", Group::KeepBooks, "账套文件", "会计科目页的各行", dbtool::chartCommand},
+    {"add-account", Group::KeepBooks, "账套文件 科目代码 科目名称 [--category 科目类别] [--side 借|贷] [--move-voucher-lines]", "增加一个科目", dbtool::chartCommand},
+    {"rename-account", Group::KeepBooks, "账套文件 科目代码 科目名称", "修改一个科目的名称", dbtool::chartCommand},
+    {"delete-account", Group::KeepBooks, "账套文件 科目代码", "删除一个科目（提问答“是”）", dbtool::chartCommand},
+    {"add-item", Group::KeepBooks, "账套文件 项目代码 项目名称", "增加一个核算项目", dbtool::chartCommand},
+    {"rename-item", Group::KeepBooks, "账套文件 项目代码 项目名称", "修改一个核算项目的名称", dbtool::chartCommand},
+    {"delete-item", Group::KeepBooks, "账套文件 项目代码", "删除一个核算项目（提问答“是”）", dbtool::chartCommand},
+    {"openings", Group::KeepBooks, "账套文件 [--rollup]", "期初余额的试算平衡和与下级合计不符的上级科目（--rollup 汇总并保存）", dbtool::openingsCommand},
+    {"add-item-opening", Group::KeepBooks, "账套文件 科目代码 项目代码 金额", "增加一个项目的期初余额", dbtool::openingsCommand},
+    {"delete-item-opening", Group::KeepBooks, "账套文件 科目代码 项目代码", "删除一个项目的期初余额", dbtool::openingsCommand},
+    {"set-report-line", Group::KeepBooks, "账套文件 科目代码 报表格式(1-4) 行次(0 清空)", "设置科目在报表中的行次", dbtool::openingsCommand},
+    // reports
+    {"balance", Group::Reports, "账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]", "科目余额表页的导出", dbtool::balanceCommand},
+    {"statement", Group::Reports, "账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf) [--item 项目代码]",
+     "报表页算出的资产负债表、现金流量表或利润表（业务活动表）：导出、表格文字或打印", dbtool::statementCommand},
+    {"cashflow-items", Group::Reports, "账套文件 年 月 种类(cf-se|cf-np)", "到本月为止每一现金行的现金流量项目", dbtool::statementCommand},
+    // ledgers
+    {"ledger", Group::Ledgers, "账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]", "账簿页生成的明细账或总账", dbtool::ledgerCommand},
+    // period end
+    {"close", Group::PeriodEnd, "账套文件 年 月 [--save]", "本月的损益结转凭证（--save 保存）", dbtool::closingCommand},
+    // conversion
+    {"to-workbook", Group::Conversion, "账套文件 输出文件.xlsm", "把数据库账套复制为新的工作簿账套", dbtool::toWorkbookCommand},
+    // timing
+    {"balance-time", Group::Timing, "账套文件 年 月", "凭证表扫描、余额引擎和余额表页填表的毫秒数", dbtool::balanceTimeCommand},
+    // generation
+    {"generate", Group::Generation, "输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]",
+     "booktool generate 用同样参数生成的账套，写成数据库账套（已有的输出文件不覆盖）", generateCommand},
+};
+
+int commandUsage(const QString& name) {
+    for (const cli::Command& c : kCommands)
+        if (name == QLatin1String(c.name)) err() << "用法：\n" << cli::commandUsage(QStringLiteral("dbtool"), c);
+    err().flush();
+    return 2;
 }
 
 } // namespace
@@ -239,21 +236,7 @@ int main(int argc, char** argv) {
     // what saves and commands of an earlier run, killed half way, left beside the files named
     app::removeLeftoversBeside(args.mid(1));
     try {
-        if (args.size() == 3 && args[0] == QLatin1String("new")) return runNew(args[1], args[2]);
-        if (args.size() == 2 && args[0] == QLatin1String("settings")) return runSettings(args[1]);
-        if (args.size() == 2 && args[0] == QLatin1String("check")) return runCheck(args[1]);
-        if (!args.isEmpty() && args[0] == QLatin1String("print-vouchers")) return dbtool::printVouchersCommand(args);
-        if (args.size() >= 4 && args[0] == QLatin1String("generate")) return runGenerate(args);
-        if (!args.isEmpty() && args[0] == QLatin1String("balance")) return dbtool::balanceCommand(args);
-        if (const int code = dbtool::voucherCommand(args); code >= 0) return code;
-        if (const int code = dbtool::lookupCommand(args); code >= 0) return code;
-        if (const int code = dbtool::chartCommand(args); code >= 0) return code;
-        if (const int code = dbtool::openingsCommand(args); code >= 0) return code;
-        if (const int code = dbtool::balanceTimeCommand(args); code >= 0) return code;
-        if (const int code = dbtool::statementCommand(args); code >= 0) return code;
-        if (const int code = dbtool::ledgerCommand(args); code >= 0) return code;
-        if (const int code = dbtool::closingCommand(args); code >= 0) return code;
-        if (const int code = dbtool::toWorkbookCommand(args); code >= 0) return code;
+        return cli::dispatch(QStringLiteral("dbtool"), kCommands, args);
     } catch (const db::Error& e) {
         err() << e.message() << '\n';
         return 1;
@@ -264,5 +247,4 @@ int main(int argc, char** argv) {
         err() << "失败：" << QString::fromUtf8(e.what()) << '\n';
         return 1;
     }
-    return usage();
 }

@@ -1,0 +1,121 @@
+// booktool and dbtool list what they run: the usage each prints without arguments names every
+// command its dispatch takes, under the group a user looks for it in, a command given nothing
+// after its name answers with its own line, and the README's tools section names the same
+// commands under the same groups.
+
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+const QStringList kTools = {QStringLiteral("booktool"), QStringLiteral("dbtool")};
+
+// The usage's group headings and the README's, in the order both list them.
+const QList<std::pair<QString, QString>> kGroups = {
+    {QStringLiteral("记账与账套设置"), QStringLiteral("Keep books")}, {QStringLiteral("报表"), QStringLiteral("Reports")},
+    {QStringLiteral("账簿"), QStringLiteral("Ledgers")},               {QStringLiteral("期末处理"), QStringLiteral("Period end")},
+    {QStringLiteral("账套转换"), QStringLiteral("Conversion")},       {QStringLiteral("导入"), QStringLiteral("Import")},
+    {QStringLiteral("审计"), QStringLiteral("Audit")},                 {QStringLiteral("服务工具"), QStringLiteral("Service")},
+    {QStringLiteral("计时"), QStringLiteral("Timing")},               {QStringLiteral("生成账套"), QStringLiteral("Generation")}};
+
+QString englishGroup(const QString& heading) {
+    for (const auto& [chinese, english] : kGroups)
+        if (chinese == heading) return english;
+    return QStringLiteral("(unknown group %1)").arg(heading);
+}
+
+// "tool command" -> group, as a tool's usage lists them; a command listed twice is reported.
+QMap<QString, QString> usageCommands(const QString& tool, QStringList* twice) {
+    QString text;
+    EXPECT_EQ(runTool(tool, {}, &text), 2) << tool.toStdString();
+    QMap<QString, QString> out;
+    QString group;
+    static const QRegularExpression heading(QStringLiteral("^(\\S+)：$"));
+    const QRegularExpression line(QStringLiteral("^  %1 (\\S+) ").arg(tool));
+    for (const QString& l : text.split(QLatin1Char('\n'))) {
+        if (const auto h = heading.match(l); h.hasMatch()) group = englishGroup(h.captured(1));
+        if (const auto c = line.match(l); c.hasMatch()) {
+            const QString key = tool + QLatin1Char(' ') + c.captured(1);
+            if (out.contains(key)) *twice << key;
+            out[key] = group;
+        }
+    }
+    return out;
+}
+
+// The same from the README's "## Tools" section: "### Group" headings (in *headings, in order)
+// and "- `tool command" items.
+QMap<QString, QString> readmeCommands(QStringList* twice, QStringList* headings) {
+    QFile f(QStringLiteral(ZT_README));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ZT_README;
+    QMap<QString, QString> out;
+    bool inTools = false;
+    QString group;
+    static const QRegularExpression item(QStringLiteral("^- `(booktool|dbtool) (\\S+)"));
+    for (const QString& l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (l.startsWith(QLatin1String("## "))) inTools = l == QLatin1String("## Tools");
+        if (!inTools) continue;
+        if (l.startsWith(QLatin1String("### "))) *headings << (group = l.mid(4).trimmed());
+        if (const auto m = item.match(l); m.hasMatch()) {
+            const QString key = m.captured(1) + QLatin1Char(' ') + m.captured(2).remove(QLatin1Char('`'));
+            if (out.contains(key)) *twice << key;
+            out[key] = group;
+        }
+    }
+    return out;
+}
+
+// "tool command (group)" lines of what `a` holds and `b` does not, or holds under another group.
+QStringList missingFrom(const QMap<QString, QString>& a, const QMap<QString, QString>& b) {
+    QStringList out;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        if (b.value(it.key()) != it.value()) out << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
+    return out;
+}
+
+} // namespace
+
+TEST(ToolUsage, ListsEveryCommandOnceAndEachAnswersWithItsOwnLine) {
+    for (const QString& tool : kTools) {
+        SCOPED_TRACE(tool.toStdString());
+        QStringList twice;
+        const QMap<QString, QString> commands = usageCommands(tool, &twice);
+        EXPECT_GT(commands.size(), 30);
+        EXPECT_TRUE(twice.isEmpty()) << twice.join(QLatin1Char(' ')).toStdString();
+        for (auto it = commands.begin(); it != commands.end(); ++it) {
+            EXPECT_NE(it.value(), QString()) << it.key().toStdString() << " listed before any group";
+            EXPECT_FALSE(it.value().startsWith(QLatin1String("(unknown"))) << it.key().toStdString() << ": " << it.value().toStdString();
+            // the dispatch knows the command: nothing after its name gives its own usage line
+            const QString name = it.key().section(QLatin1Char(' '), 1);
+            QString text;
+            EXPECT_EQ(runTool(tool, {name}, &text), 2) << name.toStdString();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("用法：\n  %1 %2 ").arg(tool, name))) << text.toStdString();
+        }
+        // a command it does not have: named, with the whole list
+        QString text;
+        EXPECT_EQ(runTool(tool, {QStringLiteral("no-such-command"), QStringLiteral("x")}, &text), 2);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("没有“no-such-command”这个命令。\n用法："))) << text.toStdString();
+    }
+}
+
+TEST(ToolUsage, ReadmeNamesTheSameCommandsUnderTheSameGroups) {
+    QStringList twice;
+    QMap<QString, QString> usage;
+    for (const QString& tool : kTools) usage.insert(usageCommands(tool, &twice));
+    QStringList headings;
+    const QMap<QString, QString> readme = readmeCommands(&twice, &headings);
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(missingFrom(usage, readme), QStringList()) << "in the usage, not so in the README";
+    EXPECT_EQ(missingFrom(readme, usage), QStringList()) << "in the README, not so in the usage";
+    // the README's groups are the usage's, in the same order
+    QStringList order;
+    for (const auto& [chinese, english] : kGroups) order << english;
+    EXPECT_EQ(headings, order);
+}

@@ -1,0 +1,68 @@
+#include "tools/cli/commandtable.h"
+
+#include <cstdio>
+
+namespace cli {
+
+namespace {
+
+constexpr Group kGroups[] = {Group::KeepBooks, Group::Reports, Group::Ledgers, Group::PeriodEnd, Group::Conversion,
+                             Group::Import,    Group::Audit,   Group::Service, Group::Timing,    Group::Generation};
+
+void print(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+QString groupTitle(Group group) {
+    switch (group) {
+    case Group::KeepBooks: return QStringLiteral("记账与账套设置");
+    case Group::Reports: return QStringLiteral("报表");
+    case Group::Ledgers: return QStringLiteral("账簿");
+    case Group::PeriodEnd: return QStringLiteral("期末处理");
+    case Group::Conversion: return QStringLiteral("账套转换");
+    case Group::Import: return QStringLiteral("导入");
+    case Group::Audit: return QStringLiteral("审计");
+    case Group::Service: return QStringLiteral("服务工具");
+    case Group::Timing: return QStringLiteral("计时");
+    case Group::Generation: return QStringLiteral("生成账套");
+    }
+    return QString();
+}
+
+QString commandUsage(const QString& tool, const Command& command) {
+    return QStringLiteral("  %1 %2 %3\n      %4\n")
+        .arg(tool, QString::fromUtf8(command.name), QString::fromUtf8(command.synopsis), QString::fromUtf8(command.summary));
+}
+
+QString usageText(const QString& tool, std::span<const Command> commands) {
+    QString text = QStringLiteral("用法：%1 命令 参数…\n").arg(tool);
+    for (Group g : kGroups) {
+        QString lines;
+        for (const Command& c : commands)
+            if (c.group == g) lines += commandUsage(tool, c);
+        if (!lines.isEmpty()) text += QStringLiteral("\n%1：\n").arg(groupTitle(g)) + lines;
+    }
+    return text;
+}
+
+int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args) {
+    if (args.isEmpty()) {
+        print(usageText(tool, commands));
+        return 2;
+    }
+    for (const Command& c : commands) {
+        if (args[0] != QLatin1String(c.name)) continue;
+        if (args.size() == 1) {
+            print(QStringLiteral("用法：\n") + commandUsage(tool, c));
+            return 2;
+        }
+        return c.run(args);
+    }
+    print(QStringLiteral("没有“%1”这个命令。\n").arg(args[0]) + usageText(tool, commands));
+    return 2;
+}
+
+} // namespace cli

@@ -1,0 +1,36 @@
+#pragma once
+// A command-line tool's commands as one table: the tool runs only what the table lists and
+// prints its usage from the same lines, so the two cannot drift apart.
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace cli {
+
+// What a user does with a command; the usage lists the groups in this order.
+enum class Group { KeepBooks, Reports, Ledgers, PeriodEnd, Conversion, Import, Audit, Service, Timing, Generation };
+
+struct Command {
+    const char* name;
+    Group group;
+    const char* synopsis;   // the arguments after the name
+    const char* summary;    // what it does, one line
+    int (*run)(const QStringList& args);   // args[0] is the name; returns the exit status
+};
+
+// The group's heading in the usage text.
+QString groupTitle(Group group);
+
+// Every command under its group's heading: "  TOOL NAME SYNOPSIS", its summary below.
+QString usageText(const QString& tool, std::span<const Command> commands);
+
+// One command's lines of the usage text.
+QString commandUsage(const QString& tool, const Command& command);
+
+// Runs args[0]'s command with args. No command, an unknown one, or a command given nothing
+// after its name (every command takes arguments) prints the usage (that command's own lines
+// for the last) on stderr and returns 2.
+int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args);
+
+} // namespace cli
