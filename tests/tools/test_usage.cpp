@@ -25,6 +25,15 @@ const QList<std::pair<QString, QString>> kGroups = {
     {QStringLiteral("审计"), QStringLiteral("Audit")},                 {QStringLiteral("服务工具"), QStringLiteral("Service")},
     {QStringLiteral("计时"), QStringLiteral("Timing")},               {QStringLiteral("生成账套"), QStringLiteral("Generation")}};
 
+// The tool's exit code; *text what it printed, without the note Qt itself prints first where
+// the session has no runtime folder (as in CI).
+int runToolText(const QString& tool, const QStringList& args, QString* text) {
+    const int code = runTool(tool, args, text);
+    static const QRegularExpression qtNote(QStringLiteral("^QStandardPaths: [^\\n]*\\n"));
+    text->remove(qtNote);
+    return code;
+}
+
 QString englishGroup(const QString& heading) {
     for (const auto& [chinese, english] : kGroups)
         if (chinese == heading) return english;
@@ -34,7 +43,7 @@ QString englishGroup(const QString& heading) {
 // "tool command" -> group, as a tool's usage lists them; a command listed twice is reported.
 QMap<QString, QString> usageCommands(const QString& tool, QStringList* twice) {
     QString text;
-    EXPECT_EQ(runTool(tool, {}, &text), 2) << tool.toStdString();
+    EXPECT_EQ(runToolText(tool, {}, &text), 2) << tool.toStdString();
     QMap<QString, QString> out;
     QString group;
     static const QRegularExpression heading(QStringLiteral("^(\\S+)：$"));
@@ -95,12 +104,12 @@ TEST(ToolUsage, ListsEveryCommandOnceAndEachAnswersWithItsOwnLine) {
             // the dispatch knows the command: nothing after its name gives its own usage line
             const QString name = it.key().section(QLatin1Char(' '), 1);
             QString text;
-            EXPECT_EQ(runTool(tool, {name}, &text), 2) << name.toStdString();
+            EXPECT_EQ(runToolText(tool, {name}, &text), 2) << name.toStdString();
             EXPECT_TRUE(text.startsWith(QStringLiteral("用法：\n  %1 %2 ").arg(tool, name))) << text.toStdString();
         }
         // a command it does not have: named, with the whole list
         QString text;
-        EXPECT_EQ(runTool(tool, {QStringLiteral("no-such-command"), QStringLiteral("x")}, &text), 2);
+        EXPECT_EQ(runToolText(tool, {QStringLiteral("no-such-command"), QStringLiteral("x")}, &text), 2);
         EXPECT_TRUE(text.startsWith(QStringLiteral("没有“no-such-command”这个命令。\n用法："))) << text.toStdString();
     }
 }
