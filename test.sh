@@ -2,7 +2,9 @@
 # Installs what is missing, builds and runs every test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-"$ROOT/scripts/setup.sh" Release
+# LibreOffice's spreadsheet without windows: some tests read back with it what the program
+# writes (they are skipped where it is missing).
+"$ROOT/scripts/setup.sh" Release libreoffice-calc-nogui
 BUILD_DIR="${ZT_BUILD_DIR:-$ROOT/build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
