@@ -37,7 +37,7 @@ AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request) {
     return f;
 }
 
-AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request, const AuditLedgerBuilder& build) {
+ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request) {
     const AuditLedgerFields f = auditLedgerFields(request);
     ledgers::LedgerBuildRequest spec;
     spec.account = f.account;
@@ -56,6 +56,11 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
     spec.lastVoucherYear = request.lastVoucherYear;
     spec.lastVoucherMonth = request.lastVoucherMonth;
     spec.application = request.application;
+    return spec;
+}
+
+AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerRequest& request, const AuditLedgerBuilder& build) {
+    const ledgers::LedgerBuildRequest spec = auditLedgerSpec(request);
     sheet::Application& xl = ledgers::applicationOf(request.application, wb);
     AuditLedgerResult result;
     // however the build ends, alerts, screen updating and events are on again
@@ -85,9 +90,17 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
 }
 
 int CopySampledLines(sheet::Worksheet& sample, sheet::Worksheet& table, bool rowFormat) {
-    const sheet::Block column = sample.RangeOf(sample.Cells(2, 1), sample.Cells(kMaxSampledLines + 1, 1)).Values();
+    return CopySampledLines(sample.RangeOf(sample.Cells(2, 1), sample.Cells(kMaxSampledLines + 1, 6)).Values(), table, rowFormat);
+}
+
+int CopySampledLines(const sheet::Block& sample, sheet::Worksheet& table, bool rowFormat) {
+    auto blankA = [&](int r) {
+        if (r > sample.rows() || sample.cols() < 1) return true;
+        const CellValue& v = sample(r, 1);
+        return v.isEmpty() || (v.isText() && v.asText().isEmpty());
+    };
     int n = 0;
-    while (n < kMaxSampledLines && !column(n + 1, 1).isEmpty() && !(column(n + 1, 1).isText() && column(n + 1, 1).asText().isEmpty())) ++n;
+    while (n < kMaxSampledLines && !blankA(n + 1)) ++n;
     if (rowFormat) {
         table.RangeOf(table.Cells(kCheckFirstRow, 1), table.Cells(kCheckFirstRow + kCheckTemplateRows - 1, 1))
             .EntireRow()
@@ -96,7 +109,9 @@ int CopySampledLines(sheet::Worksheet& sample, sheet::Worksheet& table, bool row
     }
     if (n > kCheckTemplateRows) table.insertRows(kCheckInsertRow, n - kCheckTemplateRows, sheet::xlFormatFromLeftOrAbove);
     if (n == 0) return 0;
-    const sheet::Block lines = sample.RangeOf(sample.Cells(2, 1), sample.Cells(n + 1, 6)).Values();
+    sheet::Block lines(n, 6);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= 6 && c <= sample.cols(); ++c) lines(r, c) = sample(r, c);
     table.RangeOf(table.Cells(kCheckFirstRow, 1), table.Cells(kCheckFirstRow + n - 1, 6)).setValues(lines);
     return n;
 }

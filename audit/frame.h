@@ -66,6 +66,10 @@ struct AuditLedgerFields {
 };
 AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request);
 
+// The ledger request of `request` as the builder takes it: the detail ledger of the account
+// over the audit year, requested by the papers.
+ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request);
+
 struct AuditLedgerResult {
     std::optional<ledgers::Stop> stop;   // the build stopped with its own message: the run ends
     bool written = false;
@@ -87,6 +91,8 @@ constexpr int kMaxSampledLines = 199;
 // more than 14 lines insert the surplus rows at row 16 in one go; values of A-F, cell values
 // unchanged. Returns the number of lines copied.
 int CopySampledLines(sheet::Worksheet& sample, sheet::Worksheet& table, bool rowFormat);
+// The same from a sample's values held in memory (from row 2, at least to F).
+int CopySampledLines(const sheet::Block& sample, sheet::Worksheet& table, bool rowFormat);
 
 // A template table that lists one row per item: `templateRows` item rows, surplus rows
 // inserted at `insertRow`; items numbered from `firstNumber` in column A at row k + `offset`

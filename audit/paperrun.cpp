@@ -1,7 +1,12 @@
 #include "audit/paperrun.h"
 
 #include "platform/sheet/sheeterror.h"
+#include "platform/ui/core/errortrap.h"
 #include "workbook/layout/cells.h"
+#include "workbook/layout/macros.h"
+#include "workbook/ledgers/counteraccounts.h"
+#include "workbook/ledgers/finish.h"
+#include "workbook/ledgers/output.h"
 
 namespace audit {
 
@@ -30,14 +35,49 @@ double BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
 
 void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
     lastLedger = request;
-    const ledgers::LedgerBuild built =
-        buildLedger ? buildLedger(*accountWorkbook, request)
-                    : ledgers::buildLedger(*accountWorkbook, request,
-                                           ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.account) : nullptr);
-    if (built.stop) {
-        if (!built.stop->message.isEmpty()) message(built.stop->message);
+    computeLedger(request);
+}
+
+bool PaperRun::computeLedger(const ledgers::LedgerBuildRequest& request) {
+    auto stopWith = [&](const std::optional<ledgers::Stop>& stop) {
+        if (!stop) return;
+        if (!stop->message.isEmpty()) message(stop->message);
         throw PaperFailure(QString());
+    };
+    ledgerValues = sheet::Block();
+    if (buildLedger) {
+        const ledgers::LedgerBuild built = buildLedger(*accountWorkbook, request);
+        stopWith(built.stop);
+        if (sheet::Worksheet* ws = accountWorkbook->findSheet(ledgers::kDetailSheet)) {
+            const sheet::Area used = ws->UsedRange().area();
+            ledgerValues = ws->RangeOf(ws->Cells(1, 1), ws->Cells(used.r2, used.c2)).Values();
+        }
+        return built.written;
     }
+    // the switches come back on however the ledger ends, as a build leaves them
+    sheet::Application& xl = ledgers::applicationOf(request.application, *accountWorkbook);
+    const std::optional<ledgers::Stop> stop = ledgers::stopOf([&] {
+        const ledgers::LedgerBlocks* blocks = ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.account) : nullptr;
+        const ledgers::LedgerStart start = ledgers::startLedger(*accountWorkbook, request, blocks);
+        const ledgers::ComputedLedger c = ledgers::computeLedger(*accountWorkbook, request, start);
+        if (c.stop) throw ui::CommandStop(c.stop->message, c.stop->flags);
+        ledgerValues = ledgers::ledgerSheetValues(*accountWorkbook, request, c);
+    });
+    xl.DisplayAlerts = true;
+    xl.ScreenUpdating = true;
+    xl.EnableEvents = true;
+    xl.CutCopyMode = 0;
+    stopWith(stop);
+    return true;
+}
+
+void PaperRun::fillCounterAccounts() {
+    const sheet::Block& v = ledgerValues;
+    if (v.rows() < 4 || v.cols() < 9 || !v(4, 9).isText() || v(4, 9).asText() != ledgers::counterCaption()) return;
+    if (!accountWorkbook->Parent() || !ledgers::counterFillRegistered(*accountWorkbook->Parent())) return;
+    if (layout::workbookKind(*accountWorkbook) != layout::WorkbookKind::AccountSet) return;
+    if (!ledgerBlocks) ledgerBlocks = std::make_shared<ledgers::LedgerBlockCache>();
+    ledgers::fillCounterAccounts(*accountWorkbook, ledgerValues, *ledgerBlocks);
 }
 
 QString PaperRun::ledgerAccount(int row) const {

@@ -43,7 +43,8 @@ struct BalanceSnapshot {
 struct Sampling {
     std::int32_t g_sampleThreshold = 0;              // whole currency units; 0 drops nothing
     std::array<std::int32_t, 2> g_sampleSkipFlags{}; // credit, then debit: 1 leaves the side out of one run
-    sheet::Worksheet* g_sampleSheet = nullptr;       // the 明细账 last sampled
+    sheet::Worksheet* g_sampleSheet = nullptr;       // the 明细账 last sampled (the sampling command's)
+    sheet::Block lastSample;                         // a paper run's last sample: its rows from row 2, A to J
 };
 
 // A failure a procedure ends the run with: its message names the sheet and cell; an empty
@@ -69,12 +70,15 @@ struct PaperRun {
     vb::Dictionary<std::int32_t> accountRow;      // g_dicPaperAccountRow: member key -> snapshot row
 
     // A ledger: `ledger` holds the account set's part (code structure, unit, voucher span, the
-    // application); a procedure copies it and sets the account line, years and format.
-    // `buildLedger` builds it into 明细账 of accountWorkbook (ledgers::buildLedger when empty);
-    // the last request built stays in `lastLedger` for the handler to keep as the ledger options.
+    // application); a procedure copies it and sets the account line, years and format. The
+    // ledger is computed in memory into `ledgerValues`, the values 明细账 would hold from A1; the
+    // account set is not written. `buildLedger`, a stand-in builder (tests), writes 明细账
+    // instead, which is then read. The last request stays in `lastLedger` for the handler to
+    // keep as the ledger options.
     ledgers::LedgerBuildRequest ledger;
     std::function<ledgers::LedgerBuild(sheet::Workbook&, const ledgers::LedgerBuildRequest&)> buildLedger;
     std::optional<ledgers::LedgerBuildRequest> lastLedger;
+    sheet::Block ledgerValues;
     // 科目设置表 and 凭证表 as the run's ledgers read them: once, and again only after a change.
     std::shared_ptr<ledgers::LedgerBlockCache> ledgerBlocks = std::make_shared<ledgers::LedgerBlockCache>();
     // The length of a level-2 code in the account set's code structure (6 for 4-2-…).
@@ -97,9 +101,15 @@ struct PaperRun {
     bool question(const QString& text) const { return ask ? ask(text) : false; }
     void message(const QString& text) const { if (tell) tell(text); }
     double nextRandom() { return random.next(); }
-    // Builds `request` (its account, years and format set) into 明细账; a stop's message is
-    // told and ends the run as PaperFailure with an empty message.
+    // Computes `request` (its account, years and format set) into ledgerValues, and keeps it
+    // as the last request; a stop's message is told and ends the run as PaperFailure with an
+    // empty message.
     void requestLedger(const ledgers::LedgerBuildRequest& request);
+    // The same without keeping the request; false when a stand-in builder wrote nothing.
+    bool computeLedger(const ledgers::LedgerBuildRequest& request);
+    // The counter accounts into column I of ledgerValues, as a selection of I4 on 明细账 fills
+    // them (the three-column detail ledger, where the program has the fill).
+    void fillCounterAccounts();
     // "1122          应收账款": a ledger request's account line of a snapshot row.
     QString ledgerAccount(int row) const;
 };

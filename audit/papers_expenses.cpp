@@ -70,9 +70,8 @@ void fillExpenses(PaperRun& run, const ExpensePapers& p) {
     steps::YearLedger multiColumn = steps::kVoucherTestLedger;
     multiColumn.format = ledgers::MultiColumn;
     steps::requestYearLedger(run, r0, multiColumn);
-    sheet::Worksheet* ledger = run.accountWorkbook->findSheet(ledgers::kDetailSheet);
-    if (!ledger || !LedgerHasLines(*ledger)) return;
-    const QHash<QString, double> amounts = monthlyAmounts(*ledger);
+    if (!LedgerHasLines(run.ledgerValues)) return;
+    const QHash<QString, double> amounts = monthlyAmounts(run.ledgerValues);
     if (n > 0) {
         const sheet::Block months = analysis.RangeOf(analysis.Cells(kMonthRow, 2), analysis.Cells(kMonthRow, 13)).Values();
         const sheet::Block rowNames =
@@ -120,12 +119,15 @@ std::vector<int> directSubAccountRows(const BalanceSnapshot& s, int row, int nex
 }
 
 QHash<QString, double> monthlyAmounts(sheet::Worksheet& ledger) {
-    QHash<QString, common::Amount> sums;
     const sheet::Area used = ledger.UsedRange().area();
-    const int lastRow = std::min(used.r2, kLedgerLastLine), lastColumn = std::min(used.c2, kLastAnalysisColumn);
+    return monthlyAmounts(ledger.RangeOf(ledger.Cells(1, 1), ledger.Cells(used.r2, used.c2)).Values());
+}
+
+QHash<QString, double> monthlyAmounts(const sheet::Block& ledger) {
+    QHash<QString, common::Amount> sums;
+    const int lastRow = std::min(ledger.rows(), kLedgerLastLine), lastColumn = std::min(ledger.cols(), kLastAnalysisColumn);
     if (lastRow < kLedgerFirstLine || lastColumn < kFirstAnalysisColumn) return {};
-    const sheet::Block b = ledger.RangeOf(ledger.Cells(kHeadingRow, 1), ledger.Cells(lastRow, lastColumn)).Values();
-    auto at = [&](int r, int c) -> const sheet::CellValue& { return b(r - kHeadingRow + 1, c); };
+    auto at = [&](int r, int c) -> const sheet::CellValue& { return ledger(r, c); };
     int headings = 0;
     while (kFirstAnalysisColumn + headings <= lastColumn && !blank(at(kHeadingRow, kFirstAnalysisColumn + headings))) ++headings;
     for (int r = kLedgerFirstLine; r <= lastRow; ++r) {

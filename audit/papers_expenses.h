@@ -29,5 +29,7 @@ std::vector<int> directSubAccountRows(const BalanceSnapshot& s, int row, int nex
 // cells neither empty nor 0. Reading ends at the first line with an empty summary; two columns
 // of one heading add up.
 QHash<QString, double> monthlyAmounts(sheet::Worksheet& ledger);
+// The same of the ledger's values from A1 (its rows and columns standing for the used range).
+QHash<QString, double> monthlyAmounts(const sheet::Block& ledger);
 
 } // namespace audit

@@ -6,6 +6,8 @@
 #include "workbook/layout/cells.h"
 #include "workbook/ledgers/output.h"
 
+#include <algorithm>
+
 namespace audit {
 
 using sheet::CellValue;
@@ -19,14 +21,19 @@ constexpr int kLedgerFirstRow = 6, kLedgerLastRow = 4000;
 
 bool blank(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
 
-// The sampled lines (from row 2 up to the first empty A) as the check tables take them.
-sheet::Block sampledLines(sheet::Worksheet& sample, int most) {
-    const sheet::Block b = sample.RangeOf(sample.Cells(2, 1), sample.Cells(most + 1, 6)).Values();
+const CellValue& valueAt(const sheet::Block& b, int r, int c) {
+    static const CellValue empty;
+    return r >= 1 && r <= b.rows() && c <= b.cols() ? b(r, c) : empty;
+}
+
+// The sampled lines (the sample's rows from row 2 up to the first empty A) as the check tables
+// take them.
+sheet::Block sampledLines(const sheet::Block& sample, int most) {
     int n = 0;
-    while (n < most && !blank(b(n + 1, 1))) ++n;
+    while (n < most && !blank(valueAt(sample, n + 1, 1))) ++n;
     sheet::Block out(n, 6);
     for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= 6; ++c) out(r, c) = b(r, c);
+        for (int c = 1; c <= 6; ++c) out(r, c) = valueAt(sample, r, c);
     return out;
 }
 
@@ -59,37 +66,41 @@ bool sampleSide(PaperRun& run, int costRow, bool additions) {
     steps::requestYearLedger(run, costRow);
     if (!steps::ledgerHasLines(run)) return false;
     const SampleResult r = steps::sample(run, kThreshold, steps::Skip{additions, !additions});
-    if (r.end != SampleEnd::Sampled || !r.sheet) return true;
+    if (r.end != SampleEnd::Sampled) return true;
     sheet::Worksheet& table = steps::paper(run, additions ? QStringLiteral("ZO4") : QStringLiteral("ZO5"));
-    if (additions) writeAdditions(table, sampledLines(*r.sheet, 11));
-    else writeDisposals(table, sampledLines(*r.sheet, 12));
+    if (additions) writeAdditions(table, sampledLines(r.table, 11));
+    else writeDisposals(table, sampledLines(r.table, 12));
     return true;
 }
 
-// The lines of 明细账 from row 6 to the row before the first empty A, columns A to I.
-sheet::Block ledgerLines(sheet::Worksheet& ledger) {
-    const sheet::Block b = ledger.RangeOf(ledger.Cells(kLedgerFirstRow, 1), ledger.Cells(kLedgerLastRow, 9)).Values();
+// The lines of the ledger from row 6 to the row before the first empty A, columns A to I.
+sheet::Block ledgerLines(const sheet::Block& ledger) {
     int n = 0;
-    while (n < b.rows() && !blank(b(n + 1, 1))) ++n;
+    while (kLedgerFirstRow + n <= kLedgerLastRow && !blank(valueAt(ledger, kLedgerFirstRow + n, 1))) ++n;
     sheet::Block out(n, 9);
     for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= 9; ++c) out(r, c) = b(r, c);
+        for (int c = 1; c <= 9; ++c) out(r, c) = valueAt(ledger, kLedgerFirstRow + r - 1, c);
     return out;
 }
 
 // Appends the kept lines below the ledger's own, at the first empty A from row 6.
-void appendLines(sheet::Worksheet& ledger, const sheet::Block& lines) {
-    const sheet::Block a = ledger.RangeOf(ledger.Cells(kLedgerFirstRow, 1), ledger.Cells(kLedgerLastRow, 1)).Values();
+void appendLines(sheet::Block& ledger, const sheet::Block& lines) {
     int at = kLedgerLastRow + 1;
-    for (int i = 1; i <= a.rows(); ++i)
-        if (blank(a(i, 1))) {
-            at = kLedgerFirstRow + i - 1;
+    for (int r = kLedgerFirstRow; r <= kLedgerLastRow; ++r)
+        if (blank(valueAt(ledger, r, 1))) {
+            at = r;
             break;
         }
-    ledger.RangeOf(ledger.Cells(at, 1), ledger.Cells(at + lines.rows() - 1, 9)).setValues(lines);
+    const int rows = std::max(ledger.rows(), at + lines.rows() - 1), cols = std::max(ledger.cols(), 9);
+    if (rows > ledger.rows() || cols > ledger.cols()) {
+        sheet::Block grown(rows, cols);
+        for (int r = 1; r <= ledger.rows(); ++r)
+            for (int c = 1; c <= ledger.cols(); ++c) grown(r, c) = ledger(r, c);
+        ledger = std::move(grown);
+    }
+    for (int r = 1; r <= lines.rows(); ++r)
+        for (int c = 1; c <= 9; ++c) ledger(at + r - 1, c) = lines(r, c);
 }
-
-sheet::Worksheet* ledgerSheet(PaperRun& run) { return run.accountWorkbook->findSheet(ledgers::kDetailSheet); }
 
 } // namespace
 
@@ -132,13 +143,12 @@ void fillPapersFixedAssets(PaperRun& run) {
         sheet::Block costLines;
         if (costChanged) {
             steps::requestYearLedger(run, rc);
-            if (sheet::Worksheet* ledger = ledgerSheet(run)) costLines = ledgerLines(*ledger);
+            costLines = ledgerLines(run.ledgerValues);
         }
         if (depreciationChanged) {
             steps::requestYearLedger(run, rd);
             // an empty block appends nothing
-            if (costLines.rows() > 0)
-                if (sheet::Worksheet* ledger = ledgerSheet(run)) appendLines(*ledger, costLines);
+            if (costLines.rows() > 0) appendLines(run.ledgerValues, costLines);
         }
         if (steps::ledgerHasLines(run)) steps::sampleInto(run, kThreshold, steps::paper(run, QStringLiteral("ZO9")), true, steps::Skip{});
     }

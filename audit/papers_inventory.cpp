@@ -66,18 +66,13 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;
-    const AuditLedgerResult built = RequestAuditLedger(*run.accountWorkbook, q, run.buildLedger);
-    if (built.stop) {
-        if (!built.stop->message.isEmpty()) run.message(built.stop->message);
-        throw PaperFailure(QString());
-    }
-    if (!built.written) throw PaperFailure(QStringLiteral("科目“%1”的明细账没有生成").arg(f.account));
+    if (!run.computeLedger(auditLedgerSpec(q))) throw PaperFailure(QStringLiteral("科目“%1”的明细账没有生成").arg(f.account));
+    if (selectCounterCell) run.fillCounterAccounts();
 }
 
-sheet::Worksheet& ledgerSheet(PaperRun& run) {
-    sheet::Worksheet* ws = run.accountWorkbook->findSheet(ledgers::kDetailSheet);
-    if (!ws) throw PaperFailure(QStringLiteral("账套中没有工作表“%1”").arg(ledgers::kDetailSheet));
-    return *ws;
+const sheet::Block& ledgerValues(PaperRun& run) {
+    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("账套中没有工作表“%1”").arg(ledgers::kDetailSheet));
+    return run.ledgerValues;
 }
 
 // The multi-column ledger as the cost tables read it: the headings from I up to the first
@@ -92,16 +87,16 @@ struct CostLedger {
     std::vector<Month> months;
 };
 
-CostLedger readCostLedger(sheet::Worksheet& ws) {
+CostLedger readCostLedger(const sheet::Block& ws) {
     CostLedger l;
-    const int lastColumn = kFirstAnalysisColumn + kMaxCostHeadings - 1;
-    const sheet::Block head = ws.RangeOf(ws.Cells(kHeadingRow, kFirstAnalysisColumn), ws.Cells(kHeadingRow, lastColumn)).Values();
-    for (int c = 1; c <= kMaxCostHeadings && !blank(head(1, c)); ++c) l.headings.push_back(head(1, c));
+    auto value = [&](int r, int c) -> CellValue { return r <= ws.rows() && c <= ws.cols() ? ws(r, c) : CellValue(); };
+    for (int c = 1; c <= kMaxCostHeadings && !blank(value(kHeadingRow, kFirstAnalysisColumn + c - 1)); ++c)
+        l.headings.push_back(value(kHeadingRow, kFirstAnalysisColumn + c - 1));
     const int n = int(l.headings.size());
-    const sheet::Range used = ws.UsedRange();
-    const int usedLast = used.Row() + used.RowsCount() - 1;
-    const int last = std::min(kLastLine, std::max(usedLast, kFirstLine));
-    const sheet::Block lines = ws.RangeOf(ws.Cells(kFirstLine, 1), ws.Cells(last, 8 + std::max(n, 1))).Values();
+    const int last = std::min(kLastLine, std::max(ws.rows(), kFirstLine));
+    sheet::Block lines(last - kFirstLine + 1, 8 + std::max(n, 1));
+    for (int r = 1; r <= lines.rows(); ++r)
+        for (int c = 1; c <= lines.cols(); ++c) lines(r, c) = value(kFirstLine + r - 1, c);
     const QString monthTotal = QStringLiteral("本月合计");
     for (int i = 1; i <= lines.rows() && !blank(lines(i, 4)); ++i) {
         if (!layout::cellText(lines(i, 4)).contains(monthTotal)) continue;
@@ -157,7 +152,7 @@ void costTable(PaperRun& run, sheet::Worksheet& ws) {
         return;
     }
     requestLedger(run, p, ledgers::MultiColumn, false);
-    const CostLedger l = readCostLedger(ledgerSheet(run));
+    const CostLedger l = readCostLedger(ledgerValues(run));
     const int n = int(l.headings.size());
     // the month's credit and balance go where L and M have moved to, never over an analysis amount
     const int shift = widen(ws, n, kCostColumns);
@@ -178,7 +173,7 @@ void costTable(PaperRun& run, sheet::Worksheet& ws) {
 
 void overheadTable(PaperRun& run, sheet::Worksheet& ws) {
     requestLedger(run, run.accountRow.value(kOverhead), ledgers::MultiColumn, false);
-    const CostLedger l = readCostLedger(ledgerSheet(run));
+    const CostLedger l = readCostLedger(ledgerValues(run));
     const int n = int(l.headings.size());
     widen(ws, n, kOverheadColumns);
     writeHeadings(ws, l);
@@ -336,11 +331,10 @@ void fillPapersInventory(PaperRun& run) {
         for (const InventoryWord& w : inventoryWords()) own = own || (w.checkTable && s.name(r).contains(w.word));
         if (!own) continue;
         requestLedger(run, r, ledgers::ThreeColumn, true);
-        if (!LedgerHasLines(ledgerSheet(run))) continue;
+        if (!LedgerHasLines(ledgerValues(run))) continue;
         const SampleResult sampled = steps::sample(run, kSampleThreshold);
-        if (!sampled.sheet) continue;
         sheet::Worksheet& table = checkTableCopy(master, ++k);
-        CopySampledLines(*sampled.sheet, table, true);
+        CopySampledLines(sampled.table, table, true);
         table.Cells(2, 1).setValue(CellValue::text(inventoryCheckTitle(s.name(r))));
     }
 

@@ -61,8 +61,8 @@ Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
     return f;
 }
 
-// The ledger of a snapshot row for the audit year, built into 明细账 of the account set.
-sheet::Worksheet& buildLedger(PaperRun& run, int row) {
+// The ledger of a snapshot row for the audit year, its values as 明细账 would hold them.
+const sheet::Block& buildLedger(PaperRun& run, int row) {
     ledgers::LedgerBuildRequest r = run.ledger;
     r.account = run.ledgerAccount(row);
     r.requested = true;
@@ -72,29 +72,30 @@ sheet::Worksheet& buildLedger(PaperRun& run, int row) {
     r.auxMode = 1;
     r.auxCategory = 0;
     run.requestLedger(r);
-    sheet::Worksheet* ws = run.accountWorkbook->findSheet(ledgers::kDetailSheet);
-    if (!ws) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(r.account));
-    return *ws;
+    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(r.account));
+    return run.ledgerValues;
 }
 
 // Steps 5-11: the family account's ledger, its counter accounts, the sample and its copy into
 // the check table.
 void ledgerAndSample(PaperRun& run, int row, const MemberSteps& m) {
-    sheet::Worksheet& ledger = buildLedger(run, row);
+    buildLedger(run, row);
     sheet::Application& xl = *run.application;
     xl.EnableEvents = true;
-    ledger.RangeA1(QStringLiteral("I4")).Select();
-    if (LedgerHasLines(ledger)) {
+    run.fillCounterAccounts();
+    if (LedgerHasLines(run.ledgerValues)) {
         run.sampling.g_sampleThreshold = m.threshold;
         SampleRequest q;
         q.threshold = m.threshold;
         q.skipCredit = run.sampling.g_sampleSkipFlags[0] == 1;
         q.skipDebit = run.sampling.g_sampleSkipFlags[1] == 1;
         run.sampling.g_sampleSkipFlags = {0, 0};
-        const SampleResult s = SampleVouchers(*run.accountWorkbook, q, run.random);
+        const SampleResult s = sampleLedgerValues(run.ledgerValues, q, run.random);
         if (s.end == SampleEnd::Stopped) throw PaperFailure(s.stop);
-        run.sampling.g_sampleSheet = s.sheet;
-        if (s.sheet) CopySampledLines(*s.sheet, paper(run, m.checkSheet), true);
+        if (s.end == SampleEnd::Sampled) {
+            run.sampling.lastSample = s.table;
+            CopySampledLines(s.table, paper(run, m.checkSheet), true);
+        }
     }
     xl.DisplayAlerts = true;
     xl.ScreenUpdating = true;
@@ -213,8 +214,9 @@ int taxKindRow(const QString& name) {
     return kOtherTaxesRow;
 }
 
-std::vector<LoanLine> loanLines(const sheet::Worksheet& ledger) {
-    const sheet::Block used = ledger.UsedRange().Values();
+std::vector<LoanLine> loanLines(const sheet::Worksheet& ledger) { return loanLines(ledger.UsedRange().Values()); }
+
+std::vector<LoanLine> loanLines(const sheet::Block& used) {
     int last = 0;
     for (int r = used.rows(); r >= 10 && !last; --r)
         if (!layout::isBlank(used(r, 1))) last = r;
@@ -239,13 +241,15 @@ std::vector<LoanLine> loanLines(const sheet::Worksheet& ledger) {
     return lines;
 }
 
-common::Amount borrowingInterest(sheet::Worksheet& ledger) {
-    const int rows = std::max(6, std::min(4000, ledger.UsedRange().RowsCount()));
-    const sheet::Block b = ledger.RangeOf(ledger.Cells(6, 1), ledger.Cells(rows, 5)).Values();
+common::Amount borrowingInterest(sheet::Worksheet& ledger) { return borrowingInterest(ledger.UsedRange().Values()); }
+
+common::Amount borrowingInterest(const sheet::Block& ledger) {
+    const int rows = std::max(6, std::min(4000, ledger.rows()));
+    auto at = [&](int r, int c) -> CellValue { return r <= ledger.rows() && c <= ledger.cols() ? ledger(r, c) : CellValue(); };
     common::Amount sum;
-    for (int i = 1; i <= b.rows() && !layout::isBlank(b(i, 1)); ++i) {
-        if (layout::isBlank(b(i, 3)) || layout::cellText(b(i, 4)).contains(QStringLiteral("结转"))) continue;
-        const CellValue& debit = b(i, 5);
+    for (int r = 6; r <= rows && !layout::isBlank(at(r, 1)); ++r) {
+        if (layout::isBlank(at(r, 3)) || layout::cellText(at(r, 4)).contains(QStringLiteral("结转"))) continue;
+        const CellValue debit = at(r, 5);
         if (debit.isNumber() && debit.asNumber() > 0) sum += common::Amount::of(debit.asNumber());
     }
     return sum;

@@ -40,9 +40,12 @@ struct LoanLine {
 // The lines of 明细账 rows 6 to the last row with a year-month, the month and year totals left
 // out.
 std::vector<LoanLine> loanLines(const sheet::Worksheet& ledger);
+// The same of the ledger's values from A1 (its rows standing for the used range).
+std::vector<LoanLine> loanLines(const sheet::Block& ledger);
 
 // The borrowing interest of an interest-expense ledger: the debits above 0 of voucher lines
 // whose summary does not contain 结转, from row 6 to the first row without a year-month.
 common::Amount borrowingInterest(sheet::Worksheet& ledger);
+common::Amount borrowingInterest(const sheet::Block& ledger);
 
 } // namespace audit

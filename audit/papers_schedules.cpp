@@ -98,9 +98,9 @@ void fillScheduleMember(PaperRun& run, const ScheduleMember& m) {
         return;
     }
     const SampleResult sampled = steps::sample(run, m.threshold);
-    sheet::Worksheet* sample = sampled.end == SampleEnd::NoLines ? nullptr : sampled.sheet;
     // from here on a failing step, a missing check table too, is passed over (and logged)
-    if (sample) ui::tryStep([&] { CopySampledLines(*sample, steps::paper(run, m.checkTable, steps::missingTemplateSheet()), true); });
+    if (sampled.end == SampleEnd::Sampled)
+        ui::tryStep([&] { CopySampledLines(sampled.table, steps::paper(run, m.checkTable, steps::missingTemplateSheet()), true); });
 }
 
 void fillPapersAccountsReceivable(PaperRun& run) { fillScheduleMember(run, scheduleMember(QStringLiteral("应收账款"))); }

@@ -60,13 +60,10 @@ void requestYearLedger(PaperRun& run, int row, const YearLedger& how) {
         if (run.application) run.application->EnableEvents = true;
         break;
     }
-    if (sheet::Worksheet* ws = run.accountWorkbook->findSheet(ledgers::kDetailSheet)) ws->RangeA1(QStringLiteral("I4")).Select();
+    run.fillCounterAccounts();
 }
 
-bool ledgerHasLines(const PaperRun& run) {
-    const sheet::Worksheet* ws = run.accountWorkbook->findSheet(ledgers::kDetailSheet);
-    return ws && LedgerHasLines(*ws);
-}
+bool ledgerHasLines(const PaperRun& run) { return LedgerHasLines(run.ledgerValues); }
 
 SampleResult sample(PaperRun& run, int threshold, std::optional<Skip> skip) {
     Sampling& s = run.sampling;
@@ -76,18 +73,18 @@ SampleResult sample(PaperRun& run, int threshold, std::optional<Skip> skip) {
     q.threshold = threshold;
     q.skipCredit = s.g_sampleSkipFlags[0] == 1;
     q.skipDebit = s.g_sampleSkipFlags[1] == 1;
-    const SampleResult r = SampleVouchers(*run.accountWorkbook, q, run.random);
+    const SampleResult r = sampleLedgerValues(run.ledgerValues, q, run.random);
     s.g_sampleSkipFlags = {0, 0};   // the flags govern one sampling
-    if (r.sheet) s.g_sampleSheet = r.sheet;
     if (r.end == SampleEnd::Stopped) throw PaperFailure(r.stop);
+    if (r.end == SampleEnd::Sampled) s.lastSample = r.table;
     return r;
 }
 
-sheet::Worksheet* sampleInto(PaperRun& run, int threshold, sheet::Worksheet& table, bool rowFormat, std::optional<Skip> skip) {
+bool sampleInto(PaperRun& run, int threshold, sheet::Worksheet& table, bool rowFormat, std::optional<Skip> skip) {
     const SampleResult r = sample(run, threshold, skip);
-    if (r.end == SampleEnd::NoLines || !r.sheet) return nullptr;
-    CopySampledLines(*r.sheet, table, rowFormat);
-    return r.sheet;
+    if (r.end != SampleEnd::Sampled) return false;
+    CopySampledLines(r.table, table, rowFormat);
+    return true;
 }
 
 bool voucherTest(PaperRun& run, int row, int threshold, sheet::Worksheet& table, const YearLedger& how) {

@@ -44,20 +44,19 @@ struct YearLedger {
 // then the switches on and I4 selected so that its counter-account column is filled. The
 // run's last ledger is this request; a stopped build ends the run (its message told).
 void requestYearLedger(PaperRun& run, int row, const YearLedger& how = {});
-// Whether 明细账 holds ledger lines (C6:C8).
+// Whether the ledger holds lines (C6:C8).
 bool ledgerHasLines(const PaperRun& run);
 
 // The skip flags of one sampling: credit, then debit.
 struct Skip {
     bool credit = false, debit = false;
 };
-// Samples 明细账 with `threshold`. With `skip` the run's flags are set to it first; the flags
+// Samples the run's ledger with `threshold`. With `skip` the run's flags are set to it first; the flags
 // govern this one sample and are 0 again after it. A refused sample ends the run with its
 // message.
 SampleResult sample(PaperRun& run, int threshold, std::optional<Skip> skip = std::nullopt);
-// The sample's lines copied into `table` (CopySampledLines). Returns the sampled sheet, null
-// when the ledger had none.
-sheet::Worksheet* sampleInto(PaperRun& run, int threshold, sheet::Worksheet& table, bool rowFormat = true,
+// The sample's lines copied into `table` (CopySampledLines). False when the ledger had none.
+bool sampleInto(PaperRun& run, int threshold, sheet::Worksheet& table, bool rowFormat = true,
                              std::optional<Skip> skip = std::nullopt);
 
 // The ledger the cash, notes and schedule papers ask for: the run's application in the

@@ -32,7 +32,6 @@ template <class F> void tryStep(F&& f) {
 void endSteps(const RunRequest& q, sheet::Workbook* papers) {
     sheet::Application& app = *q.application;
     setSwitches(app, false);
-    tryStep([&] { q.accountWorkbook->deleteSheetIfExists(ledgers::kDetailSheet); });
     tryStep([&] {
         for (int i = 1; i <= q.accountWorkbook->SheetCount(); ++i)
             if (q.accountWorkbook->Sheets(i)->Name() == kBalanceSheetName) q.accountWorkbook->setActiveSheet(q.accountWorkbook->Sheets(i));

@@ -211,73 +211,18 @@ QString countFormula(const ResultRow& r, int column) {
     return QStringLiteral("=COUNTIF(%1,\">0\")+COUNTIF(%1,\"<0\")").arg(range);
 }
 
-} // namespace
-
-std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger) {
-    const char* headers[] = {"凭证号", "摘要", "借方", "贷方"};
-    for (int c = 3; c <= 6; ++c) {
-        const CellValue caption = ledger.rows() >= 4 && ledger.cols() >= c ? ledger(4, c) : CellValue();
-        if (cellText(caption).trimmed() != QString::fromUtf8(headers[c - 3]))
-            return QStringLiteral("【明细账】工作表不是三栏式明细账：第4行 C 至 F 列应为“凭证号”“摘要”“借方”“贷方”，%1%2 却是“%3”。")
-                .arg(sheet::columnName(c))
-                .arg(4)
-                .arg(cellText(caption));
-    }
-    for (int r = 6; r <= ledger.rows(); ++r) {
-        if (blank(ledger(r, 3))) continue;
-        for (int c : {5, 6}) {
-            const CellValue& v = ledger(r, c);
-            if (v.isEmpty() || v.isNumber()) continue;
-            return QStringLiteral("【明细账】第 %1 行 %2 列的金额“%3”不是数字，不能抽取凭证。").arg(r).arg(sheet::columnName(c)).arg(cellText(v));
-        }
-    }
-    return std::nullopt;
-}
-
-int counterAccountColumn(const sheet::Worksheet& ledger) {
-    auto& ws = const_cast<sheet::Worksheet&>(ledger);
-    const int last = std::max(ws.UsedRange().area().c2, kColumnI);
-    const sheet::Block captions = ws.RangeOf(ws.Cells(4, 1), ws.Cells(5, last)).Values();
-    for (int c = 1; c <= captions.cols(); ++c)
-        if (cellText(captions(1, c)).trimmed() == QStringLiteral("对方科目")) return c;
-    return blank(captions(2, kColumnI)) ? kColumnI : 0;
-}
-
-bool LedgerHasLines(const sheet::Worksheet& ledger) {
-    auto& ws = const_cast<sheet::Worksheet&>(ledger);
-    for (int r = 6; r <= 8; ++r)
-        if (!blank(ws.Cells(r, 3).Value())) return true;
-    return false;
-}
-
-SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, RandomSource& random) {
-    SampleResult result;
-    sheet::Worksheet* ws = wb.findSheet(ledgers::kDetailSheet);
-    if (!ws) {
-        result.end = SampleEnd::Stopped;
-        result.stop = noLedgerSheetMessage();
-        return result;
-    }
-    result.sheet = ws;
-    if (!LedgerHasLines(*ws)) {
-        result.end = SampleEnd::NoLines;
-        return result;
-    }
-
-    // ---- one read, and the checks before anything changes
-    const sheet::Area used = ws->UsedRange().area();
-    const int lastRow = std::max(used.r2, 8);
-    const int counter = counterAccountColumn(*ws);
-    const sheet::Block ledger = ws->RangeOf(ws->Cells(1, 1), ws->Cells(lastRow, std::max(kColumnI, counter))).Values();
-    if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
-        result.end = SampleEnd::Stopped;
-        result.stop = *fault;
-        return result;
-    }
-
+// The sample computed from the ledger's values (from A1; `usedFirstRow` and `lastRow` the
+// rows the sheet's used range spans): the result's rows and the bound of its lines. Counts go
+// into `result`.
+struct Sampled {
+    std::vector<ResultRow> rows;
+    int bound = 0;
+};
+Sampled sampleValues(const sheet::Block& ledger, int usedFirstRow, int lastRow, int counter, const SampleRequest& request,
+                     RandomSource& random, SampleResult& result) {
     // ---- the working layout (rows 1-3 and 5 gone): positions 2 .. the used row count
     auto shifted = [](int r) { return r - (r > 5 ? 4 : r > 3 ? 3 : r - 1); };   // rows 1-3 and 5 gone
-    const int usedRows = shifted(lastRow) - (used.r1 <= 4 ? 1 : shifted(used.r1)) + 1;
+    const int usedRows = shifted(lastRow) - (usedFirstRow <= 4 ? 1 : shifted(usedFirstRow)) + 1;
     Work w(ledger, usedRows, counter);
 
     int R = usedRows;
@@ -440,7 +385,131 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
         return compareCells(a.cells[rI], b.cells[rI]) < 0;
     });
     while (result.lines + 2 <= last() && !blank(at(result.lines + 2).cells[rA])) ++result.lines;
+    return {std::move(rows), R};
+}
 
+// The result rows' values from row 2, columns A to J, as the sheet is given them.
+sheet::Block tableOf(const std::vector<ResultRow>& rows) {
+    sheet::Block values(int(rows.size()), rJ + 1);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (int c = 0; c <= rJ; ++c) values(int(i) + 1, c + 1) = rows[i].cells[std::size_t(c)];
+    return values;
+}
+
+} // namespace
+
+std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger) {
+    const char* headers[] = {"凭证号", "摘要", "借方", "贷方"};
+    for (int c = 3; c <= 6; ++c) {
+        const CellValue caption = ledger.rows() >= 4 && ledger.cols() >= c ? ledger(4, c) : CellValue();
+        if (cellText(caption).trimmed() != QString::fromUtf8(headers[c - 3]))
+            return QStringLiteral("【明细账】工作表不是三栏式明细账：第4行 C 至 F 列应为“凭证号”“摘要”“借方”“贷方”，%1%2 却是“%3”。")
+                .arg(sheet::columnName(c))
+                .arg(4)
+                .arg(cellText(caption));
+    }
+    for (int r = 6; r <= ledger.rows(); ++r) {
+        if (blank(ledger(r, 3))) continue;
+        for (int c : {5, 6}) {
+            const CellValue& v = ledger(r, c);
+            if (v.isEmpty() || v.isNumber()) continue;
+            return QStringLiteral("【明细账】第 %1 行 %2 列的金额“%3”不是数字，不能抽取凭证。").arg(r).arg(sheet::columnName(c)).arg(cellText(v));
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The caption 对方科目 in row 4 of `captions` (rows 4 and 5 from A), else I unless row 5 names an
+// analysis column there.
+int counterColumnOf(const sheet::Block& captions) {
+    for (int c = 1; c <= captions.cols(); ++c)
+        if (cellText(captions(1, c)).trimmed() == QStringLiteral("对方科目")) return c;
+    return captions.cols() >= kColumnI && !blank(captions(2, kColumnI)) ? 0 : kColumnI;
+}
+const CellValue& valueAt(const sheet::Block& b, int r, int c) {
+    static const CellValue empty;
+    return r <= b.rows() && c <= b.cols() ? b(r, c) : empty;
+}
+} // namespace
+
+int counterAccountColumn(const sheet::Worksheet& ledger) {
+    auto& ws = const_cast<sheet::Worksheet&>(ledger);
+    const int last = std::max(ws.UsedRange().area().c2, kColumnI);
+    return counterColumnOf(ws.RangeOf(ws.Cells(4, 1), ws.Cells(5, last)).Values());
+}
+
+int counterAccountColumn(const sheet::Block& ledger) {
+    sheet::Block captions(2, std::max(ledger.cols(), int(kColumnI)));
+    for (int r = 4; r <= 5; ++r)
+        for (int c = 1; c <= captions.cols(); ++c) captions(r - 3, c) = valueAt(ledger, r, c);
+    return counterColumnOf(captions);
+}
+
+bool LedgerHasLines(const sheet::Block& ledger) {
+    for (int r = 6; r <= 8; ++r)
+        if (!blank(valueAt(ledger, r, 3))) return true;
+    return false;
+}
+
+bool LedgerHasLines(const sheet::Worksheet& ledger) {
+    auto& ws = const_cast<sheet::Worksheet&>(ledger);
+    for (int r = 6; r <= 8; ++r)
+        if (!blank(ws.Cells(r, 3).Value())) return true;
+    return false;
+}
+
+SampleResult sampleLedgerValues(const sheet::Block& values, const SampleRequest& request, RandomSource& random) {
+    SampleResult result;
+    if (!LedgerHasLines(values)) {
+        result.end = SampleEnd::NoLines;
+        return result;
+    }
+    const int lastRow = std::max(values.rows(), 8);
+    const int counter = counterAccountColumn(values);
+    // the block the sheet's sample reads: A1 to the last row, at least to I
+    sheet::Block ledger(lastRow, std::max(int(kColumnI), counter));
+    for (int r = 1; r <= ledger.rows(); ++r)
+        for (int c = 1; c <= ledger.cols(); ++c) ledger(r, c) = valueAt(values, r, c);
+    if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
+        result.end = SampleEnd::Stopped;
+        result.stop = *fault;
+        return result;
+    }
+    result.table = tableOf(sampleValues(ledger, 1, lastRow, counter, request, random, result).rows);
+    return result;
+}
+
+SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, RandomSource& random) {
+    SampleResult result;
+    sheet::Worksheet* ws = wb.findSheet(ledgers::kDetailSheet);
+    if (!ws) {
+        result.end = SampleEnd::Stopped;
+        result.stop = noLedgerSheetMessage();
+        return result;
+    }
+    result.sheet = ws;
+    if (!LedgerHasLines(*ws)) {
+        result.end = SampleEnd::NoLines;
+        return result;
+    }
+
+    // ---- one read, and the checks before anything changes
+    const sheet::Area used = ws->UsedRange().area();
+    const int lastRow = std::max(used.r2, 8);
+    const int counter = counterAccountColumn(*ws);
+    const sheet::Block ledger = ws->RangeOf(ws->Cells(1, 1), ws->Cells(lastRow, std::max(kColumnI, counter))).Values();
+    if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
+        result.end = SampleEnd::Stopped;
+        result.stop = *fault;
+        return result;
+    }
+
+    const Sampled sampled = sampleValues(ledger, used.r1, lastRow, counter, request, random, result);
+    const std::vector<ResultRow>& rows = sampled.rows;
+    const int R = sampled.bound;
+    auto at = [&](int p) -> const ResultRow& { return rows[std::size_t(p - 2)]; };
+    auto last = [&] { return int(rows.size()) + 1; };
 
     // ---- the write: the ledger rows that stay, reshaped as the columns are, in their order.
     // What stands right of the counter account on the lines (a multi-column ledger's analysis,
@@ -494,11 +563,9 @@ SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, R
     const std::pair<int, const char*> headerCells[] = {{rD, "DR/CR"},      {rE, "对方科目"},   {rH, "借方必抽项"}, {rI, "贷方必抽项"},
                                                        {rJ, "随机项标记"}, {rL, "借方绝对值"}, {rM, "贷方绝对值"}};
     for (const auto& [c, text] : headerCells) ws->Cells(1, c + 1).setValue(CellValue::text(QString::fromUtf8(text)));
+    result.table = tableOf(rows);
     if (rows.empty()) return result;
-    sheet::Block values(int(rows.size()), rJ + 1);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (int c = 0; c <= rJ; ++c) values(int(i) + 1, c + 1) = rows[i].cells[std::size_t(c)];
-    ws->RangeOf(ws->Cells(2, 1), ws->Cells(last(), rJ + 1)).setValues(values);
+    ws->RangeOf(ws->Cells(2, 1), ws->Cells(last(), rJ + 1)).setValues(result.table);
     int firstAbs = 0, lastAbs = 0;
     for (int p = 2; p <= last(); ++p) {
         const ResultRow& r = at(p);

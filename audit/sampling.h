@@ -8,15 +8,10 @@
 // leave it (see the tests' reference).
 
 #include "audit/randomsource.h"
+#include "platform/sheet/model.h"
 
 #include <QString>
 #include <optional>
-
-namespace sheet {
-class Block;
-class Workbook;
-class Worksheet;
-} // namespace sheet
 
 namespace audit {
 
@@ -45,6 +40,7 @@ struct SampleResult {
     sheet::Worksheet* sheet = nullptr;   // 明细账 (null when the workbook has none)
     int creditLines = 0, debitLines = 0; // the populations: non-zero amounts per side
     int lines = 0;                       // lines of the result, from row 2
+    sheet::Block table;                  // the result's values from row 2, columns A to J
 };
 
 // The message of a workbook without 明细账.
@@ -54,6 +50,10 @@ QString noLedgerSheetMessage();
 // 借方绝对值, 贷方绝对值, DR/CR; C 30.33 and D 9.78 wide.
 SampleResult SampleVouchers(sheet::Workbook& wb, const SampleRequest& request, RandomSource& random);
 
+// The same sample of the values of 明细账 held in memory (from A1, its rows and columns standing
+// for the sheet's used range): the result in `table`, nothing written; `sheet` stays null.
+SampleResult sampleLedgerValues(const sheet::Block& ledger, const SampleRequest& request, RandomSource& random);
+
 // The checks of 明细账 (read from A1, at least to column F) before it is sampled: the captions
 // 凭证号, 摘要, 借方, 贷方 in C4:F4 and numbers (or nothing) as the voucher lines' amounts. The
 // message of the first fault, none when the ledger may be sampled.
@@ -61,10 +61,13 @@ std::optional<QString> checkThreeColumnLedger(const sheet::Block& ledger);
 
 // Whether 明细账 holds ledger lines: C6, C7 or C8 not empty.
 bool LedgerHasLines(const sheet::Worksheet& ledger);
+bool LedgerHasLines(const sheet::Block& ledger);
 
 // The column of 明细账 holding each line's counter account: the one captioned 对方科目 in row
 // 4, else I unless row 5 names an analysis column there. 0 for a multi-column ledger, whose
 // columns from I are its analysis and which has no counter account.
 int counterAccountColumn(const sheet::Worksheet& ledger);
+// The same of the values from A1.
+int counterAccountColumn(const sheet::Block& ledger);
 
 } // namespace audit

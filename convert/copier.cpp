@@ -167,6 +167,12 @@ public:
     // The first `count` records of `part`, which the sink may move out: the caller drops them.
     virtual void add(TableRecords& part, int count) = 0;
     virtual void end(const QString& table) = 0;
+    // The same, the records taken out of `part`: it holds the rest afterwards, at its front.
+    virtual void take(TableRecords& part, int count) {
+        add(part, count);
+        part.rows.erase(part.rows.begin(), part.rows.begin() + count);
+        part.values.erase(part.values.begin(), part.values.begin() + std::ptrdiff_t(count) * part.width);
+    }
 };
 
 // Keeps every record: the prepared tables of prepareRecords().
@@ -235,10 +241,11 @@ struct Context {
         const auto [rows, cols] = source.used(sheet);
         return read(sheet, 1, rows, cols);
     }
+    // The first `count` records of `t` handed on and taken out of it.
     void handOn(TableRecords& t, int count) {
         if (count <= 0) return;
         Clock clock(times ? &times->write : nullptr);
-        sink.add(t, count);
+        sink.take(t, count);
     }
 };
 
@@ -519,8 +526,6 @@ void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
         // hand on everything before the open voucher and keep that one
         total += open;
         cx.handOn(t, open);
-        t.rows.erase(t.rows.begin(), t.rows.begin() + open);
-        t.values.erase(t.values.begin(), t.values.begin() + std::ptrdiff_t(open) * t.width);
         open = 0;
     }
     closeVoucher(t.count());
@@ -610,12 +615,13 @@ void checkAccountCodes(Context& cx, const Rows& b, int last) {
 void finishTable(Context& cx, TableRecords& t, const Rows* cells) {
     if (cells) TableCheck(cx, t.table, t.sheet, *cells).run(t, 0, t.count(), *cells);
     cx.sink.begin(t);
-    cx.handOn(t, t.count());
+    const int count = t.count();
+    cx.handOn(t, count);
     {
         Clock clock(cx.times ? &cx.times->write : nullptr);
         cx.sink.end(t.table);
     }
-    cx.counts.push_back({t.table, t.count()});
+    cx.counts.push_back({t.table, count});
 }
 
 // A table of one of the smaller sheets, read whole: the trees' full names need all its rows.
@@ -820,6 +826,25 @@ public:
         s.part.rows.assign(part.rows.begin(), part.rows.begin() + count);
         const auto values = part.values.begin();
         s.part.values.assign(std::make_move_iterator(values), std::make_move_iterator(values + std::ptrdiff_t(count) * part.width));
+        push(std::move(s));
+    }
+    // The block's buffers change hands instead of its records being moved one by one (a
+    // block of lines is megabytes): the reader goes on in a spare pair, the few records after
+    // `count` (the voucher still open) moved back into it.
+    void take(TableRecords& part, int count) override {
+        Step s = fresh(Step::Add);
+        s.part.table = part.table;
+        s.part.width = part.width;
+        s.count = count;
+        std::swap(s.part.rows, part.rows);
+        std::swap(s.part.values, part.values);
+        part.rows.reserve(s.part.rows.capacity());
+        part.values.reserve(s.part.values.capacity());
+        part.rows.assign(s.part.rows.begin() + count, s.part.rows.end());
+        const auto rest = s.part.values.begin() + std::ptrdiff_t(count) * part.width;
+        part.values.assign(std::make_move_iterator(rest), std::make_move_iterator(s.part.values.end()));
+        s.part.rows.resize(std::size_t(count));
+        s.part.values.erase(rest, s.part.values.end());
         push(std::move(s));
     }
     void end(const QString& table) override {

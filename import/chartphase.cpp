@@ -58,7 +58,7 @@ bool isNumericStagedCode(const sheet::CellValue& code) {
     return !t.isEmpty() && vb::parseNumber(t, nullptr);
 }
 
-void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen)> beforeWrite) {
+void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen, const QString& structure)> beforeWrite) {
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(m);

@@ -59,8 +59,9 @@ struct ChartPhaseRequest {
     QString structure;          // the code renumbering's structure; empty: derived from the codes
     std::function<void(const QString&)> progress;
     // Called once the chart is built and checked, before anything is written, with its
-    // three-digit widening; false holds the write back (the caller showed why).
-    std::function<bool(bool widen)> beforeWrite;
+    // three-digit widening and the code structure it will write; false holds the write back
+    // (the caller showed why).
+    std::function<bool(bool widen, const QString& structure)> beforeWrite;
 };
 
 // What the chart's builder and write-out did.
@@ -80,6 +81,7 @@ using ChartPhase = std::function<ChartWritten(const ChartPhaseRequest&)>;
 
 // The phase: recognition (its messages shown, the step flag set on a failure), the read, the
 // refusal of a table without numeric codes, the builder; balTwoRowHeader is 0 afterwards.
-void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen)> beforeWrite = {});
+void importChartPhase(ImportRun& run, const ChartPhase& chart,
+                      std::function<bool(bool widen, const QString& structure)> beforeWrite = {});
 
 } // namespace import

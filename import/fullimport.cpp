@@ -130,12 +130,12 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     const QHash<QString, QString> sides = presetSides(chart.village ? 30 : r.accountingSystem);
     for (ChartEntry& e : chart.entries)
         if (const auto preset = sides.constFind(e.code); preset != sides.cend()) e.direction = *preset;
-    if (r.beforeWrite && !r.beforeWrite(chart.widened)) {
+    // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them
+    const QString structure = r.structure.isEmpty() ? chart.structure : r.structure;
+    if (r.beforeWrite && !r.beforeWrite(chart.widened, structure)) {
         out.held = true;
         return out;
     }
-    // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them
-    const QString structure = r.structure.isEmpty() ? chart.structure : r.structure;
     const ChartWriteResult written =
         writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.progress});
     out.accounts = written.accounts;

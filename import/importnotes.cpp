@@ -34,25 +34,43 @@ common::Amount cents(const std::optional<double>& v) {
 
 } // namespace
 
-std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines) {
-    std::vector<UnbalancedVoucher> out;
-    UnbalancedVoucher open;
-    bool any = false;
-    auto close = [&] {
-        if (any && open.debit != open.credit) out.push_back(open);
-    };
-    for (const JournalLine& l : lines) {
-        const bool same = any && l.date > 0 && open.date > 0 && vb::Month(l.date) == vb::Month(open.date) && l.number == open.number;
-        if (!same) {
-            close();
-            open = {l.date, l.number, l.row, {}, {}};
-            any = true;
-        }
-        open.debit = open.debit + cents(l.debit);
-        open.credit = open.credit + cents(l.credit);
+void UnbalancedVouchers::close() {
+    if (any_ && open_.debit != open_.credit) found_.push_back(open_);
+}
+
+int UnbalancedVouchers::monthOf(vb::DateValue d) {
+    for (int i : {0, 1})
+        if (days_[i] == d && months_[i]) return months_[i];
+    const int month = vb::Month(d);
+    days_[nextDay_] = d;
+    months_[nextDay_] = month;
+    nextDay_ ^= 1;
+    return month;
+}
+
+void UnbalancedVouchers::add(const JournalLine& l) {
+    const bool same = any_ && l.date > 0 && open_.date > 0 && monthOf(l.date) == monthOf(open_.date) && l.number == open_.number;
+    if (!same) {
+        close();
+        open_ = {l.date, l.number, l.row, {}, {}};
+        any_ = true;
     }
+    open_.debit = open_.debit + cents(l.debit);
+    open_.credit = open_.credit + cents(l.credit);
+}
+
+std::vector<UnbalancedVoucher> UnbalancedVouchers::take() {
     close();
+    any_ = false;
+    std::vector<UnbalancedVoucher> out = std::move(found_);
+    found_.clear();
     return out;
+}
+
+std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines) {
+    UnbalancedVouchers found;
+    for (const JournalLine& l : lines) found.add(l);
+    return found.take();
 }
 
 bool needsNotesSheet(const ImportNotes& n) {

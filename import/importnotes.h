@@ -42,6 +42,25 @@ struct ImportNotes {
 // of lines of one month and one number, as 凭证表 tells them apart.
 std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines);
 
+// The same, the lines taken one at a time as the journal is converted.
+class UnbalancedVouchers {
+public:
+    void add(const JournalLine& line);
+    // Closes the last voucher; the vouchers found, in order.
+    std::vector<UnbalancedVoucher> take();
+
+private:
+    void close();
+    int monthOf(vb::DateValue d);
+    std::vector<UnbalancedVoucher> found_;
+    UnbalancedVoucher open_;
+    bool any_ = false;
+    // the months of the last two days asked: a journal's lines come a day at a time
+    vb::DateValue days_[2] = {0, 0};
+    int months_[2] = {0, 0};
+    int nextDay_ = 0;
+};
+
 // Entries of each list the message shows; a list longer than this goes into the notes sheet.
 constexpr int kNotesShown = 5;
 inline const QString kNotesSheet = QStringLiteral("导入提示");

@@ -1,16 +1,20 @@
 #include "import/journal.h"
 
 #include "import/chart.h"
+#include "accounting/codestructure.h"
 #include "import/messages.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
 #include "workbook/readers/sheets.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace import {
@@ -53,14 +57,76 @@ QString dashed(QString t) {
     return t;
 }
 
+// Which cell a value came from, for remembering what was worked out from it: a text cell by
+// where its characters lie (the in-place reader hands out one string per distinct text of the
+// book and holds it while it lives), any other cell by its type and value.
+struct CellKey {
+    quint64 a = 0, b = 0;
+    bool operator==(const CellKey&) const = default;
+};
+
+CellKey keyOf(const sheet::CellValue& v) {
+    if (v.isText()) return {quint64(quintptr(v.asText().constData())), quint64(v.asText().size()) << 8 | 1u};
+    const double d = v.asNumber();
+    quint64 bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return {bits, quint64(v.type()) << 1};
+}
+
+// What was worked out from up to N cells, remembered at one place per key: a journal repeats
+// its numbers, codes and names line after line. A key that meets another at its place is
+// worked out again, never mistaken for it.
+template <std::size_t N, class V> class Memo {
+public:
+    using Key = std::array<CellKey, N>;
+    const V* find(const Key& k) const {
+        const Slot& s = slots_[place(k)];
+        return s.used && s.key == k ? &s.value : nullptr;
+    }
+    const V& put(const Key& k, V v) {
+        Slot& s = slots_[place(k)];
+        s = {k, std::move(v), true};
+        return s.value;
+    }
+
+private:
+    static constexpr std::size_t kPlaces = 8192;
+    struct Slot {
+        Key key{};
+        V value{};
+        bool used = false;
+    };
+    static std::size_t place(const Key& k) {
+        quint64 h = 0;
+        for (const CellKey& c : k) h = (h ^ c.a ^ (c.b << 17)) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h >> 51) & (kPlaces - 1);
+    }
+    std::vector<Slot> slots_ = std::vector<Slot>(kPlaces);
+};
+
+// A code cell as the journal reads it: a line's code (leading zeros dropped), the code it is
+// written as (widened with the chart), and the name it carries when code and name share a
+// column; or a row passed over (no digits: totals, notes), or left quietly (blanks only).
+struct CodeCell {
+    enum class Kind { Line, PassedOver, Left } kind = Kind::Line;
+    QString code, written, name;
+};
+
 class Converter {
 public:
-    Converter(const readers::SheetColumns& cols, const ImportColumnMap& m) : cols_(cols), m_(m) {}
+    Converter(const readers::SheetColumns& cols, const ImportColumnMap& m, bool widen)
+        : cols_(cols), m_(m), widen_(widen), sharedName_(m.jnlAccountNameCol == m.jnlAccountCodeCol) {}
 
     sheet::CellValue at(int r, int c) const { return c > 0 ? cols_.at(r, c) : sheet::CellValue(); }
 
+    const CodeCell& code(const sheet::CellValue& v) {
+        const Memo<1, CodeCell>::Key k{keyOf(v)};
+        if (const CodeCell* known = codes_.find(k)) return *known;
+        return codes_.put(k, codeOf(v));
+    }
+
     // Fills the line's date; a stop message otherwise.
-    QString date(int r, JournalLine& line, const JournalLine* previous) const {
+    QString date(int r, JournalLine& line, const JournalLine* previous) {
         if (m_.jnlDateCol > 0) {
             bool isDate = false;
             const sheet::CellValue v = cols_.at(r, m_.jnlDateCol, &isDate);
@@ -78,14 +144,19 @@ public:
                 line.date = std::floor(v.asNumber());
                 return {};
             }
+            const Memo<1, vb::DateValue>::Key k{keyOf(v)};
+            if (const vb::DateValue* known = days_.find(k)) {
+                line.date = *known;
+                return {};
+            }
             const QString t = dashed(layout::cellText(v).trimmed());
             if (const auto d = dayOf(t)) {
-                line.date = *d;
+                line.date = days_.put(k, *d);
                 return {};
             }
             // a number under no date format is a day as 凭证表 reads one
             if (v.isNumber() && v.asNumber() >= 1 && v.asNumber() < 2958466) {
-                line.date = std::floor(v.asNumber());
+                line.date = days_.put(k, std::floor(v.asNumber()));
                 return {};
             }
             return badCell(r, m_.jnlDateCol, layout::cellText(v), QStringLiteral("不是有效的日期"));
@@ -95,10 +166,15 @@ public:
         const sheet::CellValue year = yearColumn ? at(r, m_.jnlYearCol) : sheet::CellValue();
         if (layout::isBlank(month) || layout::isBlank(day) || (yearColumn && layout::isBlank(year)))
             return QStringLiteral("错误提示： 发现 序时账导入用 工作表中第 %1 行，年月日列有填写不完整情况，请补充完整后重新运行本过程。").arg(r);
+        const Memo<3, vb::DateValue>::Key k{keyOf(year), keyOf(month), keyOf(day)};
+        if (const vb::DateValue* known = yearMonthDays_.find(k)) {
+            line.date = *known;
+            return {};
+        }
         const QString y = yearColumn ? layout::cellText(year).trimmed() : QString::number(m_.jnlYearCol);
         const QString t = y + QLatin1Char('-') + layout::cellText(month).trimmed() + QLatin1Char('-') + layout::cellText(day).trimmed();
         if (const auto d = dayOf(t)) {
-            line.date = *d;
+            line.date = yearMonthDays_.put(k, *d);
             return {};
         }
         return QStringLiteral("%1 工作表第 %2 行的年月日“%3”不是有效的日期，导入已停止，账套未作任何改动。")
@@ -107,29 +183,52 @@ public:
             .arg(t);
     }
 
-    QString number(int r, JournalLine& line, const JournalLine* previous) const {
-        QString n;
+    QString number(int r, JournalLine& line, const JournalLine* previous) {
+        sheet::CellValue first, second;   // the cells the number is made of
+        bool carried = false;
         if (m_.jnlVoucherNoCol > 0) {
             const sheet::CellValue v = at(r, m_.jnlVoucherNoCol);
             if (v.isError()) return badCell(r, m_.jnlVoucherNoCol, layout::cellText(v), QStringLiteral("是错误值"));
-            if (layout::isBlank(v)) {
-                if (previous) n = previous->number;
-            } else {
-                n = layout::cellText(v);
-            }
+            carried = layout::isBlank(v);
+            first = v;
         } else if (m_.jnlVoucherTypeCol > 0) {
             const sheet::CellValue word = at(r, m_.jnlVoucherTypeCol), no = at(r, m_.jnlVoucherNumberCol);
             if (word.isError()) return badCell(r, m_.jnlVoucherTypeCol, layout::cellText(word), QStringLiteral("是错误值"));
             if (no.isError()) return badCell(r, m_.jnlVoucherNumberCol, layout::cellText(no), QStringLiteral("是错误值"));
-            if (layout::isBlank(word)) {
-                if (previous) n = previous->number;
-            } else if (m_.jnlVoucherNumberCol > 0) {
-                n = layout::cellText(word) + QLatin1Char('-') + layout::cellText(no);
-            }
+            carried = layout::isBlank(word);
+            first = word;
+            second = no;
         }
-        if (n.isEmpty() || isNumeric(n)) n = QStringLiteral("记-") + n;
-        line.number = n.remove(QLatin1Char(' '));
+        if (carried) {
+            line.number = finishedNumber(previous ? previous->number : QString());
+            return {};
+        }
+        const Memo<2, QString>::Key k{keyOf(first), keyOf(second)};
+        if (const QString* known = numbers_.find(k)) {
+            line.number = *known;
+            return {};
+        }
+        QString n;
+        if (m_.jnlVoucherNoCol > 0)
+            n = layout::cellText(first);
+        else if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherNumberCol > 0)
+            n = layout::cellText(first) + QLatin1Char('-') + layout::cellText(second);
+        line.number = numbers_.put(k, finishedNumber(n));
         return {};
+    }
+
+    // The name beside the code, freed of the code where it leads.
+    QString name(int r, const sheet::CellValue& codeCell, const CodeCell& code) {
+        if (sharedName_) return code.name;
+        const sheet::CellValue v = at(r, m_.jnlAccountNameCol);
+        const Memo<2, QString>::Key k{keyOf(v), keyOf(codeCell)};
+        if (const QString* known = names_.find(k)) return *known;
+        QString name = vb::Trim(layout::cellText(v));
+        if (name.startsWith(code.code)) {
+            name = name.mid(code.code.size());
+            if (name.startsWith(QLatin1Char('\\'))) name.remove(0, 1);
+        }
+        return names_.put(k, name);
     }
 
     QString amounts(int r, JournalLine& line) const {
@@ -162,16 +261,58 @@ public:
     }
 
 private:
+    static QString finishedNumber(QString n) {
+        if (n.isEmpty() || isNumeric(n)) n = QStringLiteral("记-") + n;
+        return n.remove(QLatin1Char(' '));
+    }
+
+    CodeCell codeOf(const sheet::CellValue& v) const {
+        CodeCell out;
+        QString code = layout::cellText(v).trimmed();
+        if (code.isEmpty()) {
+            out.kind = CodeCell::Kind::Left;
+            return out;
+        }
+        if (const qsizetype space = code.indexOf(QLatin1Char(' ')); space >= 0) {
+            if (sharedName_) out.name = code.split(QLatin1Char(' ')).value(1);
+            code = code.left(space);
+        }
+        if (!isNumeric(withoutPoints(code))) {
+            for (qsizetype k = 3; k < code.size(); ++k) {
+                if (code[k].isDigit() && code[k].unicode() < 128) continue;
+                if (sharedName_) out.name = code.mid(k);
+                code = code.left(k);
+                break;
+            }
+        }
+        code = withoutPoints(code);
+        // a row whose code is no number is no voucher line (totals, notes)
+        if (!accounting::allDigits(code)) {
+            out.kind = CodeCell::Kind::PassedOver;
+            return out;
+        }
+        // leading zeros are not kept, as a number cell would not keep them
+        while (code.size() > 1 && code.startsWith(QLatin1Char('0'))) code.remove(0, 1);
+        out.code = code;
+        out.written = widen_ ? widenedCode(code) : code;
+        return out;
+    }
+
     const readers::SheetColumns& cols_;
     const ImportColumnMap& m_;
+    const bool widen_, sharedName_;
+    Memo<1, CodeCell> codes_;
+    Memo<1, vb::DateValue> days_;
+    Memo<3, vb::DateValue> yearMonthDays_;
+    Memo<2, QString> numbers_, names_;
 };
 
 } // namespace
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }
 
-JournalResult convertJournal(const JournalRequest& rq) {
-    JournalResult out;
+JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const JournalLine&)>& take) {
+    JournalScan out;
     const ImportColumnMap& m = rq.columns;
     std::set<int> wanted;
     for (int c : {m.jnlDateCol, m.jnlVoucherNoCol, m.jnlSummaryCol, m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlDebitCol,
@@ -181,8 +322,10 @@ JournalResult convertJournal(const JournalRequest& rq) {
     // read in place: the sheet is only read, and a large journal is not copied
     const readers::SheetColumns cols(const_cast<sheet::Worksheet&>(*rq.journal), std::vector<int>(wanted.begin(), wanted.end()),
                                      readers::SheetColumns::Reading::InPlace);
-    const Converter conv(cols, m);
-    const bool sharedName = m.jnlAccountNameCol == m.jnlAccountCodeCol;
+    Converter conv(cols, m, rq.widen);
+    // a code longer than the structure's longest would go on as an account no level holds
+    const QMap<int, int> levels = accounting::codeStructureTables(rq.structure).levelNumber;
+    const int longest = levels.isEmpty() ? 0 : levels.lastKey();
     auto passedOver = [&](int r) {
         for (int c : {m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlSummaryCol})
             if (isTotalCaption(layout::cellText(conv.at(r, c)))) {
@@ -190,6 +333,8 @@ JournalResult convertJournal(const JournalRequest& rq) {
                 return;
             }
     };
+    JournalLine previous, line;
+    bool any = false;
     // rows without a code (blank rows, day and month totals) are passed over wherever they stand
     for (int r = std::max(1, m.stagedFirstDataRow); r <= cols.rows(); ++r) {
         const sheet::CellValue codeCell = conv.at(r, m.jnlAccountCodeCol);
@@ -201,54 +346,40 @@ JournalResult convertJournal(const JournalRequest& rq) {
             out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell), QStringLiteral("是错误值"));
             break;
         }
-        JournalLine line;
-        line.row = r;
-        QString code = layout::cellText(codeCell).trimmed();
-        if (code.isEmpty()) continue;
-        if (const qsizetype space = code.indexOf(QLatin1Char(' ')); space >= 0) {
-            if (sharedName) line.name = code.split(QLatin1Char(' ')).value(1);
-            code = code.left(space);
-        }
-        if (!isNumeric(withoutPoints(code))) {
-            for (qsizetype k = 3; k < code.size(); ++k) {
-                if (code[k].isDigit() && code[k].unicode() < 128) continue;
-                if (sharedName) line.name = code.mid(k);
-                code = code.left(k);
-                break;
-            }
-        }
-        code = withoutPoints(code);
-        // a row whose code is no number is no voucher line (totals, notes)
-        if (!accounting::allDigits(code)) {
+        const CodeCell& code = conv.code(codeCell);
+        if (code.kind == CodeCell::Kind::Left) continue;
+        if (code.kind == CodeCell::Kind::PassedOver) {
             passedOver(r);
             continue;
         }
-        const JournalLine* previous = out.lines.empty() ? nullptr : &out.lines.back();
-        if (QString stop = conv.date(r, line, previous); !stop.isEmpty()) {
+        if (longest > 0 && code.written.size() > longest) {
+            out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
+                               QStringLiteral("的科目代码 %1 有 %2 位，长于科目代码结构 %3 中最长的科目代码（%4 位）")
+                                   .arg(code.written)
+                                   .arg(code.written.size())
+                                   .arg(structureText(rq.structure))
+                                   .arg(longest));
+            break;
+        }
+        line = JournalLine();
+        line.row = r;
+        line.code = code.written;
+        const JournalLine* before = any ? &previous : nullptr;
+        if (QString stop = conv.date(r, line, before); !stop.isEmpty()) {
             out.stop = stop;
             break;
         }
         if (m.jnlVoucherNoCol > 0 || m.jnlVoucherTypeCol > 0 || m.jnlVoucherNumberCol > 0) {
-            if (QString stop = conv.number(r, line, previous); !stop.isEmpty()) {
+            if (QString stop = conv.number(r, line, before); !stop.isEmpty()) {
                 out.stop = stop;
                 break;
             }
         }
         if (m.jnlSummaryCol > 0) {
             const sheet::CellValue s = conv.at(r, m.jnlSummaryCol);
-            line.summary = layout::isBlank(s) ? (previous ? previous->summary : QString()) : layout::cellText(s);
+            line.summary = layout::isBlank(s) ? (before ? before->summary : QString()) : layout::cellText(s);
         }
-        // leading zeros are not kept, as a number cell would not keep them
-        while (code.size() > 1 && code.startsWith(QLatin1Char('0'))) code.remove(0, 1);
-        line.code = code;
-        if (!sharedName) {
-            QString name = vb::Trim(layout::cellText(conv.at(r, m.jnlAccountNameCol)));
-            if (name.startsWith(code)) {
-                name = name.mid(code.size());
-                if (name.startsWith(QLatin1Char('\\'))) name.remove(0, 1);
-            }
-            line.name = name;
-        }
+        line.name = conv.name(r, codeCell, code);
         if (QString stop = conv.amounts(r, line); !stop.isEmpty()) {
             out.stop = stop;
             break;
@@ -259,39 +390,107 @@ JournalResult convertJournal(const JournalRequest& rq) {
             line.credit.reset();
             credit.debit.reset();
             out.splitRows.push_back(r);
-            out.lines.push_back(std::move(line));
-            out.lines.push_back(std::move(credit));
-            continue;
+            take(line);
+            take(credit);
+            previous = std::move(credit);
+        } else {
+            take(line);
+            previous = std::move(line);
         }
-        out.lines.push_back(std::move(line));
+        any = true;
     }
-    if (!out.ok()) {
-        out.lines.clear();
-        return out;
-    }
-    if (rq.widen)
-        for (JournalLine& line : out.lines) line.code = widenedCode(line.code);
     return out;
 }
 
-void writeJournalLines(sheet::Worksheet& vouchers, const std::vector<JournalLine>& lines) {
-    if (lines.empty()) return;
-    const int n = int(lines.size());
-    sheet::Block b(n, layout::vcCredit);
-    for (int i = 0; i < n; ++i) {
-        const JournalLine& l = lines[std::size_t(i)];
-        const int r = i + 1;
-        b(r, layout::vcDate) = sheet::CellValue::number(l.date);
-        b.setDate(r, layout::vcDate, true);
-        b(r, layout::vcNumber) = sheet::CellValue::text(l.number);
-        if (!l.summary.isEmpty()) b(r, layout::vcSummary) = sheet::CellValue::text(l.summary);
-        b(r, layout::vcCode) = readers::numberCode(l.code) ? sheet::CellValue::number(l.code.toDouble())
-                                                           : sheet::CellValue::text(l.code);
-        if (!l.name.isEmpty()) b(r, layout::vcName) = sheet::CellValue::text(l.name);
-        if (l.debit) b(r, layout::vcDebit) = sheet::CellValue::number(*l.debit);
-        if (l.credit) b(r, layout::vcCredit) = sheet::CellValue::number(*l.credit);
+JournalResult convertJournal(const JournalRequest& rq) {
+    JournalResult out;
+    static_cast<JournalScan&>(out) = scanJournal(rq, [&](const JournalLine& l) { out.lines.push_back(l); });
+    if (!out.ok()) out.lines.clear();
+    return out;
+}
+
+JournalLines::JournalLines() : texts_{QString()}, recent_(4096) {}
+
+std::uint32_t JournalLines::textOf(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const QChar* data = text.constData();
+    Recent& seen = recent_[(quintptr(data) >> 3) * 0x9E3779B97F4A7C15ull >> 52 & (recent_.size() - 1)];
+    if (seen.data == data && seen.size == text.size()) return seen.entry;
+    const std::pair<quintptr, qsizetype> key{quintptr(data), text.size()};
+    auto it = index_.constFind(key);
+    if (it == index_.cend()) {
+        texts_.push_back(text);
+        it = index_.insert(key, std::uint32_t(texts_.size() - 1));
     }
-    vouchers.RangeOf(vouchers.Cells(layout::kFirstDataRow, 1), vouchers.Cells(layout::kFirstDataRow + n - 1, layout::vcCredit)).setValues(b);
+    seen = {data, text.size(), *it};
+    return *it;
+}
+
+void JournalLines::add(const JournalLine& l) {
+    constexpr std::size_t chunk = std::size_t(1) << kChunkBits;
+    if (size_ == chunks_.size() * chunk) chunks_.emplace_back().reserve(chunk);
+    Line& p = chunks_.back().emplace_back();
+    ++size_;
+    p.date = l.date;
+    p.number = textOf(l.number);
+    p.summary = textOf(l.summary);
+    p.code = textOf(l.code);
+    p.name = textOf(l.name);
+    if (l.debit) {
+        p.side = Side::Debit;
+        p.amount = *l.debit;
+    } else if (l.credit) {
+        p.side = Side::Credit;
+        p.amount = *l.credit;
+    }
+}
+
+void JournalLines::clear() {
+    chunks_ = {};
+    size_ = 0;
+    texts_ = {QString()};
+    index_ = {};
+    recent_.assign(recent_.size(), Recent());
+}
+
+void JournalLines::write(sheet::Worksheet& vouchers) {
+    if (empty()) return;
+    // a block of rows at a time: the memory of one block, not of the whole journal
+    constexpr int kBlockRows = 8192;
+    // a code's cell once per distinct code: a number where it survives as one, else its text
+    QHash<std::uint32_t, sheet::CellValue> codes;
+    auto codeCell = [&](std::uint32_t id) -> const sheet::CellValue& {
+        auto it = codes.constFind(id);
+        if (it == codes.cend()) {
+            const QString& code = texts_[id];
+            it = codes.insert(id, readers::numberCode(code) ? sheet::CellValue::number(code.toDouble()) : sheet::CellValue::text(code));
+        }
+        return *it;
+    };
+    const sheet::CalcScope calc(vouchers.Parent());
+    sheet::Block b;
+    const int n = int(size_);
+    for (int first = 0; first < n; first += kBlockRows) {
+        const int rows = std::min(kBlockRows, n - first);
+        b.reset(rows, layout::vcCredit);
+        for (int r = 1; r <= rows; ++r) {
+            const Line& l = line(std::size_t(first + r - 1));
+            b(r, layout::vcDate) = sheet::CellValue::number(l.date);
+            b.setDate(r, layout::vcDate, true);
+            b(r, layout::vcNumber) = sheet::CellValue::text(texts_[l.number]);
+            if (l.summary) b(r, layout::vcSummary) = sheet::CellValue::text(texts_[l.summary]);
+            b(r, layout::vcCode) = codeCell(l.code);
+            if (l.name) b(r, layout::vcName) = sheet::CellValue::text(texts_[l.name]);
+            if (l.side == Side::Debit) b(r, layout::vcDebit) = sheet::CellValue::number(l.amount);
+            if (l.side == Side::Credit) b(r, layout::vcCredit) = sheet::CellValue::number(l.amount);
+        }
+        const int top = layout::kFirstDataRow + first;
+        vouchers.RangeOf(vouchers.Cells(top, 1), vouchers.Cells(top + rows - 1, layout::vcCredit)).setValues(b);
+        // a chunk written whole is not needed again
+        const std::size_t done = std::size_t(first + rows);
+        if (done % (std::size_t(1) << kChunkBits) == 0) chunks_[(done >> kChunkBits) - 1] = {};
+    }
+    clear();
 }
 
 } // namespace import

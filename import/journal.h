@@ -3,13 +3,16 @@
 // one line (date, number, summary, code, name, debit, credit), or two when it holds both a
 // debit and a credit (a line of 凭证表 carries one side), the date, number and summary
 // carried down from the line above when their cells are empty. The whole journal is converted
-// and checked in memory first; a cell that does not convert stops it with a message naming the
-// cell, so nothing of the account set is written.
+// and checked before anything is written; a cell that does not convert stops it with a message
+// naming the cell, so nothing of the account set is written.
 
 #include "import/columnmap.h"
 #include "platform/vb/vb.h"
 
+#include <QHash>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,24 +36,76 @@ struct JournalRequest {
     const sheet::Worksheet* journal = nullptr;   // 序时账导入用
     ImportColumnMap columns;                     // as the journal's recogniser left them
     bool widen = false;                          // the chart widened its 3-digit first level
+    // The chart's code structure ("4" and the digits of levels 2 to 6): a code longer than its
+    // longest code, which no level holds, stops the journal. Empty: not checked.
+    QString structure;
 };
 
-struct JournalResult {
-    QString stop;                  // a cell that did not convert; no lines then
-    std::vector<JournalLine> lines;
+// What a conversion found besides its lines.
+struct JournalScan {
+    QString stop;                  // a cell that did not convert or a code too long
     // Rows of both a debit and a credit, each made two lines of its voucher (debit, credit).
     std::vector<int> splitRows;
     int totalRows = 0;             // rows of sums (本月合计, 本年累计 …) passed over
     bool ok() const { return stop.isEmpty(); }
 };
 
+struct JournalResult : JournalScan {
+    std::vector<JournalLine> lines;   // none after a stop
+};
+
+// The journal converted row by row: `take` gets each line in order as it is made (a split row
+// gives its debit line, then its credit line), until the first cell that does not convert,
+// which ends the scan with its stop; the caller drops what it took then. A line's texts are
+// shared with the lines before it that came from the same cells.
+JournalScan scanJournal(const JournalRequest& request, const std::function<void(const JournalLine&)>& take);
+
+// The whole journal converted into lines in memory.
 JournalResult convertJournal(const JournalRequest& request);
 
 // A 3-digit first level made 4 digits: 100 gives 1000, 10101 gives 100101.
 QString widenedCode(const QString& code);
 
-// The lines into 凭证表 from A3 in one block (A dates, D numbers where the code survives as a
-// number). The sheet's events are the caller's.
-void writeJournalLines(sheet::Worksheet& vouchers, const std::vector<JournalLine>& lines);
+// Converted lines kept until 凭证表 is written, for a journal of a million lines: a line is its
+// date, its amount and its side, and the numbers of its texts in a table holding each text the
+// lines share once.
+class JournalLines {
+public:
+    JournalLines();
+    void add(const JournalLine& line);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear();
+    // Into 凭证表 from A3 a block of rows at a time (A dates, D numbers where the code survives
+    // as a number), one recalculation after the last block; the lines are let go as they are
+    // written, and none is left. The sheet's events are the caller's.
+    void write(sheet::Worksheet& vouchers);
+
+private:
+    enum class Side : std::uint8_t { None, Debit, Credit };
+    struct Line {
+        vb::DateValue date = 0;
+        double amount = 0;
+        std::uint32_t number = 0, summary = 0, code = 0, name = 0;   // 0: no text
+        Side side = Side::None;
+    };
+    // Lines in chunks of a fixed size: growing never copies those already kept.
+    static constexpr std::size_t kChunkBits = 16;
+    const Line& line(std::size_t i) const { return chunks_[i >> kChunkBits][i & ((std::size_t(1) << kChunkBits) - 1)]; }
+    std::uint32_t textOf(const QString& text);
+    std::vector<std::vector<Line>> chunks_;
+    std::size_t size_ = 0;
+    std::vector<QString> texts_;
+    // A text by where its characters lie: the lines' texts are shared with the cells they came
+    // from, and the table holds each one, so that place stays its own.
+    QHash<std::pair<quintptr, qsizetype>, std::uint32_t> index_;
+    // The last text met at each of a few places, found without a lookup.
+    struct Recent {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        std::uint32_t entry = 0;
+    };
+    std::vector<Recent> recent_;
+};
 
 } // namespace import

@@ -32,32 +32,36 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
 
 } // namespace
 
-bool readStagedJournal(ImportRun& run, bool widen) {
+bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     if (run.progress) run.progress(text::kCaptionJournal);
     run.columns.balTwoRowHeader = 0;
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseJournalColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(m);
     if (found.failed) return false;
-    const JournalResult converted = convertJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen});
-    if (!converted.ok()) {
-        tell(converted.stop);
-        return false;
-    }
-    const sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
-    if (!vouchers || !layout::isBlank(vouchers->valueAt(layout::kFirstDataRow, layout::vcDate))) {
-        tell(text::vouchersInTheWay());
-        return false;
-    }
+    // the lines are kept compact for the write after the chart; the notes are gathered on the way
+    JournalLines& lines = run.journal;
+    lines.clear();
+    UnbalancedVouchers unbalanced;
     constexpr std::size_t room = std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1);
-    if (converted.lines.size() > room) {
-        tell(text::journalTooLong(converted.lines.size(), room, converted.lines[room].row));
+    int firstRowLeft = 0;   // the row of the first line beyond the room
+    const JournalScan scan = scanJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen, structure}, [&](const JournalLine& l) {
+        if (lines.size() == room) firstRowLeft = l.row;
+        lines.add(l);
+        unbalanced.add(l);
+    });
+    auto refuse = [&](const QString& message) {
+        lines.clear();
+        tell(message);
         return false;
-    }
-    run.journal = converted.lines;
-    run.notes.splitRows = converted.splitRows;
-    run.notes.unbalanced = unbalancedVouchers(converted.lines);
-    run.notes.journalTotalRows = converted.totalRows;
+    };
+    if (!scan.ok()) return refuse(scan.stop);
+    const sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
+    if (!vouchers || !layout::isBlank(vouchers->valueAt(layout::kFirstDataRow, layout::vcDate))) return refuse(text::vouchersInTheWay());
+    if (lines.size() > room) return refuse(text::journalTooLong(lines.size(), room, firstRowLeft));
+    run.notes.splitRows = scan.splitRows;
+    run.notes.unbalanced = unbalanced.take();
+    run.notes.journalTotalRows = scan.totalRows;
     return true;
 }
 
@@ -65,8 +69,8 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     sheet::Workbook& wb = *run.importWorkbook;
     sheet::Application* app = wb.Parent();
     app->EnableEvents = false;
-    writeJournalLines(*wb.Sheets(layout::kVoucherSheet), run.journal);
     run.journalLinesWritten = int(run.journal.size());
+    run.journal.write(*wb.Sheets(layout::kVoucherSheet));
     if (run.progress) run.progress(text::kCaptionTidyingSet);
     const int lastRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
     // the category refresh adds the accounts the vouchers use and the chart lacks

@@ -7,10 +7,10 @@
 
 namespace import {
 
-// Finds 序时账导入用, recognises its columns, converts it (codes widened as the chart's were)
-// and refuses a 凭证表 that holds lines. False after the message that says why; nothing is
-// written.
-bool readStagedJournal(ImportRun& run, bool widen);
+// Finds 序时账导入用, recognises its columns, converts it (codes widened as the chart's were,
+// none longer than the chart's code structure holds) and refuses a 凭证表 that holds lines.
+// False after the message that says why; nothing is written.
+bool readStagedJournal(ImportRun& run, bool widen, const QString& structure);
 
 // Writes the lines read (events off), then runs `tidyUp` in order; a command that reports a
 // fault ends the run through the step flag. 项目核算表 is hidden at the end.

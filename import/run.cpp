@@ -108,11 +108,11 @@ void SelectStagedBalance(ImportRun& run) {
 void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
     run.journal.clear();
     run.journalRead = false;
-    std::function<bool(bool)> beforeWrite;
+    std::function<bool(bool, const QString&)> beforeWrite;
     if (parts.readJournal)
-        beforeWrite = [&](bool widen) {
+        beforeWrite = [&](bool widen, const QString& structure) {
             run.journalRead = true;
-            run.setWritten = parts.readJournal(run, widen);
+            run.setWritten = parts.readJournal(run, widen, structure);
             return run.setWritten;
         };
     importChartPhase(run, parts.chart, beforeWrite);
@@ -121,7 +121,7 @@ void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
     if (!run.journalRead && (run.chart.accounts > 0 || !parts.readJournal)) run.setWritten = true;
     if (run.stepFailed == 1) return;
     // a chart builder that wrote without asking: the journal is read after it
-    if (parts.readJournal && !run.journalRead && !parts.readJournal(run, run.chart.widened)) {
+    if (parts.readJournal && !run.journalRead && !parts.readJournal(run, run.chart.widened, run.chart.codeStructure.text)) {
         run.stepFailed = 1;
         return;
     }

@@ -47,7 +47,7 @@ struct ImportRun {
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
     ChartWritten chart;                          // what the chart phase wrote
-    std::vector<JournalLine> journal;            // the staged journal converted, before the chart writes
+    JournalLines journal;                        // the staged journal converted, before the chart writes
     bool journalRead = false;
     int journalLinesWritten = 0;
     ImportNotes notes;                           // what the completion message lists
@@ -94,7 +94,7 @@ struct ImportParts {
     ChartPhase chart;                   // ImportChartAndJournal's chart
     // ImportChartAndJournal's journal: read, converted and checked before the chart writes
     // (false: the run stops, its message shown), then written and tidied after the chart.
-    std::function<bool(ImportRun&, bool widen)> readJournal;
+    std::function<bool(ImportRun&, bool widen, const QString& structure)> readJournal;
     StepFn journalPhase;
 };
 

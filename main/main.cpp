@@ -1,7 +1,7 @@
+#include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/ui/form9000.h"
 #include "main/wiring.h"
-#include "platform/sheet/leftovers.h"
 #include "platform/sheetwindow/translations.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     tpl::installSampleOnFirstRun(sys::programFolder());
     // what saves, commands and open account sets of an earlier run, killed half way, left
     // beside the account sets
-    sheet::removeLeftovers(sys::programFolder());
+    app::removeLeftovers(sys::programFolder());
     Form9000::Form_Initialize();
     return application.exec();
 }

@@ -154,8 +154,11 @@ void wireProgram() {
         hooks().showWorkbookWindow = hooks().raiseWorkbookWindow = nullptr;
         hooks().bringSpreadsheetToFront = nullptr;
         hooks().setSpreadsheetVisible = nullptr;
+        ui::setDialogOwnerFallback({});
         delete manager;
     });
+    // a box whose asking window hid itself comes over the account set the command works on
+    ui::setDialogOwnerFallback([manager]() -> QWidget* { return manager->windowFor(state().link.g_workbook); });
     // a workbook a command made or wrote comes in front of the other sheet windows
     hooks().showWorkbookWindow = [manager](sheet::Workbook* wb) { manager->bringToFront(wb); };
     hooks().bringSpreadsheetToFront = [manager] { manager->bringToFront(state().link.g_workbook); };
@@ -170,8 +173,14 @@ void wireProgram() {
     // The account-set workbook's own procedures: 凭证表 while typing, the backup before a
     // save, the live account hint and the voucher-sheet options ("gengduoxuanxiang", which
     // 8、凭证表选项 of the panel runs).
-    vouchers::registerProcedures(spreadsheetApplication(),
-                                 [] { vouchers::ui::showVoucherOptions(state().link.g_workbook); });
+    vouchers::EntryShow entryShow;
+    entryShow.inform = [](const QString& text) { ui::MsgBox(text, ui::vbInformation); };
+    vouchers::registerProcedures(spreadsheetApplication(), [] {
+        // the panel made way for the window and comes back with its close
+        vouchers::ui::showVoucherOptions(state().link.g_workbook, [] {
+            if (hooks().showMainWindow) hooks().showMainWindow();
+        });
+    }, entryShow);
     // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());

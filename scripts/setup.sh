@@ -10,12 +10,13 @@ shift || true
 EXTRA_PACKAGES=("$@")
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev libpugixml-dev libsqlite3-dev libicu-dev
   libgtest-dev libbenchmark-dev python3-openpyxl
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation fonts-arphic-uming
   qt6-translations-l10n
+  xvfb openbox xdotool x11-utils
   "${EXTRA_PACKAGES[@]}"
 )
 

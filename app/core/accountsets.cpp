@@ -6,6 +6,8 @@
 #include "app/core/attach.h"
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
+#include "platform/db/leftovers.h"
+#include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/xlsx.h"
 #include "platform/sys/paths.h"
@@ -19,6 +21,15 @@
 #include <QFileInfo>
 
 namespace app {
+
+void removeLeftovers(const QString& folder) {
+    sheet::removeLeftovers(folder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) db::removeStaleBuildTemporaries(folder);
+}
+
+void removeLeftoversBeside(const QStringList& files) {
+    for (const QString& folder : sheet::foldersOfFiles(files)) removeLeftovers(folder);
+}
 
 QStringList listAccountSetFiles(const QString& folder) {
     const QDir dir(folder);

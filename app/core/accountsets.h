@@ -39,6 +39,13 @@ inline const QString kSampleServerPath = QStringLiteral("/shilizhangtao.mdb");
 inline const QString kSampleWorkbookName = QStringLiteral("示例账套.xlsx");
 inline const QString kSampleWorkbookServerPath = QStringLiteral("/示例账套.xlsx");
 
+// What saves, commands and conversions killed half way left in `folder`, once their process
+// is gone: the sheet layer's temporaries, work folders and locks, and the database files a
+// conversion or a new account set was building. The program runs it for its folder at start,
+// the tools (removeLeftoversBeside) for the folders of the files they are given.
+void removeLeftovers(const QString& folder);
+void removeLeftoversBeside(const QStringList& files);
+
 // Opens a workbook file into the program's spreadsheet application and runs its opening
 // macro. Returns the workbook, or nullptr with the reason in *problem (empty when `open`
 // returned none: the user chose not to open it). `open` opens the file into the application

@@ -27,7 +27,10 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QPainter>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 using ui::LinkLabel;
 
@@ -45,10 +48,52 @@ LinkLabel* tab(QWidget* parent, const QString& name, const QString& caption, dou
 
 } // namespace
 
+PanelWidthGrip::PanelWidthGrip(QWidget* panel, int narrowest, int widest)
+    : QWidget(panel), narrowest_(narrowest), widest_(widest) {
+    setObjectName(QStringLiteral("widthGrip"));
+    setFixedSize(14, 14);
+    setCursor(Qt::SizeHorCursor);
+    setToolTip(QStringLiteral("拖动加宽窗口"));
+    place();
+}
+
+void PanelWidthGrip::place() {
+    move(parentWidget()->width() - width(), parentWidget()->height() - height());
+    raise();
+}
+
+void PanelWidthGrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QColor(128, 128, 128));
+    for (int i = 4; i < width(); i += 4) p.drawLine(width() - 1, i, i, height() - 1);
+}
+
+void PanelWidthGrip::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    startX_ = qRound(e->globalPosition().x());
+    startWidth_ = requested_ = parentWidget()->width();
+    // the width is free while the hand holds the grip
+    parentWidget()->setMinimumWidth(narrowest_);
+    parentWidget()->setMaximumWidth(widest_);
+}
+
+void PanelWidthGrip::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton) || startX_ < 0) return;
+    requested_ = std::clamp(startWidth_ + qRound(e->globalPosition().x()) - startX_, narrowest_, widest_);
+    parentWidget()->resize(requested_, parentWidget()->height());
+}
+
+void PanelWidthGrip::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || startX_ < 0) return;
+    startX_ = -1;
+    parentWidget()->setFixedWidth(requested_);
+}
+
 Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     setCaption(app::defaultMainCaption());
     ui::setBackColor(this, 0xE0E0E0);
-    // A fixed width: the development commands stand beyond it.
+    // A fixed width, whatever else asks the panel to widen: the development commands stand
+    // beyond it, reached by the user's own hand through the grip (widthGrip).
     setFixedWidth(ui::twips(9600));
     setTwipsSize(9600, 4800);
     setMouseTracking(true);
@@ -96,6 +141,10 @@ Form9000::Form9000() : ui::Form(QStringLiteral("Form9000")) {
     buildFixedAssetAndHelpPages();
     buildDevelopmentCommands();
     refreshAvailability();
+    int right = 0;
+    for (QWidget* w : {Command21, Command24, Command28, Command23, Command30, Command26, Command18})
+        right = std::max(right, w->geometry().right());
+    widthGrip = new PanelWidthGrip(this, ui::twips(9600), right + ui::twips(120));
 
     // The user brings another account set forward in its sheet window without touching the
     // panel: the page's buttons and boxes follow it all the same.
@@ -161,6 +210,11 @@ void Form9000::mouseMoveEvent(QMouseEvent* e) {
     ui::Form::mouseMoveEvent(e);
     // Only the bare window resets: a move over a control is that control's own.
     if (!childAt(e->position().toPoint())) Form_MouseMove();
+}
+
+void Form9000::resizeEvent(QResizeEvent* e) {
+    ui::Form::resizeEvent(e);
+    if (widthGrip) widthGrip->place();
 }
 
 void Form9000::leaveEvent(QEvent* e) {

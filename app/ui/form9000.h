@@ -25,6 +25,24 @@ namespace ui {
 class LinkLabel;
 }
 
+// The grip at the panel's lower right corner: dragged by the user, it widens the panel as far
+// as its last development command; the width stays until a tab puts the panel back.
+class PanelWidthGrip : public QWidget {
+public:
+    PanelWidthGrip(QWidget* panel, int narrowest, int widest);
+    void place();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    int narrowest_, widest_;
+    int startX_ = -1, startWidth_ = 0, requested_ = 0;
+};
+
 class Form9000 : public ui::Form, public app::LedgerPage {
     Q_OBJECT
 public:
@@ -224,7 +242,8 @@ public:
     void List1Clickbeifen();
     void sanlanzhang();
 
-    // Development commands beyond the panel's visible width.
+    // Development commands beyond the panel's visible width, and the grip that widens it.
+    PanelWidthGrip* widthGrip = nullptr;
     QPushButton* Command21;   // 版本信息
     QPushButton* Command24;   // 判断宏行数
     QPushButton* Command23;   // access测试
@@ -257,6 +276,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void leaveEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

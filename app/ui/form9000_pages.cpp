@@ -698,8 +698,14 @@ bool Form9000::attachFront(QWidget* control) {
     attachInFront();
     if (!laidOut) return true;
     // The page now shows the set in front: a button that set's page lacks, or a line of the
-    // other set's account list, is no command for it.
-    return control != List1 && (!wasShown || control->isVisible());
+    // other set's account list, is no command for it; the user is told, not left wondering
+    // why the click did nothing.
+    if (control != List1 && (!wasShown || control->isVisible())) return true;
+    const sheet::Workbook* wb = app::attachedWorkbook();
+    ui::MsgBox(QStringLiteral("提示：前面的账套已换成“%1”，面板已换成它的页面，刚才点击的不是它的命令，请在面板上重新点击。")
+                   .arg(wb ? wb->Name() : QString()),
+               ui::vbOKOnly | ui::vbInformation);
+    return false;
 }
 
 void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, bool hideAfter) {
@@ -730,6 +736,7 @@ LinkLabel* Form9000::selectedTab() const {
 // The tab rule and the pages
 
 void Form9000::selectTab(Page page) {
+    setFixedWidth(ui::twips(9600));
     setTwipsSize(9600, 4850);
     page_ = page;
     LinkLabel* own = tabs_[page];
@@ -1101,7 +1108,9 @@ void Form9000::Form_MouseMove() {
 
 void Form9000::Label80_Click() {
     if (!attachFront(Label80)) return;
-    setWindowState(windowState() | Qt::WindowMinimized);
+    // minimised with the floating button, so that it can be brought back whatever the options
+    // window does
+    minimisePanel();
     // Nothing came up in its place: the panel stays in view.
     if (!app::panel::runVoucherSheetOptions()) setWindowState(windowState() & ~Qt::WindowMinimized);
 }

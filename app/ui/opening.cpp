@@ -72,6 +72,17 @@ void showMainPanel() {
     panel.setAttribute(Qt::WA_ShowWithoutActivating, toSheet);
     panel.Show();
     panel.setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // a set always has its floating button, as at start-up: the way back to a panel minimised
+    // or hidden later
+    if (link.g_workbook) {
+        Form9001& button = ui::form<Form9001>();
+        if (!button.isVisible()) {
+            button.placeFromSettings();
+            button.setAttribute(Qt::WA_ShowWithoutActivating, true);
+            button.Show();
+            button.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+    }
     if (toSheet) hooks().bringSpreadsheetToFront();
 }
 

@@ -65,7 +65,7 @@ void BM_ConvertWriteFloor(benchmark::State& st) { runWriteFloor(st, 2000, int(st
 
 BENCHMARK(BM_ConvertSmoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Convert)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConvertWriteFloor)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertWriteFloor)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

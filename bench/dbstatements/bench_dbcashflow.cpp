@@ -4,9 +4,17 @@
 // year's lines read, classified and summed, the balances, the grid) under 0.5 s for a month and
 // under 0.8 s for a quarter. The classification alone is measured too, and the statement's sums
 // as the command reads them (streamed: the lines classified and summed as they are read).
+// The small-enterprise statement as dbtool statement … cf-se runs it (the sums and the balance
+// runs for the cash, all from one read of the lines) on one-year books of 200,000 and 1,000,000
+// lines (dbtool generate OUT 2000 N --system 1), the first run after the book is made
+// included, with its floor beside it: one plain scan of 凭证表 summing by code, item, year and
+// month (goal: within 1.5 times the scan). Run the 1M cases alone: --benchmark_filter=1000000.
 // "Smoke" runs use a small book.
 
 #include "app/core/appstate.h"
+#include "database/books/scan.h"
+#include "database/store/schema.h"
+#include "platform/db/db.h"
 #include "bench/dbbooks.h"
 #include "database/statements/cashflow.h"
 #include "database/statements/ui/cashflowpage.h"
@@ -64,8 +72,37 @@ void runSums(benchmark::State& st, int system, int accounts, int lines) {
     }
 }
 
+// The statement as the tool asks for it (no item rows, no balance checks), December.
+void runStatement(benchmark::State& st, int lines) {
+    const QString path = benchdb::systemBook(0, 2000, lines);
+    dbstatements::CashFlowRequest request;
+    request.mdbPath = path;
+    request.year = kReportYear;
+    request.period = {12, 12, 0};
+    request.checks = false;
+    for (auto _ : st) {
+        const dbstatements::CashFlowResult r = dbstatements::computeCashFlow(CashFlowForm::SmallEnterprise, request);
+        if (!r.cells) st.SkipWithError("the statement stopped");
+        benchmark::DoNotOptimize(r.cells);
+    }
+}
+
+// The floor: one plain scan of the same book grouping by code, item, year and month.
+void runScanFloor(benchmark::State& st, int lines) {
+    const QString path = benchdb::systemBook(0, 2000, lines);
+    for (auto _ : st) {
+        db::Connection c(path, store::accountSetRequirements());
+        benchmark::DoNotOptimize(dbbooks::referenceScan(c));
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(runStatement, SmallEnterprise200000, 200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(runScanFloor, Floor200000, 200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(runStatement, SmallEnterprise1000000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(runScanFloor, Floor1000000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(runStatement, SmokeStatement, 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runFill, SmallEnterpriseMonth, 0, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(runFill, SmallEnterpriseQuarter, 0, 4, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(runFill, NonProfitMonth, 10, 0, 2000, 200000)->Unit(benchmark::kMillisecond)->Iterations(5);

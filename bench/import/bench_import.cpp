@@ -7,7 +7,7 @@
 // journal in layout J1, both staged, without the account set's tidy-up commands (goal: under
 // 6 s). "Smoke" runs use a small book.
 
-#include "app/core/attach.h"
+#include "bench/import/stagedbook.h"
 #include "import/balancesheet.h"
 #include "import/chartphase.h"
 #include "import/fullimport.h"
@@ -15,47 +15,16 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
-#include "tools/bookgen/bigbook.h"
-#include "tools/bookgen/exportlayout.h"
-#include "workbook/balances/engine.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The January table in layout B1 of a generated book, as a block to paste.
-sheet::Block januaryTable(sheet::Application& app, int accounts, int lines) {
-    bookgen::BigBookOptions o;
-    o.system = 0;
-    sheet::Workbook* book = bookgen::buildBigBook(app, accounts, lines, 2025, o);
-    accounting::CodeStructure cs;
-    layout::readCodeStructure(*book, cs);
-    balances::BalanceRequest rq;
-    rq.year = 2025;
-    rq.month = 1;
-    rq.keepEmpty = true;
-    rq.levelDigits = cs.levelDigits;
-    rq.levelNumber = cs.levelNumber;
-    const balances::BalanceReport report = balances::computeAccountBalances(*book, rq);
-    sheet::Workbook* out = app.Add();
-    sheet::Worksheet& ws = *out->Sheets(1);
-    bookgen::writeExportLayout(ws, report, bookgen::ExportLayout::B1);
-    const sheet::Block b = ws.UsedRange().Values();
-    book->Close(false);
-    out->Close(false);
-    return b;
-}
-
 void runImport(benchmark::State& st, int accounts, int lines) {
     sheet::Application app;
     ui::ScriptedAnswerer answers;
-    const sheet::Block table = januaryTable(app, accounts, lines);
+    const sheet::Block table = benchimport::januaryTable(app, accounts, lines);
     for (auto _ : st) {
         st.PauseTiming();
         while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
@@ -92,15 +61,12 @@ BENCHMARK(BM_ImportBalance)->Unit(benchmark::kMillisecond)->Iterations(3);
 void runChartPhase(benchmark::State& st, int accounts, int lines) {
     sheet::Application app;
     ui::ScriptedAnswerer answers;
-    const sheet::Block table = januaryTable(app, accounts, lines);
-    const QString staging = QStringLiteral("余额表导入用");
+    const sheet::Block table = benchimport::januaryTable(app, accounts, lines);
     for (auto _ : st) {
         st.PauseTiming();
         while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
         sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
-        sheet::Worksheet* ws = wb->findSheet(staging);
-        if (!ws) ws = wb->addSheet(staging, nullptr, wb->Sheets(wb->SheetCount()));
-        ws->RangeOf(ws->Cells(1, 1), ws->Cells(table.rows(), table.cols())).setValues(table);
+        benchimport::stage(*wb, QStringLiteral("余额表导入用"), table);
         import::ImportColumnMap columns;
         std::int32_t failed = 0, running = 0;
         import::ImportRun run(wb, columns, failed, running);
@@ -115,47 +81,16 @@ void runChartPhase(benchmark::State& st, int accounts, int lines) {
     }
 }
 
-// The generated book's January table (B1) and its year's voucher lines (J1), as blocks.
-std::pair<sheet::Block, sheet::Block> stagedTables(sheet::Application& app, int accounts, int lines) {
-    const sheet::Block table = januaryTable(app, accounts, lines);
-    bookgen::BigBookOptions o;
-    o.system = 0;
-    sheet::Workbook* book = bookgen::buildBigBook(app, accounts, lines, 2025, o);
-    const readers::SheetColumns cols(*book->Sheets(layout::kVoucherSheet), {1, 2, 3, 4, 5, 6, 7});
-    std::vector<bookgen::ExportedLine> exported;
-    for (int r = layout::kFirstDataRow; r <= cols.rows(); ++r) {
-        bool isDate = false;
-        const sheet::CellValue d = cols.at(r, layout::vcDate, &isDate);
-        if (layout::isBlank(d)) continue;
-        double debit = 0, credit = 0;
-        readers::cellNumber(cols.at(r, layout::vcDebit), &debit);
-        readers::cellNumber(cols.at(r, layout::vcCredit), &credit);
-        exported.push_back({layout::cellDate(d, isDate, QString()), layout::cellText(cols.at(r, layout::vcNumber)),
-                            layout::cellText(cols.at(r, layout::vcSummary)), readers::codeText(cols.at(r, layout::vcCode)),
-                            layout::cellText(cols.at(r, layout::vcName)), common::Amount::of(debit), common::Amount::of(credit)});
-    }
-    sheet::Workbook* out = app.Add();
-    sheet::Worksheet& ws = *out->Sheets(1);
-    bookgen::writeJournalLayout(ws, exported, bookgen::ExportLayout::J1);
-    const sheet::Block journal = ws.UsedRange().Values();
-    book->Close(false);
-    out->Close(false);
-    return {table, journal};
-}
-
 void runFullImport(benchmark::State& st, int accounts, int lines) {
     sheet::Application app;
     ui::ScriptedAnswerer answers;
-    const auto [table, journal] = stagedTables(app, accounts, lines);
+    const auto [table, journal] = benchimport::stagedTables(app, accounts, lines);
     for (auto _ : st) {
         st.PauseTiming();
         while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
         sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
-        for (const auto& [name, block] : {std::pair{QStringLiteral("余额表导入用"), &table}, std::pair{QStringLiteral("序时账导入用"), &journal}}) {
-            sheet::Worksheet* ws = wb->findSheet(name);
-            if (!ws) ws = wb->addSheet(name, nullptr, wb->Sheets(wb->SheetCount()));
-            ws->RangeOf(ws->Cells(1, 1), ws->Cells(block->rows(), block->cols())).setValues(*block);
-        }
+        benchimport::stage(*wb, QStringLiteral("余额表导入用"), table);
+        benchimport::stage(*wb, QStringLiteral("序时账导入用"), journal);
         import::ImportColumnMap columns;
         std::int32_t failed = 0, running = 0;
         import::ImportRun run(wb, columns, failed, running);

@@ -19,6 +19,8 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <vector>
+#include <zip.h>
 
 using namespace sheet;
 
@@ -188,7 +190,8 @@ void BM_LoadSharedBandColumn(benchmark::State& state) {
 BENCHMARK(BM_LoadSharedBandColumn)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000);
 
 // The account set as `booktool generate OUT 2000 LINES --system 0` writes it: the template's
-// sheets, the lines with their band formulas (goal: under 32 bytes per stored cell at every size).
+// sheets, the lines with their band formulas (goal: under 32 bytes per stored cell at every size,
+// the first open included).
 QString systemBook(int lines) {
     static std::map<int, QString> made;
     QString& path = made[lines];
@@ -203,6 +206,31 @@ QString systemBook(int lines) {
 
 void BM_LoadGeneratedBook(benchmark::State& state) { loadMeasured(state, systemBook(int(state.range(0)))); }
 BENCHMARK(BM_LoadGeneratedBook)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000)->Arg(1000000);
+
+// The floor beside the open: the sheet parts and the shared strings of the same book inflated
+// on one thread and thrown away, as `unzip -p BOOK 'xl/worksheets/*' xl/sharedStrings.xml`
+// does (goal: the open within twice this, whatever the machine's load).
+void BM_UnzipFloorGeneratedBook(benchmark::State& state) {
+    const QString path = systemBook(int(state.range(0)));
+    std::vector<char> buf(1 << 20);
+    for (auto _ : state) {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!za) { state.SkipWithError("the book does not open as a zip"); return; }
+        std::size_t bytes = 0;
+        const zip_int64_t n = zip_get_num_entries(za, 0);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            const std::string name = zip_get_name(za, zip_uint64_t(i), 0);
+            if (name.rfind("xl/worksheets/sheet", 0) != 0 && name != "xl/sharedStrings.xml") continue;
+            zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+            for (zip_int64_t got; f && (got = zip_fread(f, buf.data(), buf.size())) > 0;) bytes += std::size_t(got);
+            if (f) zip_fclose(f);
+        }
+        zip_discard(za);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_UnzipFloorGeneratedBook)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000)->Arg(1000000);
 
 void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
 void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }

@@ -103,7 +103,10 @@ int indentOf(const BalanceRow& a) {
 
 class Engine {
 public:
-    Engine(db::Connection& c, const DbBalanceRequest& rq) : conn_(c), rq_(rq), brq_(rq.balance) { accs_.chart.system = rq.system; }
+    Engine(db::Connection& c, const DbBalanceRequest& rq, const PostedLines* posted)
+        : conn_(c), rq_(rq), brq_(rq.balance), posted_lines_(posted) {
+        accs_.chart.system = rq.system;
+    }
 
     DbBalanceResult run() {
         if (countLines() < 2) {
@@ -349,19 +352,80 @@ private:
         Sums sums;
     };
 
-    // Voucher pass: one plain scan of the lines up to the report month (their order does not
-    // change sums in whole cents), summed by code and item, then added to the keys.
+    // Voucher pass: the lines up to the report month summed by code and item (their order does
+    // not change sums in whole cents), then added to the keys; from the lines another reader
+    // summed where they serve, else one plain scan.
     std::optional<DbBalanceResult> voucherPass() {
         // a line whose year or month cannot be read falls out of every period: it stops the run
         if (const QString stop = dbvouchers::voucherKeyStop(conn_); !stop.isEmpty()) return stopped(stop);
         const bool items = brq_.items && !accs_.auxAccounts.isEmpty();
+        std::vector<CodeSums> codes;
+        std::vector<ItemSums> itemSums;
+        if (!fromPosted(items, codes, itemSums)) {
+            codes.clear();
+            itemSums.clear();
+            if (auto stop = scanLines(items, codes, itemSums)) return stop;
+        }
+        // Keys longer than every account's name no row: a code of any length rolls up in time
+        // proportional to its length.
+        for (const CodeSums& c : codes)
+            if (c.digits) posted_.codes.push_back({accounting::numberLevelKeys(c.code, brq_.levelDigits, accs_.longestKey), c.sums.amounts()});
+        for (const ItemSums& s : itemSums) {
+            const CodeSums& c = codes[std::size_t(s.code)];
+            const QString item = s.stored.text().trimmed();
+            if (!item.isEmpty() && !allDigits(item))
+                return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
+                                   .arg(lineText(c.stored, s.stored), s.stored.text()));
+            // an item not attached to the account has no row and adds nowhere
+            posted_.rows.push_back({numberKey(c.code) + (item.isEmpty() ? kUnclassifiedTail : numberKey(item)), s.sums.amounts()});
+        }
+        return std::nullopt;
+    }
+
+    // The longest code the structure allows (0: any).
+    qsizetype longestCode() const { return brq_.levelDigits.isEmpty() ? 0 : brq_.levelDigits.lastKey(); }
+
+    // The sums of the lines another reader summed: false when they cannot stand for the scan
+    // (not clean, another year, no items where they are needed, or a line whose stop names
+    // the first line in the table's order: a code longer than the structure, an item that is
+    // not a code).
+    bool fromPosted(bool items, std::vector<CodeSums>& codes, std::vector<ItemSums>& itemSums) {
+        const PostedLines* p = posted_lines_;
+        if (!p || !p->clean() || p->year() != brq_.year || (items && !p->items())) return false;
+        const qsizetype longest = longestCode();
+        const auto sumsOf = [this](const PostedLines::Cents& cents) {
+            Sums s;
+            s.add(0, cents.earlyDebit, cents.earlyCredit);
+            for (int m = 1; m <= brq_.month && m <= 12; ++m)
+                s.add(m == brq_.month ? 2 : 1, cents.debit[std::size_t(m - 1)], cents.credit[std::size_t(m - 1)]);
+            return s;
+        };
+        for (const PostedLines::Code& pc : p->codes()) {
+            CodeSums c;
+            c.stored = pc.stored;
+            c.code = pc.code;
+            c.digits = true;   // a clean gathering holds codes of digits only
+            if (longest > 0 && c.code.size() > longest) return false;
+            c.auxiliary = items && accs_.auxAccounts.contains(numberKey(c.code));
+            c.sums = sumsOf(pc.cents);
+            codes.push_back(std::move(c));
+        }
+        for (const PostedLines::Item& pi : p->itemSums()) {
+            if (!codes[std::size_t(pi.code)].auxiliary) continue;
+            const QString item = pi.stored.text().trimmed();
+            if (!item.isEmpty() && !allDigits(item)) return false;
+            itemSums.push_back({pi.stored, pi.code, sumsOf(pi.cents)});
+        }
+        return true;
+    }
+
+    // One plain scan of the lines up to the report month, summed by code and item.
+    std::optional<DbBalanceResult> scanLines(bool items, std::vector<CodeSums>& codes, std::vector<ItemSums>& itemSums) {
         Query q(conn_, QStringLiteral("SELECT 科目代码,年,月,本币借方,本币贷方,_rowid_,日期") +
                            (items ? QStringLiteral(",核算项目") : QString()) +
                            QStringLiteral(" FROM 凭证表 NOT INDEXED WHERE 年<?1 OR (年=?1 AND 月<=?2)"));
         q.bind(1, brq_.year);
         q.bind(2, brq_.month);
-        std::vector<CodeSums> codes;
-        std::vector<ItemSums> itemSums;
         QHash<QByteArray, int> codeIndex;
         dbvouchers::RowCheck check(conn_.path());
         while (q.next()) {
@@ -374,7 +438,7 @@ private:
                 c.digits = allDigits(c.code);
                 c.auxiliary = c.digits && items && accs_.auxAccounts.contains(numberKey(c.code));
                 // a code longer than the structure allows names no account: its row stops the run
-                if (const qsizetype longest = brq_.levelDigits.isEmpty() ? 0 : brq_.levelDigits.lastKey(); c.digits && longest > 0 && c.code.size() > longest)
+                if (const qsizetype longest = longestCode(); c.digits && longest > 0 && c.code.size() > longest)
                     return stopped(check.codeStop(placeOf(q.int64(5)), c.code, longest));
                 codes.push_back(std::move(c));
                 it = codeIndex.insert(QByteArray(raw.constData(), raw.size()), int(codes.size()) - 1);
@@ -401,19 +465,6 @@ private:
                 ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums.size()) - 1);
             }
             itemSums[std::size_t(*ii)].sums.add(cls, dr, cr);
-        }
-        // Keys longer than every account's name no row: a code of any length rolls up in time
-        // proportional to its length.
-        for (const CodeSums& c : codes)
-            if (c.digits) posted_.codes.push_back({accounting::numberLevelKeys(c.code, brq_.levelDigits, accs_.longestKey), c.sums.amounts()});
-        for (const ItemSums& s : itemSums) {
-            const CodeSums& c = codes[std::size_t(s.code)];
-            const QString item = s.stored.text().trimmed();
-            if (!item.isEmpty() && !allDigits(item))
-                return stopped(QStringLiteral("提示：凭证表中 %1的核算项目“%2”不是有效的项目代码，请修改后重新运行本计算过程。")
-                                   .arg(lineText(c.stored, s.stored), s.stored.text()));
-            // an item not attached to the account has no row and adds nowhere
-            posted_.rows.push_back({numberKey(c.code) + (item.isEmpty() ? kUnclassifiedTail : numberKey(item)), s.sums.amounts()});
         }
         return std::nullopt;
     }
@@ -445,6 +496,7 @@ private:
     db::Connection& conn_;
     const DbBalanceRequest& rq_;
     const balances::BalanceRequest& brq_;
+    const PostedLines* posted_lines_;
     BalanceReport report_;
     Accounts accs_;
     accounting::PostedSums posted_;
@@ -454,8 +506,8 @@ private:
 
 } // namespace
 
-DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq) {
-    Engine engine(connection, rq);
+DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq, const PostedLines* posted) {
+    Engine engine(connection, rq, posted);
     DbBalanceResult r;
     try {
         r = engine.run();
@@ -469,9 +521,56 @@ DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBal
     return r;
 }
 
-DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalanceRequest& rq) {
+DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalanceRequest& rq, const PostedLines* posted) {
     db::Connection connection(mdbPath, store::accountSetRequirements());
-    return computeDbAccountBalances(connection, rq);
+    return computeDbAccountBalances(connection, rq, posted);
+}
+
+bool PostedLines::addTo(Cents& c, int year, int month, qint64 debit, qint64 credit) {
+    qint64* dr = &c.earlyDebit;
+    qint64* cr = &c.earlyCredit;
+    if (year == year_) {
+        dr = &c.debit[std::size_t(month - 1)];
+        cr = &c.credit[std::size_t(month - 1)];
+    }
+    return !__builtin_add_overflow(*dr, debit, dr) && !__builtin_add_overflow(*cr, credit, cr);
+}
+
+void PostedLines::add(const Query& q, int codeColumn, int itemColumn, int year, int month, qint64 debit, qint64 credit) {
+    if (!clean_) return;
+    if (year > year_ || month < 1 || month > 12) {
+        clean_ = false;
+        return;
+    }
+    const QByteArray raw = q.raw(codeColumn);
+    auto it = codeIndex_.constFind(raw);
+    if (it == codeIndex_.cend()) {
+        Code c;
+        c.stored = q.field(codeColumn);
+        c.code = c.stored.text().trimmed();
+        if (!allDigits(c.code)) {
+            // an empty code without amounts is passed over by a run; any other stops it
+            if (c.code.isEmpty() && debit == 0 && credit == 0) return;
+            clean_ = false;
+            return;
+        }
+        codes_.push_back(std::move(c));
+        it = codeIndex_.insert(QByteArray(raw.constData(), raw.size()), int(codes_.size()) - 1);
+    }
+    const int ci = *it;
+    Code& c = codes_[std::size_t(ci)];
+    if (!addTo(c.cents, year, month, debit, credit)) {
+        clean_ = false;
+        return;
+    }
+    if (!items_) return;
+    const QByteArray rawItem = q.raw(itemColumn);
+    auto ii = c.items.constFind(rawItem);
+    if (ii == c.items.cend()) {
+        itemSums_.push_back({q.field(itemColumn), ci, {}});
+        ii = c.items.insert(QByteArray(rawItem.constData(), rawItem.size()), int(itemSums_.size()) - 1);
+    }
+    if (!addTo(itemSums_[std::size_t(*ii)].cents, year, month, debit, credit)) clean_ = false;
 }
 
 bool isResultAccountWarning(const QString& notice) { return notice.startsWith(kResultWarningHead); }

@@ -22,8 +22,12 @@
 #include <QString>
 
 #include "database/store/settings.h"
+#include "database/books/query.h"
 
+#include <QHash>
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -59,12 +63,64 @@ struct DbBalanceResult {
     DbBalanceStop stop = DbBalanceStop::None;
 };
 
+// The voucher lines summed as the engine sums them, gathered by a reader that walks 凭证表 for
+// its own purposes (the cash-flow statement reads the lines in voucher order and hands each on
+// here), so that a run on the same lines need not read them again: in whole cents per stored
+// 科目代码 (and 核算项目 when `items`), the years before `year` and each month of `year`, which
+// serves a run for any month of that year. Lines after the last month asked for are not
+// given. Once a line would stop a run (a refused value, a code that is not digits) or a sum
+// goes past what cents hold, `clean()` is false and a run reads the lines itself, so that its
+// stop names the line as ever.
+class PostedLines {
+public:
+    PostedLines(int year, bool items) : year_(year), items_(items) {}
+    int year() const { return year_; }
+    bool items() const { return items_; }
+    bool clean() const { return clean_; }
+    void spoil() { clean_ = false; }
+    // One line whose year, month and amounts have passed the row checks; the code (and item)
+    // are read from `q` at those columns.
+    void add(const Query& q, int codeColumn, int itemColumn, int year, int month, qint64 debit, qint64 credit);
+
+    struct Cents {
+        qint64 earlyDebit = 0, earlyCredit = 0;
+        std::array<qint64, 12> debit{}, credit{};   // the months of the year
+    };
+    struct Code {
+        Field stored;
+        QString code;   // trimmed
+        Cents cents;
+        QHash<QByteArray, int> items;   // 核算项目 as stored -> index into itemSums
+    };
+    struct Item {
+        Field stored;
+        int code = 0;   // index into codes
+        Cents cents;
+    };
+    const std::vector<Code>& codes() const { return codes_; }
+    const std::vector<Item>& itemSums() const { return itemSums_; }
+
+private:
+    bool addTo(Cents& c, int year, int month, qint64 debit, qint64 credit);
+
+    int year_;
+    bool items_;
+    bool clean_ = true;
+    std::vector<Code> codes_;
+    std::vector<Item> itemSums_;
+    QHash<QByteArray, int> codeIndex_;
+};
+
 // The engine. The notices of the report are, in order, the warning about a missing result
 // account (shown without system-modality, see isResultAccountWarning) and the failed
 // debit-credit checks. Throws db::Error when a table cannot be read.
-DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq);
+// `posted`, when given and clean for the request's year (and items), stands for the scan of the
+// lines; the result is the same.
+DbBalanceResult computeDbAccountBalances(db::Connection& connection, const DbBalanceRequest& rq,
+                                         const PostedLines* posted = nullptr);
 // The same on the account-set file at `mdbPath`, opened for the run.
-DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalanceRequest& rq);
+DbBalanceResult computeDbAccountBalances(const QString& mdbPath, const DbBalanceRequest& rq,
+                                         const PostedLines* posted = nullptr);
 
 // Whether a notice of the report is the result-account warning (an OK message that is not
 // system-modal; the balance checks' messages are).

@@ -568,12 +568,17 @@ private:
 
 } // namespace
 
-CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period, int block) {
+CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period, int block,
+                              dbbooks::PostedLines* posted) {
     db::Connection c(mdbPath, store::accountSetRequirements());
     dbvouchers::checkVoucherKeys(c);
-    // the order and the rows of readCashVoucherLines; the texts a stop names are read again by rowid
-    dbbooks::Query q(c, QStringLiteral("SELECT 月, 凭证号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, 现金流量, 日期, 年, 凭证行号, _rowid_ "
-                                       "FROM 凭证表 WHERE 年=?1 AND 月<=?2 ORDER BY 年, 月, 凭证字, 凭证号码, 凭证行号"));
+    // the order and the rows of readCashVoucherLines; the texts a stop names are read again by
+    // rowid. Lines summed for a balance run take the earlier years too (the key index walks
+    // them first) and their items where asked.
+    QString sql = QStringLiteral("SELECT 月, 凭证号, 摘要, 科目代码, 科目名称, 本币借方, 本币贷方, 现金流量, 日期, 年, 凭证行号, _rowid_");
+    if (posted && posted->items()) sql += QStringLiteral(", 核算项目");
+    sql += posted ? QStringLiteral(" FROM 凭证表 WHERE 年<=?1 AND (年<?1 OR 月<=?2)") : QStringLiteral(" FROM 凭证表 WHERE 年=?1 AND 月<=?2");
+    dbbooks::Query q(c, sql + store::kVoucherOrder);
     q.bind(1, year);
     q.bind(2, period.endMonth);
     CashFlowSums sums;
@@ -594,7 +599,17 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
     CashCodes codes;
     VoucherTurns vouchers;
     const bool np = form == CashFlowForm::NonProfit;
+    dbvouchers::RowCheck earlier(mdbPath);   // the lines of earlier years, for the balance run only
     while (q.next()) {
+        if (posted && q.int64(9) < year) {
+            earlier.nextRow();
+            const int y = earlier.year(q.value(9)), m = earlier.month(q.value(0));
+            const qint64 dr = earlier.cents(store::vfDebit, q.value(5)), cr = earlier.cents(store::vfCredit, q.value(6));
+            earlier.checkDate(q.value(8));
+            if (earlier.refused()) posted->spoil();
+            else posted->add(q, 3, 12, y, m, dr, cr);
+            continue;
+        }
         check.nextRow();
         check.checkDate(q.value(8));
         check.year(q.value(9));
@@ -605,6 +620,7 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(9), q.value(0), q.value(1), q.value(10))));
         sums.anyLine = true;
+        if (posted) posted->add(q, 3, 12, year, month, debit ? debit->cents() : 0, credit ? credit->cents() : 0);
         if (blocks.stopped()) continue;   // the rest of the lines are only checked
         auto [l, rest] = blocks.add();
         l.month = month;
@@ -638,7 +654,7 @@ struct BalanceRun {
     std::optional<balances::BalanceReport> report;
 };
 
-BalanceRun balanceRun(const CashFlowRequest& request, int month) {
+BalanceRun balanceRun(const CashFlowRequest& request, int month, const dbbooks::PostedLines* posted) {
     BalanceRun run;
     dbbooks::DbBalanceResult result;
     try {
@@ -655,7 +671,7 @@ BalanceRun balanceRun(const CashFlowRequest& request, int month) {
         rq.balance.levelNumber = settings.codeTables.levelNumber;
         rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
         rq.checks = request.checks;
-        result = dbbooks::computeDbAccountBalances(request.mdbPath, rq);
+        result = dbbooks::computeDbAccountBalances(request.mdbPath, rq, posted);
     } catch (const db::Error& e) {
         result = {};
         balances::BalanceFailure f;
@@ -675,7 +691,8 @@ BalanceRun balanceRun(const CashFlowRequest& request, int month) {
 // The small-enterprise form's cash from the balance run up to the end month and, in quarter
 // mode, then the one up to the quarter's first month, their messages and state into `out`;
 // none when a run stopped.
-std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, CashFlowResult& out) {
+std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, CashFlowResult& out,
+                                              const dbbooks::PostedLines* posted) {
     auto take = [&out](BalanceRun& run) {
         out.balancesRun = true;
         out.messages.insert(out.messages.end(), run.messages.begin(), run.messages.end());
@@ -683,11 +700,11 @@ std::optional<accounting::CashBalances> cashOf(const CashFlowRequest& request, C
         out.balanceDataFailed = run.dataFailed;
         return run.report.has_value();
     };
-    BalanceRun end = balanceRun(request, request.period.endMonth);
+    BalanceRun end = balanceRun(request, request.period.endMonth, posted);
     if (!take(end)) return std::nullopt;
     accounting::CashBalances cash = accounting::cashBalances(*end.report);
     if (request.period.quarter > 0) {
-        BalanceRun start = balanceRun(request, 3 * request.period.quarter - 2);
+        BalanceRun start = balanceRun(request, 3 * request.period.quarter - 2, posted);
         if (!take(start)) return std::nullopt;
         cash.periodOpening = accounting::cashBalances(*start.report).periodOpening;
     }
@@ -700,8 +717,12 @@ CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request
     CashFlowResult out;
     const int modal = ui::vbOKOnly | ui::vbSystemModal;
     CashFlowSums sums;
+    // the small-enterprise form's balance runs take the lines the statement reads, summed as
+    // they pass, instead of reading them again
+    std::optional<dbbooks::PostedLines> posted;
+    if (form == CashFlowForm::SmallEnterprise) posted.emplace(request.year, request.items);
     try {
-        sums = readCashFlowSums(form, request.mdbPath, request.year, request.period);
+        sums = readCashFlowSums(form, request.mdbPath, request.year, request.period, kCashFlowBlock, posted ? &*posted : nullptr);
     } catch (const db::Error& e) {
         out.messages.push_back({QString::fromUtf8(e.what()), modal, QString()});
         return out;
@@ -718,7 +739,7 @@ CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request
         out.cells = cashFlowCellsOf(form, sums, request.period, accounting::CashBalances()).cells;
         return out;
     }
-    if (const std::optional<accounting::CashBalances> cash = cashOf(request, out))
+    if (const std::optional<accounting::CashBalances> cash = cashOf(request, out, posted ? &*posted : nullptr))
         out.cells = cashFlowCellsOf(form, sums, request.period, *cash).cells;
     return out;
 }

@@ -9,6 +9,7 @@
 #include "common/amount.h"
 #include "database/statements/balancesheet.h"
 #include "accounting/cashflow.h"
+#include "database/books/engine.h"
 #include "database/store/settings.h"
 
 #include <QString>
@@ -77,10 +78,12 @@ CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& 
 // The same straight from the account set, without the year's lines held: the lines are read in
 // voucher order (every line through the checked reading, as readCashVoucherLines reads them),
 // classified a block of `block` lines at a time with the lines a counter-line scan can reach on
-// either side, and summed as they come. Throws db::Error as readCashVoucherLines does.
+// either side, and summed as they come. Throws db::Error as readCashVoucherLines does. With
+// `posted` the lines of the earlier years are read too and every line is summed into it for a
+// balance run of the year (the statement's own figures are the same).
 inline constexpr int kCashFlowBlock = 8192;
 CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int year, const CashFlowPeriod& period,
-                              int block = kCashFlowBlock);
+                              int block = kCashFlowBlock, dbbooks::PostedLines* posted = nullptr);
 
 // The grid from the sums (a stop gives it with `stopped` and its message and no table).
 CashFlowCells cashFlowCellsOf(CashFlowForm form, const CashFlowSums& sums, const CashFlowPeriod& period,

@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/leftovers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -482,15 +484,86 @@ Variant coerce(const ColumnDef& c, const Variant& v) {
 
 // ---- Files --------------------------------------------------------------------------------
 
+namespace {
+
+// A database file read through the engine's own file layer, never through a descriptor of
+// ours: closing any descriptor of a file drops every lock the process holds on it, the
+// engine's too. Without its lock on the file, another program's engine closing the file takes
+// itself for the last user and moves the log away under this process's connections, whose
+// later saves then go into a log nobody else reads. The engine keeps the descriptor open
+// until its locks go.
+class EngineFile {
+public:
+    explicit EngineFile(const QString& path) : vfs_(sqlite3_vfs_find(nullptr)) {
+        const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+        name_ = sqlite3_create_filename(native.constData(), (native + "-journal").constData(), (native + "-wal").constData(), 0, nullptr);
+        file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs_->szOsFile));
+        if (!name_ || !file_) return;
+        std::memset(file_, 0, std::size_t(vfs_->szOsFile));
+        int flags = 0;
+        if (vfs_->xOpen(vfs_, name_, file_, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) file_->pMethods = nullptr;
+    }
+    ~EngineFile() {
+        if (file_ && file_->pMethods) file_->pMethods->xClose(file_);
+        sqlite3_free(file_);
+        sqlite3_free_filename(name_);
+    }
+    EngineFile(const EngineFile&) = delete;
+    EngineFile& operator=(const EngineFile&) = delete;
+
+    bool isOpen() const { return file_ && file_->pMethods; }
+    qint64 size() const {
+        sqlite3_int64 n = 0;
+        return isOpen() && file_->pMethods->xFileSize(file_, &n) == SQLITE_OK ? qint64(n) : -1;
+    }
+    // Up to `n` bytes from `offset`, fewer at the end of the file; false when it cannot be read.
+    bool read(qint64 offset, int n, QByteArray* out) const {
+        if (!isOpen()) return false;
+        out->resize(n);
+        const int rc = file_->pMethods->xRead(file_, out->data(), n, offset);
+        if (rc == SQLITE_IOERR_SHORT_READ) {
+            out->resize(int(std::clamp<qint64>(size() - offset, 0, n)));
+            return true;
+        }
+        return rc == SQLITE_OK;
+    }
+
+private:
+    sqlite3_vfs* vfs_;
+    sqlite3_filename name_ = nullptr;
+    sqlite3_file* file_ = nullptr;
+};
+
+// The first bytes of a database file (fewer when it is shorter; empty when it cannot be read).
+QByteArray fileHead(const QString& path, int n) {
+    QByteArray head;
+    return EngineFile(path).read(0, n, &head) ? head : QByteArray();
+}
+
+// A copy of a database file under `to`, read as fileHead reads.
+bool copyDatabaseFile(const QString& from, const QString& to) {
+    const EngineFile in(from);
+    const qint64 size = in.size();
+    QFile out(to);
+    if (size < 0 || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    constexpr int kChunk = 1 << 20;
+    QByteArray chunk;
+    for (qint64 at = 0; at < size; at += kChunk) {
+        if (!in.read(at, int(std::min<qint64>(kChunk, size - at)), &chunk) || out.write(chunk) != chunk.size()) return false;
+    }
+    return out.flush();
+}
+
+} // namespace
+
 FileKind fileKind(const QString& path) {
     QFileInfo info(path);
     if (!info.exists()) return FileKind::Missing;
     // a folder, a device or a pipe under the name is there, but is no account set (and a pipe
     // must not be opened: reading it would wait for ever)
     if (!info.isFile()) return FileKind::Other;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return FileKind::Other;
-    const QByteArray head = f.read(32);
+    QByteArray head;
+    if (!EngineFile(path).read(0, 32, &head)) return FileKind::Other;
     if (head.startsWith(QByteArray("SQLite format 3\0", 16))) return FileKind::SQLite;
     const QByteArray sig = head.mid(4, 15);
     if (sig == "Standard Jet DB" || sig == "Standard ACE DB") return FileKind::Jet;
@@ -546,9 +619,7 @@ QByteArray uriOf(const QString& path, const char* query) {
 // Whether SQLite reads the file through a log: its read version (header byte 19) is 2,
 // whatever the write version says.
 bool walHeader(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(20);
+    const QByteArray head = fileHead(path, 20);
     return head.size() == 20 && head[19] == 2;
 }
 
@@ -630,6 +701,16 @@ QString timeLimitText(int ms) {
 
 namespace {
 
+// The engine keeps one log index per file and process, opened as the connection that first
+// reads through it asks: read-only for the check of a file that may be refused (nothing may
+// change beside it), writable for the others. While an index opened read-only lasts, every
+// write of the process is turned away as if the file were read-only; so a connection's first
+// read is made under this lock, which a check holds for as long as its connection lives.
+std::recursive_mutex& indexLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 // What the engine's own check of every page and index (its quick check) made of a file.
 struct PageCheck {
     enum State { Whole, Damaged, Unchecked } state = Unchecked;
@@ -641,7 +722,11 @@ PageCheck checkFilePages(const QString& path, const std::atomic<bool>* stop) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {PageCheck::Unchecked, problem, {}};
     try {
-        const std::unique_ptr<Connection> probe = Connection::openReadOnly(path);
+        std::unique_ptr<Connection> probe;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(indexLock());
+            probe = Connection::openReadOnly(path, true);
+        }
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
@@ -777,7 +862,19 @@ Connection::Connection(const QString& path, const Requirements& required)
         return;
     }
     // a connection is used by one thread at a time: no lock around every call of a scan
-    open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
+    {
+        const std::lock_guard<std::recursive_mutex> lock(indexLock());
+        open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
+        // the first read opens the log index, writable
+        try {
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (...) {
+            forgetOpenFile(db_);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+    }
     // every write of every caller passes the verdict of the page check
     sqlite3_set_authorizer(db_, &Connection::onAuthorize, this);
     PageVerdicts::instance().start(path);
@@ -802,6 +899,7 @@ QString Connection::check(const QString& path, const Requirements& required) {
     for (int attempt = 0;; ++attempt) {
         try {
             const QuietFailures quiet;
+            const std::lock_guard<std::recursive_mutex> lock(indexLock());
             Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
             probe.checkRequirements(required);
             return QString();
@@ -853,27 +951,29 @@ int Connection::onAuthorize(void* self, int action, const char*, const char*, co
     return SQLITE_OK;
 }
 
-Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs)
+Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool besideWriters)
     : path_(path), readOnly_(true), cache_(std::make_unique<Cache>()) {
-    openForReading(timeLimitMs);
+    openForReading(timeLimitMs, besideWriters);
 }
 
-void Connection::openForReading(int timeLimitMs) {
+void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const QString& path = path_;
     // Nothing may appear or change beside a file that may be refused. A WAL file without its
     // -wal file, or with one that holds nothing, holds everything in the main file: it is read
-    // as immutable. With its -wal it is read with what the log holds, through its -shm index
-    // opened read-only; without an index, which SQLite would create, from a private copy of the
-    // file and its log.
+    // as immutable. With its -wal it is read with what the log holds, through its -shm index;
+    // without an index, which SQLite would create, from a private copy of the file and its log.
+    // The page check of a file this process writes (`besideWriters`) shares the writers' index
+    // and may update it as any reader does (see indexLock()).
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();
     bool privateCopy = false;
+    const char* const shared = besideWriters ? "?mode=ro" : "?mode=ro&readonly_shm=1";
     for (int attempt = 0;; ++attempt) {
         QString file = path;
-        const char* query = "?mode=ro&readonly_shm=1";
+        const char* query = shared;
         const bool wal = readsThroughLog(path);
         if (wal) {
             const QString log = path + QStringLiteral("-wal");
@@ -882,7 +982,7 @@ void Connection::openForReading(int timeLimitMs) {
             } else if (privateCopy || !QFileInfo::exists(path + QStringLiteral("-shm"))) {
                 cache_->copy = std::make_unique<QTemporaryDir>();
                 file = cache_->copy->filePath(QStringLiteral("check.db"));
-                if (!cache_->copy->isValid() || !QFile::copy(path, file) || !QFile::copy(log, file + QStringLiteral("-wal"))) {
+                if (!cache_->copy->isValid() || !copyDatabaseFile(path, file) || !QFile::copy(log, file + QStringLiteral("-wal"))) {
                     cache_->copy.reset();
                     if (attempt < kOpenAttempts) {
                         QThread::msleep(20);
@@ -930,10 +1030,10 @@ void Connection::openForReading(int timeLimitMs) {
     registerJetFunctions(db_);
 }
 
-std::unique_ptr<Connection> Connection::openReadOnly(const QString& path) {
+std::unique_ptr<Connection> Connection::openReadOnly(const QString& path, bool besideWriters) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) throw Error(problem);
-    return std::unique_ptr<Connection>(new Connection(path, ReadOnlyTag{}, 0));
+    return std::unique_ptr<Connection>(new Connection(path, ReadOnlyTag{}, 0, besideWriters));
 }
 
 int Connection::onProgress(void* self) {
@@ -1069,21 +1169,6 @@ void removeFileAndCompanions(const QString& path) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink(QFile::encodeName(path + QLatin1String(suffix)).constData());
 }
 
-// Temporaries whose process is gone were left by a crash.
-void removeStaleTemporaries(const QString& folder) {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const auto m = temporaryPattern().match(name);
-        if (!m.hasMatch()) continue;
-        bool ok = false;
-        const qint64 pid = m.captured(1).toLongLong(&ok);
-        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
-    }
-}
-
 // Refuses a name that exists in any form, a symbolic link above all (dangling or not: the
 // engine would follow it out of the folder), and a name the file system would not store as
 // typed.
@@ -1169,11 +1254,26 @@ void publish(const QString& temporary, const QString& path) {
 
 bool Connection::isBuildTemporary(const QString& fileName) { return temporaryPattern().match(fileName).hasMatch(); }
 
+// Temporaries whose process is gone were left by a crash.
+void removeStaleBuildTemporaries(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const auto m = temporaryPattern().match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
+}
+
 void Connection::build(const QString& path, const std::function<void(Connection&)>& fill) {
     const QString label = fileLabel(path);
     checkNewName(path);
     const QString folder = QFileInfo(path).absolutePath();
-    removeStaleTemporaries(folder);
+    removeStaleBuildTemporaries(folder);
     const QString temporary = makeTemporary(folder, label);
     try {
         {

@@ -137,7 +137,9 @@ public:
 
     // Opens a database file for reading only, with no time limit: nothing is written to the
     // file or beside it (its journal mode stays as it is). Throws Error with the reason.
-    static std::unique_ptr<Connection> openReadOnly(const QString& path);
+    // `besideWriters`: connections of this process write the file meanwhile; the reader shares
+    // their log index (and may update it as any reader of the file does).
+    static std::unique_ptr<Connection> openReadOnly(const QString& path, bool besideWriters = false);
 
     // Whether `fileName` is the temporary name build() gives a file while filling it.
     static bool isBuildTemporary(const QString& fileName);
@@ -165,10 +167,10 @@ private:
     struct CreateTag {};
     struct ReadOnlyTag {};
     Connection(const QString& path, CreateTag);
-    Connection(const QString& path, ReadOnlyTag, int timeLimitMs);
+    Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool besideWriters = false);
     void configure();
     // Opens path_ read-only, writing nothing beside it (see the read-only constructor).
-    void openForReading(int timeLimitMs);
+    void openForReading(int timeLimitMs, bool besideWriters = false);
     // Makes the filled file of build() the WAL file every opening expects.
     void finishBuild();
     // Opens the file with the SQLite flags and configures the connection; on failure closes

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <optional>
 #include <set>
@@ -81,6 +82,13 @@ struct Bucket {
 };
 
 QString foldedSheetName(const QString& name) { return name.toCaseFolded(); }
+
+// Whether a recalculated cell holds what it held: the same type and the same bits.
+bool sameValue(const Cell& a, const Cell& b) {
+    if (a.type != b.type) return false;
+    if (a.type == CellType::String) return a.str == b.str;
+    return std::bit_cast<std::uint64_t>(a.num) == std::bit_cast<std::uint64_t>(b.num);
+}
 
 bool asciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
@@ -167,7 +175,22 @@ struct CalcEngine::Impl {
     Worksheet* sheetAt(int id) const { return id >= 0 && id < int(byId.size()) ? byId[std::size_t(id)] : nullptr; }
     const formula::Formula* parsed(const Worksheet* ws, int r, int c);
     void buildGraph(bool lazy = false);
-    bool outwardCells(const Worksheet* ws, std::vector<CellRef>* out);
+    // folded: the book's names case-folded, in order (foldedNames()), made once for a walk over the sheets
+    bool outwardCells(const Worksheet* ws, const std::vector<QString>& folded, std::vector<CellRef>* out);
+    // Kept from one call to the next and folded again only where a name differs: a bulk ledger
+    // export changes its book's names with every ledger, two thousand names of which stay.
+    const std::vector<QString>& foldedNames() {
+        const std::vector<DefinedName>& names = wb.Names();
+        namesFolded.resize(names.size());
+        namesFoldedFrom.resize(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (namesFoldedFrom[i] == names[i].name) continue;
+            namesFoldedFrom[i] = names[i].name;
+            namesFolded[i] = names[i].name.toCaseFolded();
+        }
+        return namesFolded;
+    }
+    std::vector<QString> namesFolded, namesFoldedFrom;
     bool mayRead(const Worksheet* ws, const Worksheet* other);
     bool holdsNames(const Worksheet* ws);
     void buildOutward(int from, formula::EvalContext& ctx);
@@ -397,7 +420,7 @@ void CalcEngine::Impl::clearSheetNodes(int sheet) {
 // The formula cells of the sheet that may read another sheet: those that name a sheet and those
 // whose text holds a defined name's. False when the sheet cannot be told apart so (array
 // formulas and data tables). A name found in no text is remembered, so it costs one look.
-bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* out) {
+bool CalcEngine::Impl::outwardCells(const Worksheet* ws, const std::vector<QString>& folded, std::vector<CellRef>* out) {
     QHash<int, QString> masterText;
     for (const FormulaRec& f : ws->formulas) {
         if (f.kind == FormulaRec::Array || f.kind == FormulaRec::DataTable) return false;
@@ -409,8 +432,9 @@ bool CalcEngine::Impl::outwardCells(const Worksheet* ws, std::vector<CellRef>* o
     SheetCache& sc = sheets[ws];
     QSet<QString> seen;
     std::optional<RecordTexts> texts;
-    for (const DefinedName& n : wb.Names()) {
-        const QString key = n.name.toCaseFolded();
+    for (std::size_t i = 0; i < wb.Names().size() && i < folded.size(); ++i) {
+        const DefinedName& n = wb.Names()[i];
+        const QString& key = folded[i];
         if (sc.namesAbsent.contains(key) || seen.contains(key)) continue;
         seen.insert(key);
         bool found = false;
@@ -468,12 +492,14 @@ bool CalcEngine::Impl::holdsNames(const Worksheet* ws) {
 void CalcEngine::Impl::buildOutward(int from, formula::EvalContext& ctx) {
     const Worksheet* other = sheetAt(from);
     if (!other) return;
+    const std::vector<QString>* folded = nullptr;
     for (std::size_t s = 0; s < outwardPending.size(); ++s) {
         const Worksheet* ws = byId[s];
         if (!outwardPending[s] || int(s) == from || !ws || !mayRead(ws, other)) continue;
         outwardPending[s] = 0;
         std::vector<CellRef> outward;
-        if (!outwardCells(ws, &outward)) attach(int(s), ctx);
+        if (!folded) folded = &foldedNames();
+        if (!outwardCells(ws, *folded, &outward)) attach(int(s), ctx);
         else
             for (const CellRef p : outward) refreshArea(int(s), Area{p.row, p.col, p.row, p.col}, false, ctx);
     }
@@ -609,6 +635,7 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         if (!ws) return;
         Cell* c = ws->cells.cell(fc.pos.row, fc.pos.col);
         if (!c) return;
+        const Cell before = *c;
         switch (v.type()) {
         case CellValue::Type::Number: c->type = CellType::Number; c->num = v.asNumber(); break;
         case CellValue::Type::Text: c->type = CellType::String; c->str = wb.intern(v.asText()); break;
@@ -616,6 +643,8 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         case CellValue::Type::Error: c->type = CellType::Error; c->num = double(v.asError()); break;
         case CellValue::Type::Empty: c->type = CellType::Number; c->num = 0; break;  // a formula shows 0 for an empty result
         }
+        // a sheet whose values all came out as they were keeps its stored part on the next save
+        if (sameValue(before, *c)) return;
         if (std::size_t(fc.pos.sheet) < touched.size()) touched[std::size_t(fc.pos.sheet)] = ws;
     });
     for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ++ws->changeCount; }
@@ -945,6 +974,13 @@ void CalcEngine::seed(const Worksheet* ws, std::size_t slot, int r, int c, const
     s.f = std::move(f);
 }
 
+void CalcEngine::recalcSheet(const Worksheet* ws) {
+    // the backlog first, then every formula of the sheet read again with what reads them; a
+    // long column elsewhere that nothing here reaches keeps its values and its part
+    refresh(ws, Area{1, 1, kMaxRows, kMaxCols});
+    recalcDirty();
+}
+
 void CalcEngine::recalcAll() {
     d->dirty.clear();
     d->settled.clear();
@@ -1046,12 +1082,16 @@ void CalcEngine::recalcDirty() {
     // of a sheet left without nodes whose texts hold a name
     if (d->namesStale) {
         d->namesStale = false;
+        // the names folded once for all the sheets: a book of many sheets and names (a bulk
+        // ledger export) folded every name again for every sheet
+        const std::vector<QString>* folded = nullptr;
         for (std::size_t s = 0; s < d->detached.size(); ++s) {
             if (!d->detached[s] || !d->byId[s]) continue;
             // without nodes yet and no name in its texts: the names do not reach it
             if (d->outwardPending[s] && !d->holdsNames(d->byId[s])) continue;
             std::vector<CellRef> outward;
-            if (!d->outwardCells(d->byId[s], &outward)) { d->attach(int(s), ctx); continue; }
+            if (!folded) folded = &d->foldedNames();
+            if (!d->outwardCells(d->byId[s], *folded, &outward)) { d->attach(int(s), ctx); continue; }
             for (const CellRef p : outward) forced.push_back({d->byId[s], Area{p.row, p.col, p.row, p.col}});
         }
         std::vector<int> users;

@@ -62,6 +62,9 @@ public:
     void recalcDirty();
     // Recalculates every formula cell of the workbook.
     void recalcAll();
+    // Recalculates every formula cell of the sheet and what depends on them, after whatever
+    // else waits to be recalculated; the other sheets' formulas are not gone through.
+    void recalcSheet(const Worksheet* ws);
     bool hasDirty() const;
     // Formula cells that have a node in the dependency graph now (for tests and benchmarks).
     std::size_t nodeCount() const;

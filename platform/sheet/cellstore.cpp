@@ -180,62 +180,103 @@ auto lowerEntry(const RowFormulas::Entry* b, const RowFormulas::Entry* e, int co
 }
 
 std::uint32_t RowFormulas::get(int col) const {
-    if (!h_) return 0;
-    const Entry* b = h_->entries();
-    const Entry* e = b + h_->size;
+    if (one()) return e_.col == col ? e_.slot : 0;
+    const Header* h = block();
+    if (!h) return 0;
+    const Entry* b = h->entries();
+    const Entry* e = b + h->size;
     const Entry* it = lowerEntry(b, e, col);
     return it != e && it->col == col ? it->slot : 0;
 }
 
 void RowFormulas::clear() {
-    if (h_) ::operator delete(h_);
-    h_ = nullptr;
+    if (!one()) ::operator delete(block());
+    e_ = Entry();
+}
+
+RowFormulas::Header* RowFormulas::allocate(std::uint32_t cap) {
+    auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(Entry)));
+    if ((reinterpret_cast<std::uintptr_t>(h) >> 48) == kOne) {      // no such address on our systems
+        ::operator delete(h);
+        throw std::bad_alloc();
+    }
+    h->cap = cap;
+    h->size = 0;
+    return h;
 }
 
 void RowFormulas::assign(const Entry* from, std::size_t n) {
     if (n == 0) return;
-    h_ = static_cast<Header*>(::operator new(sizeof(Header) + n * sizeof(Entry)));
-    h_->size = h_->cap = std::uint32_t(n);
-    std::copy(from, from + n, h_->entries());
+    if (n == 1) {
+        e_ = Entry(from->col, from->slot);
+        e_.tag = kOne;
+        return;
+    }
+    Header* h = allocate(std::uint32_t(n));
+    h->size = std::uint32_t(n);
+    std::copy(from, from + n, h->entries());
+    setBlock(h);
 }
 
 void RowFormulas::set(int col, std::uint32_t slot) {
-    if (!h_ && !slot) return;
-    Entry* b = begin();
-    Entry* e = end();
-    Entry* it = b ? b + (lowerEntry(b, e, col) - b) : nullptr;
-    const bool found = it && it != e && it->col == col;
-    if (found) {
+    if (one()) {
+        if (e_.col == col) {
+            if (slot) e_.slot = slot;
+            else e_ = Entry();
+            return;
+        }
+        if (!slot) return;
+        // a second formula: both go to a block
+        const Entry was(e_.col, e_.slot);
+        Header* h = allocate(2);
+        h->size = 1;
+        h->entries()[0] = was;
+        setBlock(h);
+    } else if (!block()) {
+        if (!slot) return;
+        e_ = Entry(static_cast<std::uint16_t>(col), slot);
+        e_.tag = kOne;
+        return;
+    }
+    Header* h = block();
+    Entry* b = h->entries();
+    Entry* e = b + h->size;
+    Entry* it = b + (lowerEntry(b, e, col) - b);
+    if (it != e && it->col == col) {
         if (slot) { it->slot = slot; return; }
         std::copy(it + 1, e, it);
-        if (--h_->size == 0) clear();
+        if (--h->size == 0) clear();
         return;
     }
     if (!slot) return;
-    const std::size_t at = b ? std::size_t(it - b) : 0;
-    const std::uint32_t n = std::uint32_t(size());
-    if (!h_ || h_->size == h_->cap) {
+    const std::size_t at = std::size_t(it - b);
+    const std::uint32_t n = h->size;
+    if (h->size == h->cap) {
         // rows rarely hold more than a few formulas: grow by a few, not by doubling
-        const std::uint32_t cap = n + (n < 4 ? 1 : n / 2);
-        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(Entry)));
-        h->size = n;
-        h->cap = cap;
-        if (h_) std::copy(h_->entries(), h_->entries() + n, h->entries());
-        clear();
-        h_ = h;
+        Header* grown = allocate(n + (n < 4 ? 1 : n / 2));
+        grown->size = n;
+        std::copy(b, b + n, grown->entries());
+        ::operator delete(h);
+        h = grown;
+        setBlock(h);
     }
-    Entry* d = h_->entries();
+    Entry* d = h->entries();
     std::copy_backward(d + at, d + n, d + n + 1);
     d[at] = Entry{static_cast<std::uint16_t>(col), slot};
-    ++h_->size;
+    ++h->size;
 }
 
 void RowFormulas::eraseColumns(int c1, int c2) {
-    if (!h_) return;
-    Entry* b = h_->entries();
-    Entry* e = std::remove_if(b, b + h_->size, [&](const Entry& x) { return x.col >= c1 && x.col <= c2; });
-    h_->size = std::uint32_t(e - b);
-    if (h_->size == 0) clear();
+    if (one()) {
+        if (e_.col >= c1 && e_.col <= c2) e_ = Entry();
+        return;
+    }
+    Header* h = block();
+    if (!h) return;
+    Entry* b = h->entries();
+    Entry* e = std::remove_if(b, b + h->size, [&](const Entry& x) { return x.col >= c1 && x.col <= c2; });
+    h->size = std::uint32_t(e - b);
+    if (h->size == 0) clear();
 }
 
 void RowFormulas::sortByColumn() {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -136,27 +138,33 @@ private:
     std::size_t taken_ = 0;      // bytes taken since the shared estimate last heard of it
 };
 
-// The formula slots of one row's cells, sorted by column. A row without formulas pays one
-// null pointer; a row with some, one heap block with its length in front (a line of a voucher
-// list holds one formula, and two blocks per line would cost more than the formula).
+// The formula slots of one row's cells, sorted by column. A row without formulas pays nothing
+// beyond the row; a row with one formula (a line of a voucher list) keeps it in the row itself,
+// in the place of the pointer; a row with more, one heap block with its length in front.
 // A slot is 0 for none, else index + 1 into the sheet's formula table.
 class RowFormulas {
 public:
-    struct Entry { std::uint16_t col; std::uint32_t slot; };
+    struct Entry {
+        std::uint32_t slot = 0;
+        std::uint16_t col = 0;
+        std::uint16_t tag = 0;      // kOne in the row's own entry; where the block's pointer would have its top bits
+        Entry() = default;
+        Entry(std::uint16_t c, std::uint32_t s) : slot(s), col(c) {}
+    };
 
     RowFormulas() = default;
     RowFormulas(const RowFormulas& o) { assign(o.begin(), o.size()); }
-    RowFormulas(RowFormulas&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    RowFormulas(RowFormulas&& o) noexcept : e_(o.e_) { o.e_ = Entry(); }
     RowFormulas& operator=(const RowFormulas& o) { if (this != &o) { clear(); assign(o.begin(), o.size()); } return *this; }
-    RowFormulas& operator=(RowFormulas&& o) noexcept { if (this != &o) { clear(); h_ = o.h_; o.h_ = nullptr; } return *this; }
+    RowFormulas& operator=(RowFormulas&& o) noexcept { if (this != &o) { clear(); e_ = o.e_; o.e_ = Entry(); } return *this; }
     ~RowFormulas() { clear(); }
 
-    bool empty() const { return !h_ || h_->size == 0; }
-    std::size_t size() const { return h_ ? h_->size : 0; }
-    const Entry* begin() const { return h_ ? h_->entries() : nullptr; }
-    const Entry* end() const { return h_ ? h_->entries() + h_->size : nullptr; }
-    Entry* begin() { return h_ ? h_->entries() : nullptr; }
-    Entry* end() { return h_ ? h_->entries() + h_->size : nullptr; }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return one() ? 1 : block() ? block()->size : 0; }
+    const Entry* begin() const { return one() ? &e_ : block() ? block()->entries() : nullptr; }
+    const Entry* end() const { return begin() + size(); }
+    Entry* begin() { return one() ? &e_ : block() ? block()->entries() : nullptr; }
+    Entry* end() { return begin() + size(); }
 
     std::uint32_t get(int col) const;
     void set(int col, std::uint32_t slot);          // 0 removes
@@ -164,18 +172,25 @@ public:
     // Every entry's column becomes to(col); 0 drops the entry. The order is restored.
     template <class F> void remap(F&& to) {
         if (empty()) return;
+        if (one()) {
+            const int c = to(int(e_.col));
+            if (c > 0) e_.col = static_cast<std::uint16_t>(c);
+            else e_ = Entry();
+            return;
+        }
+        Header* h = block();
         std::uint32_t k = 0;
-        Entry* e = h_->entries();
-        for (std::uint32_t i = 0; i < h_->size; ++i) {
+        Entry* e = h->entries();
+        for (std::uint32_t i = 0; i < h->size; ++i) {
             const int c = to(int(e[i].col));
             if (c > 0) e[k++] = Entry{static_cast<std::uint16_t>(c), e[i].slot};
         }
-        h_->size = k;
+        h->size = k;
         sortByColumn();
         if (k == 0) clear();
     }
     void clear();
-    std::size_t memoryBytes() const { return h_ ? sizeof(Header) + h_->cap * sizeof(Entry) : 0; }
+    std::size_t memoryBytes() const { return !one() && block() ? sizeof(Header) + block()->cap * sizeof(Entry) : 0; }
 
 private:
     struct alignas(alignof(Entry)) Header {
@@ -183,9 +198,21 @@ private:
         Entry* entries() { return reinterpret_cast<Entry*>(this + 1); }
         const Entry* entries() const { return reinterpret_cast<const Entry*>(this + 1); }
     };
+    // A user-space pointer never has its top 16 bits all set, so the tag tells the two apart.
+    static constexpr std::uint16_t kOne = 0xFFFF;
+    static_assert(sizeof(Entry) == sizeof(Header*) && std::endian::native == std::endian::little,
+                  "the row's own entry lies where the block's pointer would");
+    bool one() const { return e_.tag == kOne; }
+    Header* block() const {         // the heap block, or null; only when !one()
+        Header* h;
+        std::memcpy(static_cast<void*>(&h), static_cast<const void*>(&e_), sizeof h);
+        return h;
+    }
+    void setBlock(Header* h) { std::memcpy(static_cast<void*>(&e_), &h, sizeof h); }
+    static Header* allocate(std::uint32_t cap);
     void assign(const Entry* from, std::size_t n);
     void sortByColumn();
-    Header* h_ = nullptr;
+    Entry e_;
 };
 
 struct Row {

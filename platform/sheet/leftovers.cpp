@@ -71,7 +71,7 @@ void removeLeftovers(const QString& folder) {
     removeStaleLocks(dir);
 }
 
-void removeLeftoversBeside(const QStringList& files) {
+QStringList foldersOfFiles(const QStringList& files) {
     QStringList folders;
     for (const QString& f : files) {
         const QFileInfo fi(f);
@@ -80,7 +80,11 @@ void removeLeftoversBeside(const QStringList& files) {
         const QString folder = fi.absoluteDir().canonicalPath();
         if (!folders.contains(folder)) folders << folder;
     }
-    for (const QString& folder : folders) removeLeftovers(folder);
+    return folders;
+}
+
+void removeLeftoversBeside(const QStringList& files) {
+    for (const QString& folder : foldersOfFiles(files)) removeLeftovers(folder);
 }
 
 } // namespace sheet

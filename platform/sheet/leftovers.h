@@ -35,5 +35,7 @@ void removeLeftovers(const QString& folder);
 // The same for the folders of the files named (a tool's arguments; those without a suffix
 // are taken for no file).
 void removeLeftoversBeside(const QStringList& files);
+// Those folders, each once.
+QStringList foldersOfFiles(const QStringList& files);
 
 } // namespace sheet

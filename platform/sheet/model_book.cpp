@@ -59,7 +59,10 @@ Worksheet* Workbook::Sheets(const QString& name) const {
 }
 
 Worksheet* Workbook::findSheet(const QString& name) const {
-    for (const auto& s : sheets_) if (s->Name().compare(name, Qt::CaseInsensitive) == 0) return s.get();
+    // names of another length never compare equal: a book holding a bulk export's two thousand
+    // ledgers is looked through many times per ledger
+    for (const auto& s : sheets_)
+        if (s->Name().size() == name.size() && s->Name().compare(name, Qt::CaseInsensitive) == 0) return s.get();
     return nullptr;
 }
 

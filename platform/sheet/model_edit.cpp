@@ -764,7 +764,7 @@ void Worksheet::deleteRows(int at, int count) { structural(this, {true, at, coun
 void Worksheet::insertColumns(int at, int count, int copyOrigin) { structural(this, {false, at, count, true}, copyOrigin); }
 void Worksheet::deleteColumns(int at, int count) { structural(this, {false, at, count, false}, 0); }
 
-void Worksheet::Calculate() { wb_->calc().recalcAll(); }
+void Worksheet::Calculate() { wb_->calc().recalcSheet(this); }
 
 // ---- Range: structure --------------------------------------------------------------------
 

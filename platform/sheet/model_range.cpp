@@ -313,6 +313,18 @@ void Range::setValues(const Block& b, Empty empty) const {
     std::vector<std::uint32_t> colLook(std::size_t(cols), 0);
     for (int c = 1; c <= cols; ++c)
         if (const auto it = ws_->cols.find(a_.c1 + c - 1); it != ws_->cols.end()) colLook[std::size_t(c - 1)] = it->second.style;
+    // A date goes in as its serial where the look it takes shows dates already (a date column
+    // of a list): setDate would change nothing else, so such a row stays a plain one.
+    const StyleTable& looks = ws_->styles();
+    const bool d1904 = wb->Date1904();
+    std::vector<char> colShowsDates(std::size_t(cols), 0);
+    for (int c = 1; c <= cols; ++c) colShowsDates[std::size_t(c - 1)] = looks.isDateStyle(colLook[std::size_t(c - 1)]);
+    const auto plainDate = [&](int r, int c, const ::sheet::Row* existing) {
+        const CellValue& v = b(r, c);
+        if (v.isEmpty()) return true;
+        if (!v.isNumber()) return false;
+        return existing && existing->customFormat ? looks.isDateStyle(existing->style) : bool(colShowsDates[std::size_t(c - 1)]);
+    };
     constexpr int kManyRows = 256;
     std::optional<CellSlabs> slabs;
     if (rows >= kManyRows) slabs.emplace(std::size_t(rows) * CellSlabs::bytesFor(std::size_t(cols)));
@@ -327,7 +339,7 @@ void Range::setValues(const Block& b, Empty empty) const {
         const int row = a_.r1 + r - 1;
         ::sheet::Row* existing = ws_->cells.row(row);
         bool plain = !existing || (existing->cells.empty() && existing->formulas.empty());
-        for (int c = 1; plain && c <= cols; ++c) plain = !b.isDate(r, c);
+        for (int c = 1; plain && c <= cols; ++c) plain = !b.isDate(r, c) || plainDate(r, c, existing);
         if (plain) {
             fresh.clear();
             for (int c = 1; c <= cols; ++c) {
@@ -337,7 +349,10 @@ void Range::setValues(const Block& b, Empty empty) const {
                 cell.col = static_cast<std::uint16_t>(a_.c1 + c - 1);
                 cell.style = existing && existing->customFormat ? existing->style : colLook[std::size_t(c - 1)];
                 switch (v.type()) {
-                case CellValue::Type::Number: cell.type = CellType::Number; cell.num = v.asNumber(); break;
+                case CellValue::Type::Number:
+                    cell.type = CellType::Number;
+                    cell.num = b.isDate(r, c) ? vbDateToSerial(v.asNumber(), d1904) : v.asNumber();
+                    break;
                 case CellValue::Type::Text: cell.type = CellType::String; cell.str = entryOf(); break;
                 case CellValue::Type::Boolean: cell.type = CellType::Boolean; cell.num = v.asBoolean() ? 1 : 0; break;
                 case CellValue::Type::Error: cell.type = CellType::Error; cell.num = static_cast<double>(v.asError()); break;

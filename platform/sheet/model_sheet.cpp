@@ -83,7 +83,7 @@ void Worksheet::setName(const QString& name) {
     if (name == name_) return;
     validateSheetName(name);
     for (const auto& s : wb_->sheets_)
-        if (s.get() != this && s->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (s.get() != this && s->Name().size() == name.size() && s->Name().compare(name, Qt::CaseInsensitive) == 0)
             throw SheetError(QStringLiteral("工作表名称“%1”已被占用，请换一个名称").arg(name));
     const QString old = name_;
     name_ = name;

@@ -1,6 +1,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWindow>
@@ -184,7 +185,67 @@ QElapsedTimer g_raisedAt;
 // A window manager that refuses the activation does not leave dialogs over it for long.
 constexpr qint64 kRaisePendingMs = 3000;
 
+// The window that asked: the one the user last clicked or typed into, or whose close box the
+// window manager passed on; the boxes of this facade aside, they only answer. The window
+// manager activates a window of its own choice when the asking one hides or minimises
+// itself (another account set's sheet window, say): that window did not ask.
+QPointer<QWidget> g_asker;
+// Windows the program showed since: a command's own windows, where its messages belong.
+QList<QPointer<QWidget>> g_shownSince;
+std::function<QWidget*()> g_fallbackOwner;
+
+const char* const kFacadeDialog = "zt_facadeDialog";
+
+QWidget* askingWindow(QObject* o) {
+    if (!o->isWidgetType()) return nullptr;
+    QWidget* w = static_cast<QWidget*>(o)->window();
+    // a menu or a list dropped from a window belongs to that window
+    while (w && (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (!w || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip || w->property(kFacadeDialog).toBool())
+        return nullptr;
+    return w;
+}
+
+class AskerWatch : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            take(askingWindow(o));
+            break;
+        case QEvent::Close:
+            if (e->spontaneous() && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) take(askingWindow(o));
+            break;
+        case QEvent::Show:
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+                QWidget* w = static_cast<QWidget*>(o);
+                if (w != g_asker && !g_shownSince.contains(w)) g_shownSince.append(w);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void take(QWidget* w) {
+        if (!w) return;
+        g_asker = w;
+        g_shownSince.clear();
+    }
+};
+
+void watchAskers() {
+    if (auto* a = QCoreApplication::instance()) a->installEventFilter(new AskerWatch);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchAskers)
 
 void bringWindowToFront(QWidget* window) {
     if (!window) return;
@@ -201,21 +262,31 @@ void bringWindowToFront(QWidget* window) {
     g_raisedAt.start();
 }
 
+void setDialogOwnerFallback(std::function<QWidget*()> owner) { g_fallbackOwner = std::move(owner); }
+
 QWidget* dialogOwner() {
     auto usable = [](QWidget* w) { return w && w->isWindow() && w->isVisible() && !w->isMinimized(); };
     // Activation is asynchronous: a message right after a raise belongs over the raised window;
     // over the one still active it would hand the focus back there when it closes.
     if (g_raised && usable(g_raised) && g_raisedAt.elapsed() < kRaisePendingMs) return g_raised;
     QWidget* active = QApplication::activeWindow();
-    // The active window is where the user looks; the dialog itself joins the always-on-top
-    // band (prepareDialog), so a topmost window elsewhere (the floating button in a corner of
-    // the screen) neither covers it nor draws it away from the window the user works in.
+    // The active window is where the user looks when the user or the command brought it up;
+    // the dialog itself joins the always-on-top band (prepareDialog), so a topmost window
+    // elsewhere (the floating button in a corner of the screen) neither covers it nor draws it
+    // away from the window the user works in.
+    if (usable(active) && (!g_asker || active == g_asker || g_shownSince.contains(active))) return active;
+    // A box goes over the window that asked; the window manager's own pick would be raised
+    // with it (another account set's window brought to the front).
+    if (usable(g_asker)) return g_asker;
+    // the asking window hid itself: the window of the account set the command works on
+    if (g_fallbackOwner)
+        if (QWidget* w = g_fallbackOwner(); usable(w)) return w;
     if (usable(active)) return active;
-    // none active (the window that asked has hidden itself): the largest shown window, the
-    // sheet window or the panel, rather than the small floating button
+    // none active: the largest shown window, the sheet window or the panel, rather than the
+    // small floating button
     QWidget* largest = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!usable(w)) continue;
+        if (!usable(w) || w->property(kFacadeDialog).toBool()) continue;
         if (!largest || w->width() * w->height() > largest->width() * largest->height()) largest = w;
     }
     return largest;
@@ -223,9 +294,13 @@ QWidget* dialogOwner() {
 
 void prepareDialog(QWidget* dialog) {
     if (!dialog) return;
+    dialog->setProperty(kFacadeDialog, true);
     QWidget* owner = dialogOwner();
     if (owner && owner != dialog) dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
-    bool topmostShown = false;
+    // A box opened from a window kept on top is itself on top, over it; so is every box while
+    // any window of the program is there, else it could open beneath one and the program
+    // would look frozen.
+    bool topmostShown = owner && (owner->windowFlags() & Qt::WindowStaysOnTopHint);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != dialog && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) topmostShown = true;
     if (topmostShown) dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);

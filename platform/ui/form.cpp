@@ -80,13 +80,15 @@ void Form::Show(int mode) {
     // one without a place of its own opens centred rather than where the window manager
     // would drop it (partly below the screen's edge).
     if (isWindow()) {
-        if (!testAttribute(Qt::WA_Moved)) placeCentred(this, QApplication::activeWindow());
+        // the window it is opened from: the one whose button asked, as for a box, also when a
+        // message in between left no window active
+        QWidget* opener = dialogOwner();
+        if (opener == this) opener = nullptr;
+        if (!testAttribute(Qt::WA_Moved)) placeCentred(this, opener);
         else keepOnScreen(this);
         // opened from a window in the always-on-top band (the panel, a picker), it joins the
         // band, so it never opens behind the window it came from
-        QWidget* opener = QApplication::activeWindow();
-        if (opener && opener != this && (opener->windowFlags() & Qt::WindowStaysOnTopHint)
-            && !(windowFlags() & Qt::WindowStaysOnTopHint))
+        if (opener && (opener->windowFlags() & Qt::WindowStaysOnTopHint) && !(windowFlags() & Qt::WindowStaysOnTopHint))
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
     if (mode == vbModal) {

@@ -403,7 +403,7 @@ TEST(SchedulePapers, OnlyPrepaymentsPassOverAFailingCopyAfterTheSampling) {
         EXPECT_EQ(failed, c.locked && !c.passesOver);
         // the sampling ran with the member's threshold in every case
         EXPECT_EQ(p.run.sampling.g_sampleThreshold, 150);
-        EXPECT_NE(p.run.sampling.g_sampleSheet, nullptr);
+        EXPECT_GT(p.run.sampling.lastSample.rows(), 0);
         EXPECT_EQ(table.Cells(12, 2).Text(), c.locked ? QString() : QStringLiteral("记-1"));
         EXPECT_TRUE(p.app.DisplayAlerts && p.app.ScreenUpdating && p.app.EnableEvents);
     }

@@ -469,7 +469,8 @@ TEST(LiabilityFrame, LedgerLinesAreSampledIntoTheCheckTableAMissingSheetIsNamed)
     p.fill(QStringLiteral("应付利润"), QStringLiteral("2232"), audit::fillPapersProfitPayable);
     // threshold 0: every line; the check table's rows from 12
     EXPECT_EQ(p.run.sampling.g_sampleThreshold, 0);
-    EXPECT_EQ(p.run.sampling.g_sampleSheet, p.book->findSheet(ledgers::kDetailSheet));
+    EXPECT_EQ(p.run.sampling.lastSample.rows(), 5);   // three lines, their totals and counts
+    EXPECT_EQ(p.run.sampling.lastSample(1, 2), sheet::CellValue::text(QStringLiteral("记-1")));
     EXPECT_EQ(p.text("FI3", 12, 2), QStringLiteral("记-1"));
     EXPECT_EQ(p.text("FI3", 14, 2), QStringLiteral("记-3"));
     EXPECT_EQ(p.text("FI3", 15, 2), QString());

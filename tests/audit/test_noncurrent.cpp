@@ -578,7 +578,8 @@ TEST(ConstructionMaterialPapers, LeadCellCheckTableAndItsRowFormat) {
         // no audit-year test: the ledger of a year without vouchers is asked all the same
         EXPECT_EQ(p.askedYears, std::vector<int>{2031});
         int sampled = 0;
-        while (!run.sampling.g_sampleSheet->Cells(2 + sampled, 1).Text().isEmpty()) ++sampled;
+        const sheet::Block& sample = run.sampling.lastSample;
+        while (sampled < sample.rows() && !sample(sampled + 1, 1).isEmpty()) ++sampled;
         if (c.copied < 0) {
             EXPECT_GT(sampled, 14);
         } else {

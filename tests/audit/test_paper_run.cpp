@@ -128,14 +128,17 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     EXPECT_TRUE(fx.app.DisplayAlerts && fx.app.ScreenUpdating && fx.app.EnableEvents);
 }
 
-TEST(PaperRunScan, FamilyOneLeavesTheSummariesAloneAndTheLedgerGoes) {
+TEST(PaperRunScan, FamilyOneLeavesTheSummariesAloneAndTheUsersLedger) {
     RunFixture fx;
     writeBalanceSheet(*fx.book, levelOne(names({"银行存款"})));
-    fx.book->addSheet(QStringLiteral("明细账"));
+    // the user's own 明细账 is none of the run's business: it stays as it was
+    sheet::Worksheet* own = fx.book->addSheet(QStringLiteral("明细账"));
+    own->Cells(6, 3).setValue(sheet::CellValue::text(QStringLiteral("记-1")));
     const Family f = fx.family(QStringLiteral("01"));
     const audit::RunOutcome o = audit::generatePapers(fx.request(f));
     ASSERT_TRUE(o.completed);
-    EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
+    EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), own);
+    EXPECT_EQ(own->Cells(6, 3).Text(), QStringLiteral("记-1"));
     EXPECT_EQ(fx.book->ActiveSheet()->Name(), QStringLiteral("科目余额表"));
 }
 
@@ -335,7 +338,7 @@ TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
     EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty());
 }
 
-TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
+TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheAccountSetAsItWas) {
     struct Case {
         std::function<void(audit::PaperRun&)> fail;
         QString expected;
@@ -352,10 +355,8 @@ TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
         RunFixture fx;
         writeBalanceSheet(*fx.book, levelOne(names({"库存现金", "应收账款"})));
         Family f = fx.family(QStringLiteral("01"));
-        f.members[0].procedure = [&fx, &c](audit::PaperRun& run) {
-            fx.book->addSheet(QStringLiteral("明细账"));
-            c.fail(run);
-        };
+        const int sheets = fx.book->SheetCount();
+        f.members[0].procedure = [&c](audit::PaperRun& run) { c.fail(run); };
         const audit::RunOutcome o = audit::generatePapers(fx.request(f));
         EXPECT_FALSE(o.completed);
         EXPECT_EQ(o.message, c.expected.contains(QStringLiteral("%1")) ? c.expected.arg(QFileInfo(o.papersPath).fileName()) : c.expected);
@@ -363,7 +364,7 @@ TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheLedgerGone) {
         EXPECT_EQ(o.papers, nullptr);
         EXPECT_TRUE(fx.filesLeft().isEmpty());
         EXPECT_EQ(fx.app.WorkbooksCount(), 1);
-        EXPECT_EQ(fx.book->findSheet(QStringLiteral("明细账")), nullptr);
+        EXPECT_EQ(fx.book->SheetCount(), sheets);   // the account set as it was
         EXPECT_TRUE(fx.calls.empty());   // the run stopped before the next member
         EXPECT_EQ(fx.hidden, 1);
         EXPECT_TRUE(fx.app.DisplayAlerts);

@@ -6,6 +6,7 @@
 #include "import/balancesheet.h"
 #include "import/chartwrite.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/frame.h"
 #include "templates/generator.h"
@@ -305,6 +306,8 @@ TEST_F(ImportBook, AFailingRepairEndsTheRunWithoutCompletion) {
     const check::StepBody before = check::registerStep(check::StepId::ChartRepair, [](check::StepContext& c) {
         c.stop(QStringLiteral("科目设置表第 4 行有问题"));
     });
+    // a stop may be told in a box: answered here, where the program links the real ones
+    ui::ScriptedAnswerer answers;
     const BalanceSheetResult r = run(choice(2));
     check::registerStep(check::StepId::ChartRepair, before);
     EXPECT_EQ(r.outcome, BalanceSheetResult::Stopped);

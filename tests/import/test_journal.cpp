@@ -6,6 +6,7 @@
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "stagedsheet.h"
+#include "workbook/layout/cells.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ struct Converted {
     QStringList lines;
 };
 
-Converted convert(const std::vector<Row>& rows, bool widen = false, const std::function<void(sheet::Worksheet&)>& more = {}) {
+Converted convert(const std::vector<Row>& rows, bool widen = false, const std::function<void(sheet::Worksheet&)>& more = {},
+                  const QString& structure = {}) {
     sheet::Application app;
     sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedJournalSheet, rows);
     if (more) more(ws);
@@ -37,7 +39,7 @@ Converted convert(const std::vector<Row>& rows, bool widen = false, const std::f
     import::ImportColumnMap map;
     out.found = import::recogniseJournal(ws, map);
     if (out.found.failed) return out;
-    out.result = import::convertJournal({&ws, map, widen});
+    out.result = import::convertJournal({&ws, map, widen, structure});
     for (const import::JournalLine& l : out.result.lines) out.lines << shown(l);
     return out;
 }
@@ -150,6 +152,50 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
     }
 }
 
+// A code longer than the chart's longest (after the widening of a three-digit first level) is
+// an account no level of the structure holds: the journal stops naming its cell and the rule.
+TEST(JournalConversion, ACodeLongerThanTheStructureHoldsStops) {
+    struct Case {
+        const char* what;
+        QString structure;
+        bool widen;
+        QString code;
+        QString says;   // empty: converted
+    };
+    const std::vector<Case> cases = {
+        {"as long as the longest", QStringLiteral("422222"), false, QStringLiteral("10020101010101"), {}},
+        {"one digit more",
+         QStringLiteral("422222"),
+         false,
+         QStringLiteral("100201010101010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“100201010101010”的科目代码 100201010101010 有 15 位，"
+                        "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
+        {"widened to the longest", QStringLiteral("422222"), true, QStringLiteral("1020101010101"), {}},
+        {"widened past the longest",
+         QStringLiteral("422222"),
+         true,
+         QStringLiteral("10201010101010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“10201010101010”的科目代码 100201010101010 有 15 位，"
+                        "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
+        {"a shorter structure", QStringLiteral("432"), false, QStringLiteral("1002001010"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“1002001010”的科目代码 1002001010 有 10 位，"
+                        "长于科目代码结构 4-3-2 中最长的科目代码（9 位）")},
+        {"no structure given", QString(), false, QStringLiteral("100201010101010"), {}},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert({kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", QLatin1Char('\'') + c.code, "y", "", "1"}}, c.widen,
+                                      {}, c.structure);
+        ASSERT_FALSE(got.found.failed) << c.what;
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(got.result.ok()) << c.what << ": " << qPrintable(got.result.stop);
+            EXPECT_EQ(got.lines.size(), 2) << c.what;
+        } else {
+            EXPECT_TRUE(got.result.stop.startsWith(c.says)) << c.what << ": " << qPrintable(got.result.stop);
+            EXPECT_TRUE(got.result.lines.empty()) << c.what;
+        }
+    }
+}
+
 TEST(JournalConversion, AVoucherWordWithoutItsNumberIsRefused) {
     const Converted got = convert({{"日期", "凭证字", "摘要", "科目编码", "借方", "贷方"}, {"'2023-1-5", "记", "a", "1001", "1", ""}});
     EXPECT_TRUE(got.found.failed);
@@ -197,5 +243,84 @@ TEST(JournalConversion, ARowOfBothADebitAndACreditBecomesTwoLines) {
                 EXPECT_TRUE(got.result.lines[i - 1].debit && got.result.lines[i].credit) << c.what;
             }
         }
+    }
+}
+
+// A long journal whose rows repeat the cells of rows far above them, as a real one does: more
+// distinct codes than the conversion remembers at once, the same code as a number and as a
+// text with a leading zero, a name that begins with its own code or with another one, dates
+// as texts and as plain numbers, cells carried down. Each line is what its own row says, and
+// the compact lines write into 凭证表's columns what the lines hold.
+TEST(JournalConversion, ALongJournalRepeatingItsCellsGivesEachRowItsOwnLine) {
+    constexpr int kRows = 30000, kCodes = 12000;
+    std::vector<Row> rows{kJ1};
+    QStringList want;
+    QString date, number, summary;
+    for (int i = 0; i < kRows; ++i) {
+        const int code = 10000 + int((std::int64_t(i) * 7919) % kCodes);
+        const int codeAbove = 10000 + int((std::int64_t(i - 1) * 7919) % kCodes);
+        const bool carried = i % 7 == 3;
+        Row row;
+        if (carried) {
+            row << "" << "";
+        } else if (i % 5 == 0) {
+            const int day = 45300 + i % 50;
+            date = vb::toQDate(day).toString(QStringLiteral("yyyy-M-d"));
+            row << QString::number(day);
+        } else {
+            date = QStringLiteral("2024-%1-%2").arg(1 + i % 12).arg(1 + i % 28);
+            row << QLatin1Char('\'') + date;
+        }
+        if (!carried) {
+            const int n = i / 3;
+            number = i % 2 ? QStringLiteral("转-%1").arg(n) : QStringLiteral("记-%1").arg(n);
+            row << (i % 2 ? QLatin1Char('\'') + number : QString::number(n));
+            summary = QStringLiteral("摘要%1").arg(i / 3);
+        }
+        row << (carried ? QString() : summary);
+        row << (i % 4 == 1 ? QStringLiteral("'0%1").arg(code) : QString::number(code));
+        QString name;
+        if (i % 3 == 0) {
+            row << QStringLiteral("%1名称").arg(code);
+            name = QStringLiteral("名称");
+        } else if (i % 3 == 1) {
+            // the name of the row above, which began with that row's code
+            row << QStringLiteral("%1名称").arg(codeAbove);
+            name = row.last();
+        } else {
+            row << QStringLiteral("名称%1").arg(i % 11);
+            name = row.last();
+        }
+        const QString amount = QString::number(i % 1000 + 0.25);
+        row << (i % 2 ? QString() : amount) << (i % 2 ? amount : QString());
+        rows.push_back(row);
+        want << QStringList{date, number, summary, QString::number(code), name, i % 2 ? QString() : amount, i % 2 ? amount : QString()}
+                    .join(QLatin1Char('|'));
+    }
+    sheet::Application app;
+    sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedJournalSheet, rows);
+    import::ImportColumnMap map;
+    ASSERT_FALSE(import::recogniseJournal(ws, map).failed);
+    const import::JournalResult got = import::convertJournal({&ws, map, false, QString()});
+    ASSERT_TRUE(got.ok()) << qPrintable(got.stop);
+    ASSERT_EQ(int(got.lines.size()), kRows);
+    import::JournalLines compact;
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_EQ(shown(got.lines[std::size_t(i)]), want[i]) << "row " << i + 2;
+        compact.add(got.lines[std::size_t(i)]);
+    }
+    sheet::Worksheet& vouchers = *ws.Parent()->addSheet(QStringLiteral("凭证表"));
+    compact.write(vouchers);
+    EXPECT_TRUE(compact.empty());
+    for (int i = 0; i < kRows; ++i) {
+        const int r = 3 + i;
+        QStringList cells;
+        for (int c = 1; c <= 7; ++c) {
+            bool isDate = false;
+            const sheet::CellValue v = vouchers.valueAt(r, c, &isDate);
+            cells << (c == 1 ? (isDate ? vb::toQDate(v.asNumber()).toString(QStringLiteral("yyyy-M-d")) : QStringLiteral("not a date"))
+                             : layout::cellText(v));
+        }
+        ASSERT_EQ(cells.join(QLatin1Char('|')), want[i]) << "凭证表 row " << r;
     }
 }

@@ -7,7 +7,7 @@
 #include "printertest.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "platform/sheet/leftovers.h"
+#include "app/core/accountsets.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
 #include "tools/bookgen/systembook.h"
@@ -453,7 +453,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     QGuiApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
-    sheet::removeLeftoversBeside(args.mid(2));
+    app::removeLeftoversBeside(args.mid(2));
     booktool::ConsoleAnswerer answerer(ui::vbNo);   // the data-check question among them
     vouchers::registerBandMacro(app::spreadsheetApplication());
     try {

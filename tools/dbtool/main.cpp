@@ -8,7 +8,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
-#include "platform/sheet/leftovers.h"
+#include "app/core/accountsets.h"
 #include "tools/bookgen/dbbook.h"
 #include "tools/bookgen/systembook.h"
 #include "tools/dbtool/balance.h"
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // what saves and commands of an earlier run, killed half way, left beside the files named
-    sheet::removeLeftoversBeside(args.mid(1));
+    app::removeLeftoversBeside(args.mid(1));
     try {
         return cli::dispatch(QStringLiteral("dbtool"), kCommands, args);
     } catch (const db::Error& e) {

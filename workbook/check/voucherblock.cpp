@@ -33,19 +33,28 @@ const VoucherSlice* VoucherBlock::slice(int row) const {
             std::rotate(slices_.begin(), slices_.begin() + std::ptrdiff_t(i), slices_.begin() + std::ptrdiff_t(i) + 1);
             return &slices_.front();
         }
-    // a voucher scanned across a slice's edge needs two; a third one covers the walk back
+    // a voucher scanned across a slice's edge needs two; a third one covers the walk back. The
+    // slice let go lends its storage to the next: a fresh block per slice costs its pages
+    // again, more than reading the cells
     constexpr std::size_t kKept = 3;
-    if (slices_.size() >= kKept) slices_.pop_back();
+    VoucherSlice s;
+    if (slices_.size() >= kKept) {
+        s = std::move(slices_.back());
+        slices_.pop_back();
+    }
+    s.index = index;
     const int first = index * kSlice + 1;
     const int last = std::min(rows_, first + kSlice - 1);
-    auto read = [&](const sheet::Range& r) { return how_ == Read::AsDisplayed ? r.ValuesAsDisplayed() : r.Values(); };
-    VoucherSlice s;
-    s.index = index;
+    auto read = [&](const sheet::Range& r, sheet::Block& into) {
+        if (how_ == Read::AsDisplayed) into = r.ValuesAsDisplayed();
+        else r.Values(into);
+    };
     if (only_.empty() && place_.empty()) {
-        s.block = read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}));
+        read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}), s.block);
     } else {
-        s.columns.reserve(only_.size());
-        for (int c : only_) s.columns.push_back(read(sheet::Range(ws_, sheet::Area{first, c, last, c})));
+        s.columns.resize(only_.size());
+        for (std::size_t i = 0; i < only_.size(); ++i)
+            read(sheet::Range(ws_, sheet::Area{first, only_[i], last, only_[i]}), s.columns[i]);
     }
     slices_.insert(slices_.begin(), std::move(s));
     return &slices_.front();

@@ -112,4 +112,9 @@ void registerSelectionProcedure(sheet::Application& app, WorkbookKind kind, cons
     installDispatch(app);
 }
 
+bool hasSelectionProcedure(const sheet::Application& app, WorkbookKind kind, const QString& sheetName) {
+    const auto it = eventRegistry().constFind(&app);
+    return it != eventRegistry().constEnd() && it->selection.count({kind, sheetName}) > 0;
+}
+
 } // namespace layout

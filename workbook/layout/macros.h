@@ -46,5 +46,6 @@ void registerBeforeSaveProcedure(sheet::Application& app, WorkbookKind kind, Bef
 // is on) goes to the procedure of the selected sheet, given the new selection.
 using SelectionProcedure = std::function<void(sheet::Worksheet&, const sheet::Area&)>;
 void registerSelectionProcedure(sheet::Application& app, WorkbookKind kind, const QString& sheetName, SelectionProcedure p);
+bool hasSelectionProcedure(const sheet::Application& app, WorkbookKind kind, const QString& sheetName);
 
 } // namespace layout

@@ -1,5 +1,6 @@
 #include "workbook/ledgers/builder.h"
 
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -367,6 +368,104 @@ ComputedLedger computeLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec
     PhaseTimes times;
     c.stop = stopOf([&] { c = compute(wb, spec, start, times); });
     return c;
+}
+
+namespace {
+
+// `b` with `count` empty columns at `at` (or, with count < 0, -count columns at `at` gone), at
+// least `minCols` wide.
+sheet::Block shiftColumns(const sheet::Block& b, int at, int count, int minCols) {
+    const int cols = std::max(minCols, std::max(0, b.cols() + count));
+    sheet::Block out(b.rows(), cols);
+    for (int r = 1; r <= b.rows(); ++r)
+        for (int c = 1; c <= b.cols(); ++c) {
+            int to = c;
+            if (c >= at) {
+                if (count < 0 && c < at - count) continue;
+                to = c + count;
+            }
+            if (to >= 1 && to <= cols) out(r, to) = b(r, c);
+        }
+    return out;
+}
+
+} // namespace
+
+sheet::Block ledgerSheetValues(sheet::Workbook& wb, const LedgerBuildRequest& spec, const ComputedLedger& c) {
+    const LedgerSheet& s = c.sheet;
+    sheet::Worksheet& templ = requireSheet(wb, c.quantity ? kQuantityTemplate : kDetailTemplate, true);
+    const sheet::Area used = templ.UsedRange().area();
+    sheet::Block v = templ.RangeOf(templ.Cells(1, 1), templ.Cells(used.r2, used.c2)).Values();
+    // the template's child columns, as the builder fits them
+    int shift = 0;
+    if (c.multi) shift = s.childColumns - kTemplateChildColumns;
+    else if (!c.quantity) shift = -kTemplateChildColumns;
+    const int at = shift > 0 ? kFirstChildColumn + 1 : kFirstChildColumn;
+    const int rows = std::max({v.rows(), s.lastRow(), kLastTemplateRow});
+    const bool threeColumnDetail = !c.quantity && !c.multi && !spec.generalLedger;
+    const bool legacy = spec.policy.finishing == LedgerPolicy::Finishing::Legacy;
+    const bool smallThreeColumn = !c.quantity && !s.generalLedger && !s.chosenYears && c.chartRows < 200 && s.columns == 8;
+    const bool tip = smallThreeColumn && !legacy && !spec.exporting;
+    v = shiftColumns(v, at, shift, std::max({s.columns, kFirstChildColumn, tip ? 12 : 0}));
+    if (rows > v.rows()) {
+        sheet::Block taller(rows, v.cols());
+        for (int r = 1; r <= v.rows(); ++r)
+            for (int k = 1; k <= v.cols(); ++k) taller(r, k) = v(r, k);
+        v = std::move(taller);
+    }
+    auto put = [&](const QString& a1, const CellValue& value) {
+        sheet::Area a;
+        if (sheet::parseArea(a1, &a) && a.r1 <= v.rows() && a.c1 <= v.cols()) v(a.r1, a.c1) = value;
+    };
+    for (int r = 1; r <= s.block.rows(); ++r)
+        for (int k = 1; k <= s.columns; ++k) v(kFirstEntryRow + r - 1, k) = s.block(r, k);
+    for (int k = 0; k < s.childNames.size(); ++k) v(kCaptionRow, kFirstChildColumn + k) = CellValue::text(s.childNames[k]);
+    put(kTitleCell, CellValue::text(s.title));
+    put(kUnitCell, CellValue::text(s.unit));
+    put(kAccountCell, CellValue::text(s.account));
+    put(s.periodCell, CellValue::text(s.period));
+    if (!s.measure.isEmpty()) put(kMeasureCell, CellValue::text(s.measure));
+    if (s.foreignCaptions)
+        for (int g : {qlDebit, qlCredit, qlBalance}) {
+            v(kCaptionRow, g + qlQuantity) = CellValue::text(QStringLiteral("外币金额"));
+            v(kCaptionRow, g + qlPrice) = CellValue::text(QStringLiteral("汇率"));
+            v(kCaptionRow, g + qlAmount) = CellValue::text(QStringLiteral("本币金额"));
+        }
+    put(kYearCell, CellValue::text(s.year));
+    // the caption merged over the child columns keeps its first cell only
+    if (s.childColumns >= 1) {
+        for (int k = kFirstChildColumn + 1; k <= s.columns; ++k) v(kHeadingRow, k) = CellValue();
+        if (!s.childCaption.isEmpty()) v(kHeadingRow, kFirstChildColumn) = CellValue::text(s.childCaption);
+    }
+    // the finishing (finishSheet)
+    if (legacy && smallThreeColumn) put(QStringLiteral("J8"), CellValue::text(legacyTipText()));
+    else if (tip) {
+        const QStringList tip = tipTexts();
+        for (int i = 0; i < tip.size(); ++i) v(7 + i, 12) = CellValue::text(tip[i]);
+    }
+    if (!threeColumnDetail || spec.exporting) return v;
+    auto blank = [](const CellValue& x) { return x.isEmpty() || (x.isText() && x.asText().isEmpty()); };
+    if (legacy) {
+        // the quick-jump column: one entry per change of A, then the end
+        constexpr int kQuickJump = 11;
+        v(kHeadingRow, kQuickJump) = CellValue::text(quickJumpLabel());
+        auto a = [&](int r) { return r <= v.rows() ? v(r, 1) : CellValue(); };
+        auto set = [&](int r, const CellValue& x) {
+            if (r <= v.rows()) v(r, kQuickJump) = x;
+        };
+        int entry = kHeadingRow;
+        for (int r = kFirstEntryRow; r <= 10000; ++r) {
+            if (blank(a(r))) {
+                set(++entry, CellValue::text(quickJumpEnd()));
+                break;
+            }
+            if (a(r) != a(r - 1)) set(++entry, a(r));
+        }
+        return v;
+    }
+    put(QStringLiteral("I4"), CellValue::text(counterCaption()));
+    if (v.rows() >= 100 && !blank(v(100, kSummaryColumn))) put(QStringLiteral("K4"), CellValue::text(quickJumpLabel()));
+    return v;
 }
 
 LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start) {

@@ -135,6 +135,12 @@ struct ComputedLedger {
 };
 ComputedLedger computeLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start);
 
+// The values of the ledger sheet a build of `c` writes, from A1, without writing it: the
+// template's cells with its child columns fitted, the heading, the lines from row 6, the child
+// names and caption, and the finishing's captions and tip (the counter accounts are the
+// selection's: fillCounterAccounts). At least to column I. Reads the template only.
+sheet::Block ledgerSheetValues(sheet::Workbook& wb, const LedgerBuildRequest& spec, const ComputedLedger& c);
+
 // The end of a build: builds and writes the ledger (the request's item as chosen).
 LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, const LedgerStart& start);
 // Both parts without asking (no item chosen in mode 2 gives the whole account).

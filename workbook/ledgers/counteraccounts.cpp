@@ -134,6 +134,58 @@ SharedCounterSource::~SharedCounterSource() {
     }
 }
 
+namespace {
+
+// The voucher a ledger line names; empty when it has no 凭证号.
+QString lineKey(const sheet::Block& lines, int r) {
+    const QString number = numberText(lines(r, kLedgerNumberColumn));
+    return number.isEmpty() ? QString() : CounterIndex::voucherKey(ledgerMonth(lines(r, 1)), number);
+}
+
+// The account key of the ledger's heading (A3); false when none reads.
+bool headingAccount(const sheet::Block& lines, QString* code, QString* accountKey) {
+    *code = headingCode(lines(kHeadingRow - 1, 1));
+    return !code->isEmpty() && readers::keyText(*code, accountKey);
+}
+
+// Column I from row 6 as the fill leaves it.
+sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index, const QString& code, const QString& accountKey,
+                           CounterFill& fill) {
+    const int last = lines.rows();
+    const QString ownName = index.levelOneName(code);
+    sheet::Block column(last - kFirstEntryRow + 1, 1);
+    for (int r = kFirstEntryRow; r <= last; ++r) {
+        const QString key = lineKey(lines, r);
+        if (key.isEmpty()) {
+            column(r - kFirstEntryRow + 1, 1) = lines(r, kCounterColumn);
+            continue;
+        }
+        ++fill.lines;
+        const std::vector<CounterIndex::Line>* voucher = index.linesOf(key);
+        if (!voucher || voucher->empty()) continue;
+        double amount = 0;
+        const bool debitLine = readers::cellNumber(lines(r, kLedgerDebitColumn), &amount) && amount != 0;
+        auto pick = [&](bool otherSide) {
+            QStringList picked;
+            for (const CounterIndex::Line& s : *voucher) {
+                if (s.levelOne < 0 || index.levels(s.code).contains(accountKey)) continue;
+                const bool wanted = otherSide ? (debitLine ? s.credit : s.debit) : (debitLine ? s.debit : s.credit);
+                if (wanted) addDistinct(picked, index.name(s.levelOne));
+            }
+            return picked;
+        };
+        QStringList picked = pick(true);
+        if (picked.isEmpty()) picked = pick(false);
+        if (picked.isEmpty()) picked << ownName;
+        column(r - kFirstEntryRow + 1, 1) = CellValue::text(picked.join(QStringLiteral("、")));
+    }
+    return column;
+}
+
+QString noHeadingCodeMessage() { return QStringLiteral("明细账 A3 中读不到科目代码，不能生成对方科目列。"); }
+
+} // namespace
+
 CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, LedgerBlockCache* shared) {
     CounterFill fill;
     sheet::Worksheet* chartSheet = wb.findSheet(layout::kChartSheet);
@@ -149,18 +201,11 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, L
     const sheet::Block lines = ledger.RangeOf(ledger.Cells(1, 1), ledger.Cells(last, kCounterColumn)).Values();
 
     const QString structure = layout::settings::settingText(wb, layout::settings::CodeStructure);
-    QString accountKey;
-    const QString code = headingCode(lines(kHeadingRow - 1, 1));
-    if (code.isEmpty() || !readers::keyText(code, &accountKey)) {
-        fill.stop = QStringLiteral("明细账 A3 中读不到科目代码，不能生成对方科目列。");
+    QString code, accountKey;
+    if (!headingAccount(lines, &code, &accountKey)) {
+        fill.stop = noHeadingCodeMessage();
         return fill;
     }
-
-    // the voucher a ledger line names; empty when it has no 凭证号
-    auto lineKey = [&](int r) {
-        const QString number = numberText(lines(r, kLedgerNumberColumn));
-        return number.isEmpty() ? QString() : CounterIndex::voucherKey(ledgerMonth(lines(r, 1)), number);
-    };
     // the vouchers' lines: the shared index of every voucher, or one walk over 凭证表 for the
     // vouchers this ledger names
     const CounterIndex* index = shared ? shared->counterIndexFor(wb, structure) : nullptr;
@@ -168,43 +213,38 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, L
     if (!index) {
         QSet<QString> wanted;
         for (int r = kFirstEntryRow; r <= last; ++r)
-            if (const QString key = lineKey(r); !key.isEmpty()) wanted.insert(key);
+            if (const QString key = lineKey(lines, r); !key.isEmpty()) wanted.insert(key);
         own.emplace(readers::SheetColumns(*chartSheet, readers::chartColumns(readers::ChartOpenings::None)),
                     readers::voucherColumns(*voucherSheet, {layout::vcNumber, layout::vcCode, layout::vcDebit, layout::vcCredit}), structure,
                     &wanted);
         index = &*own;
     }
-    const QString ownName = index->levelOneName(code);
-
-    sheet::Block column(last - kFirstEntryRow + 1, 1);
-    for (int r = kFirstEntryRow; r <= last; ++r) {
-        const QString key = lineKey(r);
-        if (key.isEmpty()) {
-            column(r - kFirstEntryRow + 1, 1) = lines(r, kCounterColumn);
-            continue;
-        }
-        ++fill.lines;
-        const std::vector<CounterIndex::Line>* voucher = index->linesOf(key);
-        if (!voucher || voucher->empty()) continue;
-        double amount = 0;
-        const bool debitLine = readers::cellNumber(lines(r, kLedgerDebitColumn), &amount) && amount != 0;
-        auto pick = [&](bool otherSide) {
-            QStringList picked;
-            for (const CounterIndex::Line& s : *voucher) {
-                if (s.levelOne < 0 || index->levels(s.code).contains(accountKey)) continue;
-                const bool wanted = otherSide ? (debitLine ? s.credit : s.debit) : (debitLine ? s.debit : s.credit);
-                if (wanted) addDistinct(picked, index->name(s.levelOne));
-            }
-            return picked;
-        };
-        QStringList picked = pick(true);
-        if (picked.isEmpty()) picked = pick(false);
-        if (picked.isEmpty()) picked << ownName;
-        column(r - kFirstEntryRow + 1, 1) = CellValue::text(picked.join(QStringLiteral("、")));
-    }
+    const sheet::Block column = counterColumn(lines, *index, code, accountKey, fill);
     const layout::EventsHeld quiet(*ledger.application());
     ledger.RangeOf(ledger.Cells(kFirstEntryRow, kCounterColumn), ledger.Cells(last, kCounterColumn)).setValues(column);
     return fill;
+}
+
+CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Block& ledger, LedgerBlockCache& cache) {
+    CounterFill fill;
+    if (ledger.rows() < kFirstEntryRow || ledger.cols() < kCounterColumn) return fill;
+    QString code, accountKey;
+    if (!headingAccount(ledger, &code, &accountKey)) {
+        fill.stop = noHeadingCodeMessage();
+        return fill;
+    }
+    const CounterIndex* index = cache.counterIndexFor(wb, layout::settings::settingText(wb, layout::settings::CodeStructure));
+    if (!index) {
+        fill.stop = QStringLiteral("工作簿中找不到工作表“%1”或“%2”，不能生成对方科目列。").arg(layout::kChartSheet, layout::kVoucherSheet);
+        return fill;
+    }
+    const sheet::Block column = counterColumn(ledger, *index, code, accountKey, fill);
+    for (int r = kFirstEntryRow; r <= ledger.rows(); ++r) ledger(r, kCounterColumn) = column(r - kFirstEntryRow + 1, 1);
+    return fill;
+}
+
+bool counterFillRegistered(sheet::Application& app) {
+    return layout::hasSelectionProcedure(app, layout::WorkbookKind::AccountSet, kDetailSheet);
 }
 
 void registerCounterAccountProcedure(sheet::Application& app) {

@@ -12,6 +12,7 @@
 
 namespace sheet {
 class Application;
+class Block;
 class Workbook;
 class Worksheet;
 struct Area;
@@ -68,6 +69,12 @@ private:
 // empty. Reads 科目设置表 and 凭证表 once, or takes them from `shared` (kept there from fill to
 // fill while neither changes); writes column I only, with events off.
 CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, LedgerBlockCache* shared = nullptr);
+
+// The same fill on the values of a ledger sheet held in memory (from A1, at least to I):
+// column I from row 6 as the fill on the sheet would leave it, the vouchers from `cache`.
+CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Block& ledger, LedgerBlockCache& cache);
+// Whether a selection of I4 on 明细账 of an account set of `app` fills the column.
+bool counterFillRegistered(sheet::Application& app);
 
 // While it lives, the fill that a selection of I4 runs in `wb` reads through `cache`: a
 // command of many ledgers (a paper run) walks 凭证表 once for all their counter accounts.

@@ -5,8 +5,10 @@
 #include "workbook/layout/cells.h"
 #include "workbook/layout/codestructure.h"
 #include "workbook/layout/layout.h"
+#include "workbook/readers/sheets.h"
 
 #include <QHash>
+#include <QSet>
 #include <limits>
 #include <vector>
 
@@ -88,7 +90,10 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
     sheet::Worksheet& chart = sheetOf(layout::kChartSheet);
     sheet::Worksheet& vouchers = sheetOf(layout::kVoucherSheet);
     const sheet::Block chartBlock = chart.UsedRange().Values();
-    const sheet::Block voucherBlock = vouchers.UsedRange().Values();
+    // 凭证表 read in place: a copy of a long voucher list would cost gigabytes
+    const readers::SheetColumns voucherBlock(vouchers, {layout::vcDate, layout::vcNumber, layout::vcSummary, layout::vcCode,
+                                                        layout::vcName, layout::vcDebit, layout::vcCredit},
+                                             readers::SheetColumns::Reading::InPlace);
 
     // Phase 1: the names of the chart.
     QHash<QString, QString> names;
@@ -108,28 +113,28 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
     const auto& levelDigits = structure->levelDigits;
     const auto& levelNumber = structure->levelNumber;
     const int firstLevelLength = levelDigits.isEmpty() ? 4 : levelDigits.firstKey();
-    const int cols = voucherBlock.cols();
     // Every line up to the last dated row: a row without a date is no end. An empty one is
     // passed over; a line without a date still brings its account and is named at the end.
     int lastDated = voucherBlock.rows();
-    while (lastDated >= layout::kFirstDataRow && layout::isBlank(voucherBlock(lastDated, layout::vcDate))) --lastDated;
+    while (lastDated >= layout::kFirstDataRow && layout::isBlank(voucherBlock.at(lastDated, layout::vcDate))) --lastDated;
     QStringList undated;
     struct Line {
         int row;
         QString code, nameText;
     };
-    std::vector<Line> lines;     // the lines whose code the chart lacks
+    std::vector<Line> lines;     // the first line of each code the chart lacks
+    QSet<QString> seen;
     for (int b = layout::kFirstDataRow; b <= lastDated; ++b) {
-        if (layout::isBlank(voucherBlock(b, layout::vcDate))) {
+        if (layout::isBlank(voucherBlock.at(b, layout::vcDate))) {
             bool line = false;
-            for (int c = layout::vcNumber; c <= std::min(cols, int(layout::vcCredit)) && !line; ++c)
-                line = !layout::isBlank(voucherBlock(b, c));
+            for (int c = layout::vcNumber; c <= layout::vcCredit && !line; ++c) line = !layout::isBlank(voucherBlock.at(b, c));
             if (!line) continue;
             undated << QString::number(b);
         }
-        const QString code = cols >= layout::vcCode ? layout::cellText(voucherBlock(b, layout::vcCode)) : QString();
-        if (names.contains(code)) continue;
-        lines.push_back({b, code, cols >= layout::vcName ? layout::cellText(voucherBlock(b, layout::vcName)) : QString()});
+        const QString code = layout::cellText(voucherBlock.at(b, layout::vcCode));
+        if (names.contains(code) || seen.contains(code)) continue;
+        seen.insert(code);
+        lines.push_back({b, code, layout::cellText(voucherBlock.at(b, layout::vcName))});
     }
     // A code longer than the structure's longest is no account code: it stops the refresh
     // before anything is written.

@@ -1,7 +1,6 @@
 #include "workbook/vouchers/chartentry.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/macros.h"
 #include "workbook/readers/cells.h"
@@ -88,10 +87,7 @@ QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
 void registerChartProcedure(sheet::Application& app, std::function<void(const QString&)> tell) {
     layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, L::kChartSheet, [tell](Worksheet& ws, const Area& area) {
         const QStringList said = chartSheetChanged(ws, area);
-        if (said.isEmpty()) return;
-        const QString text = said.join(QStringLiteral("\r\n"));
-        if (tell) tell(text);
-        else ui::MsgBox(text, ui::vbInformation);
+        if (!said.isEmpty() && tell) tell(said.join(QStringLiteral("\r\n")));
     });
 }
 

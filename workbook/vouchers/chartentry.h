@@ -23,8 +23,8 @@ namespace vouchers {
 // row already holds an opening.
 QStringList chartSheetChanged(sheet::Worksheet& chart, const sheet::Area& area);
 
-// Registers it as 科目设置表's change procedure; `tell` shows the sentences (a message box
-// when empty).
+// Registers it as 科目设置表's change procedure; `tell` shows the sentences (the program's
+// handler passes a message box; without it they go unsaid, as in the tools).
 void registerChartProcedure(sheet::Application& app, std::function<void(const QString&)> tell = {});
 
 } // namespace vouchers

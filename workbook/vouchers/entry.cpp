@@ -311,7 +311,7 @@ void registerProcedures(sheet::Application& app, std::function<void()> options, 
     });
     if (options) layout::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
     // a first sub-account typed into 科目设置表 takes its parent's opening
-    registerChartProcedure(app);
+    registerChartProcedure(app, show.inform);
 }
 
 } // namespace vouchers

@@ -61,6 +61,7 @@ struct EntryShow {
     std::function<void(const QString&)> refuse;
     std::function<void()> scanHint;
     std::function<double()> today;
+    std::function<void(const QString&)> inform;   // what a change did besides (an opening taken over)
 };
 
 // The voucher procedures registered with the application: 凭证表's change event and the

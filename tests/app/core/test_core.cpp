@@ -11,7 +11,12 @@
 #include "workbook/layout/settingsrows.h"
 
 #include <QDate>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -329,6 +334,46 @@ TEST_F(Core, AccountSetFileList) {
               (QStringList{QStringLiteral("首页"), layout::kVoucherSheet, layout::kChartSheet}));
     ScratchDir empty;
     EXPECT_TRUE(app::listAccountSetFiles(empty.path()).isEmpty());
+}
+
+// A conversion or a new database account set killed while it builds leaves its unnamed file
+// (and journal) beside the target: the program's start and every tool started on a file of
+// that folder remove it once its process is gone, as they do the workbooks' leftovers. A
+// living builder's file and other hidden files stay.
+TEST_F(Core, TheNextStartRemovesTheFilesOfKilledDatabaseBuilds) {
+    QProcess briefly;
+    briefly.start(QStringLiteral("sleep"), {QStringLiteral("0.01")});
+    ASSERT_TRUE(briefly.waitForStarted());
+    const qint64 dead = briefly.processId();
+    ASSERT_TRUE(briefly.waitForFinished());
+    const QString deadFile = QStringLiteral(".zt-new-%1-0123456789abcdef.tmp").arg(dead);
+    const QStringList gone{deadFile, deadFile + QStringLiteral("-journal")};
+    const QStringList kept{QStringLiteral(".zt-new-%1-0123456789abcdef.tmp").arg(QCoreApplication::applicationPid()),
+                           QStringLiteral(".zt-new-x.tmp"), QStringLiteral("账套.mdb")};
+    struct Case { const char* start; std::function<void(const QString&)> run; };
+    const Case cases[] = {
+        {"program", [](const QString& folder) { app::removeLeftovers(folder); }},
+        {"booktool", [](const QString& folder) {
+             QString out;
+             runTool(QStringLiteral("booktool"), {QStringLiteral("accounts"), QDir(folder).filePath(QStringLiteral("无.xlsm")), QStringLiteral("all")}, &out);
+         }},
+        {"dbtool", [](const QString& folder) {
+             QString out;
+             runTool(QStringLiteral("dbtool"), {QStringLiteral("settings"), QDir(folder).filePath(QStringLiteral("无.mdb"))}, &out);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ScratchDir dir;
+        for (const QString& n : gone + kept) {
+            QFile f(dir.file(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        c.run(dir.path());
+        for (const QString& n : gone) EXPECT_FALSE(QFileInfo::exists(dir.file(n))) << n.toStdString();
+        for (const QString& n : kept) EXPECT_TRUE(QFileInfo::exists(dir.file(n))) << n.toStdString();
+    }
 }
 
 TEST_F(Core, NewSetTemplates) {

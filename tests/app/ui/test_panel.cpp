@@ -27,11 +27,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -721,10 +723,15 @@ TEST_F(Panel, RowCommandsAndReportButtonsFollowTheAccountSetInFront) {
     p.Label6_Click();
     ASSERT_TRUE(shown(p.Command12));
     sample->Activate();
+    answers.clear();
     p.Command12->click();
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(shown(p.Command12));
     EXPECT_EQ(app::state().link.g_workbook, sample);
+    // said plainly: the page changed under the click, which ran nothing
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(sample->Name())) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("重新点击")));
 }
 
 TEST_F(Panel, FixedAssetPageOnTheSampleAccountSet) {
@@ -903,6 +910,51 @@ TEST_F(Panel, LinksWithoutAddressesSaySo) {
     p.Label62_Click();
     ASSERT_EQ(answers.messages().size(), 1);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("公众号")));
+}
+
+// The development commands stand beyond the panel's 9600 twips: the grip at its corner,
+// dragged by the user, widens it to show every one of them and never more; the width stays
+// until a tab puts it back. Nothing else widens it (LedgerTab.PanelKeepsItsWidth).
+TEST_F(Panel, WidenedByHandThePanelShowsItsDevelopmentCommands) {
+    Form9000& p = panelWith(newAccountSet());
+    p.Label3_Click();
+    ASSERT_EQ(p.width(), ui::twips(9600));
+    QWidget* grip = p.findChild<QWidget*>(QStringLiteral("widthGrip"));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_TRUE(grip->isVisible());
+    EXPECT_EQ(grip->geometry().bottomRight(), p.rect().bottomRight());
+    auto drag = [grip](int dx) {
+        const QPointF from = grip->rect().center();
+        const QPointF globalFrom = grip->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, globalFrom, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &press);
+        QMouseEvent move(QEvent::MouseMove, from + QPointF(dx, 0), globalFrom + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, from + QPointF(dx, 0), globalFrom + QPointF(dx, 0), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &release);
+    };
+    drag(2000);
+    int right = 0;
+    for (QWidget* w : {static_cast<QWidget*>(p.Command21), static_cast<QWidget*>(p.Command24), static_cast<QWidget*>(p.Command28),
+                       static_cast<QWidget*>(p.Command23), static_cast<QWidget*>(p.Command30), static_cast<QWidget*>(p.Command26),
+                       static_cast<QWidget*>(p.Command18)}) {
+        EXPECT_TRUE(p.rect().contains(w->geometry())) << w->objectName().toStdString();
+        right = std::max(right, w->geometry().right());
+    }
+    EXPECT_LT(p.width(), right + ui::twips(600)) << "no wider than its last command";
+    EXPECT_EQ(grip->geometry().bottomRight(), p.rect().bottomRight()) << "the grip follows the corner";
+    const int widened = p.width();
+    p.resize(ui::twips(9600), p.height());
+    EXPECT_EQ(p.width(), widened) << "the width the user chose stays";
+    drag(-4000);
+    EXPECT_EQ(p.width(), ui::twips(9600)) << "never narrower than its pages";
+    drag(300);
+    p.Label2_Click();
+    EXPECT_EQ(p.width(), ui::twips(9600));
+    p.resize(ui::twips(11000), p.height());
+    EXPECT_EQ(p.width(), ui::twips(9600));
 }
 
 TEST_F(Panel, VoucherSheetOptionsMinimisesThePanel) {

@@ -87,12 +87,14 @@ TEST_F(Windows, StartupWithAccountSetShowsPanelAndFloatingButton) {
     EXPECT_EQ(app::state().params.g_dicLevelDigits.value(7), 3);
     EXPECT_EQ(sheetOf(wb, layout::kSettingsSheet)->Visible(), sheet::xlSheetHidden);
     EXPECT_EQ(sheetOf(wb, layout::kChartTemplate01)->Visible(), sheet::xlSheetHidden);
-    // above the program's own windows, a tool window; never on top of the whole desktop,
-    // where it covered a second program's windows
+    // above the program's own windows, a tool window; on top only while the program is in
+    // front, never over a second program's windows (tried under a window manager in
+    // ProgramWindows.PanelStaysAboveTheProgramsWindowsOnlyWhileItIsInFront)
+    const bool inFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
     EXPECT_TRUE(ui::keptAboveOwnWindows(&panel));
-    EXPECT_FALSE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(bool(panel.windowFlags() & Qt::WindowStaysOnTopHint), inFront);
     EXPECT_TRUE(ui::keptAboveOwnWindows(&ui::form<Form9001>()));
-    EXPECT_FALSE(ui::form<Form9001>().windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(bool(ui::form<Form9001>().windowFlags() & Qt::WindowStaysOnTopHint), inFront);
     // a ledger dialog beside it takes it out for a while, and gives it back
     panel.setPanelTopmost(false);
     EXPECT_FALSE(ui::keptAboveOwnWindows(&panel));

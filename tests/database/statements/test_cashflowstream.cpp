@@ -8,6 +8,7 @@
 #include "support/test_env.h"
 
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dbstatements;
@@ -165,4 +166,91 @@ TEST(DbCashFlowStream, AStopNamesTheLineAsStored) {
     EXPECT_TRUE(held.message.contains(QStringLiteral("凭证 2025-11-05 记-特 第 2 行"))) << held.message.toStdString();
     for (int block : kBlocks)
         expectSameSums(held, readCashFlowSums(CashFlowForm::NonProfit, b.path, 2025, p, block), "block " + std::to_string(block));
+}
+
+namespace {
+
+// Openings, auxiliary accounts with items, lines of the year before and of every quarter,
+// an item the account lacks, a blank item and a code with blanks around it.
+struct PostedBook : Book {
+    PostedBook() {
+        account(QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("借"), 1000, 0, QString(), Variant(1));
+        account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 500, 0, QString(), Variant(1));
+        account(QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 300, 0, QStringLiteral("1-客户"));
+        account(QStringLiteral("4001"), QStringLiteral("实收资本"), QStringLiteral("贷"), 0, 1800);
+        account(QStringLiteral("6602"), QStringLiteral("管理费用"));
+        item(QStringLiteral("1"), 1, QStringLiteral("客户"));
+        item(QStringLiteral("1001"), 2, QStringLiteral("甲公司"));
+        opening(QStringLiteral("1122"), QStringLiteral("1001"), QStringLiteral("300"));
+        line(2023, 5, Variant(QStringLiteral("1001")), 70, 0);
+        line(2024, 11, Variant(QStringLiteral("1002")), 100, 0);
+        line(2024, 11, Variant(QStringLiteral("4001")), 0, 170);
+        for (int month : {1, 2, 3, 5, 9, 12}) {
+            line(2025, month, Variant(QStringLiteral("6602")), 10 * month, 0);
+            line(2025, month, Variant(QStringLiteral("1001")), 0, 10 * month);
+            line(2025, month, Variant(QStringLiteral("1122")), 3.5 * month, 0, Variant(QStringLiteral("1001")));
+            line(2025, month, Variant(QStringLiteral("1122")), month, 0, Variant(QStringLiteral(" ")));
+            line(2025, month, Variant(QStringLiteral("1122")), 2, 0, Variant(QStringLiteral("9009")));
+            line(2025, month, Variant(QStringLiteral(" 1002 ")), 0, 4.5 * month + 3);
+        }
+    }
+    // A line whose amount is stored as it comes.
+    void rawLine(int year, int month, const QString& code, const Variant& debit) {
+        const int no = nextVoucher++;
+        c->execute(QStringLiteral("INSERT INTO 凭证表 (日期,凭证号,摘要,科目名称,科目代码,本币借方,年,月,凭证字,凭证号码,凭证行号) "
+                                  "VALUES (?,?,'摘要','名称',?,?,?,?,'记-',?,1)"),
+                   {Variant(QStringLiteral("%1-%2-05").arg(year).arg(month, 2, 10, QLatin1Char('0'))),
+                    Variant(QStringLiteral("记-%1").arg(no)), Variant(code), debit, Variant(year), Variant(month), Variant(no)});
+    }
+};
+
+} // namespace
+
+// The balance runs of the small-enterprise statement take the lines the statement read,
+// summed as they passed: for every month and with item rows or not, the run on them gives what
+// its own scan gives, a stop included; a line that would stop a run leaves the gathering
+// unclean and the run scans for itself (so that its stop names the line as ever).
+TEST(DbCashFlowPostedLines, BalanceRunsOnTheStatementsLinesMatchTheirOwnScan) {
+    struct Case {
+        const char* what;
+        std::function<void(PostedBook&)> change;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"plain", [](PostedBook&) {}, true},
+        {"an empty code without amounts", [](PostedBook& b) { b.line(2025, 2, Variant(QStringLiteral("")), 0, 0); }, true},
+        {"a non-digit code", [](PostedBook& b) { b.line(2025, 3, Variant(QStringLiteral("10O1")), 1, 0); }, false},
+        {"an empty code with an amount", [](PostedBook& b) { b.line(2024, 3, Variant(QStringLiteral("")), 0, 2); }, false},
+        {"a refused amount of an earlier year", [](PostedBook& b) { b.rawLine(2024, 6, QStringLiteral("6602"), Variant(QStringLiteral("十元"))); },
+         false},
+        // gathered cleanly; the run still scans, its stop naming the first line of the code
+        {"a code longer than the structure", [](PostedBook& b) { b.line(2025, 4, Variant(QStringLiteral("100200300400500")), 1, 0); }, true},
+        {"a non-digit item", [](PostedBook& b) { b.line(2025, 5, Variant(QStringLiteral("1122")), 1, 0, Variant(QStringLiteral("甲"))); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PostedBook book;
+        c.change(book);
+        for (const bool items : {false, true}) {
+            dbbooks::PostedLines posted(2025, items);
+            const CashFlowSums alone = readCashFlowSums(CashFlowForm::SmallEnterprise, book.path, 2025, {12, 12, 0});
+            const CashFlowSums with = readCashFlowSums(CashFlowForm::SmallEnterprise, book.path, 2025, {12, 12, 0}, 16, &posted);
+            expectSameSums(alone, with, c.what);
+            EXPECT_EQ(posted.clean(), c.clean);
+            for (int month = 1; month <= 12; ++month) {
+                SCOPED_TRACE(month);
+                const dbbooks::DbBalanceRequest rq = book.request(2025, month, items);
+                const dbbooks::DbBalanceResult scanned = dbbooks::computeDbAccountBalances(book.path, rq);
+                const dbbooks::DbBalanceResult given = dbbooks::computeDbAccountBalances(book.path, rq, &posted);
+                EXPECT_EQ(given.stop, scanned.stop);
+                EXPECT_EQ(given.report, scanned.report);
+            }
+        }
+    }
+    // Gathered for another year, the sums are not taken.
+    PostedBook book;
+    dbbooks::PostedLines posted(2024, false);
+    readCashFlowSums(CashFlowForm::SmallEnterprise, book.path, 2024, {12, 12, 0}, kCashFlowBlock, &posted);
+    const dbbooks::DbBalanceRequest rq = book.request(2025, 6);
+    EXPECT_EQ(dbbooks::computeDbAccountBalances(book.path, rq, &posted).report, dbbooks::computeDbAccountBalances(book.path, rq).report);
 }

@@ -267,6 +267,38 @@ TEST(ConcurrentSaves, EachNumberOnceAndNoNoise) {
     EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
+// A program that keeps the file open (as the voucher page does) while another saves into it and
+// closes: the other must not take itself for the file's last user and move the log away, or
+// what the first saves afterwards goes into a log nobody else reads (and is lost with it), and
+// its numbers are free again for the others.
+TEST(ConcurrentSaves, KeptOpenWhileAnotherSavesAndCloses) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    const QString mdb = copySample(dir);
+    {
+        db::Connection kept(mdb, store::accountSetRequirements());
+        auto save = [&](int number) {
+            db::Transaction tx(kept);
+            storetest::addVoucherLine(kept, store::kVoucherTable, QStringLiteral("2025-03-31"), number, QStringLiteral("一直开着"),
+                                      QStringLiteral("1001"), QStringLiteral("库存现金"), 5, 0, 2025, 3, 1);
+            storetest::addVoucherLine(kept, store::kVoucherTable, QStringLiteral("2025-03-31"), number, QStringLiteral("一直开着"),
+                                      QStringLiteral("1002"), QStringLiteral("银行存款"), 0, 5, 2025, 3, 2);
+            tx.commit();
+        };
+        save(300);
+        const ToolRun other = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 301)});
+        ASSERT_EQ(other.code, 0) << other.err.toStdString();
+        save(302);
+        const ToolRun listed = runDbtool({QStringLiteral("vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("--month"), QStringLiteral("3")});
+        EXPECT_TRUE(listed.out.contains(QStringLiteral("记-302"))) << listed.out.toStdString();
+        const ToolRun again = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 302)});
+        EXPECT_EQ(again.code, 1);
+        EXPECT_TRUE(again.err.contains(QStringLiteral("当前凭证号已经存在"))) << again.err.toStdString();
+    }
+    EXPECT_EQ(marchLinesAbove(mdb, 300), (std::map<int, int>{{300, 2}, {301, 2}, {302, 2}}));
+    EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
 // Triggers planted in the sample would run on every write of the program (deleting the month's
 // lines, renaming an account): every command refuses the file with a message naming them,
 // before anything is written.

@@ -179,6 +179,54 @@ TEST_F(ModelTest, ABlockOverFilledRowsPutsItsCellsAmongTheirs) {
     }
 }
 
+// A block's dates on rows without cells take the serial, and the look, that setDate gives each
+// cell: under a date column's look and a General one, under a row's own date or number format,
+// with a time of day, in a 1904 book, in short blocks and in long ones (shared pages).
+TEST_F(ModelTest, ABlocksDatesGoInAsSetDatePutsThem) {
+    for (const bool d1904 : {false, true}) {
+        for (const int rows : {12, 300}) {
+            SCOPED_TRACE(QStringLiteral("1904 %1, %2 rows").arg(d1904).arg(rows).toStdString());
+            Workbook* book = app.Add();
+            book->setDate1904(d1904);
+            Worksheet* byBlock = book->Sheets(1);
+            Worksheet* byCell = book->addSheet();
+            for (Worksheet* s : {byBlock, byCell}) {
+                s->Columns(1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+                s->Rows(5).setNumberFormat(QStringLiteral("yyyy/m/d h:mm"));
+                s->Rows(7).setNumberFormat(QStringLiteral("0.00"));
+            }
+            Block b(rows, 3);
+            for (int r = 1; r <= rows; ++r) {
+                const double day = 45000 + r + (r % 4 == 0 ? 0.75 : 0);
+                for (int c : {1, 2}) {
+                    if (r % 9 == 8 && c == 2) continue;   // an empty date cell
+                    b(r, c) = CellValue::number(day);
+                    b.setDate(r, c, true);
+                }
+                b(r, 3) = CellValue::number(r);
+            }
+            byBlock->Cells(1, 1).Resize(rows, 3).setValues(b);
+            for (int r = 1; r <= rows; ++r) {
+                for (int c : {1, 2})
+                    if (!b(r, c).isEmpty()) byCell->Cells(r, c).setDate(b(r, c).asNumber());
+                byCell->Cells(r, 3).setValue(b(r, 3));
+            }
+            for (int r = 1; r <= rows; ++r)
+                for (int c = 1; c <= 3; ++c) {
+                    const Cell* got = byBlock->cells.cell(r, c);
+                    const Cell* want = byCell->cells.cell(r, c);
+                    ASSERT_EQ(got != nullptr, want != nullptr) << r << "," << c;
+                    if (!got) continue;
+                    EXPECT_EQ(got->type, want->type) << r << "," << c;
+                    EXPECT_EQ(got->num, want->num) << r << "," << c;
+                    EXPECT_EQ(byBlock->Cells(r, c).NumberFormat(), byCell->Cells(r, c).NumberFormat()) << r << "," << c;
+                    EXPECT_EQ(byBlock->Cells(r, c).IsDate(), b.isDate(r, c) || (r == 5 && c == 3)) << r << "," << c;
+                }
+            book->Close(false);
+        }
+    }
+}
+
 // No spreadsheet program opens a cell of more than 32,767 characters: such a text is refused
 // naming its cell, by a single write, a typed write and a block (on new rows and on filled
 // ones), and the cell keeps what it held; the longest text a cell holds goes in.

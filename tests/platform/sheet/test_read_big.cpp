@@ -188,6 +188,65 @@ TEST(CellVecTest, RowsFromSharedPagesGrowCopyAndOutliveTheirStore) {
     EXPECT_EQ(kept.cells.size(), 4u);
 }
 
+// A row's one formula lives in the row itself; a second moves both to a block, and every way
+// back (removal, erased columns, remapped columns, copies and moves) keeps the slots by column.
+TEST(CellVecTest, RowFormulasKeepTheirSlotsHoweverTheyAreHeld) {
+    auto entries = [](const RowFormulas& f) {
+        std::vector<std::pair<int, std::uint32_t>> out;
+        for (const RowFormulas::Entry& e : f) out.push_back({e.col, e.slot});
+        return out;
+    };
+    using Entries = std::vector<std::pair<int, std::uint32_t>>;
+    RowFormulas f;
+    EXPECT_TRUE(f.empty());
+    EXPECT_EQ(f.memoryBytes(), 0u);
+    f.set(21, 7);                               // a voucher line's band formula
+    EXPECT_EQ(entries(f), (Entries{{21, 7}}));
+    EXPECT_EQ(f.memoryBytes(), 0u);             // held in the row
+    EXPECT_EQ(f.get(21), 7u);
+    EXPECT_EQ(f.get(20), 0u);
+    f.set(21, 0xFFFFFFFFu);                     // any slot, even one with every bit set
+    EXPECT_EQ(f.get(21), 0xFFFFFFFFu);
+    f.set(3, 5);                                // before it: both go to a block, in column order
+    EXPECT_EQ(entries(f), (Entries{{3, 5}, {21, 0xFFFFFFFFu}}));
+    EXPECT_GT(f.memoryBytes(), 0u);
+    f.set(65535, 9);
+    RowFormulas copy(f);
+    f.eraseColumns(4, 65535);
+    EXPECT_EQ(entries(f), (Entries{{3, 5}}));
+    f.set(3, 0);
+    EXPECT_TRUE(f.empty());
+    EXPECT_EQ(entries(copy), (Entries{{3, 5}, {21, 0xFFFFFFFFu}, {65535, 9}}));
+    for (RowFormulas::Entry& e : copy) e.slot += 1;
+    copy.remap([](int c) { return c == 21 ? 0 : c == 3 ? 40 : 2; });
+    EXPECT_EQ(entries(copy), (Entries{{2, 10}, {40, 6}}));
+    RowFormulas one;
+    one.set(8, 1);
+    for (RowFormulas::Entry& e : one) e.slot += 4;
+    RowFormulas moved(std::move(one));
+    EXPECT_TRUE(one.empty());
+    EXPECT_EQ(entries(moved), (Entries{{8, 5}}));
+    moved.remap([](int c) { return c + 1; });
+    EXPECT_EQ(entries(moved), (Entries{{9, 5}}));
+    copy = moved;
+    EXPECT_EQ(entries(copy), (Entries{{9, 5}}));
+    moved.eraseColumns(9, 9);
+    EXPECT_TRUE(moved.empty());
+    moved.set(9, 0);
+    EXPECT_TRUE(moved.empty());
+    copy.remap([](int) { return 0; });
+    EXPECT_TRUE(copy.empty());
+    // a row keeps its formula through the row's own moves
+    CellStore store;
+    store.obtainCell(4, 21).num = 1;
+    store.setFormulaOf(4, 21, 3);
+    Row taken = std::move(*store.row(4));
+    EXPECT_EQ(taken.formulaOf(21), 3u);
+    EXPECT_EQ(store.formulaOf(4, 21), 0u);
+    taken.erase(21);
+    EXPECT_TRUE(taken.formulas.empty());
+}
+
 // Whether the mapping holding p was asked for huge pages ("hg" among its flags).
 bool hugeAdvised(const void* p) {
     std::ifstream f("/proc/self/smaps");

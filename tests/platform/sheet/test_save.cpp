@@ -648,6 +648,49 @@ TEST_F(Save, UnchangedPartsAreCopiedAsStoredAndEditedSheetsWrittenAnew) {
     EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(11999, 3).Value().asNumber(), 11999 * 1.25);
 }
 
+// A recalculation whose values come out as the file holds them changes no sheet: a report that
+// calculates its own page leaves a long column of formulas elsewhere stored as it was, and
+// so does a whole-book calculation that finds every value as cached. A sheet whose formula
+// values did change is written anew.
+TEST_F(Save, CalculationThatChangesNoValueLeavesTheSheetsStored) {
+    const QString src = file("src.xlsx");
+    {
+        Workbook* made = app.Add();
+        Worksheet* column = made->Sheets(1);
+        column->RangeA1("A1").setValue(1.0);
+        for (int r = 2; r <= 60; ++r) column->Cells(r, 1).setFormula(QStringLiteral("=A%1+1").arg(r - 1));
+        Worksheet* page = made->addSheet(QStringLiteral("Sheet2"));
+        page->RangeA1("A1").setValue(5.0);
+        page->RangeA1("B1").setFormula(QStringLiteral("=A1*2"));
+        page->RangeA1("C1").setFormula(QStringLiteral("='") + column->Name() + QStringLiteral("'!A60+B1"));
+        made->Sheets(1)->Activate();
+        made->SaveAs(src);
+        made->Close();
+    }
+    const QString s1 = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString out = file("out.xlsx"), all = file("all.xlsx"), changed = file("changed.xlsx");
+    Workbook* wb = app.Open(src);
+    app.Calculation = xlCalculationManual;
+    Worksheet* p = wb->Sheets(2);
+    p->RangeA1("A1").setValue(6.0);
+    p->Calculate();
+    EXPECT_EQ(p->RangeA1("B1").Value().asNumber(), 12.0);
+    EXPECT_EQ(p->RangeA1("C1").Value().asNumber(), 72.0);
+    wb->SaveAs(out);
+    EXPECT_TRUE(storedEntry(out, s1) == storedEntry(src, s1)) << "a sheet the calculation did not change was rewritten";
+    wb->Calculate();
+    wb->SaveAs(all);
+    EXPECT_TRUE(storedEntry(all, s1) == storedEntry(src, s1)) << "a whole-book calculation finding the cached values rewrote the sheet";
+    // a value that changes reaches the column's formulas: that sheet is written anew
+    wb->Sheets(1)->RangeA1("A1").setValue(2.0);
+    wb->Calculate();
+    wb->SaveAs(changed);
+    EXPECT_FALSE(storedEntry(changed, s1) == storedEntry(src, s1));
+    Workbook* back = reader.Open(changed);
+    EXPECT_EQ(back->Sheets(1)->RangeA1("A60").Value().asNumber(), 61.0);
+    EXPECT_EQ(back->Sheets(2)->RangeA1("C1").Value().asNumber(), 73.0);
+}
+
 // A number cell of another writer whose value is no number is read as its text; the sheet is
 // then written anew with it as a text cell, so that the file saved without an edit is one every
 // spreadsheet program opens, while the other sheets keep their bytes.

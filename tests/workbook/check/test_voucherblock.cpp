@@ -1,6 +1,7 @@
 // The voucher steps' reader of 凭证表: with a few columns asked for, those read as the whole
 // width reads them (values and date flags, across the edges of its slices, walked down and
-// back up) and every other column reads as empty.
+// back up) and every other column reads as empty; a slice read into the storage of one let
+// go holds none of that one's cells.
 
 #include "voucherbook.h"
 
@@ -20,8 +21,9 @@ class VoucherBlockTest : public CheckTest {};
 TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
     Book book;
     sheet::Worksheet& ws = book.vouchers();
-    // beyond two slices of rows, so that a walk crosses their edges both ways
-    constexpr int kLines = 9000;
+    // beyond three slices of rows, so that a walk crosses their edges both ways and slices are
+    // let go and read again
+    constexpr int kLines = 13000;
     sheet::Block b(kLines, 7);
     for (int i = 1; i <= kLines; ++i) {
         b(i, 1) = i % 97 ? num(45721 + i / 200) : txt(QStringLiteral("2025.03.05"));
@@ -52,7 +54,7 @@ TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
         std::vector<int> walk;
         for (int r = 0; r <= kLines + 4; r += 7) walk.push_back(r);
         for (int r = kLines + 4; r >= 0; r -= 13) walk.push_back(r);
-        for (int r : {4096, 4097, 4098, 8192, 8193, 1, 4096}) walk.push_back(r);
+        for (int r : {4096, 4097, 4098, 8192, 8193, 1, 4096, 12289, 12288, 5, 13003}) walk.push_back(r);
         int differ = 0;
         for (int r : walk) {
             const VoucherBlock::Line line = part.line(r);
@@ -61,6 +63,8 @@ TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
                 const bool wantDate = asked(col) && whole.isDate(r, col);
                 differ += !(part.at(r, col) == want) || !(part.ref(r, col) == want) || !(line(col) == want);
                 differ += part.isDate(r, col) != wantDate || line.isDate(col) != wantDate;
+                if (c.how == VoucherBlock::Read::AsStored && col >= 1 && col <= 7 && r >= 1)
+                    differ += !(whole.at(r, col) == ws.Cells(r, col).Value());
             }
         }
         EXPECT_EQ(differ, 0);

@@ -43,6 +43,9 @@ VoucherOptionsWindow::VoucherOptionsWindow(QWidget* parent) : QDialog(parent) {
     box->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { if (save()) accept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, [this] {
+        if (closed) closed();
+    });
 }
 
 void VoucherOptionsWindow::load(sheet::Workbook* wb) {
@@ -84,13 +87,14 @@ bool VoucherOptionsWindow::save() {
     return true;
 }
 
-void showVoucherOptions(sheet::Workbook* wb) {
+void showVoucherOptions(sheet::Workbook* wb, std::function<void()> closed) {
     if (!wb) {
         ::ui::MsgBox(QStringLiteral("没有打开的账套文件，请先打开账套。"), ::ui::vbExclamation);
         return;
     }
     static QPointer<VoucherOptionsWindow> window;
     if (!window) window = new VoucherOptionsWindow;
+    window->closed = std::move(closed);
     window->load(wb);
     window->show();
     window->raise();

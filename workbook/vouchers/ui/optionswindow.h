@@ -4,6 +4,7 @@
 // written to 账套基础信息表 on OK.
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QSpinBox;
@@ -32,11 +33,15 @@ public:
     QCheckBox* continuousNumbers = nullptr;    // row 28
     QCheckBox* backupOff = nullptr;            // row 93
 
+    // Runs once the window is closed, by 确定, 取消 or its close box.
+    std::function<void()> closed;
+
 private:
     sheet::Workbook* wb_ = nullptr;
 };
 
-// Opens the window on the attached account-set workbook (one window for the program).
-void showVoucherOptions(sheet::Workbook* wb);
+// Opens the window on the attached account-set workbook (one window for the program);
+// `closed` runs when it closes (the window that made way for it comes back).
+void showVoucherOptions(sheet::Workbook* wb, std::function<void()> closed = {});
 
 } // namespace vouchers::ui

@@ -1,0 +1,141 @@
+// Whole booktool commands on generated small-enterprise books (`booktool generate BOOK 2000 N
+// --system 0`), each run as users run it: its own process, the book opened from its file, the
+// command, the save. Beside each run the floor, `unzip -p` of the book's sheet parts, run just
+// before it, so that a busy machine weighs on both alike; the counter x_floor is the ratio.
+// Goals on 1,000,000 lines: the 小企业准则 balance sheet (bs3) as fast as bs1; the voucher list
+// with its export at most 2x the floor; the one-click check under 2.5 s.
+//
+// BENCH_BOOKTOOL_BEFORE names another booktool (an earlier build): each iteration then runs it
+// too, after the floor and before this build's, and before_ms reports it, so that before and
+// after are pairs taken alternately in one sitting. BENCH_BOOKS names the folder the books are
+// made in once and kept (default: the temporary folder); "Smoke" runs use a 2,000-line book.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString booksFolder() {
+    const QString dir = qEnvironmentVariableIsSet("BENCH_BOOKS") ? qEnvironmentVariable("BENCH_BOOKS")
+                                                                  : QDir::tempPath() + QStringLiteral("/zt-bench-books");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Runs the program to its end, its output thrown away; false with the reason when it failed.
+bool runQuiet(const QString& program, const QStringList& args, QString* error) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
+        *error = program + QStringLiteral(" 未能运行");
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(" 失败，退出码 ") + QString::number(p.exitCode());
+        return false;
+    }
+    return true;
+}
+
+// The book of `lines` voucher lines, made once.
+QString book(int lines, QString* error) {
+    const QString path = booksFolder() + QStringLiteral("/se-2000-%1.xlsx").arg(lines);
+    if (QFileInfo::exists(path)) return path;
+    const QString part = path + QStringLiteral(".part.xlsx");
+    if (!runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("generate"), part, QStringLiteral("2000"), QString::number(lines),
+                                                 QStringLiteral("--system"), QStringLiteral("0")}, error))
+        return {};
+    QFile::rename(part, path);
+    return path;
+}
+
+double timedMs(const QString& program, const QStringList& args, QString* error) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!runQuiet(program, args, error)) return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// One command: its arguments with BOOK and OUT standing for the book and a fresh output file.
+void command(benchmark::State& st, int lines, const QStringList& pattern) {
+    QString error;
+    const QString path = book(lines, &error);
+    if (path.isEmpty()) {
+        st.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const QString out = booksFolder() + QStringLiteral("/out-%1.xlsx").arg(lines);
+    QStringList args;
+    for (const QString& a : pattern) args << (a == QLatin1String("BOOK") ? path : a == QLatin1String("OUT") ? out : a);
+    const QString before = qEnvironmentVariable("BENCH_BOOKTOOL_BEFORE");
+    double floorSum = 0, beforeSum = 0, nowSum = 0;
+    // the ranges: a shared machine's load moves single runs a long way
+    double nowMin = 1e300, nowMax = 0, beforeMin = 1e300, beforeMax = 0;
+    int n = 0;
+    for (auto _ : st) {
+        const double floor = timedMs(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/*.xml")}, &error);
+        const double was = before.isEmpty() ? 0 : timedMs(before, args, &error);
+        const double now = floor < 0 || was < 0 ? -1 : timedMs(QStringLiteral(ZT_BOOKTOOL), args, &error);
+        if (now < 0) {
+            st.SkipWithError(error.toUtf8().constData());
+            break;
+        }
+        st.SetIterationTime(now / 1e3);
+        floorSum += floor;
+        beforeSum += was;
+        nowSum += now;
+        nowMin = std::min(nowMin, now);
+        nowMax = std::max(nowMax, now);
+        beforeMin = std::min(beforeMin, was);
+        beforeMax = std::max(beforeMax, was);
+        ++n;
+    }
+    QFile::remove(out);
+    if (!n) return;
+    st.counters["floor_ms"] = floorSum / n;
+    st.counters["x_floor"] = nowSum / floorSum;
+    st.counters["min_ms"] = nowMin;
+    st.counters["max_ms"] = nowMax;
+    if (before.isEmpty()) return;
+    st.counters["before_ms"] = beforeSum / n;
+    st.counters["before_min_ms"] = beforeMin;
+    st.counters["before_max_ms"] = beforeMax;
+}
+
+void statement(benchmark::State& st, const char* kind, int lines) {
+    command(st, lines, {QStringLiteral("statement"), QStringLiteral("BOOK"), QStringLiteral("2025"), QStringLiteral("12"),
+                        QString::fromLatin1(kind), QStringLiteral("OUT")});
+}
+void vouchersExport(benchmark::State& st, int lines) {
+    command(st, lines, {QStringLiteral("vouchers"), QStringLiteral("BOOK"), QStringLiteral("--export"), QStringLiteral("OUT")});
+}
+void check(benchmark::State& st, int lines) { command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}); }
+
+void BM_BalanceSheet(benchmark::State& st) { statement(st, "bs1", int(st.range(0))); }
+void BM_BalanceSheetOldFormat(benchmark::State& st) { statement(st, "bs2", int(st.range(0))); }
+void BM_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", int(st.range(0))); }
+void BM_VouchersExport(benchmark::State& st) { vouchersExport(st, int(st.range(0))); }
+void BM_CheckOneClick(benchmark::State& st) { check(st, int(st.range(0))); }
+void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", 2000); }
+void BM_Smoke_VouchersExport(benchmark::State& st) { vouchersExport(st, 2000); }
+void BM_Smoke_CheckOneClick(benchmark::State& st) { check(st, 2000); }
+
+} // namespace
+
+#define ZT_COMMAND(name) BENCHMARK(name)->Arg(200000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)
+ZT_COMMAND(BM_BalanceSheet);
+ZT_COMMAND(BM_BalanceSheetOldFormat);
+ZT_COMMAND(BM_BalanceSheetSmallEnterprise);
+ZT_COMMAND(BM_VouchersExport);
+ZT_COMMAND(BM_CheckOneClick);
+BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_VouchersExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_CheckOneClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();
