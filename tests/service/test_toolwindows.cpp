@@ -33,7 +33,7 @@ void unload() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-struct Diagnostics : ::testing::Test {
+struct DiagnosticsWindow : ::testing::Test {
     ui::ScriptedAnswerer answers;
     ScratchDir dir;
     void SetUp() override {
@@ -54,7 +54,7 @@ struct Diagnostics : ::testing::Test {
 
 // Opening: one message with the process list (program title, OK only, not system-modal),
 // then the window.
-TEST_F(Diagnostics, OpeningShowsTheProcessListThenTheWindow) {
+TEST_F(DiagnosticsWindow, OpeningShowsTheProcessListThenTheWindow) {
     serviceui::showDiagnostics();
     ASSERT_EQ(answers.messages(), QStringList{QStringLiteral("init\r\nserver\r\n")});
     EXPECT_EQ(answers.shown()[0].flags, ui::vbOKOnly);
@@ -65,7 +65,7 @@ TEST_F(Diagnostics, OpeningShowsTheProcessListThenTheWindow) {
     EXPECT_EQ(answers.messages().size(), 1);
 }
 
-TEST_F(Diagnostics, AnUnreadableProcessFolderIsSaid) {
+TEST_F(DiagnosticsWindow, AnUnreadableProcessFolderIsSaid) {
     Form9050::setSources(dir.file("none"), dir.file("status"));
     serviceui::showDiagnostics();
     ASSERT_EQ(answers.messages().size(), 1);
@@ -74,7 +74,7 @@ TEST_F(Diagnostics, AnUnreadableProcessFolderIsSaid) {
 
 // Command1: the names drawn on the window, Text1 and the clipboard agree (duplicates kept, the
 // package name without a description); a list that cannot be read changes none of them.
-TEST_F(Diagnostics, InstalledProgramsOnWindowTextAndClipboard) {
+TEST_F(DiagnosticsWindow, InstalledProgramsOnWindowTextAndClipboard) {
     serviceui::showDiagnostics();
     Form9050& f = ui::form<Form9050>();
     f.Command1_Click();
