@@ -4,6 +4,7 @@
 #include "platform/sheet/celltext.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/formula/formula.h"
+#include "platform/sheet/lookedits.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/typedinput.h"
 
@@ -649,7 +650,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
             if (a.r1 <= a.r2 && a.c1 <= a.c2) ws_->maxCol = std::max(ws_->maxCol, a.c2);
         }
     }
-    ws_->touch();
+    touchLooks(*ws_);
 }
 
 QString Range::NumberFormat() const { return ws_->styles().numFmtCode(firstXf().numFmtId); }
@@ -882,8 +883,12 @@ void Range::ClearFormats() const {
     if (wholeRows(a_)) {
         for (int r = a_.r1; r <= a_.r2; ++r) if (::sheet::Row* row = ws_->cells.row(r)) { row->customFormat = false; row->style = 0; }
     }
-    UnMerge();
-    ws_->touch();
+    // merges across the range go; without any the merges stand as read
+    if (std::any_of(ws_->merges.begin(), ws_->merges.end(), [&](const Area& m) {
+            return !(m.r2 < a_.r1 || m.r1 > a_.r2 || m.c2 < a_.c1 || m.c1 > a_.c2);
+        }))
+        UnMerge();
+    touchLooks(*ws_);
 }
 
 void Range::Clear() const {

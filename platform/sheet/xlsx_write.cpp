@@ -1032,6 +1032,19 @@ bool onlyViewChanged(const Worksheet& ws) {
            !f.pageDirty && !f.linksDirty && !f.condDirty && !f.shapesDirty && !f.tablesDirty && !f.commentsDirty;
 }
 
+// Whether the sheet's view written now comes out as the file holds it (a selection moved and
+// back, a tab chosen and left): then nothing of the part changes.
+bool viewAsStored(const Worksheet& ws, bool active) {
+    const pugi::xml_document& stored = *fileOf(ws).dom;
+    pugi::xml_document now;
+    now.reset(stored);
+    syncView(ws, now.child("worksheet"), active);
+    std::ostringstream a, b;
+    stored.save(a, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    now.save(b, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return a.str() == b.str();
+}
+
 // A sheet stored with its head apart gets the new head and keeps its rows as stored: another
 // sheet taking the selected tab does not make a million-line sheet be written again.
 bool replaceSheetHead(Package& pkg, const QString& part, const SheetText& text) {
@@ -1056,6 +1069,7 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
         const bool isNew = so.part != fileOf(ws).part;
         if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
+        if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && viewAsStored(ws, active)) continue;
         SheetText text = prepareSheet(so, active, st, no, wb.styles());
         if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && replaceSheetHead(st.pkg, so.part, text)) continue;
         rewrites.push_back({&so, std::move(text)});

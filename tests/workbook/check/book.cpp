@@ -54,6 +54,10 @@ void resetAll() {
 sheet::Workbook* openSample() {
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
     if (!QFileInfo::exists(path)) return nullptr;
+    return openBook(path);
+}
+
+sheet::Workbook* openBook(const QString& path) {
     sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
