@@ -379,7 +379,7 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
     std::vector<ledgers::LedgerBuildRequest> asked;
     f.members[0].procedure = [](audit::PaperRun& run) {
         ledgers::LedgerBuildRequest r = run.ledger;
-        r.account = run.ledgerAccount(run.accountRow.value(QStringLiteral("货币资金")));
+        audit::setRequestAccount(r, run.account(run.accountRow.value(QStringLiteral("货币资金"))));
         r.startYear = r.endYear = run.auditYear();
         run.requestLedger(r);
     };
@@ -394,6 +394,7 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
     const audit::RunOutcome o = audit::generatePapers(q);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].account, QStringLiteral("1001          库存现金"));
+    EXPECT_EQ(asked[0].accountCode, QStringLiteral("1001"));   // the code as the snapshot holds it, not read back
     EXPECT_EQ(asked[0].startYear, 2025);
     EXPECT_EQ(told, QStringList{QStringLiteral("科目1001在2025年没有凭证")});
     EXPECT_FALSE(o.completed);

@@ -263,7 +263,7 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
         xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
-        const QString code = accountCodeOf(spec.account);
+        const QString code = spec.code();
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
         const bool quantity = quantityFormat(spec.format);
         const int format = quantity ? spec.format : ThreeColumn;
