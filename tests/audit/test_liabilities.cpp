@@ -61,7 +61,7 @@ struct Papers {
         run.random = audit::RandomSource(7);
         run.progress = [this](const QString& t) { progress << t; };
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& q) {
-            const QString code = q.account.section(QLatin1Char(' '), 0, 0);
+            const QString code = q.accountCode;
             requested << code;
             if (sheet::Worksheet* old = wb.findSheet(ledgers::kDetailSheet)) wb.deleteSheet(old);
             sheet::Worksheet& ws = *wb.addSheet(ledgers::kDetailSheet);
