@@ -111,8 +111,6 @@ QString invalidPeriodMessage(const QString& yearText, const QString& monthText) 
         .arg(yearText.trimmed(), monthText.trimmed());
 }
 
-bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run) { return balances::showRunMessages(wb, run); }
-
 void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& monthText) {
     int year = 0, month = 0;
     if (!readPeriod(yearText, monthText, &year, &month)) return;

@@ -73,6 +73,12 @@ QString BrowseForFolder(const QString& title, const QString& dir);
 // The print dialog (pages, copies, orientation); false when cancelled.
 bool ShowPrinter(PrintChoice* choice, const QString& title = QString());
 
+// A computing run takes its questions and messages as functions of its request; a handler,
+// tool or test passes these: the message box with its buttons and title. askBox's answer is
+// true for Yes (or OK).
+std::function<bool(const QString&)> askBox(int flags, const QString& title = QString());
+std::function<void(const QString&)> tellBox(int flags, const QString& title = QString());
+
 // Installs an answerer (not owned); nullptr restores the default one.
 void setAnswerer(Answerer* answerer);
 // The answerer used when none is installed: the real dialogs register themselves here.
