@@ -983,8 +983,10 @@ void Range::AutoFill(const Range& destination, int type) const {
         ws_->maxCol = std::max(ws_->maxCol, d.c2);
         ws_->touch();
     }
-    // a filled-down column that reads only what lies above it needs no graph to be calculated
-    if (values) ws_->Parent()->calc().calculateInOrder(ws_, d);
+    // a long filled-down column that reads only what lies above it needs no graph to be
+    // calculated (the check reads the sheet's formulas: a short fill is left to the graph)
+    constexpr int kLongFill = 4096;
+    if (values && vertical && after >= kLongFill) ws_->Parent()->calc().calculateInOrder(ws_, d);
 }
 
 } // namespace sheet

@@ -3,9 +3,12 @@
 // Everything else sees what a formula per cell would give: each cell's text and value, the
 // saved bytes, and every edit (a cell written, rows inserted or deleted, a sort, a copy, a
 // clear), compared with the same sheet built one formula at a time.
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "tests/platform/sheet/fixture.h"
 #include "tests/support/test_env.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,43 @@ TEST_F(BandTest, AFilledColumnIsHeldAsOneGroupAndSavedAsOneFormulaPerCell) {
         Application again;
         Worksheet* back = again.Open(dir.file(QStringLiteral("band%1.xlsx").arg(int(how))))->Sheets(1);
         EXPECT_EQ(contents(back), expected);
+    }
+}
+
+TEST_F(BandTest, ALongBandIsCalculatedInRowOrderWithoutNodes) {
+    constexpr int kLines = 6000;
+    for (const Build how : {Build::AutoFill, Build::Formulas}) {
+        SCOPED_TRACE(int(how));
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        Block lines(kLines, 2);
+        for (int i = 1; i <= kLines; ++i) {
+            lines(i, 1) = CellValue::number(45658.0 + (i - 1) / 7);
+            lines(i, 2) = CellValue::text(QStringLiteral("记-%1").arg((i - 1) / 3 + 1));
+        }
+        ws->Cells(3, 1).Resize(kLines, 2).setValues(lines);
+        ws->Cells(3, 21).setValue(1.0);
+        const int last = kLines + 2;
+        if (how == Build::AutoFill) {
+            ws->Cells(4, 21).setFormula(bandFormula(4));
+            ws->Cells(4, 21).AutoFill(ws->RangeOf(ws->Cells(4, 21), ws->Cells(last, 21)));
+        } else {
+            ws->RangeOf(ws->Cells(4, 21), ws->Cells(last, 21)).setFormulas([](int r, int, QString& t) { t = bandFormula(r); });
+        }
+        EXPECT_LE(heldRecords(ws), std::size_t(3));
+        EXPECT_EQ(wb->calc().nodeCount(), std::size_t(0));
+        // the sign turns where the month or the voucher changes
+        double sign = 1;
+        int wrong = 0;
+        for (int r = 4; r <= last; ++r) {
+            const int i = r - 2;
+            const bool newMonth = QDate(1899, 12, 30).addDays(qint64(lines(i, 1).asNumber())).month() !=
+                                  QDate(1899, 12, 30).addDays(qint64(lines(i - 1, 1).asNumber())).month();
+            if (newMonth || lines(i, 2) != lines(i - 1, 2)) sign = -sign;
+            if (ws->Cells(r, 21).Value2() != CellValue::number(sign) && ++wrong < 5) ADD_FAILURE() << "U" << r;
+        }
+        EXPECT_EQ(wrong, 0);
+        wb->Close(false);
     }
 }
 
