@@ -1,4 +1,5 @@
 #include "platform/sheet/model.h"
+#include "platform/sheet/filledcolumn.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celltext.h"
@@ -47,8 +48,9 @@ QString cellText(const Worksheet* ws, int r, int c) {
 
 // A formula typed into a General cell whose result is a date (=DATE(...), =TODAY()) gives the
 // cell a date format, as a spreadsheet program does.
-void enterFormula(Worksheet* ws, int r, int c, const QString& formula) {
-    ws->setFormulaCell(r, c, formula);
+void enterFormula(Worksheet* ws, int r, int c, const QString& formula, FilledColumn* column = nullptr) {
+    if (column) column->put(r, c, formula);
+    else ws->setFormulaCell(r, c, formula);
     // looked at in place: a column of formulas pays no copies for it
     qsizetype i = 0;
     while (i < formula.size() && formula[i].isSpace()) ++i;
@@ -506,17 +508,16 @@ void Range::setFormulas(const std::function<void(int row, int col, QString& text
     ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
-    // the table grown once for a long column (and never by less than it would grow itself)
-    std::vector<FormulaRec>& table = ws_->formulas;
-    if (const std::size_t need = table.size() + std::size_t(RowsCount()) * std::size_t(ColumnsCount()); need > table.capacity())
-        table.reserve(std::max(need, table.capacity() * 2));
+    // a column of one formula moved down row by row is held as one group, not a record per cell
+    FilledColumn column(ws_);
     QString text;
     for (int r = a_.r1; r <= a_.r2; ++r)
         for (int c = a_.c1; c <= a_.c2; ++c) {
             formulaOf(r, c, text);
-            if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1));
+            if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1), &column);
             else Range(ws_, Area{r, c, r, c}).setValue(text);
         }
+    column.close();
     // a filled-down column that reads only what lies above it needs no graph to be calculated
     ws_->Parent()->calc().calculateInOrder(ws_, a_);
 }
