@@ -52,6 +52,12 @@ int MsgBox(const QString& text, int flags, const QString& title) {
     return current().message(text, flags, titleOr(title));
 }
 
+Talk facadeTalk() {
+    Talk talk;
+    talk.show = [](const QString& text, int flags, const QString& title) { return MsgBox(text, flags, title); };
+    return talk;
+}
+
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     QString out;
     if (!InputBoxEx(prompt, title, defaultText, &out)) return QString();
