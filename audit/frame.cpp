@@ -26,7 +26,14 @@ std::optional<QString> CheckAuditYear(int auditYear, int ledgerEndYear) {
     return std::nullopt;
 }
 
-QString auditLedgerAccount(const QString& code, const QString& name) { return code + QString(10, QLatin1Char(' ')) + name; }
+QString PaperAccount::text() const { return code + QString(10, QLatin1Char(' ')) + name; }
+
+void setRequestAccount(ledgers::LedgerBuildRequest& request, const PaperAccount& account) {
+    request.account = account.text();
+    request.accountCode = account.code;
+}
+
+QString auditLedgerAccount(const QString& code, const QString& name) { return PaperAccount{code, name}.text(); }
 
 AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request) {
     AuditLedgerFields f;
@@ -40,7 +47,7 @@ AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request) {
 ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request) {
     const AuditLedgerFields f = auditLedgerFields(request);
     ledgers::LedgerBuildRequest spec;
-    spec.account = f.account;
+    setRequestAccount(spec, {request.code, request.name});
     spec.requested = true;
     spec.format = f.format;
     spec.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
@@ -76,7 +83,7 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
     ledgers::LedgerBuild built;
     const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] {
         built = build ? build(wb, spec)
-                      : ledgers::buildLedger(wb, spec, request.blocks ? request.blocks->blocksFor(wb, spec.account) : nullptr);
+                      : ledgers::buildLedger(wb, spec, request.blocks ? request.blocks->blocksFor(wb, spec.code()) : nullptr);
     });
     result.stop = failure ? failure : built.stop;
     result.written = !failure && built.written;

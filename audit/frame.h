@@ -34,6 +34,15 @@ QString noVouchersInAuditYearMessage();
 // it, none when the run may go on.
 std::optional<QString> CheckAuditYear(int auditYear, int ledgerEndYear);
 
+// An account a paper asks a ledger of, as a snapshot row holds it.
+struct PaperAccount {
+    QString code, name;             // columns 1 and 2, the name trimmed
+    // How a ledger request and a message name it: the code, exactly ten blanks, the name.
+    QString text() const;
+};
+// A ledger request for `account`: its code as it is (nothing parses it back) and its text.
+void setRequestAccount(ledgers::LedgerBuildRequest& request, const PaperAccount& account);
+
 // The ledger of one account over the audit year, as the paper procedures ask for it.
 struct AuditLedgerRequest {
     QString code, name;             // columns 1 and 2 of the snapshot row

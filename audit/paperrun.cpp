@@ -1,5 +1,6 @@
 #include "audit/paperrun.h"
 
+#include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/cells.h"
@@ -27,10 +28,16 @@ QString BalanceSnapshot::name(int row) const {
     return layout::cellText(values(row, layout::btName));
 }
 
-double BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
+double BalanceSnapshot::cellNumber(int row, layout::BalanceTableColumn c) const {
     if (row < 1 || row > values.rows() || values.cols() < c) return 0;
     const sheet::CellValue& v = values(row, c);
     return v.isNumber() ? v.asNumber() : vb::Val(layout::cellText(v));
+}
+
+common::Amount BalanceSnapshot::amount(int row, layout::BalanceTableColumn c) const {
+    const double v = cellNumber(row, c);
+    if (const std::optional<common::Amount> a = common::Amount::fromDouble(v)) return *a;
+    throw PaperFailure(QStringLiteral("科目余额表的 %1 单元格“%2”不是可计算的金额。").arg(sheet::columnName(c) + QString::number(row), layout::cellText(values(row, c))));
 }
 
 void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
@@ -57,7 +64,7 @@ bool PaperRun::computeLedger(const ledgers::LedgerBuildRequest& request) {
     // the switches come back on however the ledger ends, as a build leaves them
     sheet::Application& xl = ledgers::applicationOf(request.application, *accountWorkbook);
     const std::optional<ledgers::Stop> stop = ledgers::stopOf([&] {
-        const ledgers::LedgerBlocks* blocks = ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.account) : nullptr;
+        const ledgers::LedgerBlocks* blocks = ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.code()) : nullptr;
         const ledgers::LedgerStart start = ledgers::startLedger(*accountWorkbook, request, blocks);
         const ledgers::ComputedLedger c = ledgers::computeLedger(*accountWorkbook, request, start);
         if (c.stop) throw ui::CommandStop(c.stop->message, c.stop->flags);
@@ -80,8 +87,6 @@ void PaperRun::fillCounterAccounts() {
     ledgers::fillCounterAccounts(*accountWorkbook, ledgerValues, *ledgerBlocks);
 }
 
-QString PaperRun::ledgerAccount(int row) const {
-    return snapshot.code(row) + QString(10, QLatin1Char(' ')) + snapshot.name(row).trimmed();
-}
+PaperAccount PaperRun::account(int row) const { return {snapshot.code(row), snapshot.name(row).trimmed()}; }
 
 } // namespace audit

@@ -6,7 +6,9 @@
 // (ledger options, sampling values) goes back through this record, and the handler keeps it.
 
 #include "audit/auditinfo.h"
+#include "audit/frame.h"
 #include "audit/randomsource.h"
+#include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/dictionary.h"
 #include "workbook/layout/layout.h"
@@ -35,8 +37,11 @@ struct BalanceSnapshot {
     QString name(int row) const;
     // A level-1 row: a code of exactly four characters.
     bool levelOne(int row) const { return code(row).size() == 4; }
-    // A cell's amount as a paper writes a balance: the value of its text, empty = 0.
-    double amount(int row, layout::BalanceTableColumn c) const;
+    // A cell's amount: its number, or the value of its text, empty = 0, in cents (VB's Round);
+    // a value beyond any amount ends the run naming the cell.
+    common::Amount amount(int row, layout::BalanceTableColumn c) const;
+    // The number a paper writes for the cell, as read and unrounded (text: its value, empty = 0).
+    double cellNumber(int row, layout::BalanceTableColumn c) const;
 };
 
 // The sampling values a paper sets before the engine runs and the engine leaves behind.
@@ -110,8 +115,8 @@ struct PaperRun {
     // The counter accounts into column I of ledgerValues, as a selection of I4 on 明细账 fills
     // them (the three-column detail ledger, where the program has the fill).
     void fillCounterAccounts();
-    // "1122          应收账款": a ledger request's account line of a snapshot row.
-    QString ledgerAccount(int row) const;
+    // The account of a snapshot row, as its ledger is asked for.
+    PaperAccount account(int row) const;
 };
 
 } // namespace audit

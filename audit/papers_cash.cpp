@@ -30,13 +30,13 @@ bool holdsAny(const QString& name, const QStringList& words) {
 void writeBalances(PaperRun& run, int familyRow) {
     const BalanceSnapshot& s = run.snapshot;
     std::optional<common::Amount> cash, bank, other;
-    auto add = [](std::optional<common::Amount>& sum, double v) { sum = sum.value_or(common::Amount()) + common::Amount::of(v); };
+    auto add = [](std::optional<common::Amount>& sum, common::Amount v) { sum = sum.value_or(common::Amount()) + v; };
     for (int r = familyRow; r <= s.rowCount; ++r) {
         const QString code = s.code(r);
         if (!code.isEmpty() && code[0].isDigit() && code[0] > QLatin1Char('1')) break;
         if (!s.levelOne(r) || !code.startsWith(QLatin1Char('1'))) continue;
         const QString name = s.name(r);
-        const double closing = s.amount(r, btClosingDebit);
+        const common::Amount closing = s.amount(r, btClosingDebit);
         if (name.contains(kCash)) {
             if (!run.accountRow.Exists(kCash)) run.accountRow.Add(kCash, r);
             add(cash, closing);

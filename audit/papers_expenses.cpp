@@ -71,7 +71,7 @@ void fillExpenses(PaperRun& run, const ExpensePapers& p) {
     multiColumn.format = ledgers::MultiColumn;
     steps::requestYearLedger(run, r0, multiColumn);
     if (!LedgerHasLines(run.ledgerValues)) return;
-    const QHash<QString, double> amounts = monthlyAmounts(run.ledgerValues);
+    const QHash<QString, common::Amount> amounts = monthlyAmounts(run.ledgerValues);
     if (n > 0) {
         const sheet::Block months = analysis.RangeOf(analysis.Cells(kMonthRow, 2), analysis.Cells(kMonthRow, 13)).Values();
         const sheet::Block rowNames =
@@ -79,7 +79,7 @@ void fillExpenses(PaperRun& run, const ExpensePapers& p) {
         for (int i = 1; i <= n; ++i)
             for (int c = 2; c <= 13; ++c) {
                 const auto it = amounts.constFind(textOf(rowNames(i, 1)) + monthKey(months(1, c - 1), c));
-                if (it != amounts.constEnd()) analysis.Cells(kAnalysisFirstRow + i - 1, c).setValue(sheet::CellValue::number(*it));
+                if (it != amounts.constEnd()) analysis.Cells(kAnalysisFirstRow + i - 1, c).setValue(sheet::CellValue::number(it->toDouble()));
             }
     }
     GrowTable(summary, kSummaryGrowth, n);
@@ -118,12 +118,12 @@ std::vector<int> directSubAccountRows(const BalanceSnapshot& s, int row, int nex
     return rows;
 }
 
-QHash<QString, double> monthlyAmounts(sheet::Worksheet& ledger) {
+QHash<QString, common::Amount> monthlyAmounts(sheet::Worksheet& ledger) {
     const sheet::Area used = ledger.UsedRange().area();
     return monthlyAmounts(ledger.RangeOf(ledger.Cells(1, 1), ledger.Cells(used.r2, used.c2)).Values());
 }
 
-QHash<QString, double> monthlyAmounts(const sheet::Block& ledger) {
+QHash<QString, common::Amount> monthlyAmounts(const sheet::Block& ledger) {
     QHash<QString, common::Amount> sums;
     const int lastRow = std::min(ledger.rows(), kLedgerLastLine), lastColumn = std::min(ledger.cols(), kLastAnalysisColumn);
     if (lastRow < kLedgerFirstLine || lastColumn < kFirstAnalysisColumn) return {};
@@ -143,9 +143,7 @@ QHash<QString, double> monthlyAmounts(const sheet::Block& ledger) {
             sums[textOf(at(kHeadingRow, c)) + month] += common::Amount::of(amount);
         }
     }
-    QHash<QString, double> out;
-    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) out.insert(it.key(), it.value().toDouble());
-    return out;
+    return sums;
 }
 
 void FillPapersSellingExpenses(PaperRun& run) { fillExpenses(run, kSelling); }

@@ -25,11 +25,11 @@ void FillPapersAdminExpenses(PaperRun& run);
 std::vector<int> directSubAccountRows(const BalanceSnapshot& s, int row, int nextLevelDigits);
 
 // The month totals of a multi-column ledger in 明细账: heading of the analysis column (row 5
-// from I) followed by the two-digit month → the amount of that month's 本月合计 line, for the
+// from I) followed by the two-digit month → the amount (in cents) of that month's 本月合计 line, for the
 // cells neither empty nor 0. Reading ends at the first line with an empty summary; two columns
 // of one heading add up.
-QHash<QString, double> monthlyAmounts(sheet::Worksheet& ledger);
+QHash<QString, common::Amount> monthlyAmounts(sheet::Worksheet& ledger);
 // The same of the ledger's values from A1 (its rows and columns standing for the used range).
-QHash<QString, double> monthlyAmounts(const sheet::Block& ledger);
+QHash<QString, common::Amount> monthlyAmounts(const sheet::Block& ledger);
 
 } // namespace audit

@@ -40,9 +40,10 @@ void put(sheet::Worksheet& ws, int r, int c, const CellValue& v) { ws.Cells(r, c
 // The ledger of snapshot row `row` over the audit year into 明细账 through the run's builder; a
 // stopped build ends the run.
 void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
+    const PaperAccount account = run.account(row);
     AuditLedgerRequest q;
-    q.code = run.snapshot.code(row);
-    q.name = run.snapshot.name(row).trimmed();
+    q.code = account.code;
+    q.name = account.name;
     q.auditYear = run.auditYear();
     q.format = format;
     q.multiColumnMode = 1;
@@ -57,7 +58,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     q.blocks = run.ledgerBlocks.get();
     ledgers::LedgerBuildRequest kept = run.ledger;
     const AuditLedgerFields f = auditLedgerFields(q);
-    kept.account = f.account;
+    setRequestAccount(kept, account);
     kept.requested = true;
     kept.format = f.format;
     kept.multiColumnMode = f.multiColumnMode;
@@ -66,7 +67,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;
-    if (!run.computeLedger(auditLedgerSpec(q))) throw PaperFailure(QStringLiteral("科目“%1”的明细账没有生成").arg(f.account));
+    if (!run.computeLedger(auditLedgerSpec(q))) throw PaperFailure(QStringLiteral("科目“%1”的明细账没有生成").arg(account.text()));
     if (selectCounterCell) run.fillCounterAccounts();
 }
 

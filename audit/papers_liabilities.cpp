@@ -64,7 +64,8 @@ Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
 // The ledger of a snapshot row for the audit year, its values as 明细账 would hold them.
 const sheet::Block& buildLedger(PaperRun& run, int row) {
     ledgers::LedgerBuildRequest r = run.ledger;
-    r.account = run.ledgerAccount(row);
+    const PaperAccount account = run.account(row);
+    setRequestAccount(r, account);
     r.requested = true;
     r.format = ledgers::ThreeColumn;
     r.generalLedger = false;
@@ -72,7 +73,7 @@ const sheet::Block& buildLedger(PaperRun& run, int row) {
     r.auxMode = 1;
     r.auxCategory = 0;
     run.requestLedger(r);
-    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(r.account));
+    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(account.text()));
     return run.ledgerValues;
 }
 

@@ -33,7 +33,7 @@ bool auditYearPasses(PaperRun& run) {
 
 void requestYearLedger(PaperRun& run, int row, const YearLedger& how) {
     ledgers::LedgerBuildRequest r = run.ledger;
-    r.account = run.ledgerAccount(row);
+    setRequestAccount(r, run.account(row));
     r.requested = true;
     r.format = how.format;
     r.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
@@ -92,7 +92,7 @@ bool voucherTest(PaperRun& run, int row, int threshold, sheet::Worksheet& table,
     return ledgerHasLines(run) && sampleInto(run, threshold, table, true);
 }
 
-bool moved(const PaperRun& run, int row, layout::BalanceTableColumn c) { return run.snapshot.amount(row, c) != 0; }
+bool moved(const PaperRun& run, int row, layout::BalanceTableColumn c) { return !run.snapshot.amount(row, c).isZero(); }
 
 void copyRow(PaperRun& run, sheet::Worksheet& ws, int at, int row, std::initializer_list<std::pair<int, int>> columns) {
     const sheet::Block& s = run.snapshot.values;

@@ -75,7 +75,12 @@ void writeSide(sheet::Worksheet& paper, const sheet::Block& ledger, int counter,
         paper.deleteRows(first, kPaperTableRows);
         return;
     }
-    paper.RangeA1(totalCell).setValue(CellValue::number(side.total.toDouble()));
+    const sheet::Range total = paper.RangeA1(totalCell);
+    total.setValue(CellValue::number(side.total.toDouble()));
+    // a total wider than its column shows as ####: the column widens to it, never narrows
+    const double width = total.ColumnWidth();
+    total.AutoFit();
+    if (total.ColumnWidth() < width) total.setColumnWidth(width);
     // seven or more lines: the table grows from its sixth row, whose format the new rows take
     if (side.lines >= 7) paper.insertRows(first + 5, m - 5);
     sheet::Block values(m, 5);

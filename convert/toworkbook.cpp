@@ -9,7 +9,6 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/newset.h"
@@ -43,7 +42,6 @@ constexpr int kItemClearRows = 500;
 // The voucher lines read from the database and written into the sheet at a time.
 constexpr int kVoucherBlockRows = 8192;
 
-int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 // How a column's text goes into its cell.
 enum class Kind { Plain, Code, Amount };
@@ -264,6 +262,7 @@ public:
 private:
     void status(const QString& s) const { if (o_.status) o_.status(s); }
     void bar(int x) const { if (o_.bar) o_.bar(x); }
+    void msg(const QString& text) const { o_.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
     void refuse(const QString& text);
     void abandon();
 
@@ -339,7 +338,7 @@ bool ToWorkbookRun::fetchTemplate() {
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
     const QString server = layout::newSetTemplate(layout::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
-        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}});
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;
@@ -358,7 +357,7 @@ bool ToWorkbookRun::checkTemplate() {
     const QString a3 = v ? v->Cells(kFirstDataRow, vcDate).Text() : QString();
     if (!v || !a3.isEmpty()) {
         refuse(setup::kTemplateHoldsDataMessage);
-        if (!a3.isEmpty()) ui::MsgBox(a3);
+        if (!a3.isEmpty()) o_.talk.tell(a3);
         abandon();
         return false;
     }

@@ -6,6 +6,8 @@
 // new file is written once, by the final save. Every failing step is recorded; any failure
 // closes the new workbook unsaved, and nothing is left behind.
 
+#include "platform/ui/core/talk.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ struct ToWorkbookOptions {
     std::function<void(const QString&)> status;       // the window's status line
     std::function<void(int)> bar;                     // the progress line's right end in twips
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
+    ui::Talk talk;                                    // the refusal, failure or completion message
 };
 
 // Where a run's time went, in milliseconds (the benchmark prints them).
@@ -59,7 +62,7 @@ struct ToWorkbookResult {
     ToWorkbookTimes times;
 };
 
-// Runs the conversion in `app`; messages go through the dialogs facade. Completed: the new
+// Runs the conversion in `app`; its messages go to the options' talk. Completed: the new
 // workbook is saved (at its path, or at saveAs) and closed. Otherwise nothing is left behind.
 ToWorkbookResult convertDatabase(sheet::Application& app, const ToWorkbookOptions& options);
 

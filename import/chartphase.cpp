@@ -5,7 +5,6 @@
 #include "import/run.h"
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
 #include "workbook/readers/sheets.h"
@@ -14,12 +13,6 @@
 #include <set>
 
 namespace import {
-
-namespace {
-
-void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
-
-} // namespace
 
 StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) {
     StagedBalance out;
@@ -61,7 +54,7 @@ bool isNumericStagedCode(const sheet::CellValue& code) {
 void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<bool(bool widen, const QString& structure)> beforeWrite) {
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
-    for (const QString& m : found.messages) tell(m);
+    for (const QString& m : found.messages) tell(run, m);
     if (found.failed) {
         run.stepFailed = 1;
         return;
@@ -70,7 +63,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     bool anyCode = false;
     for (const StagedBalanceRow& row : staged.rows) anyCode = anyCode || isNumericStagedCode(row.code);
     if (!anyCode) {
-        tell(text::noNumericCode(staged.firstDataRow, std::max(staged.lastRow, staged.firstDataRow)));
+        tell(run, text::noNumericCode(staged.firstDataRow, std::max(staged.lastRow, staged.firstDataRow)));
         run.stepFailed = 1;
         return;
     }
@@ -79,13 +72,13 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     request.workbook = &wb;
     request.staged = &staged;
     request.accountingSystem = run.accountingSystem;
-    request.progress = run.progress;
+    request.progress = run.talk.progress;
     request.structure = run.normalisedStructure;
     request.beforeWrite = std::move(beforeWrite);
     run.chart = chart(request);
     run.columns.balTwoRowHeader = 0;
     if (!run.chart.stop.isEmpty()) {
-        tell(run.chart.stop);
+        tell(run, run.chart.stop);
         run.stepFailed = 1;
     }
     if (run.chart.held) run.stepFailed = 1;

@@ -10,7 +10,6 @@
 #include "import/tidybalance.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
-#include "platform/ui/core/dialogs.h"
 #include "templates/charts.h"
 
 #include <QHash>
@@ -22,10 +21,8 @@ namespace import {
 
 namespace {
 
-void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
-
 void fail(ImportRun& run, const QString& message) {
-    if (!message.isEmpty()) tell(message);
+    if (!message.isEmpty()) tell(run, message);
     run.stepFailed = 1;
 }
 
@@ -54,7 +51,7 @@ void tidyStep(ImportRun& run) {
     m.balTidyClosingDirCol = f.balTidyClosingDirCol;
     m.balLastRow = f.balLastRow;
     m.balLastCol = f.balLastCol;
-    for (const QString& w : o.warnings) tell(w);
+    for (const QString& w : o.warnings) tell(run, w);
     if (!o.stop.isEmpty()) fail(run, o.stop);
 }
 

@@ -4,7 +4,6 @@
 #include "import/recognise.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 #include "workbook/readers/cells.h"
@@ -14,8 +13,6 @@
 namespace import {
 
 namespace {
-
-void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
 
 // The accounts of 科目设置表, code and name, in its order.
 std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
@@ -33,11 +30,11 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
 } // namespace
 
 bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
-    if (run.progress) run.progress(text::kCaptionJournal);
+    run.talk.step(text::kCaptionJournal);
     run.columns.balTwoRowHeader = 0;
     sheet::Workbook& wb = *run.importWorkbook;
     const StagingRecognition found = RecogniseJournalColumns(wb, run.columns);
-    for (const QString& m : found.messages) tell(m);
+    for (const QString& m : found.messages) tell(run, m);
     if (found.failed) return false;
     // the lines are kept compact for the write after the chart; the notes are gathered on the way
     JournalLines& lines = run.journal;
@@ -52,7 +49,7 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     });
     auto refuse = [&](const QString& message) {
         lines.clear();
-        tell(message);
+        tell(run, message);
         return false;
     };
     if (!scan.ok()) return refuse(scan.stop);
@@ -71,7 +68,7 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     app->EnableEvents = false;
     run.journalLinesWritten = int(run.journal.size());
     run.journal.write(*wb.Sheets(layout::kVoucherSheet));
-    if (run.progress) run.progress(text::kCaptionTidyingSet);
+    run.talk.step(text::kCaptionTidyingSet);
     const int lastRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
     // the category refresh adds the accounts the vouchers use and the chart lacks
     QSet<QString> before;

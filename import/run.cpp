@@ -3,15 +3,12 @@
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
 namespace import {
 
 namespace {
-
-void tell(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbSystemModal); }
 
 // The common ending of a run, on every way out: the run flag cleared and, once the user
 // confirmed, the spreadsheet's switches on again and 凭证表 active.
@@ -41,6 +38,8 @@ private:
 
 } // namespace
 
+void tell(const ImportRun& run, const QString& message) { run.talk.tell(message, ui::vbOKOnly | ui::vbSystemModal); }
+
 RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) {
     RunOutcome out;
     run.stepFailed = 0;
@@ -51,7 +50,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     {
         RunEnding ending(run);
         for (const ImportStep& step : steps) {
-            if (!step.caption.isEmpty() && run.progress) run.progress(step.caption);
+            if (!step.caption.isEmpty()) run.talk.step(step.caption);
             step.run(run);
             if (run.stepFailed == 1 || run.ended) {
                 out.stoppedAt = step.name;
@@ -68,7 +67,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
 void PickImportWorkbook(ImportRun& run) {
     // Every step works on the attached account set, whichever workbook is active.
     if (!run.workbook) {
-        tell(text::noWorkbook());
+        tell(run, text::noWorkbook());
         run.stepFailed = 1;
         return;
     }
@@ -80,16 +79,16 @@ void CheckImportable(ImportRun& run) {
     sheet::Workbook& wb = *run.importWorkbook;
     sheet::Worksheet& vouchers = *wb.Sheets(layout::kVoucherSheet);
     if (!layout::isBlank(vouchers.valueAt(3, 1)) || !layout::isBlank(vouchers.valueAt(3, 3))) {
-        tell(text::vouchersPresent());
+        tell(run, text::vouchersPresent());
         run.ended = true;
         return;
     }
     if (!wb.findSheet(text::kStagedBalanceSheet)) {
-        tell(text::noStagedBalanceSheet());
+        tell(run, text::noStagedBalanceSheet());
         run.stepFailed = 1;
         return;
     }
-    if (ui::MsgBox(text::confirmOverwrite(), ui::vbYesNo, text::kConfirmTitle) != ui::vbYes) {
+    if (!run.talk.ask(text::confirmOverwrite(), ui::vbYesNo, text::kConfirmTitle)) {
         run.ended = true;
         return;
     }
@@ -97,7 +96,7 @@ void CheckImportable(ImportRun& run) {
     run.importRunning = -1;
     // the writes of the steps raise no sheet events; the run's ending switches them on again
     wb.Parent()->EnableEvents = false;
-    tell(text::importStarted());
+    tell(run, text::importStarted());
 }
 
 void SelectStagedBalance(ImportRun& run) {

@@ -15,6 +15,7 @@
 #include "import/columnmap.h"
 #include "import/importnotes.h"
 #include "import/journal.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,15 +31,16 @@ namespace import {
 
 // What the run works on, read once by the caller, and what it leaves.
 struct ImportRun {
-    ImportRun(sheet::Workbook* workbook, ImportColumnMap& columns, std::int32_t& stepFailed, std::int32_t& importRunning)
-        : workbook(workbook), columns(columns), stepFailed(stepFailed), importRunning(importRunning) {}
+    ImportRun(sheet::Workbook* workbook, ImportColumnMap& columns, std::int32_t& stepFailed, std::int32_t& importRunning,
+              ui::Talk talk)
+        : workbook(workbook), columns(columns), stepFailed(stepFailed), importRunning(importRunning), talk(std::move(talk)) {}
 
     sheet::Workbook* workbook;            // the attached account set; null when none is attached
     ImportColumnMap& columns;             // the map the steps hand on
     std::int32_t& stepFailed;             // 1 after a step stopped with its message
     std::int32_t& importRunning;          // -1 from the confirmation to the end of the run
-    // The step text for the progress popup.
-    std::function<void(const QString&)> progress;
+    // The steps' messages and the confirmation, and the step text for the progress popup.
+    ui::Talk talk;
     int accountingSystem = 0;             // the account set's system (g_accountingSystem)
 
     // Left by the steps.
@@ -57,6 +59,9 @@ struct ImportRun {
     // the next run tidies again.
     bool setWritten = false;
 };
+
+// A step's message or stop: OK only, system-modal.
+void tell(const ImportRun& run, const QString& message);
 
 using StepFn = std::function<void(ImportRun&)>;
 

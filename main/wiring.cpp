@@ -11,6 +11,7 @@
 #include "app/ui/form9003.h"
 #include "app/ui/opening.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/dialogs.h"
@@ -51,6 +52,7 @@
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/printrun.h"
+#include "workbook/vouchers/ui/entryshow.h"
 #include "workbook/vouchers/ui/accounthint.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9098.h"
@@ -173,14 +175,12 @@ void wireProgram() {
     // The account-set workbook's own procedures: 凭证表 while typing, the backup before a
     // save, the live account hint and the voucher-sheet options ("gengduoxuanxiang", which
     // 8、凭证表选项 of the panel runs).
-    vouchers::EntryShow entryShow;
-    entryShow.inform = [](const QString& text) { ui::MsgBox(text, ui::vbInformation); };
     vouchers::registerProcedures(spreadsheetApplication(), [] {
         // the panel made way for the window and comes back with its close
         vouchers::ui::showVoucherOptions(state().link.g_workbook, [] {
             if (hooks().showMainWindow) hooks().showMainWindow();
         });
-    }, entryShow);
+    }, vouchers::ui::entryShow());
     // the colour bands of 凭证表 ("fensexiufu"), which typing a line and the voucher-table
     // repair run
     vouchers::registerBandMacro(spreadsheetApplication());
@@ -354,7 +354,7 @@ void wireProgram() {
     };
     hooks().showUpgradeWindow = showUpgrade;
     bal.showUpgradeWindow = showUpgrade;
-    setup::registerUpgradeMacro(spreadsheetApplication(), app::defaultMainCaption());
+    setup::registerUpgradeMacro(spreadsheetApplication(), app::defaultMainCaption(), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
     setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
     // 新建账套 and the tools of the options window.

@@ -35,6 +35,13 @@ It enforces what docs/ARCHITECTURE.md states:
 - Computing code outside app/core includes nothing else of app/core either: what the core
   shares with computing code lives below it (workbook/layout, accounting). CORE_DEBT lists the
   files that still include a core header, each header with its reason; it may only shrink.
+- Computing code shows no dialog: it includes no dialogs header (platform/ui/core/dialogs.h)
+  and calls none of the facade's dialogs (ui::MsgBox, ui::InputBox, the file, folder and
+  print dialogs). A run takes its questions, messages and progress as a ui::Talk in its
+  request (platform/ui/core/talk.h), which the handler fills. Here computing code is every
+  folder but a ui/ folder, main/, tools/, tests/, bench/, the platform windows and the facade
+  itself (platform/ui/core). scripts/dialog_debt.txt lists the files that still do; it may only
+  shrink, and a listed file that no longer does fails the check until its line is removed.
 - No computing library links Qt Widgets, directly or through another library. Window
   libraries are those of a folder named ui (but not platform/ui/core), platform/sheetwindow
   and main/ (and the support libraries of tests/ and bench/).
@@ -89,6 +96,13 @@ STATE_DEBT = set()
 # the hooks (those are STATE_DEBT's), with the reason; a header leaves a file's entry when the
 # file no longer includes it, and nothing joins.
 CORE_DEBT = {}
+
+
+DIALOG_HEADERS = {"platform/ui/core/dialogs.h"}
+DIALOG_CALL = re.compile(r"(?:\bui::|(?<![\w:.>~]))(MsgBox|InputBox|InputBoxEx|GetOpenFileName|GetSaveFileName"
+                         r"|BrowseForFolder|ShowPrinter)\s*\(")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+DIALOG_DEBT_FILE = "scripts/dialog_debt.txt"
 
 
 def area_of(folder):
@@ -276,6 +290,49 @@ def include_problems(root):
     return problems
 
 
+def shows_dialogs(folder):
+    """Whether a folder may show dialogs: the windows, the facade itself, main, tools, tests, bench."""
+    return layer_of(folder) in WINDOW_LAYERS | {FREE} or folder.split("/")[-1] == "ui" or folder.startswith("platform/ui/")
+
+
+def read_dialog_debt(root):
+    """The files of the dialog debt list (one path a line, # starts a comment); None without a list."""
+    path = os.path.join(root, DIALOG_DEBT_FILE)
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        return {line.split("#", 1)[0].strip() for line in f} - {""}
+
+
+def dialog_users(root):
+    """Computing files that include the dialogs header or call one of the facade's dialogs,
+    each with what it does."""
+    users = {}
+    for rel in source_files(root):
+        if shows_dialogs(os.path.dirname(rel)):
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            text = COMMENT.sub("", f.read())
+        what = [f"includes {t}" for t in INCLUDE.findall(text) if t in DIALOG_HEADERS]
+        calls = sorted(set(DIALOG_CALL.findall(text)))
+        if calls:
+            what.append("calls " + ", ".join(f"ui::{c}" for c in calls))
+        if what:
+            users[rel] = what
+    return users
+
+
+def dialog_problems(root, debt):
+    """Computing files showing dialogs that the debt list does not name, and listed files that
+    no longer do (the list is kept exact, so it only shrinks)."""
+    users = dialog_users(root)
+    problems = [f"{rel}: {'; '.join(what)}: computing code shows no dialog; take a ui::Talk in the request "
+                "and let the handler pass the message box" for rel, what in sorted(users.items()) if rel not in debt]
+    problems += [f"{rel}: shows no dialog any more: take it out of {DIALOG_DEBT_FILE}"
+                 for rel in sorted(debt - set(users))]
+    return problems
+
+
 def clean_dep(dep):
     dep = dep.strip()
     m = re.fullmatch(r"\$<LINK_ONLY:(.+)>", dep)
@@ -371,6 +428,15 @@ def self_test():
         "database/v/v.h": '#include "app/core/appstate.h"\n',
         "app/core/appstate.h": "",
         "workbook/z/core.h": '#include "app/core/c.h"\n',
+        # dialogs: the facade and its header, a window, a computing file on the debt list, one
+        # off it, one reaching MsgBox through another header, one only naming it in a comment
+        "platform/ui/core/dialogs.h": "int MsgBox(const QString& text);\n",
+        "platform/ui/core/dialogs.cpp": '#include "platform/ui/core/dialogs.h"\nint MsgBox(const QString& t) { return 0; }\n',
+        "workbook/z/ui/ask.cpp": '#include "platform/ui/core/dialogs.h"\nvoid f() { ui::MsgBox("?"); }\n',
+        "workbook/z/owed.cpp": '#include "platform/ui/core/dialogs.h"\n',
+        "workbook/z/asks.cpp": '#include "platform/ui/core/dialogs.h"\nvoid f() { ui::InputBox("?"); }\n',
+        "database/v/tells.cpp": 'void f() { ui::MsgBox("!"); }\n',
+        "database/v/quiet.cpp": '// once: ui::MsgBox(text)\nvoid f(const ui::Talk& t) { t.tell("!"); }\n',
     }
     links = ("zt_calc\tworkbook/x\tzt_helper\n"
              "zt_helper\tplatform/a\t$<LINK_ONLY:Qt6::PrintSupport>\n"
@@ -384,7 +450,8 @@ def self_test():
                 f.write(text)
         with open(os.path.join(root, "links.txt"), "w") as f:
             f.write(links)
-        found = include_problems(root) + link_problems(os.path.join(root, "links.txt"))
+        found = include_problems(root) + link_problems(os.path.join(root, "links.txt")) + \
+            dialog_problems(root, {"workbook/z/owed.cpp", "database/v/paid.cpp"})
     expected = [
         "platform/a/a.h: includes app/core/c.h: platform/a sits below app/core",
         "platform/a/a.h: includes app/core/c.h, but app/core comes after platform/a",
@@ -411,7 +478,10 @@ def self_test():
         "database/v/v.h: includes app/core/appstate.h: computing code reads the program state",
         "workbook/z/core.h: includes app/core/c.h: computing code takes what it shares with the core",
         "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
-        "computing library zt_calc", "computing library zt_helper"]
+        "computing library zt_calc", "computing library zt_helper",
+        "workbook/z/asks.cpp: includes platform/ui/core/dialogs.h; calls ui::InputBox: computing code shows no dialog",
+        "database/v/tells.cpp: calls ui::MsgBox: computing code shows no dialog",
+        "database/v/paid.cpp: shows no dialog any more"]
     missing = [e for e in expected if not any(p.startswith(e) for p in found)]
     extra = [p for p in found if not any(p.startswith(e) for e in expected)]
     for m in missing:
@@ -454,6 +524,11 @@ def main():
     pairs = set(includes(root))
     problems += [f"{rel}: no longer includes {target}: take it out of CORE_DEBT"
                  for rel, targets in sorted(CORE_DEBT.items()) for target in sorted(targets) if (rel, target) not in pairs]
+    debt = read_dialog_debt(root)
+    if debt is None:
+        problems.append(f"no {DIALOG_DEBT_FILE}: the list of computing files that still show dialogs")
+    else:
+        problems += dialog_problems(root, debt)
     if args.links:
         if not os.path.isfile(args.links):
             problems.append(f"no link graph at {args.links}: configure the build again")

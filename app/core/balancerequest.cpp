@@ -3,8 +3,28 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/errortrap.h"
+#include "workbook/layout/layout.h"
 
 namespace app {
+
+namespace {
+
+// The user is shown the row of 项目核算表 a failure names: the sheet shown and activated,
+// its cell A selected.
+void pointAtItemRow(sheet::Workbook& wb, int row) {
+    ui::tryStep([&] {
+        sheet::Worksheet* ws = wb.findSheet(layout::kItemSheet);
+        if (!ws) return;
+        if (ws->Visible() != sheet::xlSheetVisible) ws->setVisible(sheet::xlSheetVisible);
+        ws->Activate();
+        ws->Cells(row, 1).Select();
+    });
+}
+
+} // namespace
 
 sheet::Workbook& attachWithCodeStructure(AppState& as, bool reload) {
     AttachSpreadsheet();
@@ -28,6 +48,17 @@ balances::BalanceRequest balanceRequest(const AppState& as) {
     rq.levelDigits = as.params.g_dicLevelDigits;
     rq.levelNumber = as.params.g_dicLevelNumber;
     return rq;
+}
+
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run) {
+    for (const QString& notice : run.notices) ui::MsgBox(notice, ui::vbOKOnly | ui::vbSystemModal);
+    if (!run.failure) return true;
+    const balances::BalanceFailure& f = *run.failure;
+    const int modal = f.systemModal ? ui::vbSystemModal : 0;
+    if (f.endsCommand) throw ui::CommandStop(f.message, modal);
+    ui::MsgBox(f.message, ui::vbOKOnly | modal, f.title);
+    if (f.itemRow) pointAtItemRow(wb, f.itemRow);
+    return false;
 }
 
 } // namespace app

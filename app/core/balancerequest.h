@@ -1,7 +1,7 @@
 #pragma once
 // The balance commands' edge on the program state: the attachment refreshed with its code
-// structure, and the balance request of the report tab. Handlers and tools read the state
-// here once and hand the engines the request.
+// structure, the balance request of the report tab, and the engines' messages shown. Handlers
+// and tools read the state here once and hand the engines the request.
 
 #include "accounting/report.h"
 
@@ -21,5 +21,11 @@ sheet::Workbook& attachWithCodeStructure(AppState& as, bool reload = false);
 balances::BalanceRequest reportBalanceOptions(const AppState& as);
 // The same with the workbook's code structure of the state.
 balances::BalanceRequest balanceRequest(const AppState& as);
+
+// Shows what a balance run left to say as every balance command shows it: the notices in
+// order, then the failure (under its title, system-modal or not), and points at the row of
+// 项目核算表 the failure names (the sheet shown and activated, its cell A selected). A failure
+// that ends the command is thrown as ui::CommandStop. True when the run has its rows.
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run);
 
 } // namespace app

@@ -54,6 +54,8 @@ check::StepRequest request() {
         app::AttachSpreadsheet();
         return int(app::state().link.g_voucherUsedRows);
     };
+    r.ask = ui::askBox(ui::vbYesNo, check::findingTitle());
+    r.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     return r;
 }
 

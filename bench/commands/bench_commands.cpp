@@ -3,7 +3,8 @@
 // command, the save. Beside each run the floor, `unzip -p` of the book's sheet parts, run just
 // before it, so that a busy machine weighs on both alike; the counter x_floor is the ratio.
 // Goals on 1,000,000 lines: the 小企业准则 balance sheet (bs3) as fast as bs1; the voucher list
-// with its export at most 2x the floor; the one-click check under 2.5 s.
+// with its export at most 2x the floor; the one-click check under 2.5 s, on the generated book
+// and again on the book it wrote.
 //
 // BENCH_BOOKTOOL_BEFORE names another booktool (an earlier build): each iteration then runs it
 // too, after the floor and before this build's, and before_ms reports it, so that before and
@@ -56,6 +57,27 @@ QString book(int lines, QString* error) {
     return path;
 }
 
+// The book of `lines` voucher lines once checked by this build's booktool, made once: a second
+// check finds nothing to repair.
+QString checkedBook(int lines, QString* error) {
+    const QString source = book(lines, error);
+    if (source.isEmpty()) return {};
+    const QString path = booksFolder() + QStringLiteral("/se-2000-%1-checked.xlsx").arg(lines);
+    if (QFileInfo::exists(path)) return path;
+    const QString part = path + QStringLiteral(".part.xlsx");
+    // the check exits with 3 when it has something to say; the book is written all the same
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || !QFileInfo::exists(part)) {
+        *error = QStringLiteral("未能检查 ") + source;
+        return {};
+    }
+    QFile::rename(part, path);
+    return path;
+}
+
 double timedMs(const QString& program, const QStringList& args, QString* error) {
     QElapsedTimer clock;
     clock.start();
@@ -63,10 +85,11 @@ double timedMs(const QString& program, const QStringList& args, QString* error) 
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// One command: its arguments with BOOK and OUT standing for the book and a fresh output file.
-void command(benchmark::State& st, int lines, const QStringList& pattern) {
+// One command: its arguments with BOOK and OUT standing for the book (once checked with
+// `checked`) and a fresh output file.
+void command(benchmark::State& st, int lines, const QStringList& pattern, bool checked = false) {
     QString error;
-    const QString path = book(lines, &error);
+    const QString path = checked ? checkedBook(lines, &error) : book(lines, &error);
     if (path.isEmpty()) {
         st.SkipWithError(error.toUtf8().constData());
         return;
@@ -116,13 +139,17 @@ void statement(benchmark::State& st, const char* kind, int lines) {
 void vouchersExport(benchmark::State& st, int lines) {
     command(st, lines, {QStringLiteral("vouchers"), QStringLiteral("BOOK"), QStringLiteral("--export"), QStringLiteral("OUT")});
 }
-void check(benchmark::State& st, int lines) { command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}); }
+void check(benchmark::State& st, int lines, bool checked = false) {
+    command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked);
+}
 
 void BM_BalanceSheet(benchmark::State& st) { statement(st, "bs1", int(st.range(0))); }
 void BM_BalanceSheetOldFormat(benchmark::State& st) { statement(st, "bs2", int(st.range(0))); }
 void BM_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", int(st.range(0))); }
 void BM_VouchersExport(benchmark::State& st) { vouchersExport(st, int(st.range(0))); }
 void BM_CheckOneClick(benchmark::State& st) { check(st, int(st.range(0))); }
+// the same on the book the check above wrote: nothing left to repair, nothing to write anew
+void BM_CheckOneClickAgain(benchmark::State& st) { check(st, int(st.range(0)), true); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", 2000); }
 void BM_Smoke_VouchersExport(benchmark::State& st) { vouchersExport(st, 2000); }
 void BM_Smoke_CheckOneClick(benchmark::State& st) { check(st, 2000); }
@@ -135,6 +162,7 @@ ZT_COMMAND(BM_BalanceSheetOldFormat);
 ZT_COMMAND(BM_BalanceSheetSmallEnterprise);
 ZT_COMMAND(BM_VouchersExport);
 ZT_COMMAND(BM_CheckOneClick);
+ZT_COMMAND(BM_CheckOneClickAgain);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_VouchersExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_CheckOneClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -46,6 +46,7 @@ void runConversion(benchmark::State& st, int accounts, int lines) {
         o.mdbPath = mdb;
         o.programFolder = folder.path();
         o.saveAs = folder.filePath(QStringLiteral("out%1.xlsm").arg(++n));
+        o.talk = ui::facadeTalk();
         const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
         if (r.outcome != convert::ToWorkbookResult::Completed) {
             st.SkipWithError(r.message.toUtf8().constData());
@@ -76,6 +77,7 @@ void runFloor(benchmark::State& st, int accounts, int lines) {
     o.mdbPath = makeBook(folder, accounts, lines);
     o.programFolder = folder.path();
     o.saveAs = folder.filePath(QStringLiteral("out.xlsm"));
+    o.talk = ui::facadeTalk();
     if (convert::convertDatabase(app, o).outcome != convert::ToWorkbookResult::Completed) {
         st.SkipWithError("the conversion stopped");
         return;

@@ -64,14 +64,14 @@ void runPrint(benchmark::State& st, int accounts, int lines, bool reuse) {
     app::hooks().showWorkbookWindow = [&](sheet::Workbook* wb) { manager.bringToFront(wb); };
     app::hooks().raiseWorkbookWindow = [&](sheet::Workbook* wb) { manager.bringToFront(wb); };
     // the first fetch is not measured
-    dbwindow::xiazaimuban01();
+    dbwindow::xiazaimuban01(ui::facadeTalk());
     for (auto _ : st) {
         st.PauseTiming();
         if (!reuse)
             while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
         manager.sync();
         st.ResumeTiming();
-        const PrintOutcome printed = printVouchers(app::spreadsheetApplication(), path, keys);
+        const PrintOutcome printed = printVouchers(app::spreadsheetApplication(), path, keys, ui::facadeTalk());
         // as the query page shows it
         if (printed.opened) app::hooks().showWorkbookWindow(printed.opened);
         if (printed.made) app::hooks().raiseWorkbookWindow(printed.opened);

@@ -69,7 +69,7 @@ void runChartPhase(benchmark::State& st, int accounts, int lines) {
         benchimport::stage(*wb, QStringLiteral("余额表导入用"), table);
         import::ImportColumnMap columns;
         std::int32_t failed = 0, running = 0;
-        import::ImportRun run(wb, columns, failed, running);
+        import::ImportRun run(wb, columns, failed, running, ui::facadeTalk());
         run.importWorkbook = wb;
         st.ResumeTiming();
         import::importChartPhase(run, import::importStagedChart);
@@ -93,7 +93,7 @@ void runFullImport(benchmark::State& st, int accounts, int lines) {
         benchimport::stage(*wb, QStringLiteral("序时账导入用"), journal);
         import::ImportColumnMap columns;
         std::int32_t failed = 0, running = 0;
-        import::ImportRun run(wb, columns, failed, running);
+        import::ImportRun run(wb, columns, failed, running, ui::facadeTalk());
         import::FullImportOptions options;
         options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };

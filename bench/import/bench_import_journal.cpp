@@ -102,7 +102,7 @@ void runImport(benchmark::State& st, int accounts, int lines) {
     measure(st, accounts, lines, [](benchmark::State& s, sheet::Workbook& wb) {
         import::ImportColumnMap columns;
         std::int32_t failed = 0, running = 0;
-        import::ImportRun run(&wb, columns, failed, running);
+        import::ImportRun run(&wb, columns, failed, running, ui::facadeTalk());
         import::FullImportOptions options;
         options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };

@@ -2,7 +2,7 @@
 // generated account set (2,000 accounts, 200,000 voucher lines), timed after the book is
 // open (goals: a ledger under 0.3 s, the list under 0.2 s; the multi-column ledger and the
 // quantity ledger with the window's page breaks and text widths under 0.35 s). The bulk
-// export of every used account's ledger into the print workbook, saved (goal: under 30 s on
+// export of every used account's ledger into the print workbook, saved (goal: under 15 s on
 // that book; about 2,000 ledgers). "Smoke" runs them on a small book for the CI smoke run.
 // The book is typed (凭证表 with the band formula of column U) and opened from its file;
 // the ...FirstAfterOpen runs time a command's first run after opening.

@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "convert/toworkbook.h"
 #include "platform/sys/paths.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
 #include "app/core/repairtools.h"
@@ -109,6 +110,7 @@ void Form8022::Command1_Click() {
         QApplication::processEvents();
     };
     o.bar = [this](int x) { setBar(x); };
+    o.talk = ui::facadeTalk();
     const convert::ToWorkbookResult r = convert::convertDatabase(app::spreadsheetApplication(), o);
     if (r.outcome != convert::ToWorkbookResult::Completed) return;
     Hide();

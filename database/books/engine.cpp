@@ -7,7 +7,6 @@
 #include "database/store/schema.h"
 #include "database/vouchers/entry.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 
 #include <QFileInfo>
@@ -603,10 +602,10 @@ DbRun runDbBalances(const DbRunRequest& rq) {
     return run;
 }
 
-void showDbRunMessages(const balances::RunMessages& run) {
+void showDbRunMessages(const balances::RunMessages& run, const ui::Talk& talk) {
     for (const QString& notice : run.notices)
-        ui::MsgBox(notice, ui::vbOKOnly | (isResultAccountWarning(notice) ? 0 : ui::vbSystemModal));
-    if (const auto& f = run.failure) ui::MsgBox(f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title);
+        talk.tell(notice, ui::vbOKOnly | (isResultAccountWarning(notice) ? 0 : ui::vbSystemModal));
+    if (const auto& f = run.failure) talk.tell(f->message, ui::vbOKOnly | (f->systemModal ? ui::vbSystemModal : 0), f->title);
 }
 
 } // namespace dbbooks

@@ -23,6 +23,7 @@
 
 #include "database/store/settings.h"
 #include "database/books/query.h"
+#include "platform/ui/core/talk.h"
 
 #include <QHash>
 #include <array>
@@ -153,8 +154,8 @@ struct DbRun {
 // Shows nothing.
 DbRun runDbBalances(const DbRunRequest& rq);
 
-// Shows what a run left to say through the dialogs facade: the notices in order (the
-// result-account warning not system-modal), then the failure under its title.
-void showDbRunMessages(const balances::RunMessages& run);
+// Tells what a run left to say: the notices in order (the result-account warning not
+// system-modal), then the failure under its title.
+void showDbRunMessages(const balances::RunMessages& run, const ui::Talk& talk);
 
 } // namespace dbbooks

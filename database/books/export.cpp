@@ -4,7 +4,6 @@
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/balancetable.h"
 
@@ -35,10 +34,10 @@ private:
 
 // The print workbook's template copied into a new workbook as its only sheet. The print
 // workbook is opened only for the copy when no earlier operation holds it open.
-sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
-    dbwindow::xiazaimuban01();
+sheet::Workbook* newBalanceWorkbook(sheet::Application& xl, const ui::Talk& talk) {
+    dbwindow::xiazaimuban01(talk);
     if (!dbwindow::printWorkbookPresent()) {
-        ui::MsgBox(QStringLiteral("excel模板下载失败，导出终止。"), kOk);
+        talk.tell(QStringLiteral("excel模板下载失败，导出终止。"), kOk);
         return nullptr;
     }
     const QString path = dbwindow::printWorkbookFile();
@@ -48,7 +47,7 @@ sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
     try {
         print = xl.Open(path);
     } catch (const sheet::SheetError& e) {
-        ui::MsgBox(dbwindow::unopenablePrintWorkbookMessage(path, e.message()), kOk);
+        talk.tell(dbwindow::unopenablePrintWorkbookMessage(path, e.message()), kOk);
         return nullptr;
     }
     sheet::Workbook* book = nullptr;
@@ -62,9 +61,9 @@ sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
     }
     if (!wasOpen) print->Close(false);
     if (!book) {
-        ui::MsgBox(QStringLiteral("异常提示：打印模板文件“%1”中没有工作表【%2】，导出终止。请删除该文件后重新导出，程序会重新下载打印模板。")
-                       .arg(path, kBalanceExportTemplate),
-                   kOk);
+        talk.tell(QStringLiteral("异常提示：打印模板文件“%1”中没有工作表【%2】，导出终止。请删除该文件后重新导出，程序会重新下载打印模板。")
+                      .arg(path, kBalanceExportTemplate),
+                  kOk);
         return nullptr;
     }
     xl.setActiveWorkbook(book);
@@ -75,7 +74,7 @@ sheet::Workbook* newBalanceWorkbook(sheet::Application& xl) {
 
 sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute) {
-    sheet::Workbook* book = newBalanceWorkbook(xl);
+    sheet::Workbook* book = newBalanceWorkbook(xl, rq.talk);
     if (!book) return nullptr;
     std::optional<balances::BalanceReport> report;
     try {
@@ -95,7 +94,7 @@ sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportR
         layout::writeBalanceTableSheet(ws, balanceSheetBlock(*report), {rq.unitName, rq.year, rq.month}, rq.crossYear);
     } catch (const std::exception& e) {
         book->Close(false);
-        ui::MsgBox(ui::failureMessage(e), kOk);
+        rq.talk.tell(ui::failureMessage(e), kOk);
         return nullptr;
     }
     ui::tryStep([&] { book->Calculate(); });

@@ -5,6 +5,7 @@
 // with A4 selected. The print workbook itself never changes.
 
 #include "accounting/report.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <functional>
@@ -21,13 +22,14 @@ struct BalanceExportRequest {
     QString unitName;
     int year = 0, month = 0;
     bool crossYear = false;    // G4 says the cumulative columns run across years
+    ui::Talk talk;             // the export's stops and failures
 };
 
 // The export. `compute` runs the engine once the new workbook holds its sheet; none (a stop,
-// its message shown) closes the new workbook unseen. Returns the new workbook, or nullptr
+// its message shown by `compute`) closes the new workbook unseen. Returns the new workbook, or nullptr
 // after "excel模板下载失败，导出终止。" (no print workbook after the fetch), a message naming a
 // print workbook that will not open or lacks the template, a stop, or a write the sheet
-// refused (the new workbook closed, the failure shown). Showing the workbook's window is
+// refused (the new workbook closed, the failure shown), each told to the request's talk. Showing the workbook's window is
 // the caller's (database/books/ui/balanceexport.h).
 sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportRequest& rq,
                                     const std::function<std::optional<balances::BalanceReport>()>& compute);

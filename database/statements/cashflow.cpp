@@ -4,7 +4,7 @@
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
 
 #include <QHash>

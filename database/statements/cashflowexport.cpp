@@ -27,9 +27,9 @@ void fillCashFlowSheet(sheet::Worksheet& ws, CashFlowForm form, const CellTable&
 }
 
 sheet::Workbook* exportCashFlow(sheet::Application& xl, CashFlowForm form, const CellTable& grid,
-                                const QString& periodCaption, const QString& unitCaption) {
-    if (!printWorkbookThere()) return nullptr;
-    sheet::Workbook* wb = openExportWorkbook(xl, cashFlowTemplateName(form), kCashFlowSheetName);
+                                const QString& periodCaption, const QString& unitCaption, const ui::Talk& talk) {
+    if (!printWorkbookThere(talk)) return nullptr;
+    sheet::Workbook* wb = openExportWorkbook(xl, cashFlowTemplateName(form), kCashFlowSheetName, talk);
     if (!wb) return nullptr;
     fillCashFlowSheet(*wb->ActiveSheet(), form, grid, periodCaption, unitCaption);
     finishExport(xl);

@@ -5,6 +5,7 @@
 // formulas; the export writes the item lines, the opening cash, the headings and the period.
 
 #include "database/statements/cashflow.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 
@@ -27,8 +28,8 @@ void fillCashFlowSheet(sheet::Worksheet& ws, CashFlowForm form, const CellTable&
                        const QString& unitCaption);
 
 // Command47: the new workbook, filled and recalculated, its sheet active; nullptr when it
-// stopped (its message shown, no workbook left open).
+// stopped (its message told, no workbook left open).
 sheet::Workbook* exportCashFlow(sheet::Application& xl, CashFlowForm form, const CellTable& grid,
-                                const QString& periodCaption, const QString& unitCaption);
+                                const QString& periodCaption, const QString& unitCaption, const ui::Talk& talk);
 
 } // namespace dbstatements

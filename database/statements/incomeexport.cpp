@@ -3,7 +3,6 @@
 #include "database/statements/sheetexport.h"
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 
 namespace dbstatements {
 
@@ -17,16 +16,16 @@ void put(sheet::Worksheet& ws, const CellTable& grid, int gridRow, int gridCol, 
 }
 
 sheet::Workbook* exportInto(sheet::Application& xl, const QString& templateName,
-                            const std::function<void(sheet::Worksheet&)>& fill) {
-    dbwindow::xiazaimuban01();
+                            const std::function<void(sheet::Worksheet&)>& fill, const ui::Talk& talk) {
+    dbwindow::xiazaimuban01(talk);
     if (!dbwindow::printWorkbookPresent()) {
-        ui::MsgBox(QStringLiteral("excel模板下载失败，导出终止。"), ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(QStringLiteral("excel模板下载失败，导出终止。"), ui::vbOKOnly | ui::vbSystemModal);
         return nullptr;
     }
     QString problem;
     sheet::Workbook* wb = newWorkbookFromTemplate(xl, dbwindow::printWorkbookFile(), templateName, kIncomeSheetName, &problem);
     if (!wb) {
-        ui::MsgBox(problem, ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(problem, ui::vbOKOnly | ui::vbSystemModal);
         return nullptr;
     }
     xl.DisplayAlerts = false;
@@ -77,12 +76,13 @@ void fillActivitySheet(sheet::Worksheet& ws, const CellTable& grid, const Income
     ws.setSelection({3, 6, 3, 6}, {3, 6});
 }
 
-sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
-    return exportInto(xl, kIncomeTemplate, [&](sheet::Worksheet& ws) { fillIncomeSheet(ws, grid, heading); });
+sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading, const ui::Talk& talk) {
+    return exportInto(xl, kIncomeTemplate, [&](sheet::Worksheet& ws) { fillIncomeSheet(ws, grid, heading); }, talk);
 }
 
-sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading) {
-    return exportInto(xl, kActivityTemplate, [&](sheet::Worksheet& ws) { fillActivitySheet(ws, grid, heading); });
+sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading,
+                                const ui::Talk& talk) {
+    return exportInto(xl, kActivityTemplate, [&](sheet::Worksheet& ws) { fillActivitySheet(ws, grid, heading); }, talk);
 }
 
 } // namespace dbstatements

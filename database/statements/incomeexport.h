@@ -5,6 +5,7 @@
 // amount is recomputed. The second layout of the activity statement has no export.
 
 #include "database/statements/balancesheet.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 
@@ -38,8 +39,9 @@ const std::vector<int>& incomeExportRows();
 const std::vector<int>& activityExportRows();
 
 // Command40 / Command82: the filled workbook, recalculated and active; nullptr when it
-// stopped (its message shown, nothing left open).
-sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
-sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading);
+// stopped (its message told, nothing left open).
+sheet::Workbook* exportIncome(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading, const ui::Talk& talk);
+sheet::Workbook* exportActivity(sheet::Application& xl, const CellTable& grid, const IncomeHeading& heading,
+                                const ui::Talk& talk);
 
 } // namespace dbstatements

@@ -9,20 +9,19 @@
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 
 namespace dbstatements {
 
 namespace {
 
-void stopMessage(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+void stopMessage(const ui::Talk& talk, const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 } // namespace
 
-bool printWorkbookThere() {
-    dbwindow::xiazaimuban01();
+bool printWorkbookThere(const ui::Talk& talk) {
+    dbwindow::xiazaimuban01(talk);
     if (dbwindow::printWorkbookPresent()) return true;
-    stopMessage(QStringLiteral("excel模板下载失败，导出终止。"));
+    stopMessage(talk, QStringLiteral("excel模板下载失败，导出终止。"));
     return false;
 }
 
@@ -53,9 +52,9 @@ SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq) {
     return out;
 }
 
-void showSheetRunMessages(const SheetRun& run) {
-    dbbooks::showDbRunMessages(run.balances.result.report);
-    if (!run.lineStop.isEmpty()) ui::MsgBox(run.lineStop, ui::vbOKOnly, accounting::runTitle());
+void showSheetRunMessages(const SheetRun& run, const ui::Talk& talk) {
+    dbbooks::showDbRunMessages(run.balances.result.report, talk);
+    if (!run.lineStop.isEmpty()) talk.tell(run.lineStop, ui::vbOKOnly, accounting::runTitle());
 }
 
 CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {
@@ -79,8 +78,9 @@ SheetHeader exportHeader(const QString& mdbPath, accounting::YearMonth period) {
     return h;
 }
 
-sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header) {
-    sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName);
+sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header,
+                                            const ui::Talk& talk) {
+    sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName, talk);
     if (!wb) return nullptr;
     fillSmallEnterpriseSheet(*wb->ActiveSheet(), lines, header);
     finishExport(xl);
@@ -94,18 +94,20 @@ accounting::YearMonth nonProfitExportPeriod(const QString& dateCaption, accounti
     return current;
 }
 
-sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header) {
-    sheet::Workbook* wb = openExportWorkbook(xl, kNonProfitTemplate, kBalanceSheetName);
+sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header,
+                                      const ui::Talk& talk) {
+    sheet::Workbook* wb = openExportWorkbook(xl, kNonProfitTemplate, kBalanceSheetName, talk);
     if (!wb) return nullptr;
     fillNonProfitSheet(*wb->ActiveSheet(), grid, header);
     finishExport(xl);
     return wb;
 }
 
-sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName) {
+sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName,
+                                    const ui::Talk& talk) {
     QString problem;
     sheet::Workbook* wb = newWorkbookFromTemplate(xl, dbwindow::printWorkbookFile(), templateName, outputName, &problem);
-    if (!wb) stopMessage(problem);
+    if (!wb) stopMessage(talk, problem);
     return wb;
 }
 

@@ -8,6 +8,7 @@
 #include "database/books/engine.h"
 #include "database/statements/balancesheet.h"
 #include "database/statements/sheetexport.h"
+#include "platform/ui/core/talk.h"
 
 #include <optional>
 
@@ -39,8 +40,8 @@ struct SheetRun {
 // zcbiao01xieru / zcbiao11xieru without the grid: the balance engine for the request, then
 // the line tables. Shows nothing.
 SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq);
-// What a run left to say, in order: the balance run's messages, then the line stop.
-void showSheetRunMessages(const SheetRun& run);
+// Tells what a run left to say, in order: the balance run's messages, then the line stop.
+void showSheetRunMessages(const SheetRun& run, const ui::Talk& talk);
 
 // The page's cell texts of a computation: the laid-out table with the amounts written.
 CellTable sheetCells(SheetForm form, const accounting::LineMap& lines);
@@ -50,20 +51,23 @@ CellTable sheetCells(SheetForm form, const accounting::LineMap& lines);
 SheetHeader exportHeader(const QString& mdbPath, accounting::YearMonth period);
 
 // Command39's sheet: 资产负债表 in a new workbook from 资产负债表模板03 with the lines of a
-// run. nullptr when the workbook could not be made (its message shown).
-sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header);
+// run. nullptr when the workbook could not be made (its message told).
+sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accounting::LineMap& lines, const SheetHeader& header,
+                                            const ui::Talk& talk);
 // The period of Command88's export: the date the page's label shows when it reads as one,
 // else `current`.
 accounting::YearMonth nonProfitExportPeriod(const QString& dateCaption, accounting::YearMonth current);
 // Command88's sheet: 资产负债表 from 资产负债表模板10 with the texts of the page's grid.
-sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header);
+sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& grid, const SheetHeader& header,
+                                      const ui::Talk& talk);
 
 // The opening and closing every export shares. printWorkbookThere fetches the print workbook
-// when missing; false with its message shown when it still is. openExportWorkbook makes a new
+// when missing; false with its message told when it still is. openExportWorkbook makes a new
 // workbook holding a copy of its template sheet as `outputName`; nullptr when it stopped (its
-// message shown). finishExport puts alerts, screen updating and automatic calculation back on.
-bool printWorkbookThere();
-sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName);
+// message told). finishExport puts alerts, screen updating and automatic calculation back on.
+bool printWorkbookThere(const ui::Talk& talk);
+sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName,
+                                    const ui::Talk& talk);
 void finishExport(sheet::Application& xl);
 
 } // namespace dbstatements

@@ -5,7 +5,6 @@
 #include "database/vouchers/rowcheck.h"
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/printsheet.h"
 
@@ -178,15 +177,16 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
     return keys;
 }
 
-PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys) {
+PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys,
+                          const ui::Talk& talk) {
     constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
     PrintOutcome out;
     const PrintPreparation prepared = preparePrintByKeys(mdbPath, keys);
     if (!prepared.refusal.isEmpty()) {
-        ui::MsgBox(prepared.refusal, kOk);
+        talk.tell(prepared.refusal, kOk);
         return out;
     }
-    out.opened = dbwindow::openPrintWorkbook(xl);
+    out.opened = dbwindow::openPrintWorkbook(xl, talk);
     if (!out.opened) return out;
     sheet::Workbook& book = *out.opened;
     // a print workbook without its settings sheet keeps the mark

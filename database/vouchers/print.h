@@ -7,6 +7,7 @@
 #include "database/vouchers/entry.h"
 #include "database/vouchers/printdb.h"
 #include "database/vouchers/query.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +64,7 @@ struct PrintOutcome {
     bool made = false;                   // 凭证打印 was built in it
     sheet::Workbook* book() const { return made ? opened : nullptr; }
 };
-PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys);
+PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys,
+                          const ui::Talk& talk);
 
 } // namespace dbvouchers

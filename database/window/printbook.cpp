@@ -5,7 +5,6 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/voucherprint.h"
@@ -21,14 +20,14 @@ QString printWorkbookFile() { return QDir(printWorkbookFolder()).filePath(layout
 
 bool printWorkbookPresent() { return QFileInfo(printWorkbookFile()).isFile(); }
 
-void xiazaimuban01() {
+void xiazaimuban01(const ui::Talk& talk) {
     const QString folder = printWorkbookFolder();
     QDir().mkpath(folder);
     if (printWorkbookPresent()) return;
     const net::FetchResult r = net::fetch(layout::kPrintWorkbook, folder);
     if (!r.ok)
-        ui::MsgBox(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message,
-                   ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message,
+                  ui::vbOKOnly | ui::vbSystemModal);
 }
 
 QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause) {
@@ -36,8 +35,8 @@ QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause
         .arg(QDir::toNativeSeparators(path), cause);
 }
 
-sheet::Workbook* openPrintWorkbook(sheet::Application& xl) {
-    xiazaimuban01();
+sheet::Workbook* openPrintWorkbook(sheet::Application& xl, const ui::Talk& talk) {
+    xiazaimuban01(talk);
     if (!printWorkbookPresent()) return nullptr;
     const QString path = printWorkbookFile();
     // the program's copy of the template: what a print or a user writes goes elsewhere or nowhere
@@ -47,7 +46,7 @@ sheet::Workbook* openPrintWorkbook(sheet::Application& xl) {
     try {
         book = xl.Open(path);
     } catch (const sheet::SheetError& e) {
-        ui::MsgBox(unopenablePrintWorkbookMessage(path, e.message()), ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(unopenablePrintWorkbookMessage(path, e.message()), ui::vbOKOnly | ui::vbSystemModal);
         return nullptr;
     }
     // set only when on: setting it marks the workbook changed

@@ -6,6 +6,8 @@
 // operation ever opens a second copy. The program never saves it, and the file is marked as a
 // template (platform/sheet/templatefiles.h): a user's 保存 asks for a place of its own.
 
+#include "platform/ui/core/talk.h"
+
 #include <QString>
 
 namespace sheet {
@@ -24,13 +26,13 @@ bool printWorkbookPresent();
 
 // Makes sure the workbook is there: fetched when it is not; a failed fetch shows
 // "异常提示1854：网络存在问题，无法下载打印模板，操作结束。". A present workbook is used however
-// old it is. Callers test the presence again themselves.
-void xiazaimuban01();
+// old it is. Callers test the presence again themselves. The message goes to `talk`.
+void xiazaimuban01(const ui::Talk& talk);
 
 // The fetch, then the workbook opened (or the open one reused), PrecisionAsDisplayed off; the
 // caller shows it in its sheet window. nullptr when it cannot be had: after the fetch's message,
-// or after a message naming a file that will not open, with nothing opened.
-sheet::Workbook* openPrintWorkbook(sheet::Application& xl);
+// or after a message naming a file that will not open, with nothing opened (both told to `talk`).
+sheet::Workbook* openPrintWorkbook(sheet::Application& xl, const ui::Talk& talk);
 
 // The message of a print workbook that will not open.
 QString unopenablePrintWorkbookMessage(const QString& path, const QString& cause);

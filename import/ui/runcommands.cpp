@@ -41,8 +41,9 @@ import::RunOutcome startImport(const import::ImportParts& parts) {
     ui::runCommand([&] {
         PopupHidden popup;
         sheet::Workbook* wb = attachForImport();
-        import::ImportRun run(wb, own.g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning);
-        run.progress = [](const QString& caption) { Form6036::showStep(caption); };
+        ui::Talk talk = ui::facadeTalk();
+        talk.progress = [](const QString& caption) { Form6036::showStep(caption); };
+        import::ImportRun run(wb, own.g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning, std::move(talk));
         run.accountingSystem = as.params.g_accountingSystem;
         try {
             outcome = import::runImportSteps(import::importSteps(parts), run);

@@ -1008,7 +1008,8 @@ bool CalcEngine::calculateInOrder(const Worksheet* ws, const Area& a) {
     BookContext ctx(m.wb, m);
     if (m.readFromOutside(ws, sheet, a, ctx)) return false;
     Worksheet* target = m.sheetAt(sheet);
-    // a filled-down column shares one parse, without a slot kept per cell
+    // a filled-down column shares one parse, without a slot kept per cell; a shared group's
+    // cells read their master's
     std::shared_ptr<const formula::Formula> last;
     QString lastText;
     int lastRow = 0, lastCol = 0;
@@ -1016,17 +1017,23 @@ bool CalcEngine::calculateInOrder(const Worksheet* ws, const Area& a) {
         for (int c = a.c1; c <= a.c2; ++c) {
             const std::uint32_t slot = ws->cells.formulaOf(r, c);
             if (!slot) continue;
-            if (slot > ws->formulas.size() || ws->formulas[slot - 1].kind != FormulaRec::Normal) return false;
-            const QString& text = ws->formulas[slot - 1].text;
-            if (!(last && c == lastCol && formula::isRowShiftedCopy(lastText, text, r - lastRow)))
-                last = m.cache.get(text, formula::Notation::A1, r, c);
-            lastText = text;
-            lastRow = r;
-            lastCol = c;
-            if (!last || !m.readsOnlyBefore(ws, sheet, a, r, c, *last, ctx)) return false;
+            if (slot > ws->formulas.size()) return false;
+            const FormulaRec& rec = ws->formulas[slot - 1];
+            const formula::Formula* f = nullptr;
+            if (rec.kind == FormulaRec::Shared) {
+                f = m.parsed(ws, r, c);
+            } else if (rec.kind == FormulaRec::Normal) {
+                if (!(last && c == lastCol && formula::isRowShiftedCopy(lastText, rec.text, r - lastRow)))
+                    last = m.cache.get(rec.text, formula::Notation::A1, r, c);
+                lastText = rec.text;
+                lastRow = r;
+                lastCol = c;
+                f = last.get();
+            }
+            if (!f || !m.readsOnlyBefore(ws, sheet, a, r, c, *f, ctx)) return false;
             Cell* cell = target->cells.cell(r, c);
             if (!cell) return false;
-            const CellValue v = formula::evaluate(*last, formula::CellPos{sheet, r, c}, ctx);
+            const CellValue v = formula::evaluate(*f, formula::CellPos{sheet, r, c}, ctx);
             switch (v.type()) {
             case CellValue::Type::Number: cell->type = CellType::Number; cell->num = v.asNumber(); break;
             case CellValue::Type::Text: cell->type = CellType::String; cell->str = m.wb.intern(v.asText()); break;

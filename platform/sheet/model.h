@@ -362,10 +362,17 @@ struct FormulaRec {
     enum Kind : std::uint8_t { Normal, Shared, Array, DataTable };
     QString text;               // A1 text without "=", empty for shared children
     Kind kind = Normal;
+    // A shared group filled down here (not read as one): held once, written back one formula
+    // per cell as each cell would have been alone, so the file is what it was before groups.
+    bool spelled = false;
     int si = -1;                // shared index
     QString ref;                // master's ref (shared/array)
     std::string rawAttrs;       // other attributes of <f>, kept as read
 };
+
+// A column filled down with copies of one formula is held as one shared group from this many
+// cells on; a shorter run gives each cell its own record.
+constexpr int kMinSharedRun = 32;
 
 struct Protection {
     bool on = false;
@@ -672,7 +679,9 @@ public:
     void setPooledText(int r, int c, std::uint32_t entry);
     // The cell a value is written to, its formula dropped unless kept.
     Cell& cellToSet(int r, int c, bool keepFormula);
-    void setFormulaCell(int r, int c, const QString& formula);
+    // A formula into the cell; with `record` the cell takes that shared child record (the
+    // formula is then its group's master moved to the cell) instead of one of its own.
+    void setFormulaCell(int r, int c, const QString& formula, std::uint32_t record = 0);
     void clearCell(int r, int c);
     // Shared formula groups (all, or the one with index si) become one formula per cell.
     void unshareFormulas(int si = -1);

@@ -3,6 +3,7 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/cellstore_edit.h"
 #include "platform/sheet/dates.h"
+#include "platform/sheet/filledcolumn.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/filestate.h"
@@ -182,11 +183,13 @@ void splitSharedForEdit(Worksheet* ws, const EditSpec& e) {
             head.text = formula::translateFormula(ws->formulas[master - 1].text, Notation::A1, g.ref.r1, g.ref.c1,
                                                   at.row - g.ref.r1, at.col - g.ref.c1);
             head.kind = FormulaRec::Shared;
+            head.spelled = ws->formulas[master - 1].spelled;
             head.si = nextSi++;
             head.rawAttrs = ws->formulas[master - 1].rawAttrs;
             head.ref = formatArea(part, false, false);
             FormulaRec child;
             child.kind = FormulaRec::Shared;
+            child.spelled = head.spelled;
             child.si = head.si;
             ws->formulas.push_back(std::move(head));
             p.master = std::uint32_t(ws->formulas.size());
@@ -197,6 +200,7 @@ void splitSharedForEdit(Worksheet* ws, const EditSpec& e) {
             // the first cell is deleted, or alone between the sides: its record is a plain one
             FormulaRec& m = ws->formulas[master - 1];
             m.kind = FormulaRec::Normal;
+            m.spelled = false;
             m.si = -1;
             m.ref.clear();
         }
@@ -740,6 +744,7 @@ void Worksheet::unshareFormulas(int si) {
                 continue;
             }
             f.kind = FormulaRec::Normal;
+            f.spelled = false;
             f.si = -1;
             f.ref.clear();
         }
@@ -747,7 +752,7 @@ void Worksheet::unshareFormulas(int si) {
     });
     // the children's records are held by no cell now
     for (FormulaRec& f : formulas)
-        if (f.kind == FormulaRec::Shared && f.text.isEmpty() && (si < 0 || f.si == si)) { f.kind = FormulaRec::Normal; f.si = -1; }
+        if (f.kind == FormulaRec::Shared && f.text.isEmpty() && (si < 0 || f.si == si)) { f.kind = FormulaRec::Normal; f.spelled = false; f.si = -1; }
     formulasChanged = true;
     wb_->calc().sheetChanged(this);
 }
@@ -919,15 +924,10 @@ void Range::AutoFill(const Range& destination, int type) const {
             step = 1;
             numberSeries = true;
         }
-        // formula lanes: the k-th source serves the targets m*len + k after the source start
-        std::vector<std::vector<QString>> filled(static_cast<std::size_t>(len));
-        for (int k = 0; values && k < len; ++k) {
-            if (text[std::size_t(k)].isEmpty()) continue;
-            const auto [r, c] = at(k);
-            const int dR = vertical ? len : 0, dC = vertical ? 0 : len;
-            const int nAfter = after > k ? (after - 1 - k) / len + 1 : 0;
-            filled[std::size_t(k)] = formula::translateFormulaSeries(text[std::size_t(k)], Notation::A1, r, c, dR, dC, nAfter);
-        }
+        // the copies of a formula filled down a column are held as one group; each copy's text
+        // is made when it is written (the source read once), not all of them first
+        FilledColumn column(ws_);
+        QString t;
         auto write = [&](int offset, int k, int m) {
             // offset: position relative to the source start; k: source index; m: repetition (1-based, negative before)
             const int r = vertical ? s.r1 + offset : s.r1 + lane;
@@ -939,17 +939,15 @@ void Range::AutoFill(const Range& destination, int type) const {
             if (!values) return;
             const QString& f = text[std::size_t(k)];
             if (!f.isEmpty()) {
-                QString t;
-                const auto& pre = filled[std::size_t(k)];
-                if (m > 0 && std::size_t(m - 1) < pre.size()) t = pre[std::size_t(m - 1)];
-                else {
-                    const auto [sr, sc] = at(k);
-                    t = formula::translateFormula(f, Notation::A1, sr, sc, r - sr, c - sc);
+                const auto [sr, sc] = at(k);
+                t = formula::translateFormula(f, Notation::A1, sr, sc, r - sr, c - sc);
+                if (vertical && m > 0) {
+                    if (column.put(r, c, t)) return;
+                } else {
+                    ws_->setFormulaCell(r, c, t);
                 }
-                ws_->setFormulaCell(r, c, t);
                 if (m > 0) {
                     // every copy of one source formula has the same parsed form
-                    const auto [sr, sc] = at(k);
                     if (auto pf = calc.sharedFormulaAt(ws_, sr, sc)) calc.seed(ws_, ws_->cells.formulaOf(r, c) - 1, r, c, t, pf);
                 }
                 return;
@@ -978,9 +976,14 @@ void Range::AutoFill(const Range& destination, int type) const {
             write(-j, k, m);
         }
     }
-    if (!formats) return;
-    ws_->maxCol = std::max(ws_->maxCol, d.c2);
-    ws_->touch();
+    if (formats) {
+        ws_->maxCol = std::max(ws_->maxCol, d.c2);
+        ws_->touch();
+    }
+    // a long filled-down column that reads only what lies above it needs no graph to be
+    // calculated (the check reads the sheet's formulas: a short fill is left to the graph)
+    constexpr int kLongFill = 4096;
+    if (values && vertical && after >= kLongFill) ws_->Parent()->calc().calculateInOrder(ws_, d);
 }
 
 } // namespace sheet

@@ -1,9 +1,11 @@
 #include "platform/sheet/model.h"
+#include "platform/sheet/filledcolumn.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celltext.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/formula/formula.h"
+#include "platform/sheet/lookedits.h"
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/typedinput.h"
 
@@ -43,8 +45,9 @@ QString cellText(const Worksheet* ws, int r, int c) {
 
 // A formula typed into a General cell whose result is a date (=DATE(...), =TODAY()) gives the
 // cell a date format, as a spreadsheet program does.
-void enterFormula(Worksheet* ws, int r, int c, const QString& formula) {
-    ws->setFormulaCell(r, c, formula);
+void enterFormula(Worksheet* ws, int r, int c, const QString& formula, FilledColumn* column = nullptr) {
+    if (column) column->put(r, c, formula);
+    else ws->setFormulaCell(r, c, formula);
     // looked at in place: a column of formulas pays no copies for it
     qsizetype i = 0;
     while (i < formula.size() && formula[i].isSpace()) ++i;
@@ -502,17 +505,16 @@ void Range::setFormulas(const std::function<void(int row, int col, QString& text
     ChangeScope change(ws_, a_);
     CalcScope calc(ws_->Parent());
     ws_->checkWritable(a_, false);
-    // the table grown once for a long column (and never by less than it would grow itself)
-    std::vector<FormulaRec>& table = ws_->formulas;
-    if (const std::size_t need = table.size() + std::size_t(RowsCount()) * std::size_t(ColumnsCount()); need > table.capacity())
-        table.reserve(std::max(need, table.capacity() * 2));
+    // a column of one formula moved down row by row is held as one group, not a record per cell
+    FilledColumn column(ws_);
     QString text;
     for (int r = a_.r1; r <= a_.r2; ++r)
         for (int c = a_.c1; c <= a_.c2; ++c) {
             formulaOf(r, c, text);
-            if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1));
+            if (text.startsWith('=') && text.size() > 1) enterFormula(ws_, r, c, text.mid(1), &column);
             else Range(ws_, Area{r, c, r, c}).setValue(text);
         }
+    column.close();
     // a filled-down column that reads only what lies above it needs no graph to be calculated
     ws_->Parent()->calc().calculateInOrder(ws_, a_);
 }
@@ -646,7 +648,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
             if (a.r1 <= a.r2 && a.c1 <= a.c2) ws_->maxCol = std::max(ws_->maxCol, a.c2);
         }
     }
-    ws_->touch();
+    touchLooks(*ws_);
 }
 
 QString Range::NumberFormat() const { return ws_->styles().numFmtCode(firstXf().numFmtId); }
@@ -879,8 +881,12 @@ void Range::ClearFormats() const {
     if (wholeRows(a_)) {
         for (int r = a_.r1; r <= a_.r2; ++r) if (::sheet::Row* row = ws_->cells.row(r)) { row->customFormat = false; row->style = 0; }
     }
-    UnMerge();
-    ws_->touch();
+    // merges across the range go; without any the merges stand as read
+    if (std::any_of(ws_->merges.begin(), ws_->merges.end(), [&](const Area& m) {
+            return !(m.r2 < a_.r1 || m.r1 > a_.r2 || m.c2 < a_.c1 || m.c1 > a_.c2);
+        }))
+        UnMerge();
+    touchLooks(*ws_);
 }
 
 void Range::Clear() const {

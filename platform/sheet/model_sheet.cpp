@@ -373,11 +373,13 @@ void Worksheet::setCell(int r, int c, const CellValue& v, bool keepFormula) {
     touch();
 }
 
-void Worksheet::setFormulaCell(int r, int c, const QString& formula) {
+void Worksheet::setFormulaCell(int r, int c, const QString& formula, std::uint32_t record) {
     releaseSharedMaster(r, c);
     Cell& cell = obtainCellWithLook(r, c);
     const std::uint32_t slot = cells.formulaOf(r, c);
-    if (slot && slot <= formulas.size() && formulas[slot - 1].kind == FormulaRec::Normal) {
+    if (record) {
+        cells.setFormulaOf(r, c, record);
+    } else if (slot && slot <= formulas.size() && formulas[slot - 1].kind == FormulaRec::Normal) {
         // the cell's own record takes the new text, so rewriting a formula does not grow the table
         FormulaRec& own = formulas[slot - 1];
         own.text = formula;

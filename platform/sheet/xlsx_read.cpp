@@ -1260,7 +1260,6 @@ void settleSharedFormulas(Worksheet& ws) {
 // a million texts. The copies a piece read (kFollowsAbove) join the formula above them; a short
 // run gives its copies their own texts back.
 void shareFilledColumns(Worksheet& ws) {
-    constexpr int kMinRun = 32;
     bool any = false;
     int nextSi = 0;
     for (const FormulaRec& f : ws.formulas) {
@@ -1275,7 +1274,7 @@ void shareFilledColumns(Worksheet& ws) {
     std::unordered_map<int, FilledRun> runs;
     auto close = [&](int col, FilledRun& run) {
         const auto n = int(run.members.size());
-        if (n >= kMinRun) {
+        if (n >= kMinSharedRun) {
             const int si = nextSi++;
             FormulaRec& master = ws.formulas[run.members[0] - 1];
             master.kind = FormulaRec::Shared;

@@ -1,5 +1,6 @@
 #include "platform/sheet/xlsx.h"
 
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
 #include "platform/sheet/sheeterror.h"
@@ -196,13 +197,14 @@ private:
     std::vector<std::string> prefixes_;
 };
 
-// The shared groups whose master cell is still there: the others cannot be written as formulas.
-QSet<int> sharedMasters(const Worksheet& ws) {
-    QSet<int> masters;
+// The shared groups whose master cell is still there, by si, with the master's record: the
+// others cannot be written as formulas.
+QHash<int, std::uint32_t> sharedMasters(const Worksheet& ws) {
+    QHash<int, std::uint32_t> masters;
     ws.cells.forEachRow([&](int, const Row& row) {
         for (const RowFormulas::Entry& e : row.formulas) {
             const FormulaRec& f = ws.formulas[e.slot - 1];
-            if (f.kind == FormulaRec::Shared && !f.text.isEmpty()) masters.insert(f.si);
+            if (f.kind == FormulaRec::Shared && !f.text.isEmpty() && !masters.contains(f.si)) masters.insert(f.si, e.slot);
         }
     });
     return masters;
@@ -212,7 +214,7 @@ QSet<int> sharedMasters(const Worksheet& ws) {
 // written side by side and joined.
 class CellWriter {
 public:
-    CellWriter(const Worksheet& ws, const PrefixScope& scope, const QSet<int>& masters, std::size_t& maxString)
+    CellWriter(const Worksheet& ws, const PrefixScope& scope, const QHash<int, std::uint32_t>& masters, std::size_t& maxString)
         : ws_(ws), scope_(scope), masters_(masters), maxString_(maxString) {}
 
     void write(std::string& o, int r1, int r2) {
@@ -300,7 +302,12 @@ private:
         o += '"';
         if (c.style) { o += " s=\""; xml::appendInt(o, c.style); o += '"'; }
         const FormulaRec* f = slot ? &ws_.formulas[slot - 1] : nullptr;
-        if (f && f->kind == FormulaRec::Shared && f->text.isEmpty() && !masters_.contains(f->si)) f = nullptr;
+        const QString* text = f ? &f->text : nullptr;
+        if (f && f->kind == FormulaRec::Shared && f->text.isEmpty()) {
+            const auto m = masters_.constFind(f->si);
+            if (m == masters_.constEnd()) f = nullptr;
+            else if (f->spelled && (text = spelledText(*m, r, c.col)) == nullptr) f = nullptr;
+        }
         const bool badNumber = c.type == CellType::Number && !std::isfinite(c.num);
         switch (c.type) {
         case CellType::String: o += f ? " t=\"str\"" : " t=\"s\""; break;
@@ -317,14 +324,16 @@ private:
         o += '>';
         if (f) {
             o += "<f";
-            if (f->kind == FormulaRec::Shared) o += " t=\"shared\"";
+            // a spelled group's cells are written each with its own formula
+            const bool shared = f->kind == FormulaRec::Shared && !f->spelled;
+            if (shared) o += " t=\"shared\"";
             else if (f->kind == FormulaRec::Array) o += " t=\"array\"";
             else if (f->kind == FormulaRec::DataTable) o += " t=\"dataTable\"";
-            if (!f->ref.isEmpty()) { o += " ref=\""; xml::appendEscaped(o, f->ref, true); o += '"'; }
-            if (f->kind == FormulaRec::Shared) { o += " si=\""; xml::appendInt(o, f->si); o += '"'; }
+            if (!f->ref.isEmpty() && !f->spelled) { o += " ref=\""; xml::appendEscaped(o, f->ref, true); o += '"'; }
+            if (shared) { o += " si=\""; xml::appendInt(o, f->si); o += '"'; }
             scope_.append(o, f->rawAttrs);
-            if (f->text.isEmpty()) o += "/>";
-            else { o += '>'; xml::appendEscaped(o, f->text); o += "</f>"; }
+            if (text->isEmpty()) o += "/>";
+            else { o += '>'; xml::appendEscaped(o, *text); o += "</f>"; }
         }
         switch (c.type) {
         case CellType::Number:
@@ -345,9 +354,26 @@ private:
         o += "</c>";
     }
 
+    // The formula of a spelled group's child at (r, c): its master's text moved there; null
+    // when the master's area cannot be read.
+    const QString* spelledText(std::uint32_t masterSlot, int r, int c) {
+        const FormulaRec& m = ws_.formulas[masterSlot - 1];
+        if (&m != spelledMaster_) {
+            if (!parseArea(m.ref, &spelledRef_)) return nullptr;
+            spelledMaster_ = &m;
+        }
+        spelled_ = formula::translateFormula(m.text, formula::Notation::A1, spelledRef_.r1, spelledRef_.c1,
+                                             r - spelledRef_.r1, c - spelledRef_.c1);
+        return &spelled_;
+    }
+
     const Worksheet& ws_;
     const PrefixScope& scope_;
-    const QSet<int>& masters_;
+    const QHash<int, std::uint32_t>& masters_;
+    // the text of a spelled group's child, its master's text moved to the cell
+    QString spelled_;
+    const FormulaRec* spelledMaster_ = nullptr;
+    Area spelledRef_;
     std::size_t& maxString_;
     std::string_view rowExtra_;
     std::string rowNum_;
@@ -863,7 +889,7 @@ struct SheetText {
     std::string head, tail;                        // tail empty and noData: the DOM holds no sheetData
     bool noData = false;
     std::optional<PrefixScope> scope;
-    QSet<int> masters;
+    QHash<int, std::uint32_t> masters;
 };
 
 // Brings the sheet's DOM and its parts up to date; the cells are written afterwards, for all
@@ -1032,6 +1058,19 @@ bool onlyViewChanged(const Worksheet& ws) {
            !f.pageDirty && !f.linksDirty && !f.condDirty && !f.shapesDirty && !f.tablesDirty && !f.commentsDirty;
 }
 
+// Whether the sheet's view written now comes out as the file holds it (a selection moved and
+// back, a tab chosen and left): then nothing of the part changes.
+bool viewAsStored(const Worksheet& ws, bool active) {
+    const pugi::xml_document& stored = *fileOf(ws).dom;
+    pugi::xml_document now;
+    now.reset(stored);
+    syncView(ws, now.child("worksheet"), active);
+    std::ostringstream a, b;
+    stored.save(a, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    now.save(b, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return a.str() == b.str();
+}
+
 // A sheet stored with its head apart gets the new head and keeps its rows as stored: another
 // sheet taking the selected tab does not make a million-line sheet be written again.
 bool replaceSheetHead(Package& pkg, const QString& part, const SheetText& text) {
@@ -1056,6 +1095,7 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         const bool wasSelected = sv.attribute("tabSelected").as_bool();
         const bool isNew = so.part != fileOf(ws).part;
         if (!isNew && !fileOf(ws).dirty && !fileOf(ws).viewDirty && wasSelected == active && st.pkg.hasBytes(so.part)) continue;
+        if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && viewAsStored(ws, active)) continue;
         SheetText text = prepareSheet(so, active, st, no, wb.styles());
         if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && replaceSheetHead(st.pkg, so.part, text)) continue;
         rewrites.push_back({&so, std::move(text)});

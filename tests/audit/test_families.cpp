@@ -202,7 +202,7 @@ void expectEquityFromBalances(const audit::RunOutcome& o, sheet::Workbook& book)
             for (const auto& [c, bc] : {std::pair{2, 2}, {3, 4}, {4, 8}, {5, 7}, {6, 10}})
                 EXPECT_EQ(x2.Cells(x2First + int(i), c).Value(), balances.Cells(br, bc).Value()) << x << " column " << c;
         }
-        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btClosingCredit), 0.005) << x;
+        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btClosingCredit).toDouble(), 0.005) << x;
     }
 }
 
@@ -221,13 +221,13 @@ void expectExpensesFromBalances(const audit::RunOutcome& o) {
         for (std::size_t i = 0; i < listed.size(); ++i) {
             const int r = 10 + int(i);
             EXPECT_EQ(text(x2, r, 1), s.name(listed[i]).trimmed()) << x;
-            EXPECT_NEAR(number(x2, QStringLiteral("N%1").arg(r)), s.amount(listed[i], layout::btYearDebit), 0.005) << x << r;
+            EXPECT_NEAR(number(x2, QStringLiteral("N%1").arg(r)), s.amount(listed[i], layout::btYearDebit).toDouble(), 0.005) << x << r;
             EXPECT_EQ(text(x1, r + 1, 1), text(x2, r, 1));
             EXPECT_NEAR(number(x1, QStringLiteral("B%1").arg(r + 1)), number(x2, QStringLiteral("N%1").arg(r)), 0.005);
             sum += number(x2, QStringLiteral("N%1").arg(r));
         }
-        EXPECT_NEAR(sum, s.amount(r0, layout::btYearDebit), 0.005) << x;
-        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btYearDebit), 0.005) << x;
+        EXPECT_NEAR(sum, s.amount(r0, layout::btYearDebit).toDouble(), 0.005) << x;
+        EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btYearDebit).toDouble(), 0.005) << x;
     }
 }
 

@@ -61,7 +61,7 @@ struct Papers {
         run.random = audit::RandomSource(7);
         run.progress = [this](const QString& t) { progress << t; };
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& q) {
-            const QString code = q.account.section(QLatin1Char(' '), 0, 0);
+            const QString code = q.accountCode;
             requested << code;
             if (sheet::Worksheet* old = wb.findSheet(ledgers::kDetailSheet)) wb.deleteSheet(old);
             sheet::Worksheet& ws = *wb.addSheet(ledgers::kDetailSheet);
@@ -278,7 +278,7 @@ TEST(Payables, CreditorTablesGrowPastEighteenAndNumberOn) {
             }
             // the total is the items' (inserted rows inside its range)
             detail.Calculate();
-            double total = n ? 0 : p.run.snapshot.amount(p.rowOf(code), layout::btClosingCredit);
+            double total = n ? 0 : p.run.snapshot.cellNumber(p.rowOf(code), layout::btClosingCredit);
             for (int k = 1; k <= n; ++k) total += 1000 * k + 1 - 10 * k + 100 * k;
             EXPECT_NEAR(detail.Cells(30 + inserted, 8).Value().asNumber(), total, 1e-6);
         }
@@ -293,8 +293,8 @@ TEST(Payables, ALevelTwoWithTwoChildrenIsListedOnceAndCountedOnce) {
     const char* order[] = {"224101", "22410101", "22410102", "224102"};
     for (int i = 0; i < 4; ++i) expectSame(fj2.Cells(12 + i, 2).Value(), p.balance(QString::fromLatin1(order[i]), layout::btName), order[i]);
     p.papers->Calculate();
-    const double both = p.run.snapshot.amount(p.rowOf(QStringLiteral("224101")), layout::btClosingCredit) +
-                        p.run.snapshot.amount(p.rowOf(QStringLiteral("224102")), layout::btClosingCredit);
+    const double both = p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("224101")), layout::btClosingCredit) +
+                        p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("224102")), layout::btClosingCredit);
     EXPECT_DOUBLE_EQ(fj2.Cells(30, 8).Value().asNumber(), both);
     EXPECT_DOUBLE_EQ(p.sheet("FJ1").Cells(35, 3).Value().asNumber(), both);
     EXPECT_DOUBLE_EQ(p.sheet("FJ").Cells(10, 2).Value().asNumber(), both);   // the lead's 期末未审数
@@ -376,7 +376,7 @@ TEST(Taxes, TheKindsTableOnFG2) {
         for (int i = 0; i < 4; ++i) expectSame(fg2.Cells(row, 2 + i).Value(), p.balance(QString::fromLatin1(code), from[i]), code);
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(fg2.Cells(25, 2 + i).Value().asNumber(),
-                         p.run.snapshot.amount(p.rowOf(QStringLiteral("222107")), from[i]) + p.run.snapshot.amount(p.rowOf(QStringLiteral("222108")), from[i]));
+                         p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("222107")), from[i]) + p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("222108")), from[i]));
     for (int c = 2; c <= 5; ++c) EXPECT_TRUE(fg2.Cells(11, c).Value().isEmpty());   // the account's own row is not written
     EXPECT_TRUE(fg2.Cells(12, 2).Value().isEmpty());
 }

@@ -45,13 +45,13 @@ audit::RunOutcome runLiabilities(const QString& folder) {
 double number(const CellValue& v) { return v.isNumber() ? v.asNumber() : v.asText().toDouble(); }
 
 // The lines of an account's 2025 ledger as "year-month|voucher|amount".
-QSet<QString> ledgerLines(const QString& account) {
+QSet<QString> ledgerLines(const audit::PaperAccount& account) {
     ledgers::LedgerBuildRequest r = auditui::ledgerBase(app::state());
-    r.account = account;
+    audit::setRequestAccount(r, account);
     r.startYear = r.endYear = 2025;
     r.generalLedger = false;
     sheet::Workbook& wb = *app::state().link.g_workbook;
-    EXPECT_TRUE(ledgers::buildLedger(wb, r).written) << account.toStdString();
+    EXPECT_TRUE(ledgers::buildLedger(wb, r).written) << account.text().toStdString();
     sheet::Worksheet& ws = *wb.findSheet(ledgers::kDetailSheet);
     QSet<QString> out;
     for (int row = 6; !ws.Cells(row, 1).Text().isEmpty(); ++row) {
@@ -64,7 +64,7 @@ QSet<QString> ledgerLines(const QString& account) {
 }
 
 // Every line of a check table is a line of the ledger.
-void expectLinesOf(sheet::Worksheet& check, const QString& account) {
+void expectLinesOf(sheet::Worksheet& check, const audit::PaperAccount& account) {
     const QSet<QString> lines = ledgerLines(account);
     int n = 0;
     for (int r = 12; !check.Cells(r, 2).Text().isEmpty(); ++r, ++n)
@@ -82,7 +82,7 @@ struct Balance {
         ADD_FAILURE() << "no row " << code.toStdString();
         return 0;
     }
-    double at(const QString& code, layout::BalanceTableColumn c) const { return s.amount(row(code), c); }
+    double at(const QString& code, layout::BalanceTableColumn c) const { return s.cellNumber(row(code), c); }
 };
 
 } // namespace
@@ -124,9 +124,9 @@ TEST(LiabilitiesRun, TheSampleAccountSet) {
     for (const char* hidden : {"FA", "FC", "FE", "FH", "FI", "FJ"}) EXPECT_EQ(p.Sheets(QString::fromLatin1(hidden))->Visible(), sheet::xlSheetHidden) << hidden;
     for (const char* shown : {"CC1", "CC2", "FD", "FD6", "FF5", "FG5-2"}) EXPECT_EQ(p.Sheets(QString::fromLatin1(shown))->Visible(), sheet::xlSheetVisible) << shown;
     // the sampled lines are their accounts' lines of 2025, with their counter accounts
-    expectLinesOf(*p.Sheets(QStringLiteral("FD6")), o.run.ledgerAccount(b.row(QStringLiteral("2202"))));
-    expectLinesOf(*p.Sheets(QStringLiteral("FF5")), o.run.ledgerAccount(b.row(QStringLiteral("2211"))));
-    expectLinesOf(*p.Sheets(QStringLiteral("FG5-2")), o.run.ledgerAccount(b.row(QStringLiteral("2221"))));
+    expectLinesOf(*p.Sheets(QStringLiteral("FD6")), o.run.account(b.row(QStringLiteral("2202"))));
+    expectLinesOf(*p.Sheets(QStringLiteral("FF5")), o.run.account(b.row(QStringLiteral("2211"))));
+    expectLinesOf(*p.Sheets(QStringLiteral("FG5-2")), o.run.account(b.row(QStringLiteral("2221"))));
     EXPECT_FALSE(p.Sheets(QStringLiteral("FD6"))->Cells(12, 5).Text().isEmpty());
     resetProgram();
 }
@@ -159,7 +159,7 @@ TEST(LiabilitiesRun, TheFixtureBookCopiesItsBalancesAndRepeatsForASeed) {
     for (int k = 1; k <= 22; ++k)
         for (const auto& [c, from] : std::initializer_list<std::pair<int, layout::BalanceTableColumn>>{
                  {5, layout::btOpeningCredit}, {6, layout::btYearDebit}, {7, layout::btYearCredit}, {8, layout::btClosingCredit}})
-            EXPECT_DOUBLE_EQ(number(fj2.Cells(11 + k, c).Value()), o.run.snapshot.amount(first + k, from)) << k;
+            EXPECT_DOUBLE_EQ(number(fj2.Cells(11 + k, c).Value()), o.run.snapshot.cellNumber(first + k, from)) << k;
     EXPECT_EQ(fj2.Cells(34, 1).Text(), QStringLiteral("合计"));
     // the loans' ledger lines with the interest over row 11
     sheet::Worksheet& fa2 = *p.Sheets(QStringLiteral("FA2"));

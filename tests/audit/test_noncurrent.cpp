@@ -120,7 +120,7 @@ struct Papers {
         run.info = completeRecord();
         run.random = audit::RandomSource(7);
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& r) {
-            const QString c = r.account.section(QLatin1Char(' '), 0, 0);
+            const QString c = r.accountCode;
             asked << c;
             askedYears.push_back(r.startYear);
             if (sheet::Worksheet* old = wb.findSheet(QStringLiteral("明细账"))) wb.deleteSheet(old);

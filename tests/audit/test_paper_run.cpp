@@ -5,6 +5,8 @@
 
 #include "audit/families.h"
 #include "audit/state.h"
+#include "workbook/layout/cells.h"
+#include "platform/sheet/address.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,40 @@ TEST(PaperRunScan, CodesTrimmedNumbersAndSubAccounts) {
     EXPECT_EQ(s.paperAccounts, QStringLiteral("\u3000银行存款\u3000短期投资"));
     // amounts are kept as read
     EXPECT_DOUBLE_EQ(s.values(6, layout::btOpeningDebit).asNumber(), 1);
+}
+
+// A snapshot cell as an amount in cents (the one rounding of the system) and as the number a
+// paper writes (as read); a value beyond any amount ends the run naming its cell.
+TEST(BalanceSnapshotAmounts, CentsForComputingTheCellsOwnNumberForWriting) {
+    audit::BalanceSnapshot s;
+    s.values = sheet::Block(6, layout::btColumnCount);
+    const struct {
+        sheet::CellValue cell;
+        qint64 cents;
+        double written;
+    } cases[] = {
+        {sheet::CellValue(), 0, 0},
+        {sheet::CellValue::number(1234.5), 123450, 1234.5},
+        {sheet::CellValue::number(0.1 + 0.2), 30, 0.1 + 0.2},             // a sum's last bits stay in the cell
+        {sheet::CellValue::number(0.004), 0, 0.004},                      // below a cent: no movement
+        {sheet::CellValue::text(QStringLiteral("1000.25")), 100025, 1000.25},
+        {sheet::CellValue::text(QStringLiteral("1,000.25")), 100, 1},                   // text reads as VB reads it
+        {sheet::CellValue::text(QStringLiteral("-12")), -1200, -12},
+        {sheet::CellValue::text(QStringLiteral("无")), 0, 0},
+    };
+    for (const auto& c : cases) {
+        s.values(6, layout::btClosingDebit) = c.cell;
+        EXPECT_EQ(s.amount(6, layout::btClosingDebit).cents(), c.cents) << layout::cellText(c.cell).toStdString();
+        EXPECT_EQ(s.cellNumber(6, layout::btClosingDebit), c.written) << layout::cellText(c.cell).toStdString();
+    }
+    EXPECT_TRUE(s.amount(9, layout::btClosingDebit).isZero());   // past the used range
+    s.values(6, layout::btClosingDebit) = sheet::CellValue::number(1e300);
+    try {
+        (void)s.amount(6, layout::btClosingDebit);
+        ADD_FAILURE() << "no failure";
+    } catch (const audit::PaperFailure& e) {
+        EXPECT_TRUE(e.message().contains(sheet::columnName(layout::btClosingDebit) + QStringLiteral("6"))) << e.message().toStdString();
+    }
 }
 
 TEST(PaperRunScan, RowCountEndsAtTheLastAccountFromRowTen) {
@@ -379,7 +415,7 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
     std::vector<ledgers::LedgerBuildRequest> asked;
     f.members[0].procedure = [](audit::PaperRun& run) {
         ledgers::LedgerBuildRequest r = run.ledger;
-        r.account = run.ledgerAccount(run.accountRow.value(QStringLiteral("货币资金")));
+        audit::setRequestAccount(r, run.account(run.accountRow.value(QStringLiteral("货币资金"))));
         r.startYear = r.endYear = run.auditYear();
         run.requestLedger(r);
     };
@@ -394,6 +430,7 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
     const audit::RunOutcome o = audit::generatePapers(q);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].account, QStringLiteral("1001          库存现金"));
+    EXPECT_EQ(asked[0].accountCode, QStringLiteral("1001"));   // the code as the snapshot holds it, not read back
     EXPECT_EQ(asked[0].startYear, 2025);
     EXPECT_EQ(told, QStringList{QStringLiteral("科目1001在2025年没有凭证")});
     EXPECT_FALSE(o.completed);

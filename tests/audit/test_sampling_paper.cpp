@@ -208,6 +208,33 @@ TEST(SamplingPaper, SmallSidesFillTheirTables) {
     }
 }
 
+// A side total wider than its column would show as #### in every spreadsheet program: its
+// column widens to the shown total and never narrows below the template's width.
+TEST(SamplingPaper, TheSideTotalsShowInFull) {
+    struct Case {
+        const char* what;
+        double debit, credit;
+    };
+    const Case cases[] = {{"millions on both sides", 6472061.15, 4558550.43}, {"small totals", 70, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book b({Line{QStringLiteral("记-1"), c.debit, std::nullopt, 1}, Line{QStringLiteral("记-2"), std::nullopt, c.credit, 1}});
+        const double templateWidth[] = {b.templ->Columns(6).ColumnWidth(), b.templ->Columns(8).ColumnWidth()};
+        const audit::SamplingPaperResult r = b.run();
+        ASSERT_EQ(r.end, audit::PaperEnd::Written) << r.message.toStdString();
+        Worksheet& p = *r.paper;
+        int k = 0;
+        for (const char* cell : {"F7", "H7"}) {
+            SCOPED_TRACE(cell);
+            const sheet::Range total = p.RangeA1(QString::fromLatin1(cell));
+            const QString shown = total.Text();
+            EXPECT_FALSE(shown.contains(QLatin1Char('#'))) << shown.toStdString();
+            EXPECT_GE(total.ColumnWidth(), double(shown.size()));
+            EXPECT_GE(total.ColumnWidth(), templateWidth[k++]);
+        }
+    }
+}
+
 // The counter account comes from where the ledger has it: I of the three-column ledger (with
 // its caption or, from older builders, without), none in a multi-column ledger, whose I onwards
 // are its analysis columns (their amounts never stand in for a counter account).

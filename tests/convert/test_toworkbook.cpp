@@ -77,6 +77,7 @@ struct ToWorkbook : ::testing::Test {
         o.mdbPath = mdb;
         o.programFolder = home.path();
         o.now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
+        o.talk = ui::facadeTalk();
         return o;
     }
     QStringList xlsmFiles() const { return QDir(home.path()).entryList({QStringLiteral("*.xlsm")}, QDir::Files); }

@@ -38,7 +38,7 @@ struct Set {
         for (const QString& m : journalMerges) j.RangeA1(m).Merge();
     }
     import::RunOutcome run() {
-        import::ImportRun r(wb, map, stepFailed, importRunning);
+        import::ImportRun r(wb, map, stepFailed, importRunning, ui::facadeTalk());
         import::FullImportOptions options;
         options.random01 = [] { return 0.0; };   // a drawn code is the first of its range
         return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);

@@ -40,7 +40,7 @@ struct Set {
         importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journal);
     }
     import::RunOutcome run(const std::vector<import::TidyCommand>& tidyUp) {
-        import::ImportRun r(wb, map, stepFailed, importRunning);
+        import::ImportRun r(wb, map, stepFailed, importRunning, ui::facadeTalk());
         import::FullImportOptions options;
         options.tidyUp = tidyUp;
         return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);

@@ -56,9 +56,10 @@ struct Probe {
     bool eventsInChart = true;
 
     ImportRun run(sheet::Workbook* wb) {
-        ImportRun r(wb, map, stepFailed, importRunning);
+        ui::Talk talk = ui::facadeTalk();
+        talk.progress = [this](const QString& c) { captions << c; };
+        ImportRun r(wb, map, stepFailed, importRunning, std::move(talk));
         r.accountingSystem = 10;
-        r.progress = [this](const QString& c) { captions << c; };
         return r;
     }
     import::StepFn step(const QString& name, bool fails = false) {
@@ -134,6 +135,52 @@ TEST(ImportSteps, AnExceptionStillClearsTheRunFlagAndSwitchesOn) {
     EXPECT_TRUE(app.EnableEvents);
     EXPECT_TRUE(app.ScreenUpdating);
     EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
+}
+
+TEST(ImportSteps, TheRunAsksAndTellsThroughItsRequestAlone) {
+    // the facade's answerer sees nothing: the question and the messages go to the run's talk,
+    // with the box's flags and title as the user sees them
+    auto said = [](const QString& text, int flags, const QString& title) {
+        return QStringLiteral("%1 | %2 | %3").arg(text).arg(flags).arg(title);
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        ui::ScriptedAnswerer facade;
+        sheet::Application app;
+        sheet::Workbook* wb = blankSet(app);
+        const QStringList before = ownSheets(*wb);
+        Probe p;
+        QStringList told;
+        ui::Talk talk;
+        talk.show = [&](const QString& text, int flags, const QString& title) {
+            told << said(text, flags, title);
+            return flags == ui::vbYesNo && !yes ? int(ui::vbNo) : int(ui::vbYes);
+        };
+        ImportRun run(wb, p.map, p.stepFailed, p.importRunning, talk);
+        const std::vector<ImportStep> steps{{QStringLiteral("PickImportWorkbook"), import::PickImportWorkbook, QString()},
+                                            {QStringLiteral("CheckImportable"), import::CheckImportable, QString()}};
+        const import::RunOutcome out = import::runImportSteps(steps, run);
+        QStringList expected{said(import::text::confirmOverwrite(), ui::vbYesNo, import::text::kConfirmTitle)};
+        if (yes) expected << said(import::text::importStarted(), ui::vbOKOnly | ui::vbSystemModal, QString());
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(facade.shown().size(), 0u);
+        EXPECT_EQ(out.completed, yes);
+        EXPECT_EQ(out.stoppedAt, yes ? QString() : QStringLiteral("CheckImportable"));
+        EXPECT_EQ(ownSheets(*wb), before);
+    }
+    // a run without a talk shows nothing and takes no answer for a Yes
+    ui::ScriptedAnswerer facade;
+    sheet::Application app;
+    sheet::Workbook* wb = blankSet(app);
+    Probe p;
+    ImportRun run(wb, p.map, p.stepFailed, p.importRunning, ui::Talk());
+    const import::RunOutcome out =
+        import::runImportSteps({{QStringLiteral("PickImportWorkbook"), import::PickImportWorkbook, QString()},
+                                {QStringLiteral("CheckImportable"), import::CheckImportable, QString()}},
+                               run);
+    EXPECT_FALSE(out.completed);
+    EXPECT_FALSE(run.confirmed);
+    EXPECT_EQ(facade.shown().size(), 0u);
 }
 
 TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage) {

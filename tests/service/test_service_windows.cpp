@@ -8,6 +8,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "service/hooks.h"
 #include "service/ui/form9005.h"
 #include "service/ui/form9007.h"
@@ -69,7 +70,7 @@ struct ServicePages : AppWindowTest {
             panelShown = true;
         };
         app::hooks().endProgram = record("endProgram");
-        setup::registerUpgradeMacro(app::spreadsheetApplication(), QStringLiteral("墨枢/1.0"));
+        setup::registerUpgradeMacro(app::spreadsheetApplication(), QStringLiteral("墨枢/1.0"), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
     }
     void TearDown() override {
         sys::setShellRecorder(nullptr);

@@ -1,7 +1,8 @@
 // booktool generate and dbtool generate of the same arguments write the same book: the same
 // chart rows with their openings, items and quantity settings, the same items and item
-// openings, and the same voucher lines in order with their items, quantities and cash-flow
-// items, the database marking exactly the closing vouchers' lines; the data check passes them.
+// openings, and the same voucher lines in order with their account names, items, quantities
+// and cash-flow items, the database marking exactly the closing vouchers' lines; the data check
+// passes them.
 
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -41,7 +42,7 @@ struct Account {
 
 struct Line {
     double date = 0;
-    QString number, summary, code;
+    QString number, summary, code, name;
     qint64 debit = 0, credit = 0;
     qint64 quantityDebit = 0, quantityCredit = 0, unitPrice = 0;
     QString item;
@@ -63,7 +64,8 @@ struct ItemOpening {
 
 std::ostream& operator<<(std::ostream& os, const Account& a) { return os << a.code.toStdString() << " " << a.name.toStdString(); }
 std::ostream& operator<<(std::ostream& os, const Line& l) {
-    return os << l.number.toStdString() << " " << l.code.toStdString() << " " << l.debit << "/" << l.credit << " "
+    return os << l.number.toStdString() << " " << l.code.toStdString() << " " << l.name.toStdString() << " " << l.debit
+              << "/" << l.credit << " "
               << l.item.toStdString() << " " << l.quantityDebit << "/" << l.quantityCredit << " " << l.cashFlow;
 }
 std::ostream& operator<<(std::ostream& os, const Item& i) { return os << i.code.toStdString() << " " << i.name.toStdString(); }
@@ -143,7 +145,8 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
             const sheet::CellValue date = voucherSheet->Cells(r, 1).Value();
             if (!date.isNumber()) break;
             bookLines.push_back({date.asNumber(), text(voucherSheet->Cells(r, 2).Value()), text(voucherSheet->Cells(r, 3).Value()),
-                                 text(voucherSheet->Cells(r, 4).Value()), money(voucherSheet->Cells(r, 6).Value()),
+                                 text(voucherSheet->Cells(r, 4).Value()), text(voucherSheet->Cells(r, 5).Value()),
+                                 money(voucherSheet->Cells(r, 6).Value()),
                                  money(voucherSheet->Cells(r, 7).Value()), quantity(voucherSheet->Cells(r, 10).Value()),
                                  quantity(voucherSheet->Cells(r, 11).Value()), money(voucherSheet->Cells(r, 12).Value()),
                                  text(voucherSheet->Cells(r, 13).Value()), int(money(voucherSheet->Cells(r, 17).Value()) / 100)});
@@ -169,8 +172,8 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
         db::Recordset lines(conn, QStringLiteral("SELECT * FROM 凭证表") + store::kVoucherOrder);
         for (; !lines.Eof(); lines.MoveNext()) {
             dbLines.push_back({lines.Field(0).number(), str(lines.Field(1)), str(lines.Field(2)), str(lines.Field(3)),
-                               money(lines.Field(5)), money(lines.Field(6)), quantity(lines.Field(9)), quantity(lines.Field(10)),
-                               money(lines.Field(11)), str(lines.Field(12)),
+                               str(lines.Field(4)), money(lines.Field(5)), money(lines.Field(6)), quantity(lines.Field(9)),
+                               quantity(lines.Field(10)), money(lines.Field(11)), str(lines.Field(12)),
                                lines.Field(16).isNumber() ? int(lines.Field(16).number()) : 0});
             dbClosing.push_back(lines.Field(21).isNumber() && lines.Field(21).number() == 1);
             // the derived fields agree with the date and the number
@@ -265,7 +268,8 @@ TEST(GeneratedBooks, BothWritersGiveTheSameBookForEverySystem) {
             EXPECT_EQ(releases, 0);
         }
         EXPECT_EQ(std::count(dbClosing.begin(), dbClosing.end(), true) > 0, true);
-        // 科目名称 holds the full name in the database
+        // 科目名称 holds the account's full name in both, as voucher entry writes it: the
+        // cash-flow identification matches the counter-line's name
         const db::Variant name = conn.scalar(QStringLiteral("SELECT 科目名称 FROM 凭证表 WHERE 科目代码 LIKE '1002%' LIMIT 1"));
         EXPECT_TRUE(str(name).startsWith(QStringLiteral("银行存款"))) << str(name).toStdString();
     }

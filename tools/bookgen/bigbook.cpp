@@ -105,7 +105,9 @@ sheet::Workbook* writeWorkbookBook(sheet::Application& app, const SystemBook& bo
         v(row, 2) = CellValue::text(QStringLiteral("记-%1").arg(r.voucher));
         v(row, 3) = CellValue::text(r.summary);
         v(row, 4) = CellValue::number(book.chart[r.account].code.toDouble());
-        v(row, 5) = CellValue::text(book.chart[r.account].name);
+        // the full name, as voucher entry writes it in either format (the cash-flow items are
+        // found by the counter-line's name)
+        v(row, 5) = CellValue::text(book.chart[r.account].fullName);
         if (r.debit) v(row, 6) = CellValue::number(double(r.debit) / 100);
         if (r.credit) v(row, 7) = CellValue::number(double(r.credit) / 100);
         if (r.quantityDebit) v(row, layout::vcQuantityDebit) = CellValue::number(double(r.quantityDebit) / 10000);

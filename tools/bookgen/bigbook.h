@@ -6,7 +6,8 @@
 // up to `accounts` (a third under income and expense accounts), a balanced opening, about
 // `lines` lines of business vouchers over the twelve months of `year` (and of the year
 // before with `years` 2), and at each month's end a closing voucher into the result account
-// with 结转 in its summary: the book of systembook.h, which dbbook.h writes as a database.
+// with 结转 in its summary: the book of systembook.h, which dbbook.h writes as a database
+// (科目名称 on every voucher line the account's full name, in both).
 
 #include <functional>
 

@@ -15,6 +15,7 @@
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
+#include "workbook/vouchers/ui/entryshow.h"
 
 #include <cstdio>
 
@@ -90,7 +91,7 @@ int depreciateCommand(const QStringList& args) {
     try {
         sheet::Workbook* wb = openAccountSet(args[1]);
         // the typing aids name the accounts of the new lines, as in the program
-        vouchers::registerProcedures(app::spreadsheetApplication());
+        vouchers::registerProcedures(app::spreadsheetApplication(), {}, vouchers::ui::entryShow());
         sheet::Worksheet* assets = wb->findSheet(layout::kFixedAssetSheet);
         if (!assets) throw sheet::SheetError(QStringLiteral("账套文件中没有工作表“固定资产表”。"));
         const sheet::Range l2 = assets->Cells(2, 12);

@@ -5,9 +5,10 @@
 #include "import/recognise.h"
 #include "import/run.h"
 #include "import/state.h"
-#include "tools/ui/importtidyup.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
+#include "tools/ui/importtidyup.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 
@@ -85,7 +86,8 @@ int runCommand(const QStringList& args) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(args[1]);
         app::AppState& as = app::state();
-        import::ImportRun run(wb, import::state().g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning);
+        import::ImportRun run(wb, import::state().g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning,
+                              ui::facadeTalk());
         run.accountingSystem = as.params.g_accountingSystem;
         outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         chart = run.chart;

@@ -88,6 +88,7 @@ int protect(const QStringList& a) {
         return finish(wb, false, a[2]);
     }
     q.workbook = wb;
+    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -102,6 +103,7 @@ int unprotect(const QStringList& a) {
         return finish(wb, false, a[2]);
     }
     q.workbook = wb;
+    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -126,13 +128,11 @@ int setupCommand(const QStringList& a) {
         int first = 0, last = 0;
         if (!toInt(a[2], &first) || !toInt(a[3], &last)) return 2;
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders), a[5]);
+        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)), a[5]);
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);
-        if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return finish(wb, false, a[2]);
-        const app::AppState& as = app::state();
-        return finish(wb, setup::resetReportLines(wb, as.params.g_accountingSystem, as.flags.g_importRunning == -1), a[2]);
+        return finish(wb, setup::resetReportLines(app::state()), a[2]);
     }
     if (cmd == QLatin1String("mark-used") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);

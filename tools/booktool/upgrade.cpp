@@ -2,6 +2,7 @@
 
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/layout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
@@ -48,6 +49,8 @@ int upgradeCommand(const QStringList& args) {
         QElapsedTimer step;
         step.start();
         if (timing()) o.bar = [&step](int x) { std::printf("  进度 %d：%lld 毫秒\n", x, step.restart()); };
+        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+        o.tellPlain = ui::tellBox(ui::vbOKOnly);
         const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
         const qint64 upgraded = t.elapsed();
         if (timing()) std::printf("打开：%lld 毫秒，升级并保存：%lld 毫秒\n", opened, upgraded);
@@ -73,7 +76,7 @@ int copyOlderCommand(const QStringList& args) {
             std::fprintf(stderr, "旧账套文件中没有凭证表：%s\n", qPrintable(args[2]));
             return 1;
         }
-        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older);
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
         if (!r.completed) return 1;
         current->SaveAs(QFileInfo(args[3]).absoluteFilePath());
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());

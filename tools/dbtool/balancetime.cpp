@@ -6,6 +6,7 @@
 #include "database/books/scan.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/flexgrid.h"
 
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ int balanceTimeCommand(const QStringList& args) {
     request.checks = false;
     t.restart();
     const dbbooks::DbRun run = dbbooks::runDbBalances(request);
-    dbbooks::showDbRunMessages(run.result.report);
+    dbbooks::showDbRunMessages(run.result.report, ui::facadeTalk());
     const qint64 engineMs = t.elapsed();
     const dbbooks::DbBalanceResult& r = run.result;
     if (!r.report.ok()) {

@@ -135,8 +135,8 @@ int incomeStatementCommand(const QStringList& args) {
     const dbstatements::IncomeHeading heading{dbwindow::periodText(dbwindow::PeriodText::C, year, month),
                                               dbstatements::incomeUnitLine(as.params.g_unitName, itemName)};
     sheet::Application& xl = app::spreadsheetApplication();
-    sheet::Workbook* wb = kind == QLatin1String("is-se") ? dbstatements::exportIncome(xl, *cells, heading)
-                                                         : dbstatements::exportActivity(xl, *cells, heading);
+    sheet::Workbook* wb = kind == QLatin1String("is-se") ? dbstatements::exportIncome(xl, *cells, heading, ui::facadeTalk())
+                                                         : dbstatements::exportActivity(xl, *cells, heading, ui::facadeTalk());
     if (!wb) return 1;
     wb->SaveAs(out);
     std::printf("已保存：%s\n", qPrintable(out));

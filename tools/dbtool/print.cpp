@@ -56,7 +56,7 @@ int printVouchersCommand(const QStringList& args) {
         }
         // the print workbook opens in the program's one spreadsheet application and stays
         // out of the attachment
-        sheet::Workbook* book = dbvouchers::printVouchers(app::spreadsheetApplication(), mdb, keys).book();
+        sheet::Workbook* book = dbvouchers::printVouchers(app::spreadsheetApplication(), mdb, keys, ui::facadeTalk()).book();
         if (!book) return 1;
         sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
         if (!sheet) return 1;

@@ -153,7 +153,7 @@ int statementCommand(const QStringList& args) {
             // the page's 导出 on the grid the page would show, its labels as the dialog wrote them
             sheet::Workbook* wb = dbstatements::exportCashFlow(
                 app::spreadsheetApplication(), cashForm, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month),
-                QStringLiteral("编制单位： ") + as.params.g_unitName);
+                QStringLiteral("编制单位： ") + as.params.g_unitName, ui::facadeTalk());
             if (!wb) return 1;
             wb->SaveAs(out);
             std::printf("已保存：%s\n", qPrintable(out));

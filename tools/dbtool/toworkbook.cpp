@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "convert/toworkbook.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 
 #include <QFileInfo>
@@ -27,6 +28,7 @@ int toWorkbookCommand(const QStringList& args) {
     o.saveAs = QFileInfo(args[2]).absoluteFilePath();
     // the template's work folder lies beside OUT, the only file written
     o.programFolder = QFileInfo(o.saveAs).absolutePath();
+    o.talk = ui::facadeTalk();
     sheet::Application app;
     const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
     if (r.outcome != convert::ToWorkbookResult::Completed) return 1;

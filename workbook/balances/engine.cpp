@@ -4,7 +4,6 @@
 #include "accounting/reportline.h"
 #include "common/accountingsystem.h"
 #include "common/amount.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/hooks.h"

@@ -35,10 +35,4 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
 // The summary engine: the report month's debits and credits of every account that moved.
 SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequest& rq);
 
-// What a command does at its edge (its handler reads the request of the program state,
-// app/core/balancerequest.h). Shows what a run left to say as its engine always has: the
-// notices in order, then the failure, and points at the row of 项目核算表 the failure names. A failure that ends the
-// command is thrown as ui::CommandStop. True when the run has its rows.
-bool showRunMessages(sheet::Workbook& wb, const RunMessages& run);
-
 } // namespace balances

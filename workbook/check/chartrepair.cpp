@@ -5,6 +5,7 @@
 #include "workbook/check/structure.h"
 
 #include "workbook/layout/codestructure.h"
+#include "platform/sheet/lookedits.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -14,6 +15,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 namespace check {
 
@@ -212,6 +214,10 @@ void chartRepair(StepContext& ctx) {
     if (chart->ProtectContents()) ctx.fail(lockedSheetText(layout::kChartSheet));
     if (items && items->ProtectContents()) ctx.fail(lockedSheetText(layout::kItemSheet));
     QString failure;
+    // formats set as they stood leave the sheets to be copied as stored
+    sheet::LookEdits chartLooks(*chart);
+    std::optional<sheet::LookEdits> itemLooks;
+    if (items) itemLooks.emplace(*items);
     try {
         ChartRepair(ctx, *chart, items).run();
     } catch (const std::exception& e) {

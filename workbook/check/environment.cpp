@@ -6,7 +6,6 @@
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/macros.h"
@@ -60,7 +59,7 @@ void environmentCheck(StepContext& ctx) {
         ctx.inform(macroText());
         ui::tryStep([&] {
             if (ctx.request().openUpgrade) ctx.request().openUpgrade();
-            else ui::MsgBox(notInThisVersionText(QStringLiteral("Excel数据文件升级")), ui::vbOKOnly | ui::vbSystemModal);
+            else if (ctx.request().tell) ctx.request().tell(notInThisVersionText(QStringLiteral("Excel数据文件升级")));
         });
     }
     const QString old = versionWarning(app.Caption(), app.Version());

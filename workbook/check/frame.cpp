@@ -1,7 +1,6 @@
 #include "workbook/check/frame.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/steps.h"
@@ -140,6 +139,11 @@ QString missingSheetText(const QString& sheet) {
         .arg(sheet);
 }
 
+// A message of the frame's own; a failure to show it ends nothing.
+void say(const StepRequest& request, const QString& text) {
+    if (request.tell) ui::tryStep([&] { request.tell(text); });
+}
+
 bool completionDue(const StepInfo& info, const StepRequest& r) {
     switch (info.when) {
     case Completion::UnlessBatch: return !r.batch;
@@ -220,7 +224,7 @@ StepResult runStep(const StepRequest& request, StepId id) {
     StepResult result;
     const StepInfo& info = stepInfo(id);
     if (!stepAvailable(id)) {
-        ui::tryStep([&] { ui::MsgBox(notInThisVersionText(info.caption), ui::vbOKOnly | ui::vbSystemModal); });
+        say(request, notInThisVersionText(info.caption));
         return result;
     }
     const StepBody body = bodies()[id];
@@ -229,7 +233,7 @@ StepResult runStep(const StepRequest& request, StepId id) {
     if (!wb) {
         const QString text = QStringLiteral("错误提示：  没有找到已打开的账套文件，无法运行%1。").arg(info.caption);
         notify(id, MessageKind::Failure, text);
-        ui::tryStep([&] { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); });
+        say(request, text);
         result.failure = text;
         return result;
     }
@@ -264,11 +268,11 @@ StepResult runStep(const StepRequest& request, StepId id) {
     if (!failure.isEmpty()) {
         result.failure = failure;
         notify(id, MessageKind::Failure, failure);
-        ui::tryStep([&] { ui::MsgBox(failure, ui::vbOKOnly | ui::vbSystemModal); });
+        say(request, failure);
     } else if (completion && completionDue(info, request)) {
         result.completionShown = true;
         notify(id, MessageKind::Completion, info.completion);
-        ui::tryStep([&] { ui::MsgBox(info.completion, ui::vbOKOnly | ui::vbSystemModal); });
+        say(request, info.completion);
     }
     return result;
 }
@@ -286,7 +290,7 @@ bool StepContext::ask(const QString& finding, const QString& tail) {
     ++findings_;
     const QString text = finding + tail;
     tell(MessageKind::Prompt, text);
-    return ui::MsgBox(text, ui::vbYesNo, findingTitle()) == ui::vbYes;
+    return request_.ask && request_.ask(text);
 }
 
 void StepContext::prompt(const QString& finding, const QString& tail) {
@@ -296,21 +300,21 @@ void StepContext::prompt(const QString& finding, const QString& tail) {
 void StepContext::inform(const QString& text) {
     ++findings_;
     tell(MessageKind::Information, text);
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    if (request_.tell) request_.tell(text);
 }
 
 void StepContext::stop(const QString& text, bool withCompletion) {
     result_.stop = text;
     ++findings_;
     tell(MessageKind::Stop, text);
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    if (request_.tell) request_.tell(text);
     end(withCompletion);
 }
 
 void StepContext::fail(const QString& text) {
     result_.failure = text;
     tell(MessageKind::Failure, text);
-    ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal);
+    if (request_.tell) request_.tell(text);
     end(false);
 }
 

@@ -2,8 +2,8 @@
 // The steps of the data-check window (数据检查与格式修复) and the frame every step runs in.
 //
 // A step is one check or repair of the account-set workbook, started by its button on
-// Form9200, by a runner (runners.h) or by an importer. It reports only to the user (message
-// boxes, yellow marks) and leaves its repairs in the workbook; it tells its caller nothing.
+// Form9200, by a runner (runners.h) or by an importer. It reports only to the user (the
+// request's ask and tell, yellow marks) and leaves its repairs in the workbook; it tells its caller nothing.
 //
 // Adding a step: write its body as `void body(check::StepContext&)` in a file of its own and
 // register it with one line in installSteps() (steps.cpp):
@@ -124,6 +124,11 @@ struct StepRequest {
     // Opens the upgrade window (the environment check offers it when the workbook has no macros);
     // empty: the "not in this version" notice.
     std::function<void()> openUpgrade;
+    // How the step talks to the user; the handler passes the message boxes. `ask` shows a
+    // finding prompt (Yes/No, titled findingTitle(), not system-modal; true: Yes; empty: No),
+    // `tell` every other message (OK only, system-modal; empty: unsaid).
+    std::function<bool(const QString&)> ask;
+    std::function<void(const QString&)> tell;
 };
 
 // What a step leaves for its caller to keep.
@@ -148,9 +153,9 @@ StepResult runStep(const StepRequest& request, StepId id);
 // The step running now (the innermost one); nullopt between steps.
 std::optional<StepId> currentStep();
 
-// What a step tells the user, as the frame hands it to the message boxes. Observers (the
-// command-line tool, tests) see every message of a step with its kind; the answers still come
-// from the dialogs facade.
+// What a step tells the user, as the frame hands it to the request's ask and tell. Observers
+// (the command-line tool, tests) see every message of a step with its kind; the answers still
+// come from the request's ask.
 enum class MessageKind {
     Prompt,        // a finding prompt (Yes/No)
     Information,   // a finding as an information message; the step goes on
@@ -188,7 +193,7 @@ struct Hooks {
 };
 Hooks& hooks();
 
-// What a step body works with. Messages go through the dialogs facade; end(), stop(),
+// What a step body works with. Messages go through the request's ask and tell; end(), stop(),
 // fail() and a No to prompt() leave the body at once (by an exception of the frame's own)
 // and run the closing block, so never call them inside ui::tryStep, which would swallow it.
 class StepContext {

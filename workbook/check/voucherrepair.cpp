@@ -4,6 +4,7 @@
 #include "workbook/check/voucher.h"
 
 #include "platform/sheet/formula/formula.h"
+#include "platform/sheet/lookedits.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
@@ -130,7 +131,10 @@ private:
             int p = kProbeFrom;
             while (p <= r + kProbeReach && p <= last_) p += kProbeStep;
             if (n > p) {
-                ws_.RowsRange(p, n).Delete(sheet::xlShiftUp);
+                // blank rows that only carry looks lose them in place: deleting them would move
+                // nothing, but would make the sheet be read and written anew
+                if (sheet::rowsHoldOnlyLooks(ws_, p, n, voucherTable())) ws_.RowsRange(p, n).ClearFormats();
+                else ws_.RowsRange(p, n).Delete(sheet::xlShiftUp);
                 r = p - 1;
             }
         }
@@ -139,16 +143,22 @@ private:
         if (last_ + 6 <= r) ws_.RowsRange(last_ + 6, r + 10).Delete(sheet::xlShiftUp);
     }
 
-    // The table holding B5, else the sheet's table with its header in row 2.
+    // The table holding B5, else the sheet's table with its header in row 2; -1 for none.
+    int voucherTable() {
+        const std::vector<sheet::TableInfo>& tables = ws_.ListObjects();
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const Area& a = tables[i].ref;
+            if (a.r1 <= 5 && a.r2 >= 5 && a.c1 <= L::vcNumber && a.c2 >= L::vcNumber) return int(i);
+        }
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (tables[i].ref.r1 == L::kHeaderRow) return int(i);
+        return -1;
+    }
+
+    // The voucher table over the header row down to five rows under the last line.
     void resizeTable() {
         std::vector<sheet::TableInfo>& tables = ws_.ListObjects();
-        int chosen = -1;
-        for (std::size_t i = 0; i < tables.size() && chosen < 0; ++i) {
-            const Area& a = tables[i].ref;
-            if (a.r1 <= 5 && a.r2 >= 5 && a.c1 <= L::vcNumber && a.c2 >= L::vcNumber) chosen = int(i);
-        }
-        for (std::size_t i = 0; i < tables.size() && chosen < 0; ++i)
-            if (tables[i].ref.r1 == L::kHeaderRow) chosen = int(i);
+        const int chosen = voucherTable();
         if (chosen < 0) return;
         const Area want{L::kHeaderRow, L::vcDate, last_ + 5, U};
         const Area& now = tables[std::size_t(chosen)].ref;
@@ -246,6 +256,9 @@ void voucherRepair(StepContext& ctx) {
     if (!ws) ctx.fail(missingVoucherSheetText());
     // nothing changes unless the sheet can be written (the frame lifted a protection of ours)
     if (ws->ProtectContents()) ctx.fail(lockedSheetText(L::kVoucherSheet));
+    // the fills, borders and number formats are set over again: a sheet that had them all
+    // already is not changed by them, and its part is copied as stored on the save
+    sheet::LookEdits looks(*ws);
     VoucherRepair(ctx, *ws).run();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -263,7 +262,7 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
         xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
-        const QString code = accountCodeOf(spec.account);
+        const QString code = spec.code();
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在科目列表中选择一个科目。"));
         const bool quantity = quantityFormat(spec.format);
         const int format = quantity ? spec.format : ThreeColumn;
@@ -333,7 +332,6 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     }
     times.reading = lastPhaseTimes().reading + clock.restart();
 
-    const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);
     OutputRequest req;
     req.format = format;
     req.generalLedger = spec.generalLedger;
@@ -346,6 +344,13 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     req.auxCategory = start.auxCategory;
     req.itemName = spec.itemName;
     if (multi) req.multi = &columns;
+    // chosen years: their rows alone are kept as they are built
+    if (!wholeSpan(req) && req.startYear > 0) {
+        in.chosenFrom = req.startYear;
+        in.chosenTo = req.endYear;
+        req.linesChosen = true;
+    }
+    const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);
     c.sheet = layoutLedger(lines, account, req);
     if (c.sheet.lastRow() + 20 > sheet::kMaxRows)
         stop(QStringLiteral("    提示：科目 %1 的明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")

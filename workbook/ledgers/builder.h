@@ -73,6 +73,10 @@ private:
 // What one ledger is asked for, and the account set's parameters it needs.
 struct LedgerBuildRequest {
     QString account;                // the list line (or the requested account): its code counts
+    // The account's code when the caller holds it as a value (the audit papers): taken as it
+    // is. Empty: the code of `account`.
+    QString accountCode;
+    QString code() const { return accountCode.isEmpty() ? accountCodeOf(account) : accountCode; }
     bool requested = false;         // another window asked for it: its pick cells are cleared after
     int format = ThreeColumn;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
     bool generalLedger = false;     // 总账 (formats 2 and 3 are always detail ledgers)

@@ -5,7 +5,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/paths.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -25,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <utility>
 
 namespace ledgers {
 
@@ -98,6 +98,21 @@ void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* 
     ui::tryStep([&] { a.setActiveWorkbook(&wb); });
 }
 
+namespace {
+
+// The copy of `ws` after the last sheet of `target`, under its own name; on a failure `target`
+// is as it was.
+sheet::Worksheet* copyAfterLast(sheet::Worksheet& ws, sheet::Workbook& target) {
+    sheet::Worksheet* copy = ws.CopyTo(&target);
+    if (!copy || copy->Name() != ws.Name()) {
+        if (copy) target.deleteSheet(copy);
+        throw sheet::SheetError(QStringLiteral("工作表“%1”未能移到导出文件中").arg(ws.Name()));
+    }
+    return copy;
+}
+
+} // namespace
+
 void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet::Workbook& target) {
     // Each sheet leaves `from` once its copy is in, so the two books never hold the ledgers
     // twice; a failure copies the moved ones back into their places.
@@ -111,12 +126,7 @@ void moveSheetsAfterLast(sheet::Workbook& from, const QStringList& names, sheet:
             if (exportFault()) exportFault()(QStringLiteral("move"), i);
             sheet::Worksheet* ws = from.Sheets(names[i]);
             const int index = ws->Index();
-            sheet::Worksheet* copy = ws->CopyTo(&target);
-            if (!copy || copy->Name() != names[i]) {
-                if (copy) target.deleteSheet(copy);
-                throw sheet::SheetError(QStringLiteral("工作表“%1”未能移到导出文件中").arg(names[i]));
-            }
-            moved.push_back({copy, index});
+            moved.push_back({copyAfterLast(*ws, target), index});
             from.deleteSheet(ws);
         }
     } catch (...) {
@@ -191,12 +201,28 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
     return plan;
 }
 
+ExportFile openExport(sheet::Workbook& wb, const ExportPlan& plan) {
+    ExportFile result;
+    result.stop = stopOf([&] {
+        sheet::Application& xl = applicationOf(plan.application, wb);
+        const QString& path = plan.path;
+        sheet::Workbook* exportBook = xl.OpenAs(plan.fetched, path);
+        result.exportBook = exportBook;
+        xl.setActiveWorkbook(&wb);
+        if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));
+        if (!exportBook->findSheet(kContentsSheet))
+            stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
+    });
+    return result;
+}
+
 ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& spec, const ExportPlan& plan,
-                              const std::function<void(int i, const QString& line)>& progress,
+                              sheet::Workbook& exportBook, const std::function<void(int i, const QString& line)>& progress,
                               const std::function<void(int category, LedgerBuildRequest& ledger)>& pickItem) {
     ExportBuild result;
     QElapsedTimer clock;
     clock.start();
+    qint64 moving = 0;
     result.stop = stopOf([&] {
         sheet::Application& xl = applicationOf(spec.ledger.application, wb);
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
@@ -204,8 +230,19 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
         const int n = int(lines.size());
         const QStringList kept = spec.items ? exportedItemLines(lines) : QStringList();
         const QSet<QString> exported(kept.cbegin(), kept.cend());
+        // The ledger last copied into the export file stays in the set, active, until the next
+        // is built beside it: every sheet the set holds costs each later ledger, and the next
+        // one goes where it would go with all of them kept.
+        sheet::Worksheet* previous = nullptr;
+        const auto letGo = [&] {
+            if (!previous) return;
+            QElapsedTimer t;
+            t.start();
+            wb.deleteSheet(std::exchange(previous, nullptr));
+            moving += t.elapsed();
+        };
         {
-            // let go of the tables' copy before the move and the save
+            // let go of the tables' copy before the save
             const LedgerBlocks blocks = readLedgerBlocks(wb, lines);
             for (int i = 0; i < n; ++i) {
                 const QString& line = lines[i];
@@ -246,12 +283,22 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
                 result.built << name;
                 ui::tryStep([&] { wb.deleteName(QStringLiteral("hh")); });
                 ui::tryStep([&] { wb.deleteName(QStringLiteral("aa")); });
+                letGo();
+                QElapsedTimer t;
+                t.start();
+                if (exportFault()) exportFault()(QStringLiteral("move"), int(result.built.size()) - 1);
+                copyAfterLast(*ws, exportBook);
+                xl.setActiveWorkbook(&wb);   // the copy made the export file active
+                previous = ws;
+                moving += t.elapsed();
             }
         }
+        letGo();
         ExportTimes& times = lastExportTimes();
         times = ExportTimes();
         times.ledgers = int(result.built.size());
-        times.building = clock.elapsed();
+        times.moving = moving;
+        times.building = clock.elapsed() - moving;
         xl.DisplayAlerts = true;
         if (result.built.isEmpty())
             stop(spec.items ? QStringLiteral("    提示：列表中的辅助核算项目都没有期初余额和凭证，没有可导出的明细账，导出没有进行。")
@@ -260,34 +307,23 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
     return result;
 }
 
-ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built) {
-    ExportFinish result;
-    result.stop = stopOf([&] {
-        sheet::Application& xl = applicationOf(plan.application, wb);
-        const QString& path = plan.path;
-        sheet::Workbook* exportBook = xl.OpenAs(plan.fetched, path);
-        result.exportBook = exportBook;
-        if (!exportBook) stop(QStringLiteral("    提示：导出文件“%1”未能打开。").arg(QDir::toNativeSeparators(path)));
-        xl.setActiveWorkbook(exportBook);
-        if (!exportBook->findSheet(kContentsSheet))
-            stop(QStringLiteral("    提示：导出模板中没有工作表【总目录】，无法生成目录。"));
+std::optional<Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook) {
+    return stopOf([&] {
+        sheet::Application& xl = applicationOf(plan.application, exportBook);
         ExportTimes& times = lastExportTimes();
         QElapsedTimer clock;
         clock.start();
-        moveSheetsAfterLast(wb, built, *exportBook);
-        times.moving = clock.restart();
         xl.EnableEvents = true;
         xl.DisplayAlerts = true;
         xl.ScreenUpdating = true;
-        xl.setActiveWorkbook(exportBook);
+        xl.setActiveWorkbook(&exportBook);
         xl.Run(QStringLiteral("shanchudaima10"));
-        exportBook->Sheets(kContentsSheet)->Activate();
+        exportBook.Sheets(kContentsSheet)->Activate();
         times.contents = clock.restart();
         if (exportFault()) exportFault()(QStringLiteral("save"), 0);
-        exportBook->Save();
+        exportBook.Save();
         times.saving = clock.elapsed();
     });
-    return result;
 }
 
 namespace {

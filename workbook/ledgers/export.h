@@ -1,7 +1,7 @@
 #pragma once
 // The bulk export of the ledger tab (导出电子账本): the ledger of every listed account,
-// built one after another with the ledger builder, moved into one print workbook made from
-// the export template, with a table of contents on 总目录.
+// built one after another with the ledger builder, each moved into one print workbook made
+// from the export template as it is built, with a table of contents on 总目录.
 
 #include "workbook/ledgers/auxledger.h"
 
@@ -52,7 +52,18 @@ struct ExportPlan {
 };
 ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec);
 
-// Step three: the ledgers, one after another, renamed 明细账1, 明细账2 ... in the account set.
+// Step three: the export file, opened from the fetched template (it takes its name only when
+// saved); the account set's workbook is the active one again.
+struct ExportFile {
+    std::optional<Stop> stop;
+    sheet::Workbook* exportBook = nullptr;   // also after a stop, for the undo
+};
+ExportFile openExport(sheet::Workbook& wb, const ExportPlan& plan);
+
+// Step four: the ledgers, one after another, renamed 明细账1, 明细账2 ... and copied after the
+// last sheet of `exportBook` as each is built. A ledger leaves the account set once the next
+// one is built: the set holds at most two, and each is placed, and the set's active sheet left,
+// as when every ledger stayed in the set until the end.
 // `progress` is told each line before its ledger is built; `pickItem` may set the item of an
 // account with items in the single-item mode (category given), as the list click asks.
 struct ExportBuild {
@@ -61,16 +72,11 @@ struct ExportBuild {
     std::vector<Stop> skipped;      // the stops of ledgers left out, in order, to be told
 };
 ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& spec, const ExportPlan& plan,
-                              const std::function<void(int i, const QString& line)>& progress,
+                              sheet::Workbook& exportBook, const std::function<void(int i, const QString& line)>& progress,
                               const std::function<void(int category, LedgerBuildRequest& ledger)>& pickItem = {});
 
-// Step four: the built sheets move into the opened export file, 总目录 is filled and the file
-// saved. `exportBook` is the open export file (also after a stop, for the undo).
-struct ExportFinish {
-    std::optional<Stop> stop;
-    sheet::Workbook* exportBook = nullptr;
-};
-ExportFinish finishExport(sheet::Workbook& wb, const ExportPlan& plan, const QStringList& built);
+// Step five: 总目录 is filled and the export file saved.
+std::optional<Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook);
 
 // After a stop past step two: the ledger sheets built come out of the account set, the export
 // file is closed and removed.
@@ -94,8 +100,8 @@ struct ExportTimes {
 };
 ExportTimes& lastExportTimes();
 
-// Tests force a failure: called with "move" before sheet i (0-based) moves, and with "save"
-// before the export file is saved.
+// Tests force a failure: called with "move" before sheet i (0-based) moves into the export
+// file, and with "save" before the export file is saved.
 std::function<void(const QString& stage, int i)>& exportFault();
 
 } // namespace ledgers

@@ -454,7 +454,7 @@ private:
         }
         o.field(18) = CellValue::number(foreign_.toDouble());
         if (in_.multi) o.mc = std::move(openings_);
-        lines.push_back(std::move(o));
+        push(std::move(o));
     }
 
     void total(const accounting::LedgerRow& w) {
@@ -477,7 +477,7 @@ private:
         balanceFields(t, w);
         if (in_.multi)
             for (PeriodSums<Amount>& c : columnSums_) t.mc.push_back(CellValue::number(c.close(w).first.toDouble()));
-        lines.push_back(std::move(t));
+        push(std::move(t));
     }
 
     // The line's amount in the column of the child that heads its branch; a line of the
@@ -544,8 +544,39 @@ private:
         quantitySums_.add(qDr, qCr);
         balanceFields(d, w);
         if (in_.multi) distribute(d, l.code, l.dr, l.cr);
-        lines.push_back(std::move(d));
+        push(std::move(d));
     }
+
+    // A row into the lines; with chosen years, as chosenYears keeps it: the rows before them
+    // only as the one the opening carries, the rows after them not at all.
+    void push(LedgerLine&& l) {
+        if (!in_.chosenFrom) {
+            lines.push_back(std::move(l));
+            return;
+        }
+        const int year = l.year();
+        if (year < in_.chosenFrom) {
+            carried_ = std::move(l);
+            return;
+        }
+        if (!opened_) open(&l);
+        if (year <= in_.chosenTo) lines.push_back(std::move(l));
+    }
+
+public:
+    // The opening of chosen years without a row in or after them.
+    void finish() {
+        if (in_.chosenFrom && !opened_) open(nullptr);
+    }
+
+private:
+    void open(const LedgerLine* next) {
+        opened_ = true;
+        if (std::optional<LedgerLine> o = chosenYearsOpening(carried_ ? &*carried_ : nullptr, next, in_.chosenFrom)) lines.push_back(std::move(*o));
+    }
+
+    std::optional<LedgerLine> carried_;
+    bool opened_ = false;
 };
 
 // Each line of 凭证表 up to the last dated row, with its code; an empty row is passed over
@@ -624,6 +655,7 @@ std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const rea
     b.lines.reserve(rows.size() + rows.size() / 4 + 8);
     b.opening(chart, vouchers, itemOpenings);
     b.scan(vouchers, rows);
+    b.finish();
     return std::move(b.lines);
 }
 

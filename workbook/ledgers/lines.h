@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,15 @@ struct LineInput {
     LedgerPolicy::Opening openingRule = LedgerPolicy::Opening::Chart;
     LedgerPolicy::ItemOpening itemOpeningRule = LedgerPolicy::ItemOpening::Level;
     const MultiColumns* multi = nullptr;   // the multi-column ledger's columns
+    // Chosen years (0: every line): the lines come out as chosenYears cuts them, and the ones
+    // outside them are never kept, so a ledger of one year costs that year's rows.
+    int chosenFrom = 0, chosenTo = 0;
 };
+
+// The opening row of chosen years: the balance of `carried` (the last row before `startYear`;
+// none when there is none or its balance is empty or 0), in the month of `next` (the first row
+// in or after it) when that falls in `startYear`, else in January.
+std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const LedgerLine* next, int startYear);
 
 // The columns of 凭证表 the builder reads.
 std::vector<int> voucherColumns();

@@ -29,22 +29,24 @@ CellValue exchangeRate(const CellValue& amount, const CellValue& foreign) {
     return CellValue::number(vb::Round(value(amount) / value(foreign), 4));
 }
 
+std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const LedgerLine* next, int startYear) {
+    if (!carried || layout::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return std::nullopt;
+    LedgerLine o;
+    o.kind = RowKind::Opening;
+    o.field(1) = next && next->year() == startYear ? next->field(1) : CellValue::text(QString::number(startYear) + QStringLiteral("-01"));
+    o.field(2) = CellValue::number(1);
+    o.field(4) = CellValue::text(openingLabel());
+    for (int f : {7, 8, 13, 14, 18}) o.field(f) = carried->field(f);
+    return o;
+}
+
 std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear) {
     std::vector<LedgerLine> out;
     const LedgerLine* carried = nullptr;
     bool opened = false;
     auto open = [&](const LedgerLine* next) {
         opened = true;
-        if (!carried || layout::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return;
-        LedgerLine o;
-        o.kind = RowKind::Opening;
-        o.field(1) = next && next->year() == startYear
-                         ? next->field(1)
-                         : CellValue::text(QString::number(startYear) + QStringLiteral("-01"));
-        o.field(2) = CellValue::number(1);
-        o.field(4) = CellValue::text(openingLabel());
-        for (int f : {7, 8, 13, 14, 18}) o.field(f) = carried->field(f);
-        out.push_back(std::move(o));
+        if (std::optional<LedgerLine> o = chosenYearsOpening(carried, next, startYear)) out.push_back(std::move(*o));
     };
     for (const LedgerLine& l : lines) {
         const int y = l.year();
@@ -102,7 +104,7 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
     const bool general = r.generalLedger && !quantity;
     std::vector<LedgerLine> chosen;
     const std::vector<LedgerLine>* lines = &all;
-    if (!wholeSpan(r)) {
+    if (!wholeSpan(r) && !r.linesChosen) {
         chosen = chosenYears(all, r.startYear, r.endYear);
         lines = &chosen;
     }

@@ -25,6 +25,8 @@ struct OutputRequest {
     QString itemName;
     // The multi-column ledger (format 4 on 明细账): its child columns and fill mode.
     const MultiColumns* multi = nullptr;
+    // The lines are the chosen years' already (buildLines cut them): not cut again.
+    bool linesChosen = false;
 };
 
 // The finished sheet in memory.

@@ -1,7 +1,6 @@
 #include "workbook/setup/copyolder.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/sheetcopy.h"
@@ -13,8 +12,6 @@ namespace setup {
 using namespace sheet;
 
 namespace {
-int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
-
 // The sheet of the older workbook replaces the current one's, arriving visible before the
 // current workbook's active sheet.
 Worksheet* replaceSheet(Workbook& current, Worksheet& from) {
@@ -34,7 +31,11 @@ Workbook* olderWorkbook(Workbook& current) {
     return nullptr;
 }
 
-CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const std::function<void(const QString&)>& beforeStep) {
+CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const std::function<void(const QString&)>& tell,
+                                      const std::function<void(const QString&)>& beforeStep) {
+    auto msg = [&tell](const QString& text) {
+        if (tell) tell(text);
+    };
     CopyOlderResult res;
     SwitchesOff switches(*current.Parent());
     Worksheet* from = older.findSheet(layout::kVoucherSheet);

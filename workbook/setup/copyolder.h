@@ -27,9 +27,11 @@ struct CopyOlderResult {
     bool showFloatingWindow = false;        // the copy completed: the caller shows the floating button
 };
 
-// Copies from `older` into `current`. Messages through the dialogs facade: the stops, the
-// list of failures, "数据复制完成…" when everything arrived. beforeStep: tests make a step fail.
+// Copies from `older` into `current`. Messages through `tell` (the handler passes the message
+// box, OK only, system-modal; empty: unsaid): the stops, the list of failures, "数据复制完成…"
+// when everything arrived. beforeStep: tests make a step fail.
 CopyOlderResult copyFromOlderWorkbook(sheet::Workbook& current, sheet::Workbook& older,
+                                      const std::function<void(const QString&)>& tell,
                                       const std::function<void(const QString&)>& beforeStep = {});
 
 // The unit-name formula written into A2 of the copied fixed-asset sheet (R1C1).

@@ -1,7 +1,6 @@
 #include "workbook/setup/namerefresh.h"
 
 #include "accounting/chart.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -137,6 +136,9 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
             if (code.isNumber()) byNumber.insert(code.asNumber(), found);
             return found;
         };
+        auto tell = [&](const QString& text) {
+            if (request.tell) request.tell(text);
+        };
         int unmatched = 0;
         bool stopped = false;   // the sixth unmatched code: the rows after keep their names
         for (int i = 1; i <= codes.rows(); ++i) {
@@ -147,11 +149,10 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
                 if (stopped || layout::isBlank(code)) continue;
                 const int r = start + i - 1;
                 if (++unmatched <= 5) {
-                    ui::MsgBox(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"),
-                               ui::vbOKOnly | ui::vbSystemModal);
+                    tell(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"));
                     continue;
                 }
-                ui::MsgBox(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"), ui::vbOKOnly | ui::vbSystemModal);
+                tell(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"));
                 stopped = true;
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <exception>
 #include <QString>
+#include <functional>
 
 namespace readers {
 class SheetColumns;
@@ -31,6 +32,9 @@ struct NameRefreshRequest {
     sheet::Workbook* workbook = nullptr;
     int lastVoucherRow = 0;                // the last voucher row as attached
     double start = 0, end = 0;
+    // The unmatched codes' messages; the handler passes the message box (OK only,
+    // system-modal). Empty: unsaid.
+    std::function<void(const QString&)> tell;
 };
 struct NameRefreshResult {
     int lastVoucherRow = 0;                // raised to the first data row when below it

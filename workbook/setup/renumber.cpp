@@ -1,7 +1,6 @@
 #include "workbook/setup/renumber.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -159,7 +158,8 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
     return plan;
 }
 
-bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders, const std::function<void()>& beforeMessage) {
+bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders, const std::function<void()>& beforeMessage,
+                      const std::function<void(const QString&)>& tell) {
     QString report;
     const bool done = ui::runCommand([&] {
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
@@ -194,7 +194,7 @@ bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool 
         report += QStringLiteral("，重命名了 %1 个附件扫描文件夹。").arg(plan.renames.size());
     });
     if (beforeMessage) beforeMessage();
-    if (done) ui::MsgBox(report, ui::vbOKOnly | ui::vbSystemModal);
+    if (done && tell) tell(report);
     return done;
 }
 

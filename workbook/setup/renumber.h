@@ -32,9 +32,10 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
 
 // Command1_Click's work on the workbook it attached (nullptr: none is open): plans, renames the
 // folders (all or none), writes the numbers with events off, and reports the rows changed and
-// the folders renamed (after `beforeMessage`, the window's own step). With `folders` false the
-// attachment folders are left alone. True when done.
+// the folders renamed through `tell` (after `beforeMessage`, the window's own step; the handler
+// passes the message box, OK only, system-modal). With `folders` false the attachment folders
+// are left alone. True when done.
 bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders = true,
-                      const std::function<void()>& beforeMessage = {});
+                      const std::function<void()>& beforeMessage = {}, const std::function<void(const QString&)>& tell = {});
 
 } // namespace setup

@@ -1,6 +1,5 @@
 #include "workbook/setup/reportlines.h"
 
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -202,8 +201,9 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
     return out;
 }
 
-bool resetReportLines(sheet::Workbook* wb, int system, bool silent) {
-    if (!silent && ui::MsgBox(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!")) != ui::vbYes) return false;
+bool resetReportLines(sheet::Workbook* wb, int system, const std::function<bool(const QString&)>& ask,
+                      const std::function<void(const QString&)>& tell) {
+    if (ask && !ask(kReportLinesQuestion)) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
@@ -227,8 +227,8 @@ bool resetReportLines(sheet::Workbook* wb, int system, bool silent) {
         writeChanged(*chart, layout::kFirstDataRow, lines.edits);
         unmatched = lines.unmatched;
     });
-    if (done && !silent)
-        ui::MsgBox(unmatched ? QStringLiteral("更新完成！如果有部分一级科目无法自动设置默认报表行次值，请联系软件客服或手动设置。") : QStringLiteral("重设所有一级或二级科目的报表行次完成。"), ui::vbOKOnly | ui::vbSystemModal);
+    if (done && tell)
+        tell(unmatched ? QStringLiteral("更新完成！如果有部分一级科目无法自动设置默认报表行次值，请联系软件客服或手动设置。") : QStringLiteral("重设所有一级或二级科目的报表行次完成。"));
     return done;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/net/net.h"
 #include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -34,8 +33,6 @@ constexpr int kSchemeTwoChartRows = 170; // scheme 2 grows or shrinks the chart 
 // The template's voucher and item-opening tables hold 26 rows; longer copies grow them by
 // whole rows inserted inside the table.
 constexpr int kTemplateTableRows = 26;
-
-int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 Worksheet& sheetOf(Workbook& wb, const QString& name) { return *wb.Sheets(name); }
 
@@ -131,6 +128,7 @@ public:
 private:
     void status(const QString& s) const { if (one_ && o_.status) o_.status(s); }
     void bar(int x) const { if (o_.bar) o_.bar(x); }
+    void msg(const QString& text) const { if (o_.tell) o_.tell(text); }
 
     Workbook& old_;
     const UpgradeOptions& o_;
@@ -155,7 +153,7 @@ bool UpgradeRun::fetchTemplate() {
     switches_.emplace(app_);
     const FetchedTemplate t = fetchAndOpenTemplate(
         app_, {kUpgradeTemplate, o_.programFolder, o_.now, QStringLiteral("升级"), [this](int x) { bar(x); },
-               [this](const QString& s) { status(s); }, o_.fetch});
+               [this](const QString& s) { status(s); }, o_.fetch, o_.tell});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;
@@ -177,7 +175,7 @@ bool UpgradeRun::checkWorkbooks() {
     Worksheet* newVouchers = nb_->findSheet(kVoucherSheet);
     if (newVouchers && !newVouchers->Cells(kFirstDataRow, vcDate).Text().isEmpty()) {
         msg(kTemplateHoldsDataMessage);
-        ui::MsgBox(newVouchers->Cells(kFirstDataRow, vcDate).Text());
+        if (o_.tellPlain) o_.tellPlain(newVouchers->Cells(kFirstDataRow, vcDate).Text());
         return false;
     }
     return true;
@@ -433,7 +431,7 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     if (!fetched) {
         t.path.clear();
         t.message = kDownloadFailedMessage;
-        msg(t.message);
+        if (f.tell) f.tell(t.message);
         if (f.status) f.status(QString());
         return t;
     }
@@ -441,7 +439,7 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
         t.book = app.OpenAs(fetchedPath, t.path);
     } catch (const std::exception& e) {
         t.message = QStringLiteral("提示：最新版本的excel数据文件模板无法打开，%1已停止。\n原因：%2").arg(f.command, QString::fromUtf8(e.what()));
-        msg(t.message);
+        if (f.tell) f.tell(t.message);
         return t;
     }
     if (f.bar) f.bar(2800);
@@ -472,9 +470,9 @@ QString upgradeMacroMessage(const QString& caption) {
                           "Excel数据文件的升级：请使用“软件设置”中的“Excel文件升级向导”。").arg(version);
 }
 
-void registerUpgradeMacro(Application& application, const QString& caption) {
-    layout::registerWorkbookMacro(application, kUpgradeMacro, [caption](Application&) {
-        ui::MsgBox(upgradeMacroMessage(caption), ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
+void registerUpgradeMacro(Application& application, const QString& caption, std::function<void(const QString&)> tell) {
+    layout::registerWorkbookMacro(application, kUpgradeMacro, [caption, tell](Application&) {
+        if (tell) tell(upgradeMacroMessage(caption));
     });
 }
 

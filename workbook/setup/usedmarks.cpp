@@ -1,7 +1,6 @@
 #include "workbook/setup/usedmarks.h"
 
 #include "workbook/layout/codestructure.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"

@@ -1,7 +1,6 @@
 #include "workbook/setup/voucherlock.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -23,8 +22,6 @@ namespace {
 
 constexpr int kFirstSearchedRow = 10;
 constexpr int kLowestRow = 10, kHighestRow = 60000;
-
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 // The date of a cell of column A; nullopt for an empty cell or one that holds no date.
 std::optional<double> dateIn(const sheet::Range& cell) {
@@ -111,21 +108,12 @@ bool unprotectVoucherSheet(sheet::Workbook& wb, const QString& password) {
     return true;
 }
 
-void confirmVoucherPassword(sheet::Workbook& wb, const QString& what) {
-    const sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
-    if (!ws || !ws->protectedWithPassword()) return;
-    QString typed;
-    if (!ui::InputBoxEx(QStringLiteral("    凭证表设置了数据保护，%1前请输入取消保护需要的密码：").arg(what) + vb::vbCrLf() +
-                            QStringLiteral("    （密码限定为非0开头四位纯数字）"),
-                        QStringLiteral("凭证表 数据保护设置"), QString(), &typed))
-        throw ui::CommandStop();
-    if (!layout::protection::validPassword(typed) || typed.isEmpty()) throw ui::CommandStop(kPasswordForm);
-    if (!ws->opensProtection(typed)) throw ui::CommandStop(kWrongPassword);
-}
-
 ProtectResult applyProtection(const ProtectRequest& q) {
     ProtectResult result;
     if (q.choice == ProtectChoice::None) return result;
+    auto tell = [&q](const QString& text) {
+        if (q.tell) q.tell(text);
+    };
     int row = 0;
     if (q.choice == ProtectChoice::Row) {
         double value = 0;

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace sheet {
 class Workbook;
@@ -42,13 +43,17 @@ struct ProtectRequest {
     QString rowText;              // Row: Text2 as typed
     QString password;             // Text1 as typed
     sheet::Workbook* workbook = nullptr;   // the attached account set, nullptr: none is open
+    // The checks' and the completion's messages; the window passes the message box (OK only,
+    // system-modal). Empty: unsaid.
+    std::function<void(const QString&)> tell;
 };
 struct ProtectResult {
     bool done = false;            // protected or removed
     int endRow = 0;               // the row protected down to
 };
 
-// Command1_Click's checks and work on g_workbook, with its messages: the row and password
+// Command1_Click's checks and work on g_workbook, with its messages (`tell`; a stop of the work
+// is shown by the command frame): the row and password
 // checks, the period search (no line of the period: a message, nothing changed), a sheet
 // protected outside the window while C24 is not 1 (a message, nothing changed), then the
 // protection or its removal.
@@ -61,13 +66,6 @@ void protectVoucherSheet(sheet::Workbook& wb, int endRow, const QString& passwor
 // Unprotects 凭证表 with the password and empties C24 and C25; false (nothing changed) when
 // the password does not open it.
 bool unprotectVoucherSheet(sheet::Workbook& wb, const QString& password);
-
-// Before a command that replaces a protected 凭证表 (`what` names it, "初始化为新账套"): when
-// the sheet is protected with a password, asks for it with the window's hint and checks it
-// as the window does. Stops (ui::CommandStop with the window's message; silently on a
-// cancel) when it is not given, not of the form or does not open the protection; the sheet
-// stays protected either way and nothing has changed.
-void confirmVoucherPassword(sheet::Workbook& wb, const QString& what);
 
 // The messages of the window.
 inline const QString kAlreadyProtected = QStringLiteral("提示： 当前工作表已经处于保护状态。");

@@ -2,7 +2,7 @@
 
 #include "accounting/codestructure.h"
 #include "database/store/settings.h"
-#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"

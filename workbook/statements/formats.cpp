@@ -2,7 +2,7 @@
 
 #include "accounting/report.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
+#include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"

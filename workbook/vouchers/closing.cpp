@@ -2,7 +2,6 @@
 
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
@@ -110,8 +109,6 @@ QString invalidPeriodMessage(const QString& yearText, const QString& monthText) 
     return QStringLiteral("提示：结转期间“%1 年 %2 月”无效，请在“年”中选择四位数字的年度，在“月”中选择 1 到 12 的月份。")
         .arg(yearText.trimmed(), monthText.trimmed());
 }
-
-bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run) { return balances::showRunMessages(wb, run); }
 
 void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& monthText) {
     int year = 0, month = 0;

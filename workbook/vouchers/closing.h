@@ -77,7 +77,7 @@ struct MonthRequest {
 };
 
 // What a closing ended with, and what its handler shows and does, in this order: the balance
-// engine's notices and failure (`balances`, shown by showBalanceMessages; a failure ends the
+// engine's notices and failure (`balances`, shown by app::showBalanceMessages; a failure ends the
 // run with nothing written), the warnings, then the stop, or the spreadsheet raised and the
 // messages after the write.
 struct Outcome {
@@ -96,11 +96,6 @@ struct Outcome {
 // after the month's last voucher and inserts it whole. Shows nothing and reads no program
 // state: every refusal comes back as the stop, and 凭证表 is then as it was.
 Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& request, const Progress& progress = {});
-
-// Shows the engine's notices and failure as the balance commands do, pointing at the row of
-// 项目核算表 a failure names; a failure that ends the command is thrown (ui::CommandStop).
-// True when the balances had their rows.
-bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run);
 
 // Command2_Click: 凭证表 of `wb` brought to the chosen month's last line (C of that row in
 // view). No workbook, or a year or month that is no number, does nothing.

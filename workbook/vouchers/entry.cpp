@@ -3,7 +3,6 @@
 #include "common/amount.h"
 #include "platform/sheet/dates.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
@@ -177,14 +176,11 @@ int voucherTable(Worksheet& ws) {
     return -1;
 }
 
-void defaultRefuse(const QString& message) { ui::MsgBox(message, ui::vbExclamation); }
-
-void defaultScanHint() {
-    ui::MsgBox(QStringLiteral("本张凭证已借贷平衡。\r\n如有原始凭证的扫描件，可以放入程序文件夹下的“附件扫描”文件夹中，查看凭证时即可打开。"),
-               ui::vbInformation);
-}
-
 } // namespace
+
+QString scanHintText() {
+    return QStringLiteral("本张凭证已借贷平衡。\r\n如有原始凭证的扫描件，可以放入程序文件夹下的“附件扫描”文件夹中，查看凭证时即可打开。");
+}
 
 ChangeOutcome voucherSheetChanged(Worksheet& ws, const Area& area, double today) {
     ChangeOutcome out;
@@ -300,14 +296,14 @@ void registerProcedures(sheet::Application& app, std::function<void()> options, 
     // the event's edge: the clock read, what the change leaves shown
     layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, layout::kVoucherSheet, [show](Worksheet& ws, const Area& area) {
         const ChangeOutcome out = voucherSheetChanged(ws, area, show.today ? show.today() : vb::Today());
-        if (!out.refusal.isEmpty()) (show.refuse ? show.refuse : defaultRefuse)(out.refusal);
-        if (out.scanHint) (show.scanHint ? show.scanHint : defaultScanHint)();
+        if (!out.refusal.isEmpty() && show.refuse) show.refuse(out.refusal);
+        if (out.scanHint && show.scanHint) show.scanHint();
     });
-    layout::registerBeforeSaveProcedure(app, layout::WorkbookKind::AccountSet, [](sheet::Workbook& wb, const QString& path) {
+    layout::registerBeforeSaveProcedure(app, layout::WorkbookKind::AccountSet, [show](sheet::Workbook& wb, const QString& path) {
         if (switchOn(wb, BackupOff)) return;
         QString error;
-        if (!backupBeforeSave(path, backupFolder(), QDateTime::currentDateTime(), kBackupsKept, &error))
-            ui::MsgBox(error, ui::vbExclamation);
+        if (!backupBeforeSave(path, backupFolder(), QDateTime::currentDateTime(), kBackupsKept, &error) && show.backupFailed)
+            show.backupFailed(error);
     });
     if (options) layout::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
     // a first sub-account typed into 科目设置表 takes its parent's opening

@@ -55,13 +55,18 @@ struct ChangeOutcome {
 // without a dated row above.
 ChangeOutcome voucherSheetChanged(sheet::Worksheet& ws, const sheet::Area& area, double today);
 
-// How the registered change procedure shows what a change leaves and reads the clock: tests
-// replace them; empty ones show message boxes through the dialogs facade and read today.
+// The scan folder's hint after a voucher balanced.
+QString scanHintText();
+
+// How the registered procedures show what a change or a save leaves and read the clock. The
+// program's wiring passes the message boxes (ui/entryshow.h); an empty one leaves its text
+// unsaid, an empty clock reads today.
 struct EntryShow {
-    std::function<void(const QString&)> refuse;
-    std::function<void()> scanHint;
+    std::function<void(const QString&)> refuse;         // short dates that name no day
+    std::function<void()> scanHint;                     // a voucher balanced: the scan folder's hint
     std::function<double()> today;
-    std::function<void(const QString&)> inform;   // what a change did besides (an opening taken over)
+    std::function<void(const QString&)> inform;         // what a change did besides (an opening taken over)
+    std::function<void(const QString&)> backupFailed;   // the backup before a save could not be made
 };
 
 // The voucher procedures registered with the application: 凭证表's change event and the

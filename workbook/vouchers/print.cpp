@@ -1,7 +1,6 @@
 #include "workbook/vouchers/print.h"
 
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/cells.h"
@@ -178,7 +177,7 @@ void fillPreview(Workbook& wb, Worksheet& out, const PrintPlan& plan, const Prin
     xl.Calculation = sheet::xlCalculationAutomatic;
 }
 
-void printNow(Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName) {
+QString printNow(Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName) {
     Worksheet& vs = voucherSheet(wb);
     Worksheet& out = makePrintSheet(wb, plan.style);
     vs.Activate();
@@ -191,12 +190,14 @@ void printNow(Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, cons
     setup.signatories = texts.signatories;
     fillPrintSheet(out, plan.vouchers, setup, brandMarkHidden(wb), false);
     wb.Parent()->DisplayAlerts = true;
+    QString failed;
     try {
         out.PrintOut(1);
     } catch (const sheet::SheetError& e) {
-        ui::MsgBox(printFailedMessage(e.message()), ui::vbOKOnly | ui::vbSystemModal);
+        failed = printFailedMessage(e.message());
     }
     vs.Activate();
+    return failed;
 }
 
 } // namespace vouchers

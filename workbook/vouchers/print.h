@@ -1,8 +1,8 @@
 #pragma once
 // The print-format vouchers of the account-set workbook: the rows selected in 凭证表 become
 // whole vouchers on the sheet 凭证打印, laid out by the paper style's template sheet, left
-// on screen for the preview or printed at once. No widgets: messages go through the dialogs
-// facade; the commands' handlers are ui/printrun.h.
+// on screen for the preview or printed at once. No widgets and no dialogs: the commands'
+// handlers (ui/printrun.h) ask and show the messages.
 
 #include "workbook/layout/printsheet.h"
 
@@ -75,8 +75,9 @@ sheet::Worksheet& makePrintSheet(sheet::Workbook& wb, const PaperStyle& style);
 // account set (fewer than 200 used rows) in H15, the sheet left selected at G1.
 void fillPreview(sheet::Workbook& wb, sheet::Worksheet& sheet, const PrintPlan& plan, const PrintTexts& texts,
                  const QString& unitName, int voucherUsedRows);
-// The one-click print: 凭证打印 made plain with spaced dates and printed; a printer that fails
-// shows its cause and leaves the sheet.
-void printNow(sheet::Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName);
+// The one-click print: 凭证打印 made plain with spaced dates and printed. A printer that fails
+// leaves the sheet; the message naming its cause is returned for the handler to show (empty
+// when printed).
+QString printNow(sheet::Workbook& wb, const PrintPlan& plan, const PrintTexts& texts, const QString& unitName);
 
 } // namespace vouchers

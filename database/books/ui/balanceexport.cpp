@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "database/books/ui/edge.h"
 #include "database/books/export.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 
 namespace dbbooks {
@@ -19,7 +20,7 @@ BalanceExportRequest prepareExport(app::AppState& as) {
         p.g_reportEndMonth = as.link.g_lastVoucherMonth;
     }
     if (p.g_reportEndMonth == 0) p.g_reportEndMonth = as.link.g_lastVoucherMonth;
-    return {as.params.g_unitName, p.g_reportYear, p.g_reportEndMonth, as.flags.g_crossYearTotals == -1};
+    return {as.params.g_unitName, p.g_reportYear, p.g_reportEndMonth, as.flags.g_crossYearTotals == -1, ui::facadeTalk()};
 }
 
 } // namespace

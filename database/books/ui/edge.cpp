@@ -35,7 +35,7 @@ DbBalanceResult runDbAccountBalances(app::AppState& as) { return runDbAccountBal
 DbBalanceResult runDbAccountBalances(app::AppState& as, const DbRunRequest& rq) {
     DbRun run = runDbBalances(rq);
     if (const auto& settings = run.settings) app::keepDatabaseSettings(as, *settings);
-    showDbRunMessages(run.result.report);
+    showDbRunMessages(run.result.report, ui::facadeTalk());
     return std::move(run.result);
 }
 

@@ -13,6 +13,7 @@
 #include "database/window/periods.h"
 #include "database/window/ui/controls.h"
 #include "database/window/ui/window.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/flexgrid.h"
 #include "platform/ui/twips.h"
@@ -125,7 +126,7 @@ void CashFlowPage::exportSheet() {
         // raised while the export runs, as the page's other exports do
         const dbstatementsui::StatementRunFlag running(app::state());
         wb = dbstatements::exportCashFlow(app::spreadsheetApplication(), form_, cellTexts(), periodCaption->text(),
-                                          unitLabel->text());
+                                          unitLabel->text(), ui::facadeTalk());
     }
     showExported(wb);
 }

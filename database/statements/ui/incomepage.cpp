@@ -216,8 +216,8 @@ void IncomeStatementPage::exportSheet() {
     {
         // raised while the export runs, as the page's other exports do
         const dbstatementsui::StatementRunFlag running(as);
-        wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(xl, cellTexts(), heading)
-                                         : dbstatements::exportActivity(xl, cellTexts(), heading);
+        wb = kind_ == ResultPage::Income ? dbstatements::exportIncome(xl, cellTexts(), heading, ui::facadeTalk())
+                                         : dbstatements::exportActivity(xl, cellTexts(), heading, ui::facadeTalk());
     }
     showExported(wb);
 }

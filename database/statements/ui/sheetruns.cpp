@@ -1,6 +1,7 @@
 #include "database/statements/ui/sheetruns.h"
 
 #include "app/core/appstate.h"
+#include "platform/ui/core/dialogs.h"
 
 namespace dbstatementsui {
 
@@ -30,31 +31,32 @@ std::optional<accounting::LineMap> computeSheetLines(dbstatements::SheetForm for
     as.flags.g_showAuxDetail = 0;
     const dbstatements::SheetRun run = dbstatements::computeSheetLines(form, sheetRunRequest(as));
     if (const auto& settings = run.balances.settings) app::keepDatabaseSettings(as, *settings);
-    dbstatements::showSheetRunMessages(run);
+    dbstatements::showSheetRunMessages(run, ui::facadeTalk());
     return run.lines;
 }
 
 sheet::Workbook* exportSmallEnterprise(app::AppState& as, sheet::Application& xl) {
     StatementRunFlag running(as);
     AuxDetailBack back{as};
-    if (!dbstatements::printWorkbookThere()) return nullptr;
+    if (!dbstatements::printWorkbookThere(ui::facadeTalk())) return nullptr;
     const std::optional<accounting::LineMap> lines = computeSheetLines(dbstatements::SheetForm::SmallEnterprise, as);
     if (!lines) return nullptr;
     const dbstatements::SheetHeader header =
         dbstatements::exportHeader(as.params.g_mdbPath, {as.period.g_reportYear, as.period.g_reportEndMonth});
-    return dbstatements::writeSmallEnterpriseExport(xl, *lines, header);
+    return dbstatements::writeSmallEnterpriseExport(xl, *lines, header, ui::facadeTalk());
 }
 
 sheet::Workbook* exportNonProfit(app::AppState& as, sheet::Application& xl, const dbstatements::CellTable& grid,
                                  const QString& dateCaption) {
     StatementRunFlag running(as);
     AuxDetailBack back{as};
-    if (!dbstatements::printWorkbookThere()) return nullptr;
+    if (!dbstatements::printWorkbookThere(ui::facadeTalk())) return nullptr;
     const accounting::YearMonth period =
         dbstatements::nonProfitExportPeriod(dateCaption, {as.period.g_reportYear, as.period.g_reportEndMonth});
     as.period.g_reportYear = period.year;
     as.period.g_reportEndMonth = period.month;
-    return dbstatements::writeNonProfitExport(xl, grid, dbstatements::exportHeader(as.params.g_mdbPath, period));
+    return dbstatements::writeNonProfitExport(xl, grid, dbstatements::exportHeader(as.params.g_mdbPath, period),
+                                              ui::facadeTalk());
 }
 
 StatementRunFlag::StatementRunFlag(app::AppState& a) : as(a) { as.flags.g_statementRun = -1; }

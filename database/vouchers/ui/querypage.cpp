@@ -410,7 +410,7 @@ void VoucherQueryPage::Command51_Click() {
         ui::MsgBox(selection.refusal, kOk);
         return;
     }
-    const PrintOutcome printed = stopOnDatabaseError([&] { return printVouchers(app::spreadsheetApplication(), mdbPath(), selection.keys); });
+    const PrintOutcome printed = stopOnDatabaseError([&] { return printVouchers(app::spreadsheetApplication(), mdbPath(), selection.keys, ui::facadeTalk()); });
     // the print workbook in its sheet window, in front once 凭证打印 is in it
     ui::tryStep([&] {
         if (printed.opened && app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(printed.opened);

@@ -52,6 +52,12 @@ int MsgBox(const QString& text, int flags, const QString& title) {
     return current().message(text, flags, titleOr(title));
 }
 
+Talk facadeTalk() {
+    Talk talk;
+    talk.show = [](const QString& text, int flags, const QString& title) { return MsgBox(text, flags, title); };
+    return talk;
+}
+
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     QString out;
     if (!InputBoxEx(prompt, title, defaultText, &out)) return QString();
@@ -70,6 +76,17 @@ QString GetSaveFileName(const QString& title, const QString& path, const QString
 }
 QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
 bool ShowPrinter(PrintChoice* choice, const QString& title) { return current().print(titleOr(title), choice); }
+
+std::function<bool(const QString&)> askBox(int flags, const QString& title) {
+    return [flags, title](const QString& text) {
+        const int answer = MsgBox(text, flags, title);
+        return answer == vbYes || answer == vbOK;
+    };
+}
+
+std::function<void(const QString&)> tellBox(int flags, const QString& title) {
+    return [flags, title](const QString& text) { MsgBox(text, flags, title); };
+}
 
 void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Every message box, input box and file dialog of the system goes through here, so that
-// tests can answer them without a real modal window and computing code asks without
-// depending on widgets. The real dialogs (platform/ui/dialogs.h) register themselves as the
-// default answerer; without them a dialog is logged and taken as closed without a choice.
+// tests can answer them without a real modal window. Handlers, tools and the facade's own
+// users ask here; computing code takes a ui::Talk (talk.h) in its request instead. The real
+// dialogs (platform/ui/dialogs.h) register themselves as the default answerer; without them a
+// dialog is logged and taken as closed without a choice.
+
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -12,16 +15,6 @@
 #include <vector>
 
 namespace ui {
-
-// VB MsgBox flags (combine with |).
-enum MsgFlags : int {
-    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
-    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
-    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
-    vbApplicationModal = 0, vbSystemModal = 4096,
-};
-// VB MsgBox results.
-enum MsgResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
 // One shown dialog, as recorded for tests.
 struct ShownDialog {
@@ -72,6 +65,15 @@ QString GetSaveFileName(const QString& title, const QString& path, const QString
 QString BrowseForFolder(const QString& title, const QString& dir);
 // The print dialog (pages, copies, orientation); false when cancelled.
 bool ShowPrinter(PrintChoice* choice, const QString& title = QString());
+
+// A computing run takes its questions and messages as functions of its request; a handler,
+// tool or test passes these: the message box with its buttons and title. askBox's answer is
+// true for Yes (or OK).
+std::function<bool(const QString&)> askBox(int flags, const QString& title = QString());
+std::function<void(const QString&)> tellBox(int flags, const QString& title = QString());
+// The message box of the facade as a run's Talk (no progress): what handlers, tools and tests
+// pass to computing code, so that the installed answerer answers it.
+Talk facadeTalk();
 
 // Installs an answerer (not owned); nullptr restores the default one.
 void setAnswerer(Answerer* answerer);

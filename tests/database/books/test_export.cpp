@@ -178,7 +178,7 @@ struct ExportTest : ::testing::Test {
         else qputenv("ZHANGTAO_TEMPLATES", oldTemplates);
     }
     sheet::Worksheet& exported(const BalanceReport& r, bool crossYear = false, int year = 2024, int month = 8) {
-        sheet::Workbook* wb = dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("测试单位"), year, month, crossYear}, [&] {
+        sheet::Workbook* wb = dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("测试单位"), year, month, crossYear, ui::facadeTalk()}, [&] {
             return std::optional<BalanceReport>(r);
         });
         if (!wb) throw std::runtime_error(answers.lastMessage().toStdString());
@@ -245,7 +245,7 @@ TEST_F(ExportTest, FillsNestedOutlinesAndTheCrossYearHeading) {
 }
 
 TEST_F(ExportTest, ThePrintWorkbookStaysAsItWas) {
-    dbwindow::xiazaimuban01();
+    dbwindow::xiazaimuban01(ui::facadeTalk());
     const QString print = dbwindow::printWorkbookFile();
     const QByteArray before = digest(print);
     sheet::Application& xl = app::spreadsheetApplication();
@@ -265,7 +265,7 @@ TEST_F(ExportTest, ThePrintWorkbookStaysAsItWas) {
 TEST_F(ExportTest, AStopClosesTheNewWorkbookUnseen) {
     sheet::Application& xl = app::spreadsheetApplication();
     int runs = 0;
-    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false, ui::facadeTalk()}, [&] {
                   ++runs;
                   EXPECT_EQ(xl.WorkbooksCount(), 1);   // the new workbook, the print workbook closed
                   return std::optional<BalanceReport>();
@@ -279,7 +279,7 @@ TEST_F(ExportTest, AStopClosesTheNewWorkbookUnseen) {
 TEST_F(ExportTest, WithoutThePrintWorkbookNothingRuns) {
     qputenv("ZHANGTAO_TEMPLATES", noTemplates.path().toUtf8());
     int runs = 0;
-    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false, ui::facadeTalk()}, [&] {
                   ++runs;
                   return std::optional<BalanceReport>(flatReport(1));
               }),
@@ -296,12 +296,12 @@ TEST_F(ExportTest, WithoutThePrintWorkbookNothingRuns) {
 // and so is its copy) closes the new workbook unseen and says why, instead of showing half a
 // table; the print workbook stays open and unchanged.
 TEST_F(ExportTest, ARefusedWriteClosesTheNewWorkbookAndSaysWhy) {
-    dbwindow::xiazaimuban01();
+    dbwindow::xiazaimuban01(ui::facadeTalk());
     sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* held = xl.Open(dbwindow::printWorkbookFile());
     held->Sheets(QStringLiteral("科目余额表模板"))->Protect();
     held->setSaved(true);
-    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false}, [&] {
+    EXPECT_EQ(dbbooks::exportBalanceTable(app::spreadsheetApplication(), {QStringLiteral("u"), 2024, 8, false, ui::facadeTalk()}, [&] {
                   return std::optional<BalanceReport>(flatReport(3));
               }),
               nullptr);

@@ -305,10 +305,8 @@ TEST(DbCashFlowIdentity, SampleAccountSet) {
 namespace {
 
 // dbtool's small-enterprise statement against booktool's on books generated with the same
-// arguments: the net increase and the opening and closing cash to the cent, period and year.
-// The item lines are not compared: the generated database lines carry the accounts' full names
-// (应交税费-增值税-进项税额) where the workbook's carry the last part (进项税额), so the
-// counter-lines' names match other patterns.
+// arguments: every line to the cent, period and year. The items come from the counter-lines'
+// account names, so both books must carry the same names (the full ones, as entry writes them).
 void expectSameAsWorkbook(const QString& tsv, const QString& xlsx, const std::string& label) {
     const std::vector<QStringList> t = readTsv(tsv);
     ASSERT_EQ(t.size(), 26u) << label;
@@ -319,11 +317,12 @@ void expectSameAsWorkbook(const QString& tsv, const QString& xlsx, const std::st
     sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
     ASSERT_TRUE(ws) << label;
     for (std::size_t r = 1; r < t.size(); ++r) {
-        if (t[r][2].toInt() < 20) continue;
+        if (t[r][2].isEmpty()) continue;
         const int line = t[r][2].toInt();
         EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
         EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
     }
+    EXPECT_NE(money(t[2][4]), 0) << label;   // 行次 1 has cash in the year
     EXPECT_NE(money(t[23][4]), 0) << label;
     for (int c : {3, 4}) EXPECT_NEAR(money(t[23][c]), money(t[25][c]) - money(t[24][c]), 0.001) << label;
 }
@@ -339,7 +338,7 @@ TEST(DbCashFlowIdentity, GeneratedSmallEnterpriseBooks) {
         const QStringList extra = items.isEmpty() ? QStringList() : QStringList{items};
         run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size + QStringList{QStringLiteral("0")} + extra);
         run(QStringLiteral("dbtool"), QStringList{QStringLiteral("generate"), mdb} + size + QStringList{QStringLiteral("1")} + extra);
-        for (const QString& p : {QStringLiteral("12"), QStringLiteral("Q4")}) {
+        for (const QString& p : {QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("Q2"), QStringLiteral("Q4")}) {
             const QString w = dir.file(QStringLiteral("w%1%2.xlsx").arg(items, p)), d = dir.file(QStringLiteral("d%1%2.tsv").arg(items, p));
             run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
             run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-se"), d});

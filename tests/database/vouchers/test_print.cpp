@@ -220,7 +220,7 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
     // present: nothing is fetched (there is nothing to fetch from)
     ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/pingzhengdayin.xlsm")), xlsm));
     withoutTemplates();
-    sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book();
+    sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     EXPECT_EQ(QFileInfo(book->FullName()), QFileInfo(xlsm));
     app::spreadsheetApplication().closeWorkbook(book);
@@ -228,7 +228,7 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
     // not obtainable: the message, nothing opened, the work array emptied
     QFile::remove(xlsm);
     answers.clear();
-    EXPECT_EQ(printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book(), nullptr);
+    EXPECT_EQ(printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book(), nullptr);
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。")))
         << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
@@ -241,7 +241,7 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
         f.write("left by the user");
     }
     EXPECT_FALSE(dbwindow::printWorkbookPresent());
-    book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book();
+    book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     EXPECT_TRUE(QFileInfo::exists(xlsm));
     EXPECT_NE(book->findSheet(L::kPrintSheet), nullptr);
@@ -253,10 +253,10 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
 TEST_F(PrintTest, SecondPrintReusesTheOpenWorkbook) {
     add("2025-01-03", 1, 2);
     add("2025-01-03", 2, 3);
-    sheet::Workbook* first = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book();
+    sheet::Workbook* first = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book();
     ASSERT_NE(first, nullptr) << answers.lastMessage().toStdString();
     const QDateTime written = QFileInfo(first->FullName()).lastModified();
-    sheet::Workbook* second = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {2})).book();
+    sheet::Workbook* second = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {2}), ui::facadeTalk()).book();
     ASSERT_EQ(second, first) << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
     int printSheets = 0;
@@ -283,14 +283,14 @@ TEST_F(PrintTest, ThePrintWorkbookIsLeftSaved) {
         SCOPED_TRACE(made ? "made" : "stopped");
         if (!made) {
             // without its voucher templates the print stops after the setting was copied
-            sheet::Workbook* open = dbwindow::openPrintWorkbook(app::spreadsheetApplication());
+            sheet::Workbook* open = dbwindow::openPrintWorkbook(app::spreadsheetApplication(), ui::facadeTalk());
             ASSERT_NE(open, nullptr);
             for (int i = open->SheetCount(); i >= 1; --i)
                 if (open->Sheets(i)->Name().startsWith(QStringLiteral("凭证打印模板"))) open->deleteSheet(open->Sheets(i));
             open->setSaved(true);
         }
         answers.clear();
-        sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book();
+        sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book();
         EXPECT_EQ(book != nullptr, made) << answers.lastMessage().toStdString();
         sheet::Workbook* held = app::spreadsheetApplication().Workbooks(L::kPrintWorkbook);
         ASSERT_NE(held, nullptr);
@@ -305,7 +305,7 @@ TEST_F(PrintTest, DamagedWorkbookAndBrandMark) {
         db::Connection c(mdb, store::accountSetRequirements());
         c.execute(QStringLiteral("UPDATE 账套基础信息表 SET 参数='1' WHERE 序号=15"));
     }
-    sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book();
+    sheet::Workbook* book = printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book();
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     sheet::Worksheet* ws = book->findSheet(L::kPrintSheet);
     EXPECT_FALSE(ws->RangeA1(QStringLiteral("A1:F15")).Find(L::kBrandMark).has_value());
@@ -319,7 +319,7 @@ TEST_F(PrintTest, DamagedWorkbookAndBrandMark) {
         f.write("PK\x03\x04 not a workbook");
     }
     answers.clear();
-    EXPECT_EQ(printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1})).book(), nullptr);
+    EXPECT_EQ(printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book(), nullptr);
     EXPECT_TRUE(answers.lastMessage().contains(QDir::toNativeSeparators(path))) << answers.lastMessage().toStdString();
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("无法打开"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);

@@ -35,6 +35,12 @@ void writeZip(const QString& path, const Parts& parts) {
     if (zip_close(za) != 0) throw std::runtime_error("zip_close failed");
 }
 
+void repack(const QString& from, const QString& to) {
+    Parts parts;
+    for (const QString& n : zipNames(from)) parts.emplace_back(n, readZipEntry(from, n));
+    writeZip(to, parts);
+}
+
 QByteArray readZipEntry(const QString& path, const QString& name, bool stored) {
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);

@@ -25,6 +25,10 @@ Parts basicWorkbook(const std::vector<QByteArray>& sheetBodies, const QByteArray
 QByteArray readZipEntry(const QString& path, const QString& name, bool stored = false);
 // The entry names of a zip in stored order; empty when it does not open.
 QStringList zipNames(const QString& path);
+// The package at `from` again at `to` as another program's zip writer stores it: the same
+// parts, compressed otherwise, so that a part a later save writes anew shows in its stored
+// bytes.
+void repack(const QString& from, const QString& to);
 // Rewrites cell `ref` of sheet `sheetName` in the saved file at `path` as a number cell holding
 // `stored` as its value, as another program's writer may store one ("abc", "1e400"); its style
 // stays. False when the sheet or the cell is not in the file.

@@ -5,6 +5,7 @@
 // file of a save can neither be hijacked nor left to corrupt the target.
 #include "fixture.h"
 
+#include "platform/sheet/lookedits.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/leftovers.h"
 #include "platform/sheet/package.h"
@@ -646,6 +647,127 @@ TEST_F(Save, UnchangedPartsAreCopiedAsStoredAndEditedSheetsWrittenAnew) {
     Workbook* back = reader.Open(again);
     EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(12000, 3).Value().asNumber(), 7.0);
     EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->Cells(11999, 3).Value().asNumber(), 11999 * 1.25);
+}
+
+// Formats set over again inside a LookEdits change the sheet only when some look comes out
+// different: fills and number formats set to something else and back leave the part as
+// stored; a look that stays changed, or a value written meanwhile, writes the sheet anew.
+TEST_F(Save, FormatsSetBackAsTheyWereLeaveTheSheetStored) {
+    const QString first = file("first.xlsx"), src = file("src.xlsx");
+    const QString bigPart = saveTwoSheetBook(app, file("plain.xlsx"));
+    ASSERT_FALSE(bigPart.isEmpty());
+    {
+        Workbook* wb = app.Open(file("plain.xlsx"));
+        wb->findSheet(QStringLiteral("大表"))->RangeA1("A1:C12000").Interior().setColor(0x0000FF);
+        wb->SaveAs(first);
+        wb->Close();
+    }
+    sheettest::repack(first, src);
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        bool rewritten;
+        std::int64_t lastFill = 0x0000FF;   // C12000 read back
+        double a5 = 5;
+    } const cases[] = {
+        {"fills and number formats set back", [](Worksheet& ws) {
+             const Range all = ws.RangeA1("A1:C12000");
+             all.Interior().setColor(0xFF0000);
+             all.setNumberFormat(QStringLiteral("0.00"));
+             all.Interior().setColor(0x0000FF);
+             all.setNumberFormat(QStringLiteral("General"));
+         }, false},
+        {"nothing set", [](Worksheet&) {}, false},
+        {"one cell keeps another fill", [](Worksheet& ws) {
+             ws.RangeA1("A1:C12000").Interior().setColor(0xFF0000);
+             ws.RangeA1("A1:C11999").Interior().setColor(0x0000FF);
+         }, true, 0xFF0000},
+        {"a value written between", [](Worksheet& ws) {
+             ws.RangeA1("A1:C12000").Interior().setColor(0xFF0000);
+             ws.RangeA1("A5").setValue(9.0);
+             ws.RangeA1("A1:C12000").Interior().setColor(0x0000FF);
+         }, true, 0x0000FF, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = file(QStringLiteral("out%1.xlsx").arg(&c - cases));
+        Workbook* wb = app.Open(src);
+        Worksheet* big = wb->findSheet(QStringLiteral("大表"));
+        {
+            LookEdits looks(*big);
+            c.edit(*big);
+        }
+        wb->SaveAs(out);
+        wb->Close();
+        EXPECT_EQ(storedEntry(out, bigPart) == storedEntry(src, bigPart), !c.rewritten);
+        Workbook* back = reader.Open(out);
+        Worksheet* read = back->findSheet(QStringLiteral("大表"));
+        EXPECT_EQ(read->Cells(1, 1).Interior().Color(), 0x0000FF);
+        EXPECT_EQ(read->Cells(12000, 3).Interior().Color(), c.lastFill);
+        EXPECT_EQ(read->Cells(5, 1).Value().asNumber(), c.a5);
+        back->Close();
+    }
+}
+
+// A view gone through and left as the file holds it (another cell selected and the first
+// again, another tab chosen and the first again) leaves the part as stored; a selection that
+// stays moved writes the new view.
+TEST_F(Save, AViewLeftAsItWasLeavesTheSheetStored) {
+    const QString src = file("src.xlsx"), out = file("out.xlsx"), moved = file("moved.xlsx");
+    const QString bigPart = saveTwoSheetBook(app, file("plain.xlsx"));
+    ASSERT_FALSE(bigPart.isEmpty());
+    sheettest::repack(file("plain.xlsx"), src);
+    Workbook* wb = app.Open(src);
+    Worksheet* big = wb->findSheet(QStringLiteral("大表"));
+    const Range was = big->Selection();
+    big->RangeA1("C9000").Select();
+    wb->findSheet(QStringLiteral("小表"))->Activate();
+    big->Activate();
+    was.Select();
+    wb->SaveAs(out);
+    EXPECT_TRUE(storedEntry(out, bigPart) == storedEntry(src, bigPart));
+    big->RangeA1("C9000").Select();
+    wb->SaveAs(moved);
+    EXPECT_FALSE(storedEntry(moved, bigPart) == storedEntry(src, bigPart));
+    Workbook* back = reader.Open(moved);
+    EXPECT_EQ(back->findSheet(QStringLiteral("大表"))->ActiveCell().Address(false, false), QStringLiteral("C9000"));
+}
+
+// Rows that hold nothing but looks at the end of a sheet, that nothing refers to: deleting
+// them would move nothing. Any value, formula, row height, content below, or a reference
+// reaching them (a formula, a name, a merge, another table, the selection) says otherwise.
+TEST_F(Save, RowsHoldingOnlyLooksAreToldFromRowsADeleteWouldMove) {
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&, Worksheet&)> change;
+        bool onlyLooks;
+    } const cases[] = {
+        {"formatted blank rows", [](Workbook&, Worksheet&) {}, true},
+        {"a value", [](Workbook&, Worksheet& ws) { ws.RangeA1("E22").setValue(1.0); }, false},
+        {"a formula", [](Workbook&, Worksheet& ws) { ws.RangeA1("E22").setFormula(QStringLiteral("=1")); }, false},
+        {"a row height", [](Workbook&, Worksheet& ws) { ws.RangeA1("A23").setRowHeight(30); }, false},
+        {"content below", [](Workbook&, Worksheet& ws) { ws.RangeA1("A40").setValue(1.0); }, false},
+        {"a formula reading the rows", [](Workbook&, Worksheet& ws) { ws.RangeA1("F1").setFormula(QStringLiteral("=SUM(A1:A22)")); }, false},
+        {"a formula above them", [](Workbook&, Worksheet& ws) { ws.RangeA1("F1").setFormula(QStringLiteral("=SUM(A1:A19)")); }, true},
+        {"a formula elsewhere", [](Workbook& wb, Worksheet&) {
+             wb.addSheet(QStringLiteral("其他"))->RangeA1("A1").setFormula(QStringLiteral("='凭证'!A21"));
+         }, false},
+        {"a name", [](Workbook& wb, Worksheet&) { wb.addName(QStringLiteral("区"), QStringLiteral("='凭证'!$A$1:$A$24")); }, false},
+        {"a merge", [](Workbook&, Worksheet& ws) { ws.RangeA1("B21:C21").Merge(); }, false},
+        {"the selection below", [](Workbook&, Worksheet& ws) { ws.RangeA1("A21:B22").Select(); }, false},
+        {"one cell selected among them", [](Workbook&, Worksheet& ws) { ws.RangeA1("B22").Select(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        ws->setName(QStringLiteral("凭证"));
+        ws->RangeA1("A1:A19").setValue(1.0);
+        ws->RangeA1("A20:D24").Interior().setColor(0x00FF00);
+        c.change(*wb, *ws);
+        EXPECT_EQ(rowsHoldOnlyLooks(*ws, 20, 24), c.onlyLooks);
+        wb->Close(false);
+    }
 }
 
 // A recalculation whose values come out as the file holds them changes no sheet: a report that

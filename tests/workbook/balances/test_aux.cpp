@@ -2,6 +2,7 @@
 
 #include "book.h"
 
+#include "app/core/balancerequest.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
@@ -92,7 +93,7 @@ TEST_F(AuxTest, DuplicateItemStopsAndThePointingIsTheCommands) {
     sheet::Worksheet& items = b.sheet(QStringLiteral("项目核算表"));
     EXPECT_EQ(items.Visible(), sheet::xlSheetHidden);   // the engine changes nothing
 
-    EXPECT_FALSE(balances::showRunMessages(*b.wb, r));
+    EXPECT_FALSE(app::showBalanceMessages(*b.wb, r));
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown().back().title, QStringLiteral("录入的数据 的错误提示："));
     EXPECT_EQ(answers.shown().back().flags & ui::vbSystemModal, 0);

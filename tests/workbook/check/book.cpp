@@ -4,6 +4,7 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "templates/sheets.h"
@@ -54,6 +55,10 @@ void resetAll() {
 sheet::Workbook* openSample() {
     const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
     if (!QFileInfo::exists(path)) return nullptr;
+    return openBook(path);
+}
+
+sheet::Workbook* openBook(const QString& path) {
     sheet::Workbook* wb = app::spreadsheetApplication().Open(path);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
@@ -74,6 +79,8 @@ check::StepRequest request(bool batch, bool importing) {
         ui::tryStep([] { app::AttachSpreadsheet(); });
         return int(app::state().link.g_voucherUsedRows);
     };
+    r.ask = ui::askBox(ui::vbYesNo, check::findingTitle());
+    r.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     return r;
 }
 

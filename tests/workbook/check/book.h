@@ -80,6 +80,8 @@ void resetAll();
 // The generated sample account set (build/bin/templates), opened, attached, with its code
 // structure loaded; null when the build has not generated it.
 sheet::Workbook* openSample();
+// The book at `path` opened the same way.
+sheet::Workbook* openBook(const QString& path);
 
 // The request a handler builds for the attached book (workbook, system and code levels as
 // attached), with the run mode given.

@@ -265,3 +265,42 @@ TEST_F(Frame, ARunInsideTheWindowsLiftRestoresNothingEarly) {
     EXPECT_TRUE(v.ProtectContents());
     EXPECT_NO_THROW(v.Unprotect(QStringLiteral("4321")));
 }
+
+// A step talks to the user only through the request's ask and tell: the caller's functions see
+// every prompt, message and completion in order, the dialogs facade sees nothing, and without
+// them a prompt is taken as No and the messages go unsaid (the observer still sees them).
+TEST_F(Frame, AStepAsksAndTellsThroughItsRequestOnly) {
+    FakeSteps steps(&log);
+    steps.extra[StepId::ChartCheck] = [&](StepContext& ctx) {
+        ctx.inform(QStringLiteral("先说一句"));
+        ctx.prompt(QStringLiteral("问一句"), check::shortTail());
+        log << "after the prompt";
+    };
+    QStringList said;
+    check::StepRequest r = request();
+    r.ask = [&](const QString& text) {
+        said << QStringLiteral("ask ") + text;
+        return true;
+    };
+    r.tell = [&](const QString& text) { said << QStringLiteral("tell ") + text; };
+    step(r, StepId::ChartCheck);
+    EXPECT_EQ(said, QStringList({QStringLiteral("tell 先说一句"), QStringLiteral("ask 问一句") + check::shortTail(),
+                                 QStringLiteral("tell ") + check::stepInfo(StepId::ChartCheck).completion}));
+    EXPECT_TRUE(log.contains("after the prompt"));
+
+    // a step outside the build and a step without a workbook say so the same way
+    said.clear();
+    check::registerStep(StepId::Slimming, {});
+    step(r, StepId::Slimming);
+    EXPECT_EQ(said, QStringList({QStringLiteral("tell ") + check::notInThisVersionText(check::stepInfo(StepId::Slimming).caption)}));
+    EXPECT_TRUE(answers.shown().empty());
+
+    log.clear();
+    r.ask = {};
+    r.tell = {};
+    step(r, StepId::ChartCheck);
+    EXPECT_FALSE(log.contains("after the prompt"));
+    EXPECT_TRUE(answers.shown().empty());
+    EXPECT_EQ(rec.count(check::MessageKind::Prompt), 2);
+    EXPECT_EQ(rec.count(check::MessageKind::Completion), 2);
+}

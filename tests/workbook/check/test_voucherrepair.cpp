@@ -9,9 +9,11 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/runners.h"
 #include "workbook/layout/layout.h"
 #include "workbook/vouchers/bands.h"
 #include "support/test_env.h"
+#include "tests/platform/sheet/fixture.h"
 
 using namespace checktest;
 using check::MessageKind;
@@ -155,6 +157,45 @@ TEST_F(VoucherRepair, SurplusRowsGoButNoRowWithTextInAToD) {
         }
         EXPECT_TRUE(v().Cells(last + 6, 12).Value().isEmpty());
     }
+}
+
+// A check with nothing to repair writes no sheet anew: a long voucher sheet checked once and
+// saved (its last line two rows short of a thousand, so that the trim's probe meets the five
+// formatted rows under it) keeps every sheet part as stored through a second one-click check,
+// which says what the first one said.
+TEST_F(VoucherRepair, ASecondCheckLeavesEverySheetAsStored) {
+    const int lines = 2996;   // rows 3-2998, every voucher balanced
+    sheet::Block b(lines, 7);
+    for (int i = 1; i <= lines; ++i) {
+        b(i, 1) = num(45721 + i / 200);
+        b(i, 2) = txt(QStringLiteral("记-%1").arg((i + 1) / 2));
+        b(i, 3) = txt(QStringLiteral("摘要"));
+        b(i, 4) = num(i % 2 ? 1001 : 100201);
+        b(i, 5) = txt(i % 2 ? QStringLiteral("库存现金") : QStringLiteral("银行存款"));
+        b(i, i % 2 ? 6 : 7) = num(10);
+    }
+    v().Cells(3, 1).Resize(lines, 7).setValues(b);
+    zt::test::ScratchDir dir;
+    const QString first = dir.file(QStringLiteral("first.xlsx")), src = dir.file(QStringLiteral("src.xlsx")),
+                  out = dir.file(QStringLiteral("out.xlsx"));
+    chain(check::oneClickSteps());
+    const QStringList said = answers.messages();
+    ASSERT_EQ(rec.count(MessageKind::Failure), 0) << answers.lastMessage().toStdString();
+    book->wb->SaveAs(first);
+    sheettest::repack(first, src);
+    sheet::Workbook* again = openBook(src);
+    ASSERT_TRUE(again);
+    answers.clear();
+    chain(check::oneClickSteps());
+    EXPECT_EQ(answers.messages(), said);
+    again->SaveAs(out);
+    int sheets = 0;
+    for (const QString& part : sheettest::zipNames(src)) {
+        if (!part.startsWith(QLatin1String("xl/worksheets/sheet"))) continue;
+        ++sheets;
+        EXPECT_TRUE(sheettest::readZipEntry(out, part, true) == sheettest::readZipEntry(src, part, true)) << part.toStdString();
+    }
+    EXPECT_GE(sheets, 5);
 }
 
 TEST_F(VoucherRepair, ADatelessLastLineStays) {

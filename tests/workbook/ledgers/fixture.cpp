@@ -49,7 +49,8 @@ ledgers::LedgerAccount LedgerBook::account(const QString& code, int format) {
     return ledgers::findAccount(chart, code, 4, format);
 }
 
-std::vector<ledgers::LedgerLine> LedgerBook::lines(const QString& code, int format, const QString& item, int startYear) {
+std::vector<ledgers::LedgerLine> LedgerBook::lines(const QString& code, int format, const QString& item, int startYear,
+                                                   std::pair<int, int> chosen) {
     const readers::SheetColumns chart(sheet(layout::kChartSheet), ledgers::chartColumns());
     const readers::SheetColumns vouchers(sheet(layout::kVoucherSheet), ledgers::voucherColumns());
     const readers::SheetColumns openings(sheet(layout::kItemOpeningSheet), ledgers::itemOpeningColumns());
@@ -57,6 +58,7 @@ std::vector<ledgers::LedgerLine> LedgerBook::lines(const QString& code, int form
     ledgers::LineInput in;
     in.account = ledgers::findAccount(chart, code, 4, format);
     in.startYear = startYear;
+    std::tie(in.chosenFrom, in.chosenTo) = chosen;
     if (!item.isEmpty()) {
         in.item.code = item;
         in.item.leaf = ledgers::itemIsLeaf(items, item);

@@ -27,9 +27,10 @@ class LedgerBook : public zt::test::Book {
 public:
     explicit LedgerBook(const QString& structure = QStringLiteral("422222"));
     LedgerBook& line(const Line& l);
-    // The ledger of `code` as the builder makes it, straight from the blocks.
+    // The ledger of `code` as the builder makes it, straight from the blocks; with `chosen`
+    // years (from, to) only their lines, as the builder keeps them.
     std::vector<ledgers::LedgerLine> lines(const QString& code, int format = 1, const QString& item = QString(),
-                                           int startYear = 2024);
+                                           int startYear = 2024, std::pair<int, int> chosen = {0, 0});
     using Book::account;
     ledgers::LedgerAccount account(const QString& code, int format = 1);
 private:

@@ -11,6 +11,7 @@
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
@@ -270,6 +271,35 @@ TEST_F(LedgerExport, AFailedMoveOrSaveRemovesWhatTheExportMade) {
         const sheet::Application& a = app::spreadsheetApplication();
         EXPECT_TRUE(a.EnableEvents && a.ScreenUpdating && a.DisplayAlerts);
     }
+}
+
+// A template without 总目录 stops the export when the export file opens, before the first ledger
+// is built: nobody waits through every ledger for a stop that was known from the start.
+TEST_F(LedgerExport, ATemplateWithoutContentsStopsBeforeAnyLedgerIsBuilt) {
+    QTemporaryDir templates;
+    ASSERT_TRUE(templates.isValid());
+    {
+        sheet::Application& xl = app::spreadsheetApplication();
+        sheet::Workbook* t = xl.Open(QDir(sys::templateFolder()).filePath(ledgers::kExportTemplatePath.mid(1)));
+        ASSERT_TRUE(t);
+        t->findSheet(ledgers::kContentsSheet)->setName(QStringLiteral("目录"));
+        t->SaveAs(templates.path() + ledgers::kExportTemplatePath);
+        t->Close(false);
+        xl.setActiveWorkbook(book->wb);
+    }
+    qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
+    int built = 0;
+    ledgersui::exportNotice().update = [&](const QString&, const QString&) { ++built; };
+    const int sheetsBefore = book->wb->SheetCount();
+    ui::ScriptedAnswerer answers;
+    EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
+    ledgersui::exportNotice().update = nullptr;
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有工作表【总目录】"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(book->wb->SheetCount(), sheetsBefore);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1);
+    EXPECT_EQ(page.shownAgain, 1);
 }
 
 // While the ledgers go into the export file (where a kill may come), no file of that name is

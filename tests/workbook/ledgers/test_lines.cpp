@@ -120,6 +120,36 @@ TEST_F(LedgerTest, DetailRowsAndTotals) {
     EXPECT_TRUE(f(l[3], 2).isEmpty());
 }
 
+// Chosen years kept as the lines are built give what cutting the whole ledger gives: the
+// opening row carried from the last earlier row (or none), the chosen rows, nothing after.
+TEST_F(LedgerTest, ChosenYearsKeptWhileBuildingEqualTheCutLedger) {
+    LedgerBook b;
+    b.account(Account(QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 100));
+    b.chartCell(3, 20, zt::test::num(4));
+    b.line({2023, 11, 5, QStringLiteral("1405"), 50.0, {}, QStringLiteral("记-1"), QStringLiteral("摘要"), {}, {}, 2.0, {}});
+    b.line({2024, 3, 9, QStringLiteral("1405"), {}, 150.0, QStringLiteral("记-2"), QStringLiteral("摘要"), {}, {}, {}, 6.0});   // to 0
+    b.line({2024, 5, 2, QStringLiteral("1405"), {}, 120.5});
+    b.line({2025, 1, 3, QStringLiteral("1405"), 20.5, {}});
+    b.line({2024, 6, 1, QStringLiteral("1405"), 1.0, {}});        // out of order
+    b.line({2026, 2, 1, QStringLiteral("1405"), 7.0, {}});
+    const auto whole = b.lines(QStringLiteral("1405"), 1, QString(), 2023);
+    auto text = [](const std::vector<ledgers::LedgerLine>& lines) {
+        QStringList out;
+        for (const ledgers::LedgerLine& l : lines) {
+            QStringList fields{QString::number(int(l.kind))};
+            for (int k = 1; k <= 18; ++k) fields << f(l, k);
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    for (const auto& [from, to] : {std::pair{2023, 2023}, {2024, 2024}, {2024, 2025}, {2025, 2025}, {2025, 2026}, {2026, 2026}, {2027, 2027}}) {
+        SCOPED_TRACE(QStringLiteral("%1-%2").arg(from).arg(to).toStdString());
+        const QStringList want = text(ledgers::chosenYears(whole, from, to));
+        EXPECT_EQ(text(b.lines(QStringLiteral("1405"), 1, QString(), 2023, {from, to})), want);
+        EXPECT_FALSE(want.isEmpty());
+    }
+}
+
 // Without an opening row and with an empty first voucher number, the first month still gets
 // its totals.
 TEST_F(LedgerTest, FirstMonthTotalsWithoutOpeningOrVoucherNumber) {

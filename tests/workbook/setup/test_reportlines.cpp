@@ -56,7 +56,10 @@ QVariant n(int v) { return v; }
 const QVariant E;   // empty
 
 // The reset as the options window runs it on `b`, whose settings name `system`.
-bool reset(Book& b, int system = 0, bool silent = false) { return setup::resetReportLines(b.wb, system, silent); }
+bool reset(Book& b, int system = 0, bool silent = false) {
+    if (silent) return setup::resetReportLines(b.wb, system, {}, {});
+    return setup::resetReportLines(b.wb, system, ui::askBox(ui::vbYesNo, QStringLiteral("操作提示!")), ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+}
 
 struct Expect {
     int row;
@@ -311,6 +314,6 @@ TEST_F(ReportLines, RefusalsChangeNothing) {
 
 TEST(ReportLinesCommand, WithoutAnAccountSet) {
     ui::ScriptedAnswerer answers;
-    EXPECT_FALSE(setup::resetReportLines(nullptr, 0, true));
+    EXPECT_FALSE(setup::resetReportLines(nullptr, 0, {}, {}));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开的账套文件。"));
 }

@@ -2,6 +2,7 @@
 // everything open and unsaved.
 #include "tests/workbook/setup/fixture.h"
 
+#include "platform/ui/core/dialogs.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
 #include "workbook/setup/upgrade.h"
@@ -27,6 +28,8 @@ protected:
         o.now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
         o.bar = [this](int x) { bars << x; };
         o.status = [this](const QString& t) { statuses << t; };
+        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+        o.tellPlain = ui::tellBox(ui::vbOKOnly);
         return o;
     }
     QList<int> bars;

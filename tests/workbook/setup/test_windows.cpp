@@ -7,6 +7,7 @@
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/sys/process.h"
 #include "platform/sys/shell.h"
 #include "templates/generator.h"
@@ -147,7 +148,7 @@ TEST_F(WindowTest, UpgradeMacroTellsAndTheProgramRunsOn) {
     // not registered: the macro hint (our spreadsheet is never the WPS one)
     f.Command13_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
-    setup::registerUpgradeMacro(xl, app::defaultMainCaption());
+    setup::registerUpgradeMacro(xl, app::defaultMainCaption(), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
     answers.clear();
     f.Command13_Click();
     ASSERT_EQ(answers.messages().size(), 2);

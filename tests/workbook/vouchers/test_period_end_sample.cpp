@@ -27,6 +27,7 @@
 #include "workbook/vouchers/numbering.h"
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/ui/closingrun.h"
+#include "workbook/vouchers/ui/entryshow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ protected:
         app::attachWorkbook(wb);
         app::AttachSpreadsheet();
         vouchers::periodEndHooks().draw = [] { return 99; };
-        vouchers::registerProcedures(app::spreadsheetApplication());
+        vouchers::registerProcedures(app::spreadsheetApplication(), {}, vouchers::ui::entryShow());
     }
     void TearDown() override {
         sheet::Application& a = app::spreadsheetApplication();

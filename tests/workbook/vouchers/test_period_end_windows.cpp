@@ -17,6 +17,7 @@
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/ui/form9028.h"
 #include "workbook/vouchers/ui/form9902.h"
+#include "workbook/vouchers/ui/entryshow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -195,7 +196,7 @@ protected:
         wb = app::spreadsheetApplication().Open(path);
         app::attachWorkbook(wb);
         app::AttachSpreadsheet();
-        vouchers::registerProcedures(app::spreadsheetApplication());
+        vouchers::registerProcedures(app::spreadsheetApplication(), {}, vouchers::ui::entryShow());
         app::hooks().bringSpreadsheetToFront = [this] { ++fronts; };
         vouchers::periodEndHooks().showFloatingButton = [this] { ++floating; };
     }

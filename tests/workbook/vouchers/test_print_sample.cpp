@@ -106,7 +106,7 @@ TEST(PrintSample, WorkbookAndDatabaseAgree) {
     const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(sampleDatabase(), 2025, 1);
     const dbvouchers::PrintPreparation prepared = dbvouchers::preparePrintByKeys(sampleDatabase(), keys);
     ASSERT_EQ(prepared.lines, last - first + 1) << prepared.refusal.toStdString();
-    sheet::Workbook* printBook = dbvouchers::printVouchers(app::spreadsheetApplication(), sampleDatabase(), keys).book();
+    sheet::Workbook* printBook = dbvouchers::printVouchers(app::spreadsheetApplication(), sampleDatabase(), keys, ui::facadeTalk()).book();
     ASSERT_NE(printBook, nullptr) << answers.lastMessage().toStdString();
     EXPECT_EQ(app::state().link.g_workbook, book.wb) << "the print workbook is never the attached account set";
     sheet::Worksheet* fromDb = printBook->Sheets(L::kPrintSheet);
@@ -212,7 +212,7 @@ TEST(PrintSample, DatabasePrintKindStyleAndMark) {
     line.quantityDebit = 100;
     line.unitPrice = 600;
     rq.paperStyle = 7;
-    sheet::Workbook* book = dbwindow::openPrintWorkbook(app::spreadsheetApplication());
+    sheet::Workbook* book = dbwindow::openPrintWorkbook(app::spreadsheetApplication(), ui::facadeTalk());
     ASSERT_NE(book, nullptr) << answers.lastMessage().toStdString();
     book->Sheets(QStringLiteral("账套基础信息表"))->RangeA1(QStringLiteral("C17")).setValue(sheet::CellValue::number(1));
     ASSERT_TRUE(dbvouchers::generateDatabasePrint(*book, rq)) << answers.lastMessage().toStdString();

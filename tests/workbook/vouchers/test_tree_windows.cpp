@@ -12,6 +12,7 @@
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/ui/form9098.h"
 #include "workbook/vouchers/ui/form9100.h"
+#include "workbook/vouchers/ui/entryshow.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         app::resetState();
         book = std::make_unique<treetest::TreeBook>(&app::spreadsheetApplication());
-        vouchers::registerProcedures(app::spreadsheetApplication());
+        vouchers::registerProcedures(app::spreadsheetApplication(), {}, vouchers::ui::entryShow());
         treetest::TreeBook& b = *book;
         b.account(3, 1001, 1, QStringLiteral("库存现金"), QStringLiteral("借"), 800);
         b.account(4, 1002, 1, QStringLiteral("银行存款"));

@@ -43,6 +43,8 @@ StepRequest stepRequest(app::AppState& as) {
         return int(as.link.g_voucherUsedRows);
     };
     r.openUpgrade = app::hooks().showUpgradeWindow;
+    r.ask = ui::askBox(ui::vbYesNo, findingTitle());
+    r.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     return r;
 }
 

@@ -241,7 +241,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
 
     ExportPlan plan;
     ExportBuild built;
-    ExportFinish finished;
+    ExportFile file;
     bool undoNeeded = false;
     const bool ok = ui::runCommand([&] {
         endOn(checkExport(wb));
@@ -280,8 +280,10 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
         spec.ledger.exporting = true;
         spec.itemLedger = itemLedgerRequest(as, QString());
         const int n = int(spec.lines.size());
+        file = openExport(*as.link.g_workbook, plan);
+        endOn(file.stop);
         built = buildExportSheets(
-            *as.link.g_workbook, spec, plan,
+            *as.link.g_workbook, spec, plan, *file.exportBook,
             [&](int i, const QString& line) {
                 if (exportNotice().update)
                     exportNotice().update(QStringLiteral("当前正在导出明细账： ") + line, QStringLiteral("导出进度： %1 / %2").arg(i + 1).arg(n));
@@ -302,15 +304,14 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
         if (exportNotice().hide) exportNotice().hide();
         restore.sheetsHidden = false;
         endOn(built.stop);
-        finished = finishExport(wb, plan, built.built);
-        endOn(finished.stop);
+        endOn(finishExport(plan, *file.exportBook));
     });
     if (!ok) {
-        if (undoNeeded) undoExport(wb, built.built, finished.exportBook, plan.path);
+        if (undoNeeded) undoExport(wb, built.built, file.exportBook, plan.path);
         return QString();
     }
     restore.succeeded = true;
-    sheet::Workbook* exportBook = finished.exportBook;
+    sheet::Workbook* exportBook = file.exportBook;
     ui::tryStep([&] { if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(exportBook); });
     ui::MsgBox(QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"), ui::vbOKOnly | ui::vbSystemModal);
     // The export file ends in front, on 总目录.

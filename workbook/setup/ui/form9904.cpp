@@ -2,6 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/setup/renumber.h"
@@ -52,7 +53,7 @@ void Form9904::Command1_Click() {
     ui::tryStep([] { app::AttachSpreadsheet(); });
     const app::SpreadsheetLink& link = app::state().link;
     setup::renumberVouchers(link.g_workbook, link.g_selFirstRow, link.g_selLastRow, setup::shiftAmount(Combo1->currentText()), true,
-                            [this] { Show(); });
+                            [this] { Show(); }, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
 }
 
 void Form9904::Command2_Click() { Unload(); }

@@ -3,6 +3,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/setup/copyolder.h"
@@ -79,7 +80,7 @@ void Form9910::Command1_Click() {
     sheet::Workbook* older = setup::olderWorkbook(*current);
     if (!older) return;
     ui::runCommand([&] {
-        if (setup::copyFromOlderWorkbook(*current, *older).showFloatingWindow && setup::hooks().showFloatingWindow)
+        if (setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)).showFloatingWindow && setup::hooks().showFloatingWindow)
             setup::hooks().showFloatingWindow();
     });
 }

@@ -141,6 +141,8 @@ void Form9911::runScheme(int scheme) {
     };
     o.bar = [this](int x) { setBar(x); };
     o.fetch = app::fetchFile;
+    o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    o.tellPlain = ui::tellBox(ui::vbOKOnly);
     const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
     if (r.outcome != setup::UpgradeResult::Completed) return;
     Hide();

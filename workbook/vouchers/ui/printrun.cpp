@@ -85,7 +85,8 @@ bool runPrintNow(app::AppState& as) {
             ::ui::MsgBox(refusalMessage(), ::ui::vbOKOnly | ::ui::vbSystemModal, runTitle());
             throw ::ui::CommandStop();
         }
-        printNow(wb, plan, texts, as.params.g_unitName);
+        const QString failed = printNow(wb, plan, texts, as.params.g_unitName);
+        if (!failed.isEmpty()) ::ui::MsgBox(failed, ::ui::vbOKOnly | ::ui::vbSystemModal);
     });
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// Formats set over again without changing a sheet: while a LookEdits is open on a sheet, the
+// fills, borders and number formats set there (and formats cleared) mark the sheet changed
+// only if, when it closes, some column, row or cell shows another look than when it opened. A
+// repair that sets every look a sheet already has leaves the sheet's part to be copied as
+// stored on the next save. Values, formulas and structure changed meanwhile mark it as ever.
+// Nested ones leave the judgement to the outermost.
+
+#include <array>
+#include <cstdint>
+
+namespace sheet {
+
+class Worksheet;
+
+class LookEdits {
+public:
+    explicit LookEdits(Worksheet& ws);
+    ~LookEdits();
+    LookEdits(const LookEdits&) = delete;
+    LookEdits& operator=(const LookEdits&) = delete;
+private:
+    Worksheet& ws_;
+    bool outermost_;
+    bool dirty_ = false, colsDirty_ = false;
+    std::array<std::uint64_t, 2> looks_{};
+};
+
+// A change of looks only (the model's format edits end with it): the sheet marked changed,
+// or while a LookEdits is open on it, counted for the views and judged when it closes.
+void touchLooks(Worksheet& ws);
+
+// Whether deleting rows first..last of the sheet would take away nothing but their looks: they
+// hold no value, formula or row format beyond a style, nothing stands below them, and no
+// formula, name, merge, conditional format, hyperlink, comment, shape, page break, filter,
+// pane or table reaches them or lies below them, nor the selection unless the delete leaves it
+// (a single cell among them). The table `keptTable` (an index into the sheet's tables, -1 for
+// none) is left out: the caller sets its size afterwards.
+bool rowsHoldOnlyLooks(Worksheet& ws, int first, int last, int keptTable = -1);
+
+} // namespace sheet
