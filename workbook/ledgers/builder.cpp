@@ -3,6 +3,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
 #include "workbook/layout/layout.h"
 #include "workbook/ledgers/auxledger.h"

@@ -3,6 +3,7 @@
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/cells.h"
