@@ -338,7 +338,7 @@ bool ToWorkbookRun::fetchTemplate() {
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
     const QString server = layout::newSetTemplate(layout::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
-        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)});
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}, [this](const QString& text) { msg(text); }});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;

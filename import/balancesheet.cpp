@@ -183,6 +183,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
     w.village = built.village;
     w.accountingSystem = rq.accountingSystem;
     w.status = rq.status;
+    w.tell = rq.tell;
     ChartWriteResult written;
     try {
         written = writeImportedChart(w);
@@ -196,7 +197,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
     if (rq.status) rq.status(QStringLiteral("正在重设报表行次"));
     if (!setup::resetReportLines(&wb, out.accountingSystem, {}, {}))
         return stopped(QStringLiteral("“智能重设报表行次”没有完成，科目设置表的报表行次需要手动设置。"));
-    if (const QString s = runChartRepair(wb, out.accountingSystem, out.codeStructure); !s.isEmpty()) return stopped(s);
+    if (const QString s = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.tell); !s.isEmpty()) return stopped(s);
     try {
         if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
             items->setVisible(false);

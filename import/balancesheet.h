@@ -59,6 +59,7 @@ struct BalanceSheetRequest {
     // The question before anything is written; true for 是.
     std::function<bool(const QString& question)> confirm;
     std::function<void(const QString&)> status;
+    std::function<void(const QString&)> tell;   // the format repair's notices; empty: unsaid
 };
 
 struct BalanceSheetResult {

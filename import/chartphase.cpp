@@ -73,6 +73,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     request.staged = &staged;
     request.accountingSystem = run.accountingSystem;
     request.progress = run.talk.progress;
+    request.tell = [&run](const QString& text) { tell(run, text); };
     request.structure = run.normalisedStructure;
     request.beforeWrite = std::move(beforeWrite);
     run.chart = chart(request);

@@ -58,6 +58,7 @@ struct ChartPhaseRequest {
     int accountingSystem = 0;   // the set's system before the import (30: no village count)
     QString structure;          // the code renumbering's structure; empty: derived from the codes
     std::function<void(const QString&)> progress;
+    std::function<void(const QString&)> tell;   // the format repair's notices
     // Called once the chart is built and checked, before anything is written, with its
     // three-digit widening and the code structure it will write; false holds the write back
     // (the caller showed why).

@@ -38,8 +38,10 @@ sheet::Block chartBlock(const std::vector<ChartEntry>& entries) {
 
 } // namespace
 
-QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure) {
+QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
+                       const std::function<void(const QString&)>& tell) {
     check::StepRequest rq;
+    rq.tell = tell;
     rq.workbook = &wb;
     rq.accountingSystem = accountingSystem;
     rq.levelNumber = structure.levelNumber;
@@ -88,7 +90,7 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& rq) {
     out.skipped = log.failures();
 
     say(QStringLiteral("正在进行科目设置表格式修复"));
-    out.stop = runChartRepair(wb, out.accountingSystem, out.codeStructure);
+    out.stop = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.tell);
     if (!out.ok()) return out;
 
     say(QStringLiteral("正在更新科目列表"));

@@ -29,6 +29,7 @@ struct ChartWriteRequest {
     bool village = false;                       // 30 goes into C53 and C54
     int accountingSystem = 0;                   // the set's code before the import
     std::function<void(const QString&)> status;
+    std::function<void(const QString&)> tell;   // the format repair's notices; empty: unsaid
 };
 
 struct ChartWriteResult {
@@ -45,6 +46,7 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& request);
 
 // Runs the format repair of 科目设置表 (格式修复1) as an importer: no question, no closing
 // message. Empty when it ran through; else what it reported, naming the step.
-QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure);
+QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
+                       const std::function<void(const QString&)>& tell = {});
 
 } // namespace import

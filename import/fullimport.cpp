@@ -134,7 +134,7 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
         return out;
     }
     const ChartWriteResult written =
-        writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.progress});
+        writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.progress, r.tell});
     out.accounts = written.accounts;
     out.accountingSystem = written.accountingSystem;
     out.codeStructure = written.codeStructure;

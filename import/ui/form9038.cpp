@@ -175,6 +175,7 @@ import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import
     rq.workbook = as.link.g_workbook;
     rq.choice = choice;
     rq.accountingSystem = as.params.g_accountingSystem;
+    rq.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     rq.confirm = [&as](const QString& question) {
         if (ui::MsgBox(question, ui::vbYesNo, QStringLiteral("提示")) != ui::vbYes) return false;
         as.flags.g_importRunning = -1;

@@ -32,6 +32,7 @@ struct ImportBook : ::testing::Test {
     sheet::Application* app = &app::spreadsheetApplication();
     sheet::Workbook* wb = tpl::buildAccountSet(*app, 0);
     QStringList questions;
+    QStringList told;
 
     ~ImportBook() override {
         if (app::isOpen(*app, wb)) wb->Close(false);
@@ -70,6 +71,7 @@ struct ImportBook : ::testing::Test {
         rq.choice = c;
         rq.accountingSystem = 0;
         rq.confirm = [this, yes](const QString& q) { questions << q; return yes; };
+        rq.tell = [this](const QString& t) { told << t; };
         return importBalanceSheet(rq);
     }
     QString str(const QString& s, int r, int c) {
@@ -314,6 +316,21 @@ TEST_F(ImportBook, AFailingRepairEndsTheRunWithoutCompletion) {
     EXPECT_NE(r.message, QStringLiteral("导入完成"));
     EXPECT_TRUE(r.message.contains(QStringLiteral("格式修复1")) && r.message.contains(QStringLiteral("第 4 行"))) << qPrintable(r.message);
     EXPECT_TRUE(r.written());
+}
+
+TEST_F(ImportBook, TheFormatRepairsNoticesReachTheImportsTeller) {
+    table({{"1001", "库存现金", 100}, {"1002", "银行存款", 50}});
+    const check::StepBody before = check::registerStep(check::StepId::ChartRepair, [](check::StepContext& c) {
+        c.inform(QStringLiteral("提示：科目设置表 中以下科目编码已按文本保留"));
+    });
+    ui::ScriptedAnswerer answers;
+    const BalanceSheetResult r = run(choice(2));
+    check::registerStep(check::StepId::ChartRepair, before);
+    EXPECT_EQ(r.outcome, BalanceSheetResult::Completed) << qPrintable(r.message);
+    // the repair runs after the chart's write and again after the report lines: told each time
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.constFirst().contains(QStringLiteral("按文本保留")));
+    EXPECT_TRUE(answers.messages().filter(QStringLiteral("按文本保留")).isEmpty());
 }
 
 TEST_F(ImportBook, AVillageSetIsNotExamined) {

@@ -108,6 +108,7 @@ int importBalanceCommand(const QStringList& args) {
     rq.choice = choice.choice;
     rq.accountingSystem = as.params.g_accountingSystem;
     rq.confirm = [](const QString&) { return true; };
+    rq.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
     const import::BalanceSheetResult r = import::importBalanceSheet(rq);
     as.flags.g_importRunning = 0;
     for (const QString& s : r.skipped) std::fprintf(stderr, "跳过：%s\n", qPrintable(s));
