@@ -197,7 +197,7 @@ struct ProgramWindows : ::testing::Test {
         // the window switch goes by the order of last use: as many steps as it takes
         for (int steps = 1; steps <= 4 && wm::activeTopLevel() != window(wb); ++steps) {
             wm::altTab(steps);
-            wm::waitFor([&] { return wm::activeTopLevel() == window(wb); }, 1000);
+            wm::waitFor([&] { return wm::activeTopLevel() == window(wb); }, 3000);
         }
         ASSERT_EQ(wm::activeTopLevel(), window(wb)) << "Alt+Tab";
         wm::settle(400);

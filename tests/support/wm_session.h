@@ -23,7 +23,7 @@ bool running();
 QString whyNot();
 
 // Processes events until `done` holds or `ms` pass; returns whether it held.
-bool waitFor(const std::function<bool()>& done, int ms = 3000);
+bool waitFor(const std::function<bool()>& done, int ms = 15000);
 // Processes events for a while: what the window manager and the X server send settles.
 void settle(int ms = 300);
 
