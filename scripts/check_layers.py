@@ -452,6 +452,16 @@ def self_test():
             f.write(links)
         found = include_problems(root) + link_problems(os.path.join(root, "links.txt")) + \
             dialog_problems(root, {"workbook/z/owed.cpp", "database/v/paid.cpp"})
+        # a list emptied to its comments is an empty debt, not a missing list: every file
+        # showing a dialog is reported, the one once owed too
+        os.makedirs(os.path.join(root, os.path.dirname(DIALOG_DEBT_FILE)), exist_ok=True)
+        with open(os.path.join(root, DIALOG_DEBT_FILE), "w") as f:
+            f.write("# files that still show dialogs\n\n")
+        emptied = read_dialog_debt(root)
+        cleared = [] if emptied == set() else [f"self-test: an emptied list reads as {emptied!r}"]
+        cleared += [p.split(":")[0] for p in dialog_problems(root, emptied or set())]
+        if cleared != ["database/v/tells.cpp", "workbook/z/asks.cpp", "workbook/z/owed.cpp"]:
+            found.append(f"with an empty dialog debt list: {cleared}")
     expected = [
         "platform/a/a.h: includes app/core/c.h: platform/a sits below app/core",
         "platform/a/a.h: includes app/core/c.h, but app/core comes after platform/a",

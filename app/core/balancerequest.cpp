@@ -4,7 +4,6 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/layout.h"
 
@@ -50,13 +49,13 @@ balances::BalanceRequest balanceRequest(const AppState& as) {
     return rq;
 }
 
-bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run) {
-    for (const QString& notice : run.notices) ui::MsgBox(notice, ui::vbOKOnly | ui::vbSystemModal);
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run, const ui::Talk& talk) {
+    for (const QString& notice : run.notices) talk.tell(notice, ui::vbOKOnly | ui::vbSystemModal);
     if (!run.failure) return true;
     const balances::BalanceFailure& f = *run.failure;
     const int modal = f.systemModal ? ui::vbSystemModal : 0;
     if (f.endsCommand) throw ui::CommandStop(f.message, modal);
-    ui::MsgBox(f.message, ui::vbOKOnly | modal, f.title);
+    talk.tell(f.message, ui::vbOKOnly | modal, f.title);
     if (f.itemRow) pointAtItemRow(wb, f.itemRow);
     return false;
 }

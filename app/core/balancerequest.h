@@ -4,6 +4,7 @@
 // and tools read the state here once and hand the engines the request.
 
 #include "accounting/report.h"
+#include "platform/ui/core/talk.h"
 
 namespace sheet {
 class Workbook;
@@ -24,8 +25,9 @@ balances::BalanceRequest balanceRequest(const AppState& as);
 
 // Shows what a balance run left to say as every balance command shows it: the notices in
 // order, then the failure (under its title, system-modal or not), and points at the row of
-// 项目核算表 the failure names (the sheet shown and activated, its cell A selected). A failure
-// that ends the command is thrown as ui::CommandStop. True when the run has its rows.
-bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run);
+// 项目核算表 the failure names (the sheet shown and activated, its cell A selected). The
+// messages go through `talk`; a failure that ends the command is thrown as ui::CommandStop.
+// True when the run has its rows.
+bool showBalanceMessages(sheet::Workbook& wb, const balances::RunMessages& run, const ui::Talk& talk);
 
 } // namespace app

@@ -5,7 +5,6 @@
 #include "platform/net/net.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
-#include "platform/ui/core/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,12 +23,12 @@ PanelHooks& panelHooks() {
     return h;
 }
 
-void runHook(const std::function<void()>& hook, const QString& what) {
+void runHook(const ui::Talk& talk, const std::function<void()>& hook, const QString& what) {
     if (hook) {
         hook();
         return;
     }
-    ui::MsgBox(QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what), ui::vbOKOnly | ui::vbSystemModal);
+    talk.tell(QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what), ui::vbOKOnly | ui::vbSystemModal);
 }
 
 bool fetchFile(const QString& serverPath, const QString& localPath) { return net::fetchTo(serverPath, localPath); }
@@ -85,39 +84,39 @@ QString localHelpPage(const QString& key) {
 
 namespace {
 
-void tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+void tellSystem(const ui::Talk& talk, const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 
-void openAddressOrPage(const QString& address, const QString& localKey, const QString& what) {
+void openAddressOrPage(const ui::Talk& talk, const QString& address, const QString& localKey, const QString& what) {
     if (!address.isEmpty()) {
         if (!sys::openInDefaultProgram(address))
-            tell(QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(address));
+            tellSystem(talk, QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(address));
         return;
     }
     const QString page = localKey.isEmpty() ? QString() : localHelpPage(localKey);
     if (page.isEmpty()) {
-        tell(what.isEmpty() ? QStringLiteral("提示：尚未设置网站地址，无法打开此链接。")
+        tellSystem(talk, what.isEmpty() ? QStringLiteral("提示：尚未设置网站地址，无法打开此链接。")
                             : QStringLiteral("提示：尚未设置网站地址，无法打开“%1”。").arg(what));
         return;
     }
     const QString file = QDir(sys::helpFolder()).filePath(page);
     if (!QFileInfo(file).isFile()) {
-        tell(QStringLiteral("提示：尚未设置网站地址，本地帮助页面“%1”也不存在。").arg(QDir::toNativeSeparators(file)));
+        tellSystem(talk, QStringLiteral("提示：尚未设置网站地址，本地帮助页面“%1”也不存在。").arg(QDir::toNativeSeparators(file)));
         return;
     }
     if (!sys::openInDefaultProgram(file))
-        tell(QStringLiteral("提示：无法打开本地帮助页面“%1”，电脑上没有可以打开它的默认程序。").arg(QDir::toNativeSeparators(file)));
+        tellSystem(talk, QStringLiteral("提示：无法打开本地帮助页面“%1”，电脑上没有可以打开它的默认程序。").arg(QDir::toNativeSeparators(file)));
 }
 
 } // namespace
 
-void openSiteLink(const QString& site, const QString& path, const QString& what) {
+void openSiteLink(const ui::Talk& talk, const QString& site, const QString& path, const QString& what) {
     QString base = site;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    openAddressOrPage(site.isEmpty() ? QString() : base + path, path, what);
+    openAddressOrPage(talk, site.isEmpty() ? QString() : base + path, path, what);
 }
 
-void openConfiguredLink(const QString& address, const QString& localKey, const QString& what) {
-    openAddressOrPage(address.trimmed(), localKey, what);
+void openConfiguredLink(const ui::Talk& talk, const QString& address, const QString& localKey, const QString& what) {
+    openAddressOrPage(talk, address.trimmed(), localKey, what);
 }
 
 } // namespace app

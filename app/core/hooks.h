@@ -4,6 +4,7 @@
 // An empty hook means the piece is not part of this build; callers then say so plainly.
 
 #include "platform/sys/installed.h"
+#include "platform/ui/core/talk.h"
 
 #include <QList>
 #include <QString>
@@ -133,8 +134,9 @@ PanelHooks& panelHooks();
 
 inline const QString kNotAvailableTip = QStringLiteral("该功能尚未提供");
 
-// Runs a hook, or tells the user that this part of the program is not available yet.
-void runHook(const std::function<void()>& hook, const QString& what);
+// Runs a hook, or tells the user through `talk` that this part of the program is not
+// available yet.
+void runHook(const ui::Talk& talk, const std::function<void()>& hook, const QString& what);
 
 // The download of a server file into localPath (the installed template folder first, then
 // the download server). True when the file arrived.
@@ -174,9 +176,9 @@ QString localHelpPage(const QString& key);   // empty when no page stands in for
 // Opens a path of one of the sites in the default browser. Without an address the local help
 // page that stands in for the path is opened; without one either the user is told so, naming
 // `what` the link leads to (never the path: a file name says nothing to him). What cannot be
-// opened is named in a message.
-void openSiteLink(const QString& site, const QString& path, const QString& what = QString());
+// opened is named in a message, told through `talk`.
+void openSiteLink(const ui::Talk& talk, const QString& site, const QString& path, const QString& what = QString());
 // The same for a link whose whole address is a setting; `localKey` finds its local page.
-void openConfiguredLink(const QString& address, const QString& localKey, const QString& what = QString());
+void openConfiguredLink(const ui::Talk& talk, const QString& address, const QString& localKey, const QString& what = QString());
 
 } // namespace app

@@ -6,7 +6,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/process.h"
-#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
@@ -58,7 +57,7 @@ struct AssetSelection {
 
 // The rows selected on 固定资产表 (activated first: its own selection counts), recorded as
 // the selection fields of the attachment, and checked for the command.
-AssetSelection selectedAssetRows(sheet::Workbook& wb, bool insert) {
+AssetSelection selectedAssetRows(sheet::Workbook& wb, bool insert, const ui::Talk& talk) {
     sheet::Worksheet& ws = assetSheet(wb);
     ui::tryStep([&] { ws.Activate(); });
     const sheet::Range sel = ws.Selection();
@@ -70,7 +69,7 @@ AssetSelection selectedAssetRows(sheet::Workbook& wb, bool insert) {
     if (s.first < kFirstAssetRow)
         throw ui::CommandStop(insert ? QStringLiteral("插入行时请选择第5行以后的行") : QStringLiteral("删除行时请选择第5行及以下的行"));
     if (insert && s.last - s.first + 1 > kMaxInsertedAssetRows) {
-        ui::MsgBox(QStringLiteral("固定资产表一次插入空行不可超过200行，如有更多行需要插入，可分开多次操作。"), ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(QStringLiteral("固定资产表一次插入空行不可超过200行，如有更多行需要插入，可分开多次操作。"), ui::vbOKOnly | ui::vbSystemModal);
         s.last = s.first + kMaxInsertedAssetRows - 1;
     }
     // Rows beyond the totals would stand outside its sums (and outside the depreciation).
@@ -157,7 +156,7 @@ QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName) {
 
 QString fixedAssetUnitLine(const QString& unitName) { return QStringLiteral(" 核算单位： ") + unitName; }
 
-void showFixedAssetSheet() {
+void showFixedAssetSheet(const ui::Talk& talk) {
     sheet::Workbook* wb = attachedWorkbook();
     const SwitchesOff off;
     if (!wb) return;
@@ -175,9 +174,9 @@ void showFixedAssetSheet() {
         const Unprotected open(*ws);
         ws->Cells(2, 1).setValue(sheet::CellValue::text(line));
     } catch (const sheet::SheetError& e) {
-        ui::MsgBox(QStringLiteral("提示：固定资产表的单位名称（A2 单元格）没有更新为“%1”：%2。请撤销固定资产表的工作表保护后重新点击固资标签。")
-                       .arg(line.trimmed(), e.message()),
-                   ui::vbOKOnly);
+        talk.tell(QStringLiteral("提示：固定资产表的单位名称（A2 单元格）没有更新为“%1”：%2。请撤销固定资产表的工作表保护后重新点击固资标签。")
+                      .arg(line.trimmed(), e.message()),
+                  ui::vbOKOnly);
     }
 }
 
@@ -193,8 +192,8 @@ int assetTotalRow(sheet::Workbook& wb) {
     return 0;
 }
 
-void insertAssetRows(sheet::Workbook& wb) {
-    const AssetSelection sel = selectedAssetRows(wb, true);
+void insertAssetRows(sheet::Workbook& wb, const ui::Talk& talk) {
+    const AssetSelection sel = selectedAssetRows(wb, true, talk);
     sheet::Worksheet& ws = assetSheet(wb);
     const int count = sel.last - sel.first + 1;
     const Unprotected open(ws);
@@ -212,14 +211,14 @@ void insertAssetRows(sheet::Workbook& wb) {
     ws.Cells(1, 4).Select();
 }
 
-bool deleteAssetRows(sheet::Workbook& wb) {
-    const AssetSelection sel = selectedAssetRows(wb, false);
+bool deleteAssetRows(sheet::Workbook& wb, const ui::Talk& talk) {
+    const AssetSelection sel = selectedAssetRows(wb, false, talk);
     sheet::Worksheet& ws = assetSheet(wb);
     const QString question = QStringLiteral("      删除数据提示：\r\n\r\n    即将删除当前excel数据文件中的固定资产表中： 第 %1-%2 行，\r\n"
                                             "    并且删除后不可撤销。如果确认要删除请点击是，否则选否退出执行。")
                                  .arg(sel.first)
                                  .arg(sel.last);
-    if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      警告提示：")) != ui::vbYes) return false;
+    if (!talk.ask(question, ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("      警告提示："))) return false;
     try {
         const Unprotected open(ws);
         ws.deleteRows(sel.first, sel.last - sel.first + 1);
@@ -255,7 +254,7 @@ void showReportSheet(const QString& name) {
 
 // ---- voucher page ----
 
-bool runVoucherSheetOptions() {
+bool runVoucherSheetOptions(const ui::Talk& talk) {
     sheet::Application& a = application();
     try {
         a.Run(QStringLiteral("gengduoxuanxiang"));
@@ -263,16 +262,16 @@ bool runVoucherSheetOptions() {
     } catch (...) {
         // Workbook macro code never runs here: only a native procedure of that name could
         // answer, and without one the option is simply not there yet.
-        runHook({}, QStringLiteral("凭证表选项"));
+        runHook(talk, {}, QStringLiteral("凭证表选项"));
         return false;
     }
 }
 
 // ---- floating button hot keys ----
 
-HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
+HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty, const ui::Talk& talk) {
     if (sys::FindProcessId(QStringLiteral("360tray.exe")) != 0) {
-        ui::MsgBox(kBlockedBy360, ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(kBlockedBy360, ui::vbOKOnly | ui::vbSystemModal);
         return HotkeyResult::Blocked;
     }
     if (keyCode != 121 && keyCode != 118 && keyCode != 77) return HotkeyResult::OtherKey;
@@ -288,7 +287,7 @@ HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty) {
     const QString account = layout::cellText(sheet->Cells(layout::kLedgerPickRow, layout::lpAccount).Value());
     const int blank = account.indexOf(QLatin1Char(' '));
     if (blank <= 0) {
-        ui::MsgBox(kNoAccountPicked, ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(kNoAccountPicked, ui::vbOKOnly | ui::vbSystemModal);
         return HotkeyResult::NoAccount;
     }
     const QString code = account.left(blank);

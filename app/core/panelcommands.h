@@ -4,6 +4,7 @@
 // links, the voucher-sheet options macro and the floating button's ledger hot keys. No
 // widgets here; the panel calls these and shows the pages.
 
+#include "platform/ui/core/talk.h"
 #include "workbook/layout/switches.h"
 
 #include <QList>
@@ -57,9 +58,9 @@ QStringList writeUnitHeaders(sheet::Workbook& wb, const QString& unitName);
 QString fixedAssetUnitLine(const QString& unitName);
 // The page's sheet steps: 科目余额表 and 固定资产表 made visible, 固定资产表 activated and its
 // unit line brought up to date, its own protection lifted for the write and put back (a
-// protection the program did not set: the user is told, A2 stays). The other steps ignore
-// their failure; the switches are on again afterwards.
-void showFixedAssetSheet();
+// protection the program did not set: the user is told through `talk`, A2 stays). The other
+// steps ignore their failure; the switches are on again afterwards.
+void showFixedAssetSheet(const ui::Talk& talk);
 
 // The row of 固定资产表 whose B cell is "合计"; 0 when there is none.
 int assetTotalRow(sheet::Workbook& wb);
@@ -74,12 +75,13 @@ inline const QString kAssetSheetMissing =
 // selection may reach the 合计 row); the formulas of the row above are carried into the new
 // rows and the totals cover them; D1 is selected afterwards. Throws ui::CommandStop with a
 // message when the selection lies elsewhere. The sheet's protection is lifted for the change
-// and put back afterwards.
-void insertAssetRows(sheet::Workbook& wb);
-// Deletes the asset rows selected on 固定资产表 after a Yes/No question (No the default).
+// and put back afterwards. A selection over 200 rows is told through `talk`.
+void insertAssetRows(sheet::Workbook& wb, const ui::Talk& talk);
+// Deletes the asset rows selected on 固定资产表 after a Yes/No question (No the default),
+// asked through `talk`.
 // Returns false when the user said no. Throws ui::CommandStop when the selection is not within
 // the asset rows, or with the failure message when the change fails.
-bool deleteAssetRows(sheet::Workbook& wb);
+bool deleteAssetRows(sheet::Workbook& wb, const ui::Talk& talk);
 // The developers' button: 固定资产表 of the attached workbook unprotected, nothing said.
 void unprotectAssetSheet();
 
@@ -92,8 +94,9 @@ void showReportSheet(const QString& name);
 // ---- voucher page ----
 
 // Runs the voucher-sheet options (the workbook procedure "gengduoxuanxiang"); when the
-// program has no such procedure, says that the option is not available yet. True when it ran.
-bool runVoucherSheetOptions();
+// program has no such procedure, says through `talk` that the option is not available yet.
+// True when it ran.
+bool runVoucherSheetOptions(const ui::Talk& talk);
 
 // ---- floating button hot keys ----
 
@@ -108,7 +111,8 @@ inline const QString kBlockedBy360 = QStringLiteral("    当前功能已被360�
 inline const QString kNoAccountPicked = QStringLiteral("提示：请先在科目余额表中点选要查看明细账的科目所在行。");
 // Steps 1-9 of the hot keys: the ledger request of the account picked on the balance table
 // (K1:M1 of the active sheet). `listEmpty` tells whether the panel's account list is empty.
-// Throws sheet::SheetError when the workbook cannot be read.
-HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty);
+// The refusals (Blocked, NoAccount) are told through `talk`. Throws sheet::SheetError when the
+// workbook cannot be read.
+HotkeyResult prepareLedgerRequest(int keyCode, bool listEmpty, const ui::Talk& talk);
 
 } // namespace app::panel

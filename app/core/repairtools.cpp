@@ -2,14 +2,13 @@
 
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
-#include "platform/ui/core/dialogs.h"
 
 #include <QDir>
 
 namespace app {
 
 namespace {
-int msg(const QString& text) { return ui::MsgBox(text, ui::vbOKOnly | ui::vbSystemModal); }
+void tell(const ui::Talk& talk, const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 }
 
 QString repairFolder() { return QDir(sys::programFolder()).filePath(QStringLiteral("控件注册02")); }
@@ -20,15 +19,15 @@ QStringList repairPanelLines() {
             QStringLiteral("算机，不能打开此文件。”")};
 }
 
-void fetchRepairTools() {
-    msg(QStringLiteral("提示：本软件使用自带的表格程序打开Excel数据文件，不会出现此错误，无需下载修复工具。"));
+void fetchRepairTools(const ui::Talk& talk) {
+    tell(talk, QStringLiteral("提示：本软件使用自带的表格程序打开Excel数据文件，不会出现此错误，无需下载修复工具。"));
 }
 
-void openRepairFolder() {
+void openRepairFolder(const ui::Talk& talk) {
     const QString folder = repairFolder();
-    if (!QDir(folder).exists()) msg(QStringLiteral("文件夹不存在"));
+    if (!QDir(folder).exists()) tell(talk, QStringLiteral("文件夹不存在"));
     else if (!sys::openInDefaultProgram(folder))
-        msg(QStringLiteral("提示：无法打开文件夹“%1”，电脑上没有可以打开它的文件管理器。").arg(QDir::toNativeSeparators(folder)));
+        tell(talk, QStringLiteral("提示：无法打开文件夹“%1”，电脑上没有可以打开它的文件管理器。").arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace app

@@ -3,6 +3,8 @@
 // both carry: its texts, its folder and its two buttons. The program opens workbooks with its
 // own spreadsheet, which never refuses a file the way Office does, so nothing is fetched.
 
+#include "platform/ui/core/talk.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +14,9 @@ namespace app {
 QString repairFolder();
 // Label8-Label12 of the panel, top to bottom.
 QStringList repairPanelLines();
-// 下载修复工具: says that no repair is needed.
-void fetchRepairTools();
-// 打开修复工具所在文件夹: the folder in the default program, or "文件夹不存在".
-void openRepairFolder();
+// 下载修复工具: says through `talk` that no repair is needed.
+void fetchRepairTools(const ui::Talk& talk);
+// 打开修复工具所在文件夹: the folder in the default program, or "文件夹不存在" told through `talk`.
+void openRepairFolder(const ui::Talk& talk);
 
 } // namespace app

@@ -1,7 +1,6 @@
 #include "app/core/reportperiod.h"
 
 #include "app/core/appstate.h"
-#include "platform/ui/core/dialogs.h"
 
 #include <algorithm>
 
@@ -73,12 +72,12 @@ void PeriodSelector::clickMonth(int n) {
     p.g_reportEndMonth = n;
 }
 
-bool PeriodSelector::clickQuarter(int q) {
+bool PeriodSelector::clickQuarter(int q, const ui::Talk& talk) {
     if (q < 1 || q > 4) return false;
     const auto& link = state().link;
     auto& p = state().period;
     if (q > 1 && p.g_reportYear == link.g_lastVoucherYear && link.g_lastVoucherMonth < 3 * q - 2) {
-        ui::MsgBox(kRefusedQuarterMessage, ui::vbOKOnly | ui::vbSystemModal);
+        talk.tell(kRefusedQuarterMessage, ui::vbOKOnly | ui::vbSystemModal);
         return false;
     }
     allMonthsAndQuartersIdle();

@@ -4,6 +4,8 @@
 // record of what is selected; the chosen period goes into AppState's report-period fields,
 // which every report reads when it starts. No widgets here: the panel mirrors these labels.
 
+#include "platform/ui/core/talk.h"
+
 #include <QString>
 #include <array>
 
@@ -38,8 +40,9 @@ public:
 
     void clickMonth(int n);               // 1-12
     // Quarter q (1-4). A quarter of the last voucher year that lies after the last voucher
-    // month is refused with a message; returns false then, and nothing changes.
-    bool clickQuarter(int q);
+    // month is refused with a message told through `talk`; returns false then, and nothing
+    // changes.
+    bool clickQuarter(int q, const ui::Talk& talk);
     void clickYear(int slot);             // 1-4
     void clickEarlier();
     void clickLater();

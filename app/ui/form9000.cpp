@@ -289,7 +289,7 @@ void Form9000::Form_Unload(int& cancel) {
 }
 
 void Form9000::Command16_Click() {
-    app::runHook(app::panelHooks().incomeDetail, QStringLiteral("收支明细表"));
+    app::runHook(ui::facadeTalk(), app::panelHooks().incomeDetail, QStringLiteral("收支明细表"));
 }
 
 void Form9000::Command21_Click() {

@@ -145,23 +145,23 @@ void Form9000::buildVoucherPage() {
     pages_[VoucherPage] << Text6 << Text9;
 
     auto& h = app::panelHooks();
-    bindCommand(Label5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(h.optionsWindow, Label5->text()); Hide(); });
-    bindCommand(Label41, [&h] { return bool(h.printPreviewVouchers); }, [&h, this] { app::runHook(h.printPreviewVouchers, Label41->text()); });
+    bindCommand(Label5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(ui::facadeTalk(), h.optionsWindow, Label5->text()); Hide(); });
+    bindCommand(Label41, [&h] { return bool(h.printPreviewVouchers); }, [&h, this] { app::runHook(ui::facadeTalk(), h.printPreviewVouchers, Label41->text()); });
     bindCommand(Label42, [&h] { return bool(h.accountTree); }, [this, &h] { guardedLaunch(h.accountTree, Label42->text(), true); });
-    bindCommand(Label53, [&h] { return bool(h.periodEndClosing); }, [this, &h] { app::runHook(h.periodEndClosing, Label53->text()); Hide(); });
-    bindCommand(Label58, [&h] { return bool(h.dataCheck); }, [this, &h] { Hide(); app::runHook(h.dataCheck, Label58->text()); });
-    bindCommand(Label71, [&h] { return bool(h.printVouchers); }, [&h, this] { app::runHook(h.printVouchers, Label71->text()); });
-    bindCommand(Label77, [&h] { return bool(h.importFromOtherSoftware); }, [this, &h] { Hide(); app::runHook(h.importFromOtherSoftware, Label77->text()); });
+    bindCommand(Label53, [&h] { return bool(h.periodEndClosing); }, [this, &h] { app::runHook(ui::facadeTalk(), h.periodEndClosing, Label53->text()); Hide(); });
+    bindCommand(Label58, [&h] { return bool(h.dataCheck); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.dataCheck, Label58->text()); });
+    bindCommand(Label71, [&h] { return bool(h.printVouchers); }, [&h, this] { app::runHook(ui::facadeTalk(), h.printVouchers, Label71->text()); });
+    bindCommand(Label77, [&h] { return bool(h.importFromOtherSoftware); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.importFromOtherSoftware, Label77->text()); });
     Label80->onClick = [this] { Label80_Click(); };
-    bindCommand(Label81, [&h] { return bool(h.cloudAccountingPage); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage, Label81->text()); });
-    bindCommand(Image6, [&h] { return bool(h.cloudAccountingPage2); }, [this, &h] { Hide(); app::runHook(h.cloudAccountingPage2, Image6->toolTip()); });
+    bindCommand(Label81, [&h] { return bool(h.cloudAccountingPage); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.cloudAccountingPage, Label81->text()); });
+    bindCommand(Image6, [&h] { return bool(h.cloudAccountingPage2); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.cloudAccountingPage2, Image6->toolTip()); });
     bindCommand(Label82, [&h] { return bool(h.voucherList); }, [this, &h] { guardedLaunch(h.voucherList, Label82->text(), false); });
     bindCommand(Label60, [&h] { return bool(h.serviceWindow); }, [this, &h] { guardedLaunch(h.serviceWindow, QStringLiteral("软件问题处理流程"), true); });
     Label62->onClick = [this] { Label62_Click(); };
     Label63->onClick = [this] { Label63_Click(); };
     Label67->onClick = [this] { Label67_Click(); };
     auto search = [this, &h](bool numberRule) {
-        if (!h.searchVoucherTable) return app::runHook({}, QStringLiteral("凭证表搜索"));
+        if (!h.searchVoucherTable) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("凭证表搜索"));
         h.searchVoucherTable(Text6->text(), numberRule);
     };
     bindCommand(Label78, [&h] { return bool(h.searchVoucherTable); }, [search] { search(true); });
@@ -243,7 +243,7 @@ void Form9000::buildLedgerPage() {
 
     auto& h = app::panelHooks();
     bindCommand(Label1, [&h] { return bool(h.switchLedgerView); }, [this, &h] { guardedLaunch(h.switchLedgerView, Label1->text(), true); });
-    bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(h.controlDownload, QStringLiteral("帮助")); });
+    bindCommand(Label70, [&h] { return bool(h.controlDownload); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.controlDownload, QStringLiteral("帮助")); });
     Label74->onClick = [this] { Label74_Click(); };
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     bindCommand(Label64, [&h] { return bool(h.switchUsedAccounts); }, [this] { Label64_Click(); });
@@ -279,7 +279,7 @@ void Form9000::hidePanel() { Hide(); }
 
 void Form9000::Label64_Click() {
     auto& h = app::panelHooks();
-    if (!h.switchUsedAccounts) return app::runHook({}, QStringLiteral("显示已用/全部"));
+    if (!h.switchUsedAccounts) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("显示已用/全部"));
     h.switchUsedAccounts(*this);
 }
 
@@ -322,25 +322,25 @@ void Form9000::Text7_Click() { Text8->setFocus(); }
 
 void Form9000::Label49_Click() {
     auto& h = app::panelHooks();
-    if (!h.yearDialog) return app::runHook({}, QStringLiteral("起止年度"));
+    if (!h.yearDialog) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("起止年度"));
     h.yearDialog(*this);
 }
 
 void Form9000::Label50_Click() {
     auto& h = app::panelHooks();
-    if (!h.formatDialog) return app::runHook({}, QStringLiteral("明细账格式"));
+    if (!h.formatDialog) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("明细账格式"));
     h.formatDialog(*this);
 }
 
 void Form9000::Label52_Click() {
     auto& h = app::panelHooks();
-    if (!h.switchLedgerType) return app::runHook({}, QStringLiteral("明细账/总账"));
+    if (!h.switchLedgerType) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("明细账/总账"));
     h.switchLedgerType(*this);
 }
 
 void Form9000::Label59_Click() {
     auto& h = app::panelHooks();
-    if (!h.auxModeDialog) return app::runHook({}, QStringLiteral("辅助核算"));
+    if (!h.auxModeDialog) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("辅助核算"));
     h.auxModeDialog(*this);
 }
 
@@ -368,7 +368,7 @@ void Form9000::Label39_Click() {
 
 void Form9000::Label69_Click() {
     auto& h = app::panelHooks();
-    if (!h.exportLedgers) return app::runHook({}, QStringLiteral("导出电子账本"));
+    if (!h.exportLedgers) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("导出电子账本"));
     h.exportLedgers(*this);
 }
 
@@ -541,29 +541,29 @@ void Form9000::buildReportPage() {
 
     auto& h = app::panelHooks();
     // Balance tables: wired by the balance engine's area.
-    bindCommand(Command2, [&h] { return bool(h.balanceTable); }, [&h] { app::runHook(h.balanceTable, QStringLiteral("科目余额表")); });
-    bindCommand(Command8, [&h] { return bool(h.summaryTable); }, [&h] { app::runHook(h.summaryTable, QStringLiteral("科目汇总表")); });
-    bindCommand(Command19, [&h] { return bool(h.monthlyBalanceTable); }, [&h] { app::runHook(h.monthlyBalanceTable, QStringLiteral("逐月余额表")); });
-    bindCommand(Command25, [&h] { return bool(h.quantityBalanceTable); }, [&h] { app::runHook(h.quantityBalanceTable, QStringLiteral("数量余额表")); });
-    bindCommand(Image3, [&h] { return bool(h.balanceTableOptions); }, [&h] { app::runHook(h.balanceTableOptions, QStringLiteral("科目余额表设置")); });
+    bindCommand(Command2, [&h] { return bool(h.balanceTable); }, [&h] { app::runHook(ui::facadeTalk(), h.balanceTable, QStringLiteral("科目余额表")); });
+    bindCommand(Command8, [&h] { return bool(h.summaryTable); }, [&h] { app::runHook(ui::facadeTalk(), h.summaryTable, QStringLiteral("科目汇总表")); });
+    bindCommand(Command19, [&h] { return bool(h.monthlyBalanceTable); }, [&h] { app::runHook(ui::facadeTalk(), h.monthlyBalanceTable, QStringLiteral("逐月余额表")); });
+    bindCommand(Command25, [&h] { return bool(h.quantityBalanceTable); }, [&h] { app::runHook(ui::facadeTalk(), h.quantityBalanceTable, QStringLiteral("数量余额表")); });
+    bindCommand(Image3, [&h] { return bool(h.balanceTableOptions); }, [&h] { app::runHook(ui::facadeTalk(), h.balanceTableOptions, QStringLiteral("科目余额表设置")); });
     // Statements.
-    bindCommand(Command4, [&h] { return bool(h.balanceSheet); }, [&h] { app::runHook(h.balanceSheet, QStringLiteral("资产负债表")); });
-    bindCommand(Command9, [&h] { return bool(h.balanceSheetOldFormat); }, [&h] { app::runHook(h.balanceSheetOldFormat, QStringLiteral("资产负债表")); });
-    bindCommand(Command13, [&h] { return bool(h.balanceSheetSmallEnterprise); }, [&h] { app::runHook(h.balanceSheetSmallEnterprise, QStringLiteral("资产负债表")); });
-    bindCommand(Command6, [&h] { return bool(h.incomeStatement); }, [&h] { app::runHook(h.incomeStatement, QStringLiteral("利润表")); });
-    bindCommand(Command10, [&h] { return bool(h.incomeStatementSecondFormat); }, [&h] { app::runHook(h.incomeStatementSecondFormat, QStringLiteral("利润表")); });
-    bindCommand(Command14, [&h] { return bool(h.incomeStatementSmallEnterprise); }, [&h] { app::runHook(h.incomeStatementSmallEnterprise, QStringLiteral("利润表")); });
-    bindCommand(Command22, [&h] { return bool(h.incomeStatement04); }, [&h] { app::runHook(h.incomeStatement04, QStringLiteral("利润表04")); });
+    bindCommand(Command4, [&h] { return bool(h.balanceSheet); }, [&h] { app::runHook(ui::facadeTalk(), h.balanceSheet, QStringLiteral("资产负债表")); });
+    bindCommand(Command9, [&h] { return bool(h.balanceSheetOldFormat); }, [&h] { app::runHook(ui::facadeTalk(), h.balanceSheetOldFormat, QStringLiteral("资产负债表")); });
+    bindCommand(Command13, [&h] { return bool(h.balanceSheetSmallEnterprise); }, [&h] { app::runHook(ui::facadeTalk(), h.balanceSheetSmallEnterprise, QStringLiteral("资产负债表")); });
+    bindCommand(Command6, [&h] { return bool(h.incomeStatement); }, [&h] { app::runHook(ui::facadeTalk(), h.incomeStatement, QStringLiteral("利润表")); });
+    bindCommand(Command10, [&h] { return bool(h.incomeStatementSecondFormat); }, [&h] { app::runHook(ui::facadeTalk(), h.incomeStatementSecondFormat, QStringLiteral("利润表")); });
+    bindCommand(Command14, [&h] { return bool(h.incomeStatementSmallEnterprise); }, [&h] { app::runHook(ui::facadeTalk(), h.incomeStatementSmallEnterprise, QStringLiteral("利润表")); });
+    bindCommand(Command22, [&h] { return bool(h.incomeStatement04); }, [&h] { app::runHook(ui::facadeTalk(), h.incomeStatement04, QStringLiteral("利润表04")); });
     bindCommand(Command16, [&h] { return bool(h.incomeDetail); }, [this] { Command16_Click(); });
     bindCommand(Label84, [&h] { return bool(h.auxiliaryItemChoice); }, [this, &h] {
-        app::runHook(h.auxiliaryItemChoice, QStringLiteral("辅助核算利润表"));
+        app::runHook(ui::facadeTalk(), h.auxiliaryItemChoice, QStringLiteral("辅助核算利润表"));
         setWindowState(windowState() | Qt::WindowMinimized);
     });
-    bindCommand(Command1, [&h] { return bool(h.cashFlowStatement); }, [&h] { app::runHook(h.cashFlowStatement, QStringLiteral("现金流量表")); });
-    bindCommand(Command12, [&h] { return bool(h.nonProfitCashFlowStatement); }, [&h] { app::runHook(h.nonProfitCashFlowStatement, QStringLiteral("现金流量表")); });
-    bindCommand(Command20, [&h] { return bool(h.cashFlowItems); }, [&h] { app::runHook(h.cashFlowItems, QStringLiteral("自动设置现金流量")); });
+    bindCommand(Command1, [&h] { return bool(h.cashFlowStatement); }, [&h] { app::runHook(ui::facadeTalk(), h.cashFlowStatement, QStringLiteral("现金流量表")); });
+    bindCommand(Command12, [&h] { return bool(h.nonProfitCashFlowStatement); }, [&h] { app::runHook(ui::facadeTalk(), h.nonProfitCashFlowStatement, QStringLiteral("现金流量表")); });
+    bindCommand(Command20, [&h] { return bool(h.cashFlowItems); }, [&h] { app::runHook(ui::facadeTalk(), h.cashFlowItems, QStringLiteral("自动设置现金流量")); });
     bindCommand(Command15, [&h] { return bool(h.reportExport); }, [this, &h] { guardedLaunch(h.reportExport, QStringLiteral("报表导出"), true); });
-    bindCommand(Command17, [&h] { return bool(h.financialIndicators); }, [this, &h] { Hide(); app::runHook(h.financialIndicators, QStringLiteral("财务指标表")); });
+    bindCommand(Command17, [&h] { return bool(h.financialIndicators); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.financialIndicators, QStringLiteral("财务指标表")); });
 }
 
 void Form9000::buildSettingsPage() {
@@ -614,11 +614,11 @@ void Form9000::buildSettingsPage() {
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     auto& h = app::panelHooks();
-    bindCommand(Command5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(h.optionsWindow, QStringLiteral("软件设置")); Hide(); });
+    bindCommand(Command5, [&h] { return bool(h.optionsWindow); }, [this, &h] { app::runHook(ui::facadeTalk(), h.optionsWindow, QStringLiteral("软件设置")); Hide(); });
     bindCommand(Command7, [&h] { return bool(h.newAccountSetConfirmation); }, [this] { Command7_Click(); });
     bindCommand(Label75, [] { return bool(app::hooks().showFirstUseGuide); }, [this] {
         Hide();
-        app::runHook(app::hooks().showFirstUseGuide, QStringLiteral("首次使用功能导航"));
+        app::runHook(ui::facadeTalk(), app::hooks().showFirstUseGuide, QStringLiteral("首次使用功能导航"));
     });
 }
 
@@ -638,7 +638,7 @@ void Form9000::buildFixedAssetAndHelpPages() {
     Label56->onClick = [this] { Label56_Click(); };
     auto& h = app::panelHooks();
     bindCommand(Label57, [&h] { return bool(h.depreciationVoucher); }, [this, &h] {
-        app::runHook(h.depreciationVoucher, QStringLiteral("折旧计提"));
+        app::runHook(ui::facadeTalk(), h.depreciationVoucher, QStringLiteral("折旧计提"));
         Hide();
     });
 
@@ -652,8 +652,8 @@ void Form9000::buildFixedAssetAndHelpPages() {
     Command27->hide();
     Command29->hide();
     pages_[HelpPage] << Command27 << Command29;
-    bindCommand(Command27, [&h] { return bool(h.auditPapers); }, [this, &h] { app::runHook(h.auditPapers, Command27->text()); Hide(); });
-    bindCommand(Command29, [&h] { return bool(h.convertToDatabase); }, [this, &h] { app::runHook(h.convertToDatabase, Command29->text()); Hide(); });
+    bindCommand(Command27, [&h] { return bool(h.auditPapers); }, [this, &h] { app::runHook(ui::facadeTalk(), h.auditPapers, Command27->text()); Hide(); });
+    bindCommand(Command29, [&h] { return bool(h.convertToDatabase); }, [this, &h] { app::runHook(ui::facadeTalk(), h.convertToDatabase, Command29->text()); Hide(); });
 }
 
 void Form9000::buildDevelopmentCommands() {
@@ -669,12 +669,12 @@ void Form9000::buildDevelopmentCommands() {
     connect(Command24, &QPushButton::clicked, this, [this] { Command24_Click(); });
     auto& h = app::panelHooks();
     bindCommand(Command28, [] { return bool(app::hooks().showDatabaseWindow); }, [this] {
-        app::runHook(app::hooks().showDatabaseWindow, QStringLiteral("MDIForm7000"));
+        app::runHook(ui::facadeTalk(), app::hooks().showDatabaseWindow, QStringLiteral("MDIForm7000"));
         Hide();
     });
-    bindCommand(Command23, [&h] { return bool(h.databaseTestBench); }, [this, &h] { Hide(); app::runHook(h.databaseTestBench, QStringLiteral("access测试")); });
-    bindCommand(Command26, [&h] { return bool(h.diagnostics); }, [&h] { app::runHook(h.diagnostics, QStringLiteral("Command26")); });
-    bindCommand(Command30, [&h] { return bool(h.printerTest); }, [&h] { app::runHook(h.printerTest, QStringLiteral("打印测试")); });
+    bindCommand(Command23, [&h] { return bool(h.databaseTestBench); }, [this, &h] { Hide(); app::runHook(ui::facadeTalk(), h.databaseTestBench, QStringLiteral("access测试")); });
+    bindCommand(Command26, [&h] { return bool(h.diagnostics); }, [&h] { app::runHook(ui::facadeTalk(), h.diagnostics, QStringLiteral("Command26")); });
+    bindCommand(Command30, [&h] { return bool(h.printerTest); }, [&h] { app::runHook(ui::facadeTalk(), h.printerTest, QStringLiteral("打印测试")); });
 }
 
 void Form9000::bindCommand(QWidget* control, const std::function<bool()>& available, const std::function<void()>& run) {
@@ -711,7 +711,7 @@ bool Form9000::attachFront(QWidget* control) {
 void Form9000::guardedLaunch(const std::function<void()>& hook, const QString& what, bool hideAfter) {
     // The windows need no ActiveX controls here: a failure is the window's own and says so;
     // the panel stays where it is.
-    if (ui::runCommand([&] { app::runHook(hook, what); }) && hideAfter) Hide();
+    if (ui::runCommand([&] { app::runHook(ui::facadeTalk(), hook, what); }) && hideAfter) Hide();
 }
 
 void Form9000::refreshAvailability() {
@@ -938,7 +938,7 @@ void Form9000::Label14_Click(int month) {
 }
 
 void Form9000::Label44_Click(int quarter) {
-    period.clickQuarter(quarter);
+    period.clickQuarter(quarter, ui::facadeTalk());
     showPeriodLabels();
 }
 
@@ -1013,7 +1013,7 @@ void Form9000::Command7_Click() {
         app::panel::writeSignatories(*wb, {Text1->text(), Text2->text(), Text3->text(), Text4->text()});
     });
     if (!saved) return;
-    app::runHook(app::panelHooks().newAccountSetConfirmation, QStringLiteral("新建账套"));
+    app::runHook(ui::facadeTalk(), app::panelHooks().newAccountSetConfirmation, QStringLiteral("新建账套"));
     Hide();
 }
 
@@ -1021,7 +1021,7 @@ void Form9000::Label54_Click() {
     selectTab(FixedAssetPage);
     attachInFront();
     for (QWidget* w : {Label55, Label56, Label57}) w->show();
-    app::panel::showFixedAssetSheet();
+    app::panel::showFixedAssetSheet(ui::facadeTalk());
 }
 
 void Form9000::Label55_Click() {
@@ -1029,7 +1029,7 @@ void Form9000::Label55_Click() {
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
-        app::panel::insertAssetRows(*wb);
+        app::panel::insertAssetRows(*wb, ui::facadeTalk());
     });
 }
 
@@ -1038,7 +1038,7 @@ void Form9000::Label56_Click() {
     ui::runCommand([] {
         sheet::Workbook* wb = app::attachedWorkbook();
         if (!wb) throw ui::CommandStop(app::panel::kAssetSheetMissing);
-        app::panel::deleteAssetRows(*wb);
+        app::panel::deleteAssetRows(*wb, ui::facadeTalk());
     });
 }
 
@@ -1112,7 +1112,7 @@ void Form9000::Label80_Click() {
     // window does
     minimisePanel();
     // Nothing came up in its place: the panel stays in view.
-    if (!app::panel::runVoucherSheetOptions()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!app::panel::runVoucherSheetOptions(ui::facadeTalk())) setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void Form9000::Label62_Click() {
@@ -1122,20 +1122,20 @@ void Form9000::Label62_Click() {
 
 void Form9000::Label63_Click() {
     Hide();
-    app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar"), Label63->text().trimmed());
+    app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/jc.rar"), Label63->text().trimmed());
     ui::form<Form9001>().Show();
 }
 
-void Form9000::Label67_Click() { app::openSiteLink(app::makerSite(), QStringLiteral("/"), QStringLiteral("墨枢财务官网")); }
+void Form9000::Label67_Click() { app::openSiteLink(ui::facadeTalk(), app::makerSite(), QStringLiteral("/"), QStringLiteral("墨枢财务官网")); }
 
 void Form9000::Label43_Click() {
-    app::openSiteLink(app::userGroupPage(), QString(), QStringLiteral("用户交流群加入页面"));
+    app::openSiteLink(ui::facadeTalk(), app::userGroupPage(), QString(), QStringLiteral("用户交流群加入页面"));
     Hide();
     ui::form<Form9001>().Show();
 }
 
 void Form9000::Label74_Click() {
-    app::openSiteLink(app::downloadServer(), QStringLiteral("/erweimashipin/Rec0207.mp4"), QStringLiteral("功能演示视频"));
+    app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/erweimashipin/Rec0207.mp4"), QStringLiteral("功能演示视频"));
 }
 
 void Form9000::Image2_Click() {
@@ -1150,20 +1150,20 @@ void Form9000::sheetLink_Click(const QString& sheetName) {
 void Form9000::List1_Click() {
     if (!attachFront(List1)) return;
     auto& h = app::panelHooks();
-    if (!h.buildLedger) return app::runHook({}, QStringLiteral("明细账"));
+    if (!h.buildLedger) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("明细账"));
     h.buildLedger(*this);
 }
 
 void Form9000::List1Clickbeifen() {
     if (!attachFront(List1)) return;
     auto& h = app::panelHooks();
-    if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
+    if (!h.buildLegacyLedger) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("明细账"));
     h.buildLegacyLedger(*this, QStringLiteral("beifen"));
 }
 
 void Form9000::sanlanzhang() {
     if (!attachFront(List1)) return;
     auto& h = app::panelHooks();
-    if (!h.buildLegacyLedger) return app::runHook({}, QStringLiteral("明细账"));
+    if (!h.buildLegacyLedger) return app::runHook(ui::facadeTalk(), {}, QStringLiteral("明细账"));
     h.buildLegacyLedger(*this, QStringLiteral("sanlanzhang"));
 }

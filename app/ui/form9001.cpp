@@ -4,6 +4,7 @@
 #include "app/core/panelcommands.h"
 #include "app/ui/form9000.h"
 #include "app/ui/ownband.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
@@ -48,7 +49,7 @@ void Form9001::keyPressEvent(QKeyEvent* e) {
 void Form9001::Form_KeyDown(int keyCode) {
     const bool listEmpty = !ui::isLoaded<Form9000>() || ui::form<Form9000>().List1->count() == 0;
     ui::runCommand([&] {
-        if (app::panel::prepareLedgerRequest(keyCode, listEmpty) == app::panel::HotkeyResult::Requested)
+        if (app::panel::prepareLedgerRequest(keyCode, listEmpty, ui::facadeTalk()) == app::panel::HotkeyResult::Requested)
             ui::form<Form9000>().List1_Click();
     });
 }

@@ -150,7 +150,7 @@ void Form9002::Command1_Click() {
         if (app::hooks().showDatabaseWindow) {
             app::hooks().showDatabaseWindow();
         } else {
-            app::runHook({}, QStringLiteral("数据库格式账套的主窗口"));
+            app::runHook(ui::facadeTalk(), {}, QStringLiteral("数据库格式账套的主窗口"));
             Show();
         }
         return;
@@ -168,7 +168,7 @@ void Form9002::Command2_Click() {
     ui::form<Form9003>().Show();
 }
 
-void Form9002::Command3_Click() { app::runHook(app::hooks().showFirstUseGuide, QStringLiteral("首次使用功能导航")); }
+void Form9002::Command3_Click() { app::runHook(ui::facadeTalk(), app::hooks().showFirstUseGuide, QStringLiteral("首次使用功能导航")); }
 
 void Form9002::Command4_Click() {
     ui::MsgBox(QStringLiteral("提示：本机安装或卸载程序请使用系统自带的软件管理工具。"), ui::vbOKOnly | ui::vbSystemModal);
@@ -199,14 +199,14 @@ void Form9002::Command5_Click() {
     }
 }
 
-void Form9002::Label3_Click() { app::openSiteLink(app::helpSite(), QStringLiteral("/9000052.htm")); }
-void Form9002::Label4_Click() { app::openSiteLink(app::downloadServer(), QStringLiteral("/")); }
-void Form9002::Label6_Click() { app::runHook(app::hooks().showHelpDownloads, QStringLiteral("常用资料")); }
+void Form9002::Label3_Click() { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/9000052.htm")); }
+void Form9002::Label4_Click() { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/")); }
+void Form9002::Label6_Click() { app::runHook(ui::facadeTalk(), app::hooks().showHelpDownloads, QStringLiteral("常用资料")); }
 
 void Form9002::Label8_Click() {
     // cleared first, so that the tool's copy is the only thing left to paste
     if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
-    app::runHook(app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
+    app::runHook(ui::facadeTalk(), app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
 }
 
 void Form9002::Label7_Click() {

@@ -56,11 +56,11 @@ Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
     Command2 = ui::makeButton(this, QStringLiteral("Command2"), QStringLiteral("暂不打开  关闭退出"), 5200, top, 2400, 480);
     setTwipsSize(9600, top + 800);
 
-    Label4->onClick = [] { app::openSiteLink(app::downloadServer(), QStringLiteral("/wpsvba.exe")); };
-    Label7->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/protectedview.htm")); };
-    Label9->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/enablemacro.htm")); };
-    Label14->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar")); };
-    Label15->onClick = [] { app::openSiteLink(app::helpSite(), QStringLiteral("/9000052.htm")); };
+    Label4->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/wpsvba.exe")); };
+    Label7->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/protectedview.htm")); };
+    Label9->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/enablemacro.htm")); };
+    Label14->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/jc.rar")); };
+    Label15->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/9000052.htm")); };
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }

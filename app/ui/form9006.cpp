@@ -3,6 +3,7 @@
 #include "app/core/hooks.h"
 #include "platform/ui/controls.h"
 #include "app/ui/form9001.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 
 #include <QPushButton>
@@ -32,7 +33,7 @@ Form9006::Form9006() : ui::Form(QStringLiteral("Form9006")) {
     setTwipsSize(9720, top + 960);
 }
 
-void Form9006::Label10_Click() { app::openSiteLink(app::downloadServer(), QStringLiteral("/wpsvba.exe")); }
+void Form9006::Label10_Click() { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/wpsvba.exe")); }
 
 void Form9006::Command1_Click() { Unload(); }
 

@@ -122,7 +122,7 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
             ui::MsgBox(QStringLiteral("提示，发现当前excel文件中的宏代码已经被破坏，无法正常运行。需要立即重新升级excel数据文件到最新的版本以恢复正常使用。")
                            + QStringLiteral("请点击后续自动打开的窗口中的升级方案一，完成数据表升级过程，完成后请使用升级后的数据文件。"),
                        ui::vbOKOnly | ui::vbSystemModal);
-            runHook(hooks().showUpgradeWindow, QStringLiteral("Excel数据文件升级"));
+            runHook(ui::facadeTalk(), hooks().showUpgradeWindow, QStringLiteral("Excel数据文件升级"));
         } else {
             ui::MsgBox(QStringLiteral("提示，发现当前excel文件中的宏代码已经被破坏，无法正常运行宏。建议卸载或关闭360、电脑管家等杀毒软件后重新执行新建账套过程。"),
                        ui::vbOKOnly | ui::vbSystemModal);

@@ -123,9 +123,9 @@ void Form8022::Command4_Click() {
     setTwipsSize(narrow ? kWide : kNarrow, ui::toTwips(height()));
 }
 
-void Form8022::Command5_Click() { app::fetchRepairTools(); }
+void Form8022::Command5_Click() { app::fetchRepairTools(ui::facadeTalk()); }
 
-void Form8022::Command6_Click() { app::openRepairFolder(); }
+void Form8022::Command6_Click() { app::openRepairFolder(ui::facadeTalk()); }
 
 void showCopyToWorkbookWindow() {
     // closing unloads the window, so the next showing is in its opening state

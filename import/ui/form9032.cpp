@@ -3,6 +3,7 @@
 #include "app/core/hooks.h"
 #include "import/ui/form9038.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 
 #include <QGroupBox>
@@ -130,7 +131,7 @@ void Form9032::Label2_Click() {
     notes.raise();
 }
 
-void Form9032::Label11_Click() { app::openSiteLink(app::downloadServer(), kVideo, QStringLiteral("导入功能视频演示")); }
+void Form9032::Label11_Click() { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), kVideo, QStringLiteral("导入功能视频演示")); }
 
 void Form9032::Label12_Click() {
     setTwipsSize(kWideWidth, ui::toTwips(height()));

@@ -2,6 +2,7 @@
 
 #include "app/core/hooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "service/hooks.h"
 #include "service/ui/pages.h"
 
@@ -19,13 +20,13 @@ Form9005::Form9005() : LinkPage(QStringLiteral("Form9005"), LinkHighlight::Bold)
     setTwipsSize(6360, 2640);
 }
 
-void Form9005::Label3_Click() { app::openSiteLink(app::downloadServer(), QStringLiteral("//jc.zip"), QStringLiteral("使用帮助")); }
+void Form9005::Label3_Click() { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("//jc.zip"), QStringLiteral("使用帮助")); }
 
 void Form9005::Label1_Click() {
-    app::openConfiguredLink(app::installerShareLink(), QString(), QStringLiteral("office2010安装程序下载"));
+    app::openConfiguredLink(ui::facadeTalk(), app::installerShareLink(), QString(), QStringLiteral("office2010安装程序下载"));
 }
 
-void Form9005::Label4_Click() { app::runHook(service::hooks().showMacroHint, QStringLiteral("vba宏模块下载安装提示")); }
+void Form9005::Label4_Click() { app::runHook(ui::facadeTalk(), service::hooks().showMacroHint, QStringLiteral("vba宏模块下载安装提示")); }
 
 void Form9005::Label5_Click() { showControlDownload(false); }
 

@@ -93,33 +93,33 @@ void Form9007::sheetLink(service::SheetLink link) {
 
 void Form9007::Label6_Click() {
     minimise();
-    app::runHook(service::hooks().showLedgerTab, QStringLiteral("账簿"));
+    app::runHook(ui::facadeTalk(), service::hooks().showLedgerTab, QStringLiteral("账簿"));
 }
 
 void Form9007::Label7_Click() {
     minimise();
-    app::runHook(service::hooks().showReportTab, QStringLiteral("报表"));
+    app::runHook(ui::facadeTalk(), service::hooks().showReportTab, QStringLiteral("报表"));
 }
 
 void Form9007::Label8_Click() {
     minimise();
-    app::runHook(app::panelHooks().optionsWindow, QStringLiteral("常用选项或设置"));
+    app::runHook(ui::facadeTalk(), app::panelHooks().optionsWindow, QStringLiteral("常用选项或设置"));
 }
 
 void Form9007::Label9_Click() {
     minimise();
-    app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar"), QStringLiteral("word版详细使用教程"));
-    app::runHook(service::hooks().showFloatingButton, QStringLiteral("悬浮按钮"));
+    app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/jc.rar"), QStringLiteral("word版详细使用教程"));
+    app::runHook(ui::facadeTalk(), service::hooks().showFloatingButton, QStringLiteral("悬浮按钮"));
 }
 
 void Form9007::Label10_Click() {
     minimise();
-    app::openSiteLink(app::howToSite(), QStringLiteral("/article/154b463113fbf228ca8f41ba.html"), QStringLiteral("辅助核算在线帮助"));
+    app::openSiteLink(ui::facadeTalk(), app::howToSite(), QStringLiteral("/article/154b463113fbf228ca8f41ba.html"), QStringLiteral("辅助核算在线帮助"));
 }
 
 void Form9007::Label11_Click() {
     minimise();
-    app::openConfiguredLink(app::shopPage(), app::kShopPageLink, QStringLiteral("附件图片上传功能介绍"));
+    app::openConfiguredLink(ui::facadeTalk(), app::shopPage(), app::kShopPageLink, QStringLiteral("附件图片上传功能介绍"));
 }
 
 void Form9007::Command1_Click() { Unload(); }

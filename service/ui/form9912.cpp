@@ -2,6 +2,7 @@
 
 #include "app/core/hooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "service/hooks.h"
 #include "service/ui/pages.h"
@@ -81,17 +82,17 @@ void Form9912::Form_Load() {
     centreOnScreen();
 }
 
-void Form9912::Command7_Click() { app::openSiteLink(app::helpSite(), QStringLiteral("/9000052.htm"), Command7->text()); }
+void Form9912::Command7_Click() { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/9000052.htm"), Command7->text()); }
 
 void Form9912::Command8_Click() {
     hidePanel();
-    app::openSiteLink(app::helpSite(), QStringLiteral("/jc.rar"), QStringLiteral("使用手册"));
-    app::runHook(service::hooks().showFloatingButton, QStringLiteral("悬浮按钮"));
+    app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/jc.rar"), QStringLiteral("使用手册"));
+    app::runHook(ui::facadeTalk(), service::hooks().showFloatingButton, QStringLiteral("悬浮按钮"));
 }
 
 void Form9912::Command9_Click() {
     hidePanel();
-    app::runHook(app::panelHooks().dataCheck, Command9->text());
+    app::runHook(ui::facadeTalk(), app::panelHooks().dataCheck, Command9->text());
 }
 
 void Form9912::Command10_Click() {
@@ -99,10 +100,10 @@ void Form9912::Command10_Click() {
         "本功能是对账务系统文件夹中的小白雀标志的软件进行升级，升级前会自动关闭本软件（excel文件请一直保持打开状态不要关闭），"
         "并打开一个专门的升级界面，请按界面提示进行操作即可。升级完成后有提示，完成后请重新打开本软件即可使用。");
     const auto& upgrade = service::hooks().runUpgrade;
-    app::runHook(upgrade ? std::function<void()>([&] { upgrade(notice); }) : std::function<void()>(), Command10->text());
+    app::runHook(ui::facadeTalk(), upgrade ? std::function<void()>([&] { upgrade(notice); }) : std::function<void()>(), Command10->text());
 }
 
-void Form9912::Command11_Click() { app::openSiteLink(app::downloadServer(), QStringLiteral("/goto.html"), Command11->text()); }
+void Form9912::Command11_Click() { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/goto.html"), Command11->text()); }
 
 void Form9912::Form_Unload(int& cancel) {
     Q_UNUSED(cancel);

@@ -2,6 +2,7 @@
 
 #include "app/core/hooks.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "service/hooks.h"
 #include "service/promotion.h"
 
@@ -65,11 +66,11 @@ void Form9016::Form_Load() {
 }
 
 void Form9016::Label2_Click() {
-    app::openSiteLink(service::promotionSettings().registrationAddress, QString(), QStringLiteral("免费注册地址"));
+    app::openSiteLink(ui::facadeTalk(), service::promotionSettings().registrationAddress, QString(), QStringLiteral("免费注册地址"));
 }
 
 void Form9016::Label3_Click() {
-    app::openSiteLink(service::loginAddress(service::promotionSettings()), QString(), QStringLiteral("免费登录地址"));
+    app::openSiteLink(ui::facadeTalk(), service::loginAddress(service::promotionSettings()), QString(), QStringLiteral("免费登录地址"));
 }
 
 void Form9016::Form_MouseMove() {
@@ -98,12 +99,12 @@ Form9010::Form9010() : ui::Form(QStringLiteral("Form9010")) {
 }
 
 void Form9010::Image2_Click() {
-    app::openSiteLink(app::downloadServer(), service::kProductSlides, QStringLiteral("产品介绍"));
+    app::openSiteLink(ui::facadeTalk(), app::downloadServer(), service::kProductSlides, QStringLiteral("产品介绍"));
     showFloatingButton();
 }
 
 void Form9010::Image3_Click() {
-    app::openSiteLink(service::promotionSettings().registrationAddress, QString(), QStringLiteral("免费注册地址"));
+    app::openSiteLink(ui::facadeTalk(), service::promotionSettings().registrationAddress, QString(), QStringLiteral("免费注册地址"));
     showFloatingButton();
 }
 
@@ -131,7 +132,7 @@ Form9300::Form9300() : ui::Form(QStringLiteral("Form9300")) {
     setTwipsSize(9360, top + 960);
 }
 
-void Form9300::Label67_Click() { app::openSiteLink(app::makerSite(), QStringLiteral("/"), QStringLiteral("墨枢财务官网")); }
+void Form9300::Label67_Click() { app::openSiteLink(ui::facadeTalk(), app::makerSite(), QStringLiteral("/"), QStringLiteral("墨枢财务官网")); }
 
 void Form9300::Form_QueryUnload(int& cancel, int unloadMode) {
     Q_UNUSED(cancel);

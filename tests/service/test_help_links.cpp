@@ -6,6 +6,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/talklog.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -23,9 +24,13 @@ QString installedHelp() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePa
 struct HelpEnv : ::testing::Test {
     QByteArray oldHelp = qgetenv("ZHANGTAO_HELP");
     QString target;
+    // the links tell through the talk they are handed: the facade shows nothing
     ui::ScriptedAnswerer answers;
+    zt::test::TalkLog told;
+    const ui::Talk talk = told.talk();
     void SetUp() override { qputenv("ZHANGTAO_HELP", installedHelp().toUtf8()); }
     void TearDown() override {
+        EXPECT_TRUE(answers.shown().empty()) << answers.lastMessage().toStdString();
         sys::setShellRecorder(nullptr);
         qputenv("ZHANGTAO_HELP", oldHelp);
     }
@@ -136,18 +141,18 @@ TEST_F(HelpEnv, SiteLinksOpenTheSiteThenTheLocalPageThenTellTheUser) {
         SCOPED_TRACE(c.name);
         qputenv("ZHANGTAO_HELP", (c.helpFolder.isEmpty() ? installedHelp() : empty.path()).toUtf8());
         target.clear();
-        answers.clear();
+        told.clear();
         sys::setShellRecorder(&target, c.opens);
-        app::openSiteLink(c.site, c.path, c.what);
+        app::openSiteLink(talk, c.site, c.path, c.what);
         EXPECT_EQ(QDir::cleanPath(target), QDir::cleanPath(c.target));
         if (c.target.isEmpty()) {
             EXPECT_TRUE(target.isEmpty());
         }
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+            EXPECT_TRUE(told.messages().isEmpty()) << told.lastMessage().toStdString();
         } else {
-            ASSERT_EQ(answers.messages().size(), 1);
-            EXPECT_TRUE(answers.lastMessage().contains(c.message)) << answers.lastMessage().toStdString();
+            ASSERT_EQ(told.messages().size(), 1);
+            EXPECT_TRUE(told.lastMessage().contains(c.message)) << told.lastMessage().toStdString();
         }
     }
 }
@@ -156,14 +161,14 @@ TEST_F(HelpEnv, SiteLinksOpenTheSiteThenTheLocalPageThenTellTheUser) {
 // attachment-picture help; the installer link has no page and says so.
 TEST_F(HelpEnv, ConfiguredLinksFallBackToTheirPage) {
     sys::setShellRecorder(&target);
-    app::openConfiguredLink(QStringLiteral(" https://shop.test/item "), app::kShopPageLink);
+    app::openConfiguredLink(talk, QStringLiteral(" https://shop.test/item "), app::kShopPageLink);
     EXPECT_EQ(target, QStringLiteral("https://shop.test/item"));
-    app::openConfiguredLink(QString(), app::kShopPageLink);
+    app::openConfiguredLink(talk, QString(), app::kShopPageLink);
     EXPECT_EQ(QDir::cleanPath(target), QDir::cleanPath(QDir(installedHelp()).filePath(QStringLiteral("attachments.html"))));
     target.clear();
-    app::openConfiguredLink(QString(), QString(), QStringLiteral("office2010安装程序下载"));
+    app::openConfiguredLink(talk, QString(), QString(), QStringLiteral("office2010安装程序下载"));
     EXPECT_TRUE(target.isEmpty());
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("office2010安装程序下载")));
+    EXPECT_TRUE(told.lastMessage().contains(QStringLiteral("office2010安装程序下载")));
 }
 
 } // namespace

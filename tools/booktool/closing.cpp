@@ -136,8 +136,8 @@ int assetsCommand(const QStringList& args) {
             ui::ScriptedAnswerer answers;
             answers.pushMessage(ui::vbYes);
             ui::runCommand([&] {
-                if (insert) app::panel::insertAssetRows(*wb);
-                done = insert || app::panel::deleteAssetRows(*wb);
+                if (insert) app::panel::insertAssetRows(*wb, ui::facadeTalk());
+                done = insert || app::panel::deleteAssetRows(*wb, ui::facadeTalk());
             });
             for (const ui::ShownDialog& d : answers.shown())
                 std::fprintf(stderr, "[%s] %s\n", qPrintable(d.title), qPrintable(d.text));

@@ -182,8 +182,8 @@ VoucherEntryPage::VoucherEntryPage(QWidget* tabPage) : tab(tabPage) {
     command(Command53, &VoucherEntryPage::Command53_Click);
     command(Command28, &VoucherEntryPage::Command28_Click);
     connect(Command48, &QPushButton::clicked, this,
-            [] { app::runHook(dbwindowui::hooks().showPeriodEndClosing, QStringLiteral("损益结转")); });
-    connect(Command74, &QPushButton::clicked, this, [] { app::runHook(hooks().toggleTemplates, QStringLiteral("模板")); });
+            [] { app::runHook(ui::facadeTalk(), dbwindowui::hooks().showPeriodEndClosing, QStringLiteral("损益结转")); });
+    connect(Command74, &QPushButton::clicked, this, [] { app::runHook(ui::facadeTalk(), hooks().toggleTemplates, QStringLiteral("模板")); });
     connect(Text10, &QLineEdit::textChanged, this, [this] { ui::runCommand([this] { Text10_Change(); }); });
     connect(Text11, &QLineEdit::textChanged, this, [this] { Text11_Change(); });
     connect(MonthView1, &QCalendarWidget::clicked, this, [this] { ui::runCommand([this] { MonthView1_DateClick(); }); });

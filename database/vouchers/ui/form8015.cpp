@@ -203,7 +203,7 @@ void Form8015::Command4_Click() {
     as.flags.g_showAuxDetail = 1;
     // the engine shows its own messages
     if (!hooks().runBalances) {
-        app::runHook(std::function<void()>(), QStringLiteral("余额计算"));
+        app::runHook(ui::facadeTalk(), std::function<void()>(), QStringLiteral("余额计算"));
         return;
     }
     const balances::BalanceReport report = hooks().runBalances();

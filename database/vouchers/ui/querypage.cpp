@@ -397,7 +397,7 @@ void VoucherQueryPage::Command77_Click() {
     QString d, no;
     if (!chosenVoucher(QStringLiteral("请先选中要修改的凭证"), &d, &no)) return;
     const TemplateRequest request{dbwindow::kVoucherQueryPage, d, no};
-    app::runHook(hooks().saveAsTemplate ? std::function<void()>([&] { hooks().saveAsTemplate(request); }) : std::function<void()>(),
+    app::runHook(ui::facadeTalk(), hooks().saveAsTemplate ? std::function<void()>([&] { hooks().saveAsTemplate(request); }) : std::function<void()>(),
                  QStringLiteral("存模板"));
 }
 

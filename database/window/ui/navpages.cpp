@@ -97,10 +97,10 @@ void NavigationPage::rowClick(int k) {
     const Hooks& h = hooks();
     switch (row.dialog) {
     case dbwindow::NavDialog::None: break;
-    case dbwindow::NavDialog::PeriodEndClosing: app::runHook(h.showPeriodEndClosing, row.caption); break;
-    case dbwindow::NavDialog::CopyToWorkbook: app::runHook(h.showCopyToWorkbook, row.caption); break;
-    case dbwindow::NavDialog::PaperStyle: app::runHook(h.showPaperStyle, row.caption); break;
-    case dbwindow::NavDialog::VoucherSettings: app::runHook(h.showVoucherSettings, row.caption); break;
+    case dbwindow::NavDialog::PeriodEndClosing: app::runHook(ui::facadeTalk(), h.showPeriodEndClosing, row.caption); break;
+    case dbwindow::NavDialog::CopyToWorkbook: app::runHook(ui::facadeTalk(), h.showCopyToWorkbook, row.caption); break;
+    case dbwindow::NavDialog::PaperStyle: app::runHook(ui::facadeTalk(), h.showPaperStyle, row.caption); break;
+    case dbwindow::NavDialog::VoucherSettings: app::runHook(ui::facadeTalk(), h.showVoucherSettings, row.caption); break;
     }
 }
 

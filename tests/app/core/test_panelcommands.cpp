@@ -8,6 +8,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/talklog.h"
 #include "support/test_env.h"
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
@@ -20,9 +21,15 @@ namespace panel = app::panel;
 namespace {
 
 struct PanelCore : ::testing::Test {
+    // the commands talk through the talk they are handed: the facade shows nothing
     ui::ScriptedAnswerer answers;
+    TalkLog told;
+    const ui::Talk talk = told.talk();
     void SetUp() override { resetSpreadsheet(); }
-    void TearDown() override { resetSpreadsheet(); }
+    void TearDown() override {
+        EXPECT_TRUE(answers.shown().empty()) << answers.lastMessage().toStdString();
+        resetSpreadsheet();
+    }
 
     sheet::Workbook* attached(const QStringList& extra = {}) {
         sheet::Workbook* wb = newAccountSet(extra);
@@ -103,6 +110,38 @@ TEST_F(PanelCore, ReportSheetLinks) {
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
+TEST_F(PanelCore, AssetRowCommandsAskAndTellThroughTheirTalk) {
+    sheet::Workbook* wb = attached({layout::kFixedAssetSheet});
+    sheet::Worksheet* ws = wb->Sheets(layout::kFixedAssetSheet);
+    for (int r = 5; r <= 7; ++r) ws->Cells(r, 2).setValue(sheet::CellValue::text(QStringLiteral("资产%1").arg(r)));
+    ws->Cells(300, 2).setValue(sheet::CellValue::text(QStringLiteral("合计")));
+    const auto select = [&](int first, int last) { ws->setSelection({first, 1, last, 16384}, {first, 1}); };
+
+    // the deletion's question, No its default: No keeps the rows, Yes deletes them
+    for (const int answer : {int(ui::vbNo), int(ui::vbYes)}) {
+        SCOPED_TRACE(answer);
+        told.clear();
+        told.push(answer);
+        select(5, 6);
+        EXPECT_EQ(panel::deleteAssetRows(*wb, talk), answer == ui::vbYes);
+        ASSERT_EQ(told.shown().size(), 1u);
+        EXPECT_TRUE(told.shown()[0].text.contains(QStringLiteral("第 5-6 行"))) << told.shown()[0].text.toStdString();
+        EXPECT_EQ(told.shown()[0].flags, ui::vbYesNo | ui::vbDefaultButton2);
+        EXPECT_EQ(told.shown()[0].title, QStringLiteral("      警告提示："));
+    }
+    EXPECT_EQ(panel::assetTotalRow(*wb), 298);
+    EXPECT_EQ(text(wb, layout::kFixedAssetSheet, 5, 2), QStringLiteral("资产7"));
+
+    // more rows than one insertion takes: told, and the first 200 inserted
+    told.clear();
+    select(5, 254);
+    panel::insertAssetRows(*wb, talk);
+    EXPECT_EQ(told.messages(), QStringList{QStringLiteral("固定资产表一次插入空行不可超过200行，如有更多行需要插入，可分开多次操作。")});
+    EXPECT_EQ(told.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
+    EXPECT_EQ(panel::assetTotalRow(*wb), 498);
+    EXPECT_EQ(text(wb, layout::kFixedAssetSheet, 205, 2), QStringLiteral("资产7"));
+}
+
 TEST_F(PanelCore, VoucherSheetOptionsMacro) {
     attached();
     sheet::Application& a = app::spreadsheetApplication();
@@ -110,17 +149,17 @@ TEST_F(PanelCore, VoucherSheetOptionsMacro) {
     // Our spreadsheet never calls itself WPS, so the short wording is the one shown.
     a.setCaption(QStringLiteral("WPS 表格"));
     // Macro code never runs here: no advice to enable macros, just the plain truth.
-    EXPECT_FALSE(panel::runVoucherSheetOptions());
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("提示：“凭证表选项”在当前版本中暂未提供。")});
+    EXPECT_FALSE(panel::runVoucherSheetOptions(talk));
+    EXPECT_EQ(told.messages(), QStringList{QStringLiteral("提示：“凭证表选项”在当前版本中暂未提供。")});
     int ran = 0;
     a.registerProcedure(QStringLiteral("gengduoxuanxiang"), [&ran](sheet::Application&, const std::vector<sheet::CellValue>&) {
         ++ran;
         return sheet::CellValue();
     });
-    answers.clear();
-    EXPECT_TRUE(panel::runVoucherSheetOptions());
+    told.clear();
+    EXPECT_TRUE(panel::runVoucherSheetOptions(talk));
     EXPECT_EQ(ran, 1);
-    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(told.messages().isEmpty());
     a.setCaption(caption);
 }
 
@@ -157,18 +196,18 @@ struct Hotkeys : PanelCore {
 
 TEST_F(Hotkeys, KeysAndSheets) {
     pick(QStringLiteral("1001          库存现金"));
-    EXPECT_EQ(panel::prepareLedgerRequest(65, true), panel::HotkeyResult::OtherKey);
+    EXPECT_EQ(panel::prepareLedgerRequest(65, true, talk), panel::HotkeyResult::OtherKey);
     EXPECT_EQ(app::state().ledger.g_ledgerRequested, 0);
     for (int key : {121, 118, 77}) {
         app::state().ledger.g_ledgerRequested = 0;
-        EXPECT_EQ(panel::prepareLedgerRequest(key, true), panel::HotkeyResult::Requested) << key;
+        EXPECT_EQ(panel::prepareLedgerRequest(key, true, talk), panel::HotkeyResult::Requested) << key;
         EXPECT_EQ(app::state().ledger.g_ledgerRequested, -1);
     }
     // Any sheet whose name holds 科目余额表 counts; another sheet is ignored silently.
     table->setName(QStringLiteral("科目余额表 (2)"));
-    EXPECT_EQ(panel::prepareLedgerRequest(118, true), panel::HotkeyResult::Requested);
+    EXPECT_EQ(panel::prepareLedgerRequest(118, true, talk), panel::HotkeyResult::Requested);
     wb->Sheets(layout::kVoucherSheet)->Activate();
-    EXPECT_EQ(panel::prepareLedgerRequest(118, true), panel::HotkeyResult::NotBalanceSheet);
+    EXPECT_EQ(panel::prepareLedgerRequest(118, true, talk), panel::HotkeyResult::NotBalanceSheet);
     EXPECT_TRUE(answers.messages().isEmpty());
 }
 
@@ -193,7 +232,7 @@ TEST_F(Hotkeys, RequestFields) {
         ledger.g_auxCategory = 99;
         ledger.g_auxItemName = QStringLiteral("旧");
         pick(c.k1, c.l1, c.m1);
-        ASSERT_EQ(panel::prepareLedgerRequest(121, true), panel::HotkeyResult::Requested);
+        ASSERT_EQ(panel::prepareLedgerRequest(121, true, talk), panel::HotkeyResult::Requested);
         EXPECT_EQ(ledger.g_ledgerRequestAccount, c.k1);
         EXPECT_EQ(ledger.g_auxMode, c.auxMode);
         EXPECT_EQ(ledger.g_auxCategory, c.category);
@@ -203,36 +242,36 @@ TEST_F(Hotkeys, RequestFields) {
     }
     // An account the chart does not hold keeps the format it had.
     pick(QStringLiteral("9999          无此科目"));
-    ASSERT_EQ(panel::prepareLedgerRequest(121, true), panel::HotkeyResult::Requested);
+    ASSERT_EQ(panel::prepareLedgerRequest(121, true, talk), panel::HotkeyResult::Requested);
     EXPECT_EQ(app::state().ledger.g_ledgerFormat, 3);
 }
 
 TEST_F(Hotkeys, LedgerYears) {
     pick(QStringLiteral("1001          库存现金"));
     auto& ledger = app::state().ledger;
-    ASSERT_EQ(panel::prepareLedgerRequest(121, true), panel::HotkeyResult::Requested);
+    ASSERT_EQ(panel::prepareLedgerRequest(121, true, talk), panel::HotkeyResult::Requested);
     EXPECT_EQ(ledger.g_ledgerStartYear, 2021);
     EXPECT_EQ(ledger.g_ledgerEndYear, 2024);
 
     layout::settings::setSetting(*wb, layout::settings::LedgerStartYear, 2022.0);
     layout::settings::setSetting(*wb, layout::settings::LedgerEndYear, 2023.0);
-    ASSERT_EQ(panel::prepareLedgerRequest(121, true), panel::HotkeyResult::Requested);
+    ASSERT_EQ(panel::prepareLedgerRequest(121, true, talk), panel::HotkeyResult::Requested);
     EXPECT_EQ(ledger.g_ledgerStartYear, 2022);
     EXPECT_EQ(ledger.g_ledgerEndYear, 2023);
 
     // With accounts listed on the panel the years stay as the user chose them there.
     ledger.g_ledgerStartYear = ledger.g_ledgerEndYear = 2019;
-    ASSERT_EQ(panel::prepareLedgerRequest(121, false), panel::HotkeyResult::Requested);
+    ASSERT_EQ(panel::prepareLedgerRequest(121, false, talk), panel::HotkeyResult::Requested);
     EXPECT_EQ(ledger.g_ledgerStartYear, 2019);
     EXPECT_EQ(ledger.g_ledgerEndYear, 2019);
 }
 
 TEST_F(Hotkeys, NoAccountPickedMakesNoRequest) {
     for (const QString& k1 : {QString(), QStringLiteral("库存现金")}) {
-        answers.clear();
+        told.clear();
         pick(k1);
-        EXPECT_EQ(panel::prepareLedgerRequest(118, true), panel::HotkeyResult::NoAccount);
-        EXPECT_EQ(answers.messages(), QStringList{panel::kNoAccountPicked});
+        EXPECT_EQ(panel::prepareLedgerRequest(118, true, talk), panel::HotkeyResult::NoAccount);
+        EXPECT_EQ(told.messages(), QStringList{panel::kNoAccountPicked});
         EXPECT_EQ(app::state().ledger.g_ledgerRequested, 0);
     }
 }
@@ -240,7 +279,7 @@ TEST_F(Hotkeys, NoAccountPickedMakesNoRequest) {
 TEST_F(Hotkeys, WorkbookGoneEndsTheRequestWithAnError) {
     pick(QStringLiteral("1001          库存现金"));
     app::state().link.g_workbook = nullptr;
-    EXPECT_THROW(panel::prepareLedgerRequest(118, true), sheet::SheetError);
+    EXPECT_THROW(panel::prepareLedgerRequest(118, true, talk), sheet::SheetError);
     EXPECT_EQ(app::state().ledger.g_ledgerRequested, 0);
 }
 
@@ -250,8 +289,8 @@ TEST_F(Hotkeys, SecuritySuiteRefusesEveryKey) {
     ASSERT_TRUE(tray.running());
     pick(QStringLiteral("1001          库存现金"));
     for (int key : {65, 118}) {
-        answers.clear();
-        EXPECT_EQ(panel::prepareLedgerRequest(key, true), panel::HotkeyResult::Blocked);
-        EXPECT_EQ(answers.messages(), QStringList{panel::kBlockedBy360});
+        told.clear();
+        EXPECT_EQ(panel::prepareLedgerRequest(key, true, talk), panel::HotkeyResult::Blocked);
+        EXPECT_EQ(told.messages(), QStringList{panel::kBlockedBy360});
     }
 }

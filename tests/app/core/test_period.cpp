@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/reportperiod.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/talklog.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -16,10 +17,16 @@ using app::period::PeriodSelector;
 namespace {
 
 struct Period : ::testing::Test {
+    // the refusal goes through the talk handed to the click: the facade shows nothing
     ui::ScriptedAnswerer answers;
+    zt::test::TalkLog told;
+    const ui::Talk talk = told.talk();
     PeriodSelector sel;
     void SetUp() override { app::resetState(); }
-    void TearDown() override { app::resetState(); }
+    void TearDown() override {
+        EXPECT_TRUE(answers.shown().empty()) << answers.lastMessage().toStdString();
+        app::resetState();
+    }
 
     // The voucher span as the report tab reads it; lastRow 0 means 凭证表 holds no voucher.
     void span(int firstYear, int lastYear, int lastMonth, int lastRow = 10) {
@@ -128,7 +135,7 @@ TEST_F(Period, MonthsAndQuarters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app::resetState();
-        answers.clear();
+        told.clear();
         sel = PeriodSelector();
         span(c.lastYear - 1, c.lastYear, c.lastMonth);
         sel.build();
@@ -139,13 +146,13 @@ TEST_F(Period, MonthsAndQuarters) {
             EXPECT_EQ(period().g_reportQuarter, 0);
             EXPECT_EQ(selectedMonthOrQuarter(), c.month);
         } else {
-            EXPECT_EQ(sel.clickQuarter(c.quarter), c.accepted);
+            EXPECT_EQ(sel.clickQuarter(c.quarter, talk), c.accepted);
             if (c.accepted) {
                 EXPECT_EQ(period().g_reportQuarter, c.quarter);
                 EXPECT_EQ(selectedMonthOrQuarter(), 12 + c.quarter);
-                EXPECT_TRUE(answers.messages().isEmpty());
+                EXPECT_TRUE(told.messages().isEmpty());
             } else {
-                EXPECT_EQ(answers.messages(), QStringList{app::period::kRefusedQuarterMessage});
+                EXPECT_EQ(told.messages(), QStringList{app::period::kRefusedQuarterMessage});
                 EXPECT_EQ(period().g_reportQuarter, 0);
                 EXPECT_EQ(selectedMonthOrQuarter(), before) << "a refusal changes no colour";
                 EXPECT_EQ(period().g_reportEndMonth, c.lastMonth);
@@ -161,7 +168,7 @@ TEST_F(Period, MonthsAndQuarters) {
 TEST_F(Period, MonthAfterQuarterReturnsToMonthMode) {
     span(2023, 2024, 12);
     sel.build();
-    ASSERT_TRUE(sel.clickQuarter(2));
+    ASSERT_TRUE(sel.clickQuarter(2, talk));
     sel.clickMonth(5);
     EXPECT_EQ(period().g_reportQuarter, 0);
     EXPECT_EQ(sel.quarters[1].backColor, kIdle);
@@ -172,7 +179,7 @@ TEST_F(Period, YearClickKeepsTheQuarterWithoutTesting) {
     span(2023, 2024, 2);
     sel.build();
     sel.clickYear(1);                       // 2023
-    ASSERT_TRUE(sel.clickQuarter(4));
+    ASSERT_TRUE(sel.clickQuarter(4, talk));
     sel.clickYear(2);                       // back to the last voucher year, whose last month is 2
     EXPECT_EQ(period().g_reportYear, 2024);
     EXPECT_EQ(period().g_reportQuarter, 4);

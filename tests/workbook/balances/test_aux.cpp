@@ -5,6 +5,7 @@
 #include "app/core/balancerequest.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/talklog.h"
 #include "workbook/balances/engine.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +94,13 @@ TEST_F(AuxTest, DuplicateItemStopsAndThePointingIsTheCommands) {
     sheet::Worksheet& items = b.sheet(QStringLiteral("项目核算表"));
     EXPECT_EQ(items.Visible(), sheet::xlSheetHidden);   // the engine changes nothing
 
-    EXPECT_FALSE(app::showBalanceMessages(*b.wb, r));
-    ASSERT_EQ(answers.shown().size(), 1u);
-    EXPECT_EQ(answers.shown().back().title, QStringLiteral("录入的数据 的错误提示："));
-    EXPECT_EQ(answers.shown().back().flags & ui::vbSystemModal, 0);
+    // told through the handler's talk, the facade silent
+    zt::test::TalkLog told;
+    EXPECT_FALSE(app::showBalanceMessages(*b.wb, r, told.talk()));
+    EXPECT_TRUE(answers.shown().empty());
+    ASSERT_EQ(told.shown().size(), 1u);
+    EXPECT_EQ(told.shown().back().title, QStringLiteral("录入的数据 的错误提示："));
+    EXPECT_EQ(told.shown().back().flags & ui::vbSystemModal, 0);
     EXPECT_EQ(items.Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(b.wb->ActiveSheet(), &items);
     EXPECT_EQ(items.ActiveCell().Row(), 8);

@@ -49,7 +49,7 @@ void showUpgradeWindow() {
     if (hooks().showUpgradeWindow)
         hooks().showUpgradeWindow();
     else
-        app::runHook(app::hooks().showUpgradeWindow, QStringLiteral("数据文件升级"));
+        app::runHook(ui::facadeTalk(), app::hooks().showUpgradeWindow, QStringLiteral("数据文件升级"));
 }
 
 layout::TableHeading headingOf(const app::AppState& as) {
@@ -73,7 +73,7 @@ bool runAccountBalanceTable(app::AppState& as) {
         sheet::Workbook& wb = app::attachWithCodeStructure(as, true);
         const BalanceRequest rq = app::balanceRequest(as);
         const BalanceReport report = computeAccountBalances(wb, rq);
-        const bool ok = app::showBalanceMessages(wb, report);
+        const bool ok = app::showBalanceMessages(wb, report, ui::facadeTalk());
         // the one-run options are used up however the writing ends
         as.flags.g_crossYearTotals = 0;
         as.flags.g_keepEmptyRows = 0;
@@ -117,7 +117,7 @@ bool runMonthlyBalanceTable(app::AppState& as) {
         sheet::Workbook& wb = app::attachWithCodeStructure(as);
         const MonthlyReport report = computeMonthlyBalances(wb, app::balanceRequest(as));
         // stopped on a data error: the old table stays as it was
-        if (!app::showBalanceMessages(wb, report)) throw ui::CommandStop();
+        if (!app::showBalanceMessages(wb, report, ui::facadeTalk())) throw ui::CommandStop();
         sheet::Worksheet& ws = writeMonthlyTable(*before, report, headingOf(as));
         sw.backOn();
         ui::tryStep([&] { ws.Cells(4, 1).Select(); });
@@ -144,7 +144,7 @@ bool runQuantityBalanceTable(app::AppState& as) {
         sheet::Workbook& wb = app::attachWithCodeStructure(as);
         const BalanceRequest rq = app::balanceRequest(as);
         const QuantityReport report = computeQuantityBalances(wb, rq);
-        if (!app::showBalanceMessages(wb, report)) throw ui::CommandStop();
+        if (!app::showBalanceMessages(wb, report, ui::facadeTalk())) throw ui::CommandStop();
         sheet::Worksheet& ws = writeQuantityTable(*before, report, headingOf(as), rq.crossYear);
         sw.backOn();
         ui::tryStep([&] { ws.Cells(4, 1).Select(); });
@@ -159,7 +159,7 @@ bool runAccountSummaryTable(app::AppState& as) {
         sheet::Workbook& wb = app::attachWithCodeStructure(as);
         const BalanceRequest rq = app::balanceRequest(as);
         const SummaryReport report = computeAccountSummary(wb, rq);
-        app::showBalanceMessages(wb, report);
+        app::showBalanceMessages(wb, report, ui::facadeTalk());
         ScreenSwitches sw(app::spreadsheetApplication());
         sw.off();
         sheet::Worksheet& ws = writeSummaryTable(wb, report, {as.params.g_unitName, rq.year, rq.month}, sw);

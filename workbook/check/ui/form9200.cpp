@@ -142,7 +142,7 @@ void Form9200::Command9_Click() { check::runStep(app::state(), StepId::Slimming)
 
 void Form9200::Command6_Click() {
     if (!app::hooks().showUpgradeWindow) {
-        app::runHook({}, Command6->text());
+        app::runHook(ui::facadeTalk(), {}, Command6->text());
         return;
     }
     Hide();

@@ -219,7 +219,7 @@ void Form9900::Command17_Click() {
 
 void Form9900::Command18_Click() {
     msg(QStringLiteral("此功能为测试功能且与付费购买的财务软件无关。"));
-    app::runHook(app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
+    app::runHook(ui::facadeTalk(), app::hooks().showEmailTool, QStringLiteral("网页邮箱提取工具"));
 }
 
 void showOptionsWindow() {

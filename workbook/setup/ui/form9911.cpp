@@ -163,9 +163,9 @@ void Form9911::Command4_Click() {
     setTwipsSize(narrow ? kWide : kNarrow, ui::toTwips(height()));
 }
 
-void Form9911::Command5_Click() { app::fetchRepairTools(); }
+void Form9911::Command5_Click() { app::fetchRepairTools(ui::facadeTalk()); }
 
-void Form9911::Command6_Click() { app::openRepairFolder(); }
+void Form9911::Command6_Click() { app::openRepairFolder(ui::facadeTalk()); }
 
 void Form9911::Label13_Click() {
     msg(QStringList{QStringLiteral("    Excel数据文件升级的过程就是：从软件服务器下载最新版本的excel数据文件模板，然后把当前Excel文件中的数据复制到新下载的excel模板文件中。"),

@@ -184,7 +184,7 @@ void AccountTreeWindow::Command2_Click() {
 void AccountTreeWindow::Label49_Click() {
     auto& h = app::hooks();
     const app::YearLabelLink link = yearLabelLink();
-    app::runHook(h.showLedgerYears ? std::function<void()>([&h, link] { h.showLedgerYears(link); }) : std::function<void()>(),
+    app::runHook(::ui::facadeTalk(), h.showLedgerYears ? std::function<void()>([&h, link] { h.showLedgerYears(link); }) : std::function<void()>(),
                  QStringLiteral("选择明细账起止年度"));
 }
 
@@ -267,7 +267,7 @@ void AccountTreeWindow::MSFlexGrid1_DblClick() {
     v.g_viewVoucherYear = std::int16_t(rq.year);
     v.g_viewVoucherMonth = std::int16_t(rq.month);
     v.g_viewVoucherNo = rq.voucherNo;
-    app::runHook(app::hooks().showVoucherViewer, QStringLiteral("查看凭证"));
+    app::runHook(::ui::facadeTalk(), app::hooks().showVoucherViewer, QStringLiteral("查看凭证"));
 }
 
 } // namespace vouchers::ui

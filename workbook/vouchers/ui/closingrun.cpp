@@ -73,7 +73,7 @@ Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progres
         if (&book != wb) m.balanceBook = &book;
         out = closeMonth(*wb, m, progress);
 
-        if (!app::showBalanceMessages(book, out.balances)) return;
+        if (!app::showBalanceMessages(book, out.balances, ui::facadeTalk())) return;
         for (const QString& w : out.warnings) say(w);
         if (out.stop) throw ui::CommandStop(out.stop->message, out.stop->flags);
         if (out.raiseSpreadsheet) app::bringSpreadsheetToFront();

@@ -277,7 +277,7 @@ void Form9090::MSFlexGrid1_DblClick() {
     v.g_viewVoucherYear = std::int16_t(dateText.left(4).toInt());
     v.g_viewVoucherMonth = std::int16_t(dateText.mid(5, 2).toInt());
     v.g_viewVoucherNo = g->TextMatrix(r, 2);
-    app::runHook(app::hooks().showVoucherViewer, QStringLiteral("查看凭证"));
+    app::runHook(::ui::facadeTalk(), app::hooks().showVoucherViewer, QStringLiteral("查看凭证"));
 }
 
 void Form9090::Text9_Click() { Text6->setFocus(); }

@@ -5,6 +5,7 @@
 #include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "workbook/layout/layout.h"
@@ -180,7 +181,7 @@ void Form9902::Command1_Click() {
     setTwipsSize(twipsWidth(), 3720);
     const PeriodEndHooks& h = periodEndHooks();
     if (!h.runClosingChecks) {
-        app::runHook(std::function<void()>(), QStringLiteral("数据检查"));
+        app::runHook(::ui::facadeTalk(), std::function<void()>(), QStringLiteral("数据检查"));
         return;
     }
     {
