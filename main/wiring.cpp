@@ -138,15 +138,21 @@
 
 namespace app {
 
-void wireProgram() {
+namespace {
+
+// The program title, the start-up macros and what a link opened too late says.
+void wireBasics() {
     ui::setProgramTitle(QStringLiteral("墨枢小灵雀财务软件"));
     layout::registerStartupMacros(spreadsheetApplication());
     // a link whose opener found no program only after it was handed on
     sys::setLateOpenFailureHandler([](const QString& target) {
         ui::MsgBox(QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(target), ui::vbOKOnly | ui::vbExclamation);
     });
+}
 
 #ifdef ZT_HAVE_SHEETWINDOW
+// The sheet windows and the account-set workbook's own procedures.
+void wireSheetWindows() {
     // The sheet window shows the workbooks of the program's spreadsheet application.
     auto* manager = new sheetwindow::WorkbookManager(&spreadsheetApplication(), QCoreApplication::instance());
     manager->start();
@@ -191,14 +197,24 @@ void wireProgram() {
     QObject::connect(manager, &sheetwindow::WorkbookManager::workbookActivated, manager, [](sheet::Workbook*) {
         if (ui::isLoaded<Form9000>()) ui::form<Form9000>().followActiveAccountSet();
     });
+#ifdef ZT_HAVE_SERVICE_UI
+    service::hooks().showActiveCell = [manager] { manager->showActiveCell(state().link.g_workbook); };
+#endif
+}
 #endif
 
-    // The balance tables of the report tab.
+// The balance tables of the report tab.
+void wireBalanceTables() {
     auto& panel = panelHooks();
     panel.balanceTable = [] { balances::runAccountBalanceTable(app::state()); };
     panel.monthlyBalanceTable = [] { balances::runMonthlyBalanceTable(app::state()); };
     panel.quantityBalanceTable = [] { balances::runQuantityBalanceTable(app::state()); };
     panel.summaryTable = [] { balances::runAccountSummaryTable(app::state()); };
+}
+
+// The statements of the report tab, the item window and the report export windows.
+void wireStatements() {
+    auto& panel = panelHooks();
     // The balance sheets of the report tab.
     panel.balanceSheet = [] { statements::runBalanceSheet(app::state()); };
     panel.balanceSheetOldFormat = [] { statements::runBalanceSheetOldFormat(app::state()); };
@@ -232,7 +248,29 @@ void wireProgram() {
         f.Show(ui::vbModeless);
         f.raise();
     };
+    // The report export and the indicator table: modeless windows over the hidden panel, which
+    // comes back minimised with the floating button when they close.
+    panel.reportExport = [] {
+        statements::Form9080& f = ui::form<statements::Form9080>();
+        f.Show(ui::vbModeless);
+        f.raise();
+    };
+    panel.financialIndicators = [] {
+        statements::Form9082& f = ui::form<statements::Form9082>();
+        f.Show(ui::vbModeless);
+        f.raise();
+    };
+    statements::exportWindowHooks().returnToPanel = [] {
+        Form9000& main = ui::form<Form9000>();
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        main.Show();
+        ui::form<Form9001>().Show();
+    };
+}
+
 #ifdef ZT_HAVE_SHEETWINDOW
+void wireVoucherWindows() {
+    auto& panel = panelHooks();
     // The account tree windows beside 凭证表; closing one shows the panel again.
     panel.accountTree = [] { vouchers::ui::showAccountPicker(); };
     panel.switchLedgerView = [] { vouchers::ui::showLedgerView(); };
@@ -255,29 +293,16 @@ void wireProgram() {
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
         main.raise();
     };
+}
 #endif
+
+// The ledger page of the panel, its dialogs and the ledger export.
+void wireLedgers() {
+    auto& panel = panelHooks();
     panel.ledgerPage = [](app::LedgerPage& page) { ledgersui::openLedgerPage(app::state(), page); };
     panel.buildLedger = [](app::LedgerPage& page) { ledgersui::listClick(app::state(), page); };
     panel.buildLegacyLedger = [](app::LedgerPage& page, const QString& builder) {
         ledgersui::buildLegacyLedger(app::state(), page, builder);
-    };
-    // The report export and the indicator table: modeless windows over the hidden panel, which
-    // comes back minimised with the floating button when they close.
-    panel.reportExport = [] {
-        statements::Form9080& f = ui::form<statements::Form9080>();
-        f.Show(ui::vbModeless);
-        f.raise();
-    };
-    panel.financialIndicators = [] {
-        statements::Form9082& f = ui::form<statements::Form9082>();
-        f.Show(ui::vbModeless);
-        f.raise();
-    };
-    statements::exportWindowHooks().returnToPanel = [] {
-        Form9000& main = ui::form<Form9000>();
-        main.setWindowState(main.windowState() | Qt::WindowMinimized);
-        main.Show();
-        ui::form<Form9001>().Show();
     };
     panel.switchUsedAccounts = [](app::LedgerPage& page) { ledgersui::switchUsedAccounts(app::state(), page); };
     panel.searchAccounts = [](app::LedgerPage& page, const QString& text) { ledgersui::searchAccounts(app::state(), page, text); };
@@ -300,6 +325,11 @@ void wireProgram() {
     panel.exportLedgers = [](app::LedgerPage& page) { ledgersui::exportLedgers(app::state(), page); };
     ledgersui::installExportNotice();
     ledgers::registerExportMacros(spreadsheetApplication());
+}
+
+// The balance tables' options window and the way they put the panel aside.
+void wireBalanceWindows() {
+    auto& panel = panelHooks();
     panel.balanceTableOptions = [] {
         balances::Form9026::setMainWindow(&ui::form<Form9000>());
         balances::toggleOptionsWindow();
@@ -315,6 +345,11 @@ void wireProgram() {
 #ifdef ZT_HAVE_SHEETWINDOW
     vouchers::printHooks().minimisePanel = bal.minimisePanel;
 #endif
+}
+
+void wireDataCheck() {
+    auto& panel = panelHooks();
+    auto& bal = balances::hooks();
     // The data-check window of the panel's link, and the check block the balance tables and
     // the small-enterprise balance sheet run when their totals disagree.
     panel.dataCheck = [] { checkui::showDataCheckWindow(); };
@@ -325,8 +360,11 @@ void wireProgram() {
     vouchers::periodEndHooks().runClosingChecks = [](const std::function<void(const QString&)>& progress) {
         check::runClosingChain(app::state(), progress);
     };
+}
 
 #ifdef ZT_HAVE_DBSTORE_UI
+// The start window and the storage windows of the database format.
+void wireDatabaseStorage() {
     auto& db = dbstoreui::hooks();
     db.showStartWindow = [] {
         Form9002& start = ui::form<Form9002>();
@@ -342,8 +380,13 @@ void wireProgram() {
     db.structureChanged = [](const QString& structure) { app::state().params.g_codeStructure = structure; };
     db.gridsOutdated = [] { app::state().flags.g_refreshingGrid = -1; };
     hooks().showFormatChoice = [] { ui::form<Form8026>().Show(); };
+}
 #endif
+
 #ifdef ZT_HAVE_SETUP_UI
+void wireSetup() {
+    auto& panel = panelHooks();
+    auto& bal = balances::hooks();
     // The options window of 软件设置 and the upgrade window that the start window, the
     // balance tables and the data check offer; the workbook's upgrade macro "shengji".
     panel.optionsWindow = [] { setupui::showOptionsWindow(); };
@@ -370,8 +413,11 @@ void wireProgram() {
     tools.markUsedAccounts = [] { setup::markUsedAccounts(app::state()); };
     // The upgrade window's "如有必要，升级前请先进行数据检查。" leads to the data check.
     tools.showDataCheck = [] { checkui::showDataCheckWindow(); };
+}
 #endif
+
 #if defined(ZT_HAVE_DBWINDOW_UI) && defined(ZT_HAVE_DBSTORE_UI)
+void wireDatabaseWindow() {
     // The database main window opened from the start window; closing it asks about the
     // workbooks the program holds open first. While its working window is loaded the paper
     // style goes into the database.
@@ -411,8 +457,12 @@ void wireProgram() {
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
 #endif
+}
 #endif
+
 #ifdef ZT_HAVE_SERVICE_UI
+void wireService() {
+    auto& panel = panelHooks();
     // The help and service pages: 软件问题处理流程 and 帮 助 of the panel, 常用资料 and
     // 首次使用功能导航 of the panel and the start window.
     panel.serviceWindow = [] { serviceui::showSupportPage(); };
@@ -430,22 +480,11 @@ void wireProgram() {
         if (hooks().showMainWindow) hooks().showMainWindow();
         ui::form<Form9000>().Label6_Click();
     };
-#ifdef ZT_HAVE_SHEETWINDOW
-    pages.showActiveCell = [manager] { manager->showActiveCell(state().link.g_workbook); };
-#endif
     pages.showFloatingButton = [] { ui::form<Form9001>().Show(); };
     pages.showMacroHint = [] { ui::form<Form9006>().Show(); };
 #ifdef ZT_HAVE_SETUP_UI
     pages.runUpgrade = [](const QString& notice) { setup::runUpgradeWizard(notice); };
 #endif
-#endif
-#ifdef ZT_HAVE_CONVERT_UI
-    // 账套格式转换 of the help tab: the conversion window in the panel's place.
-    panel.convertToDatabase = [] { convertui::showConversionWindow(); };
-    // access测试: the developers' test bench in the panel's place.
-    panel.databaseTestBench = [] { convertui::showTestBench(); };
-#endif
-#ifdef ZT_HAVE_SERVICE_UI
     // The support tools beyond the panel's width, the e-mail tool of the start and options
     // windows, and the promotion pages (the panel hid itself for them).
     panel.diagnostics = [] { serviceui::showDiagnostics(); };
@@ -465,8 +504,23 @@ void wireProgram() {
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
         main.raise();
     };
+}
 #endif
+
+#ifdef ZT_HAVE_CONVERT_UI
+void wireConversion() {
+    auto& panel = panelHooks();
+    // 账套格式转换 of the help tab: the conversion window in the panel's place.
+    panel.convertToDatabase = [] { convertui::showConversionWindow(); };
+    // access测试: the developers' test bench in the panel's place.
+    panel.databaseTestBench = [] { convertui::showTestBench(); };
+}
+#endif
+
 #ifdef ZT_HAVE_AUDIT_UI
+void wireAudit() {
+    auto& panel = panelHooks();
+    auto& bal = balances::hooks();
     // 根据当前账套生成审计底稿 of the help tab: the audit window in the panel's place.
     panel.auditPapers = [] { auditui::showAuditWindow(); };
     // The paper runs' progress line in the small "运行提示：" popup, and the way back to the
@@ -476,8 +530,12 @@ void wireProgram() {
     aud.progressText = [](const QString& text) { Form6036::writeStep(text); };
     aud.hideProgress = [] { Form6036::hideStep(); };
     aud.minimisePanel = bal.minimisePanel;
+}
 #endif
+
 #ifdef ZT_HAVE_IMPORT_UI
+void wireImport() {
+    auto& panel = panelHooks();
     // 7、其他财务软件导入: the import window in the panel's place.
     panel.importFromOtherSoftware = [] { importui::showImportWindow(); };
     importui::ImportCommands& imp = importui::importCommands();
@@ -488,6 +546,44 @@ void wireProgram() {
     imp.testJournalColumns = [] { importui::testJournalColumns(); };
     imp.copyJournal = [] { importui::copyStagingSheet(import::StagingKind::Journal); };
     imp.copyBalanceTable = [] { importui::copyStagingSheet(import::StagingKind::Balance); };
+}
+#endif
+
+} // namespace
+
+void wireProgram() {
+    wireBasics();
+#ifdef ZT_HAVE_SHEETWINDOW
+    wireSheetWindows();
+#endif
+    wireBalanceTables();
+    wireStatements();
+#ifdef ZT_HAVE_SHEETWINDOW
+    wireVoucherWindows();
+#endif
+    wireLedgers();
+    wireBalanceWindows();
+    wireDataCheck();
+#ifdef ZT_HAVE_DBSTORE_UI
+    wireDatabaseStorage();
+#endif
+#ifdef ZT_HAVE_SETUP_UI
+    wireSetup();
+#endif
+#if defined(ZT_HAVE_DBWINDOW_UI) && defined(ZT_HAVE_DBSTORE_UI)
+    wireDatabaseWindow();
+#endif
+#ifdef ZT_HAVE_SERVICE_UI
+    wireService();
+#endif
+#ifdef ZT_HAVE_CONVERT_UI
+    wireConversion();
+#endif
+#ifdef ZT_HAVE_AUDIT_UI
+    wireAudit();
+#endif
+#ifdef ZT_HAVE_IMPORT_UI
+    wireImport();
 #endif
 }
 
