@@ -4,6 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/panelcommands.h"
+#include "app/core/repairtools.h"
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -13,6 +14,7 @@
 #include "workbook/layout/layout.h"
 #include "workbook/layout/settingsrows.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -140,6 +142,18 @@ TEST_F(PanelCore, AssetRowCommandsAskAndTellThroughTheirTalk) {
     EXPECT_EQ(told.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
     EXPECT_EQ(panel::assetTotalRow(*wb), 498);
     EXPECT_EQ(text(wb, layout::kFixedAssetSheet, 205, 2), QStringLiteral("资产7"));
+}
+
+// The repair panel's two buttons say what they say through the talk they are handed.
+TEST_F(PanelCore, RepairToolButtonsTellThroughTheirTalk) {
+    app::fetchRepairTools(talk);
+    ASSERT_EQ(told.shown().size(), 1u);
+    EXPECT_TRUE(told.lastMessage().contains(QStringLiteral("无需下载修复工具"))) << told.lastMessage().toStdString();
+    EXPECT_EQ(told.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
+    if (QDir(app::repairFolder()).exists()) GTEST_SKIP() << "the program folder holds the repair folder";
+    told.clear();
+    app::openRepairFolder(talk);
+    EXPECT_EQ(told.messages(), QStringList{QStringLiteral("文件夹不存在")});
 }
 
 TEST_F(PanelCore, VoucherSheetOptionsMacro) {
