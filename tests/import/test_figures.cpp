@@ -20,7 +20,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
-#include "tools/ui/importtidyup.h"
+#include "import/ui/tidyup.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
@@ -168,7 +168,7 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;
-    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, app::importTidyUp()}));
+    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, importui::importTidyUp()}));
     out.messages = answers.messages();
     for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
     return out;

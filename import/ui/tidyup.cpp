@@ -1,0 +1,87 @@
+#include "import/ui/tidyup.h"
+
+#include "platform/sheet/model.h"
+#include "workbook/check/frame.h"
+#include "workbook/layout/layout.h"
+#include "workbook/setup/categories.h"
+#include "workbook/setup/hooks.h"
+#include "workbook/setup/namerefresh.h"
+#include "workbook/setup/reportlines.h"
+
+#include <optional>
+
+namespace importui {
+
+namespace {
+
+void tell(const import::TidyRequest& rq, const QString& text) { rq.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
+
+void reloaded(import::TidyRequest& rq, const std::optional<accounting::CodeStructure>& structure) {
+    if (structure) rq.codeStructure = *structure;
+}
+
+// The last row of 凭证表 holding anything, a formula included: where the band column ends.
+int usedVoucherRows(sheet::Workbook& wb) {
+    sheet::Worksheet& ws = *wb.Sheets(layout::kVoucherSheet);
+    const std::optional<sheet::Range> last =
+        ws.AllCells().Find(QStringLiteral("*"), std::nullopt, sheet::xlFormulas, sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
+    return last ? last->Row() : layout::kHeaderRow;
+}
+
+// A step of the data check as an importer runs it: no completion message, its findings to
+// the run's messages.
+bool repaired(import::TidyRequest& rq, check::StepId id) {
+    check::StepRequest step;
+    step.workbook = rq.workbook;
+    step.accountingSystem = rq.accountingSystem;
+    step.levelNumber = rq.codeStructure.levelNumber;
+    step.importing = true;
+    step.voucherUsedRows = rq.lastVoucherRow;
+    sheet::Workbook* wb = rq.workbook;
+    step.reattach = [wb] { return usedVoucherRows(*wb); };
+    step.ask = [&rq](const QString& text) { return rq.talk.ask(text, ui::vbYesNo, check::findingTitle()); };
+    step.tell = [&rq](const QString& text) { tell(rq, text); };
+    const check::StepResult done = check::runStep(step, id);
+    reloaded(rq, done.codeStructure);
+    return done.failure.isEmpty() && done.stop.isEmpty();
+}
+
+bool refreshCategories(import::TidyRequest& rq) {
+    std::optional<accounting::CodeStructure> structure;
+    // a fault of the voucher phase is thrown and ends the run
+    const setup::CategoryRefresh result = setup::refreshCategories(*rq.workbook, structure);
+    reloaded(rq, structure);
+    if (result.stop) {
+        tell(rq, *result.stop);
+        return false;
+    }
+    return true;
+}
+
+bool resetReportLines(import::TidyRequest& rq) {
+    if (setup::hooks().hideOptionsWindow) setup::hooks().hideOptionsWindow();
+    return setup::resetReportLines(rq.workbook, rq.accountingSystem, {}, {});
+}
+
+bool refreshNames(import::TidyRequest& rq) {
+    if (rq.lastVoucherRow < layout::kFirstDataRow) return true;
+    const setup::NameRefreshResult done = setup::refreshNames(
+        {rq.workbook, rq.lastVoucherRow, double(layout::kFirstDataRow), double(rq.lastVoucherRow), [&rq](const QString& t) { tell(rq, t); }});
+    if (done.stop.isEmpty()) return true;
+    tell(rq, done.stop);
+    return false;
+}
+
+} // namespace
+
+std::vector<import::TidyCommand> importTidyUp() {
+    return {
+        {QStringLiteral("VoucherRepair"), [](import::TidyRequest& rq) { return repaired(rq, check::StepId::VoucherRepair); }},
+        {QStringLiteral("RefreshAccountCategories"), refreshCategories},
+        {QStringLiteral("ResetReportLines"), resetReportLines},
+        {QStringLiteral("RefreshAccountNames"), refreshNames},
+        {QStringLiteral("ChartRepair"), [](import::TidyRequest& rq) { return repaired(rq, check::StepId::ChartRepair); }},
+    };
+}
+
+} // namespace importui
