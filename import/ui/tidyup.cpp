@@ -1,5 +1,6 @@
 #include "import/ui/tidyup.h"
 
+#include "import/chartwrite.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/layout/layout.h"
@@ -80,7 +81,9 @@ std::vector<import::TidyCommand> importTidyUp() {
         {QStringLiteral("RefreshAccountCategories"), refreshCategories},
         {QStringLiteral("ResetReportLines"), resetReportLines},
         {QStringLiteral("RefreshAccountNames"), refreshNames},
-        {QStringLiteral("ChartRepair"), [](import::TidyRequest& rq) { return repaired(rq, check::StepId::ChartRepair); }},
+        // the same repair as the chart phase's, run again over the accounts the refresh added
+        {QStringLiteral("ChartRepair"),
+         [](import::TidyRequest& rq) { return import::runChartRepair(*rq.workbook, rq.accountingSystem, rq.codeStructure, [&rq](const QString& t) { tell(rq, t); }).isEmpty(); }},
     };
 }
 
