@@ -20,7 +20,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
-#include "import/ui/tidyup.h"
+#include "import/tidyup.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
@@ -168,7 +168,7 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;
-    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, importui::importTidyUp()}));
+    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()}));
     out.messages = answers.messages();
     for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
     return out;
@@ -268,7 +268,7 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
     map.jnlDateCol = 9;   // left by an earlier 测试: the run works on its own copy
     import::ImportRun run(wb, map, ui::facadeTalk());
     const import::RunOutcome out = import::runImportSteps(
-        import::importSteps(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, importui::importTidyUp()})), run);
+        import::importSteps(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()})), run);
     ASSERT_TRUE(out.completed) << qPrintable(out.stoppedAt) << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_EQ(out.message, window.outcome.message);
     EXPECT_EQ(importedFigures(*wb), throughWindow);

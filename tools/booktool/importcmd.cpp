@@ -5,7 +5,7 @@
 #include "import/recognise.h"
 #include "import/run.h"
 #include "import/state.h"
-#include "import/ui/tidyup.h"
+#include "import/tidyup.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -75,7 +75,7 @@ int runCommand(const QStringList& args) {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title.trimmed()), qPrintable(text));
         return !stopAtPause;
     };
-    options.tidyUp = importui::importTidyUp();
+    options.tidyUp = import::importTidyUp();
     if (seed) {
         auto engine = std::make_shared<std::mt19937_64>(*seed);
         options.random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-namespace importui {
+namespace import {
 
-std::vector<import::TidyCommand> importTidyUp();
+std::vector<TidyCommand> importTidyUp();
 
-} // namespace importui
+} // namespace import

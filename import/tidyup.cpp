@@ -1,23 +1,22 @@
-#include "import/ui/tidyup.h"
+#include "import/tidyup.h"
 
 #include "import/chartwrite.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/layout/layout.h"
 #include "workbook/setup/categories.h"
-#include "workbook/setup/hooks.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/reportlines.h"
 
 #include <optional>
 
-namespace importui {
+namespace import {
 
 namespace {
 
-void tell(const import::TidyRequest& rq, const QString& text) { rq.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
+void say(const TidyRequest& rq, const QString& text) { rq.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 
-void reloaded(import::TidyRequest& rq, const std::optional<accounting::CodeStructure>& structure) {
+void reloaded(TidyRequest& rq, const std::optional<accounting::CodeStructure>& structure) {
     if (structure) rq.codeStructure = *structure;
 }
 
@@ -31,7 +30,7 @@ int usedVoucherRows(sheet::Workbook& wb) {
 
 // A step of the data check as an importer runs it: no completion message, its findings to
 // the run's messages.
-bool repaired(import::TidyRequest& rq, check::StepId id) {
+bool repaired(TidyRequest& rq, check::StepId id) {
     check::StepRequest step;
     step.workbook = rq.workbook;
     step.accountingSystem = rq.accountingSystem;
@@ -41,50 +40,49 @@ bool repaired(import::TidyRequest& rq, check::StepId id) {
     sheet::Workbook* wb = rq.workbook;
     step.reattach = [wb] { return usedVoucherRows(*wb); };
     step.ask = [&rq](const QString& text) { return rq.talk.ask(text, ui::vbYesNo, check::findingTitle()); };
-    step.tell = [&rq](const QString& text) { tell(rq, text); };
+    step.tell = [&rq](const QString& text) { say(rq, text); };
     const check::StepResult done = check::runStep(step, id);
     reloaded(rq, done.codeStructure);
     return done.failure.isEmpty() && done.stop.isEmpty();
 }
 
-bool refreshCategories(import::TidyRequest& rq) {
+bool refreshCategories(TidyRequest& rq) {
     std::optional<accounting::CodeStructure> structure;
     // a fault of the voucher phase is thrown and ends the run
     const setup::CategoryRefresh result = setup::refreshCategories(*rq.workbook, structure);
     reloaded(rq, structure);
     if (result.stop) {
-        tell(rq, *result.stop);
+        say(rq, *result.stop);
         return false;
     }
     return true;
 }
 
-bool resetReportLines(import::TidyRequest& rq) {
-    if (setup::hooks().hideOptionsWindow) setup::hooks().hideOptionsWindow();
+bool resetReportLines(TidyRequest& rq) {
     return setup::resetReportLines(rq.workbook, rq.accountingSystem, {}, {});
 }
 
-bool refreshNames(import::TidyRequest& rq) {
+bool refreshNames(TidyRequest& rq) {
     if (rq.lastVoucherRow < layout::kFirstDataRow) return true;
     const setup::NameRefreshResult done = setup::refreshNames(
-        {rq.workbook, rq.lastVoucherRow, double(layout::kFirstDataRow), double(rq.lastVoucherRow), [&rq](const QString& t) { tell(rq, t); }});
+        {rq.workbook, rq.lastVoucherRow, double(layout::kFirstDataRow), double(rq.lastVoucherRow), [&rq](const QString& t) { say(rq, t); }});
     if (done.stop.isEmpty()) return true;
-    tell(rq, done.stop);
+    say(rq, done.stop);
     return false;
 }
 
 } // namespace
 
-std::vector<import::TidyCommand> importTidyUp() {
+std::vector<TidyCommand> importTidyUp() {
     return {
-        {QStringLiteral("VoucherRepair"), [](import::TidyRequest& rq) { return repaired(rq, check::StepId::VoucherRepair); }},
+        {QStringLiteral("VoucherRepair"), [](TidyRequest& rq) { return repaired(rq, check::StepId::VoucherRepair); }},
         {QStringLiteral("RefreshAccountCategories"), refreshCategories},
         {QStringLiteral("ResetReportLines"), resetReportLines},
         {QStringLiteral("RefreshAccountNames"), refreshNames},
         // the same repair as the chart phase's, run again over the accounts the refresh added
         {QStringLiteral("ChartRepair"),
-         [](import::TidyRequest& rq) { return import::runChartRepair(*rq.workbook, rq.accountingSystem, rq.codeStructure, [&rq](const QString& t) { tell(rq, t); }).isEmpty(); }},
+         [](TidyRequest& rq) { return runChartRepair(*rq.workbook, rq.accountingSystem, rq.codeStructure, [&rq](const QString& t) { say(rq, t); }).isEmpty(); }},
     };
 }
 
-} // namespace importui
+} // namespace import
