@@ -56,7 +56,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     const StagingRecognition found = RecogniseStagedBalanceColumns(wb, run.columns);
     for (const QString& m : found.messages) tell(run, m);
     if (found.failed) {
-        run.stepFailed = 1;
+        run.failed = true;
         return;
     }
     const StagedBalance staged = readStagedBalance(*wb.Sheets(text::kStagedBalanceSheet), run.columns);
@@ -64,7 +64,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     for (const StagedBalanceRow& row : staged.rows) anyCode = anyCode || isNumericStagedCode(row.code);
     if (!anyCode) {
         tell(run, text::noNumericCode(staged.firstDataRow, std::max(staged.lastRow, staged.firstDataRow)));
-        run.stepFailed = 1;
+        run.failed = true;
         return;
     }
     run.notes.balanceTotalRows = staged.totalRows;
@@ -80,9 +80,9 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     run.columns.balTwoRowHeader = 0;
     if (!run.chart.stop.isEmpty()) {
         tell(run, run.chart.stop);
-        run.stepFailed = 1;
+        run.failed = true;
     }
-    if (run.chart.held) run.stepFailed = 1;
+    if (run.chart.held) run.failed = true;
 }
 
 } // namespace import

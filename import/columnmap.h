@@ -3,7 +3,8 @@
 // which column holds what, how the codes are written) for the later steps of the same run.
 // Every field is 32-bit, so rows past 32,767 read like any others; 0 means not found. A step
 // that recognises a sheet resets the fields of that sheet before it looks for them; nothing
-// clears the map at the end of a run.
+// clears the map at the end of a run. What the tidying and the preparation find is their own
+// typed result (TidyFields, PrepareFields), not part of the map.
 
 #include <cstdint>
 
@@ -20,30 +21,6 @@ struct ImportColumnMap {
     std::int32_t balOpeningCreditCol = 0;     // with a direction column: the same column
     std::int32_t balDirectionCol = 0;
     std::int32_t balTwoRowHeader = 0;         // 1 when the header spans two rows
-
-    // 余额表导入用 as the preparation leaves it.
-    std::int32_t balHeaderRow = 0;
-    std::int32_t balLastRow = 0;
-    std::int32_t balLastCol = 0;
-    std::int32_t balUsedRows = 0;
-    std::int32_t balUsedCols = 0;
-    std::int32_t balNameCol = 0;
-    std::int32_t balLevelCol = 0;
-    std::int32_t balAuxFlagCol = 0;
-    std::int32_t balDottedCodes = 0;          // 1 when a code holds "."
-
-    // The balance table being tidied.
-    std::int32_t balTidyLevelCol = 0;
-    std::int32_t balTidyOpeningDebitCol = 0;
-    std::int32_t balTidyOpeningCreditCol = 0;
-    std::int32_t balTidyYearDebitCol = 0;
-    std::int32_t balTidyYearCreditCol = 0;
-    std::int32_t balTidyClosingDebitCol = 0;
-    std::int32_t balTidyClosingCreditCol = 0;
-    std::int32_t balTidyOpeningBalanceCol = 0;
-    std::int32_t balTidyClosingBalanceCol = 0;
-    std::int32_t balTidyOpeningDirCol = 0;
-    std::int32_t balTidyClosingDirCol = 0;
 
     // 序时账导入用 as its recogniser found it.
     std::int32_t jnlDateCol = 0;

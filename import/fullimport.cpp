@@ -23,59 +23,27 @@ namespace {
 
 void fail(ImportRun& run, const QString& message) {
     if (!message.isEmpty()) tell(run, message);
-    run.stepFailed = 1;
+    run.failed = true;
 }
 
 void tidyStep(ImportRun& run) {
     sheet::Worksheet* ws = run.importWorkbook->ActiveSheet();
     const TidyOutcome o = TidyBalanceTable(*ws);
-    const TidyFields& f = o.fields;
-    ImportColumnMap& m = run.columns;
-    m.balHeaderRow = f.balHeaderRow;
-    m.balTwoRowHeader = f.balTwoRowHeader;
-    m.stagedFirstDataRow = f.stagedFirstDataRow;
-    m.balUsedRows = f.balUsedRows;
-    m.balUsedCols = f.balUsedCols;
-    m.balCodeCol = f.balCodeCol;
-    m.balNameCol = f.balNameCol;
-    m.balTidyLevelCol = f.balTidyLevelCol;
-    m.balTidyOpeningDebitCol = f.balTidyOpeningDebitCol;
-    m.balTidyOpeningCreditCol = f.balTidyOpeningCreditCol;
-    m.balTidyYearDebitCol = f.balTidyYearDebitCol;
-    m.balTidyYearCreditCol = f.balTidyYearCreditCol;
-    m.balTidyClosingDebitCol = f.balTidyClosingDebitCol;
-    m.balTidyClosingCreditCol = f.balTidyClosingCreditCol;
-    m.balTidyOpeningBalanceCol = f.balTidyOpeningBalanceCol;
-    m.balTidyOpeningDirCol = f.balTidyOpeningDirCol;
-    m.balTidyClosingBalanceCol = f.balTidyClosingBalanceCol;
-    m.balTidyClosingDirCol = f.balTidyClosingDirCol;
-    m.balLastRow = f.balLastRow;
-    m.balLastCol = f.balLastCol;
+    run.tidied = o.fields;
     for (const QString& w : o.warnings) tell(run, w);
     if (!o.stop.isEmpty()) fail(run, o.stop);
 }
 
 void prepareStep(ImportRun& run, const FullImportOptions& options) {
     const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, options.askToContinue});
-    const PrepareFields& f = o.fields;
-    ImportColumnMap& m = run.columns;
-    m.balHeaderRow = f.balHeaderRow;
-    m.balLastRow = f.balLastRow;
-    m.balLastCol = f.balLastCol;
-    m.balUsedRows = f.balUsedRows;
-    m.balUsedCols = f.balUsedCols;
-    m.balCodeCol = f.balCodeCol;
-    m.balNameCol = f.balNameCol;
-    m.balLevelCol = f.balLevelCol;
-    m.balAuxFlagCol = f.balAuxFlagCol;
-    m.balDottedCodes = f.balDottedCodes;
+    run.prepared = o.fields;
     if (o.stopped) fail(run, o.stop);
 }
 
 void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
-    const ImportColumnMap& m = run.columns;
-    const NormaliseOutcome o =
-        NormaliseStagedCodes({run.importWorkbook, m.balHeaderRow, m.balLastRow, m.balCodeCol, m.balDottedCodes, random01});
+    // the staged table as the preparation left it
+    const PrepareFields p = run.prepared.value_or(PrepareFields());
+    const NormaliseOutcome o = NormaliseStagedCodes({run.importWorkbook, p.balHeaderRow, p.balLastRow, p.balCodeCol, p.balDottedCodes, random01});
     if (!o.stop.isEmpty()) {
         fail(run, o.stop);
         return;

@@ -73,9 +73,15 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     // the category refresh adds the accounts the vouchers use and the chart lacks
     QSet<QString> before;
     for (const AddedAccount& a : chartAccounts(wb)) before.insert(a.code);
+    TidyRequest request;
+    request.workbook = &wb;
+    request.lastVoucherRow = lastRow;
+    request.accountingSystem = run.chart.accountingSystem;
+    request.codeStructure = run.chart.codeStructure;
+    request.talk = run.talk;
     for (const TidyCommand& command : tidyUp) {
-        if (!command.run(wb, lastRow)) {
-            run.stepFailed = 1;
+        if (!command.run(request)) {
+            run.failed = true;
             return;
         }
     }

@@ -17,7 +17,7 @@ public:
     explicit RunEnding(ImportRun& run) : run_(run), wasSaved_(run.workbook && run.workbook->Saved()) {}
     void completed() { completed_ = true; }
     ~RunEnding() {
-        run_.importRunning = 0;
+        run_.running = false;
         sheet::Workbook* wb = run_.importWorkbook;
         if (wb && wasSaved_ && !completed_ && !run_.setWritten) wb->setSaved(true);
         if (!run_.confirmed || !wb) return;
@@ -42,7 +42,7 @@ void tell(const ImportRun& run, const QString& message) { run.talk.tell(message,
 
 RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) {
     RunOutcome out;
-    run.stepFailed = 0;
+    run.failed = false;
     run.ended = false;
     run.notes = {};
     run.notesSheetWritten = false;
@@ -52,7 +52,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
         for (const ImportStep& step : steps) {
             if (!step.caption.isEmpty()) run.talk.step(step.caption);
             step.run(run);
-            if (run.stepFailed == 1 || run.ended) {
+            if (run.failed || run.ended) {
                 out.stoppedAt = step.name;
                 return out;
             }
@@ -68,7 +68,7 @@ void PickImportWorkbook(ImportRun& run) {
     // Every step works on the attached account set, whichever workbook is active.
     if (!run.workbook) {
         tell(run, text::noWorkbook());
-        run.stepFailed = 1;
+        run.failed = true;
         return;
     }
     run.importWorkbook = run.workbook;
@@ -85,7 +85,7 @@ void CheckImportable(ImportRun& run) {
     }
     if (!wb.findSheet(text::kStagedBalanceSheet)) {
         tell(run, text::noStagedBalanceSheet());
-        run.stepFailed = 1;
+        run.failed = true;
         return;
     }
     if (!run.talk.ask(text::confirmOverwrite(), ui::vbYesNo, text::kConfirmTitle)) {
@@ -93,7 +93,7 @@ void CheckImportable(ImportRun& run) {
         return;
     }
     run.confirmed = true;
-    run.importRunning = -1;
+    run.running = true;
     // the writes of the steps raise no sheet events; the run's ending switches them on again
     wb.Parent()->EnableEvents = false;
     tell(run, text::importStarted());
@@ -118,10 +118,10 @@ void ImportChartAndJournal(ImportRun& run, const ImportParts& parts) {
     // a chart that did not ask before writing counts as written once it wrote accounts (or,
     // without a journal to ask for, whatever it did)
     if (!run.journalRead && (run.chart.accounts > 0 || !parts.readJournal)) run.setWritten = true;
-    if (run.stepFailed == 1) return;
+    if (run.failed) return;
     // a chart builder that wrote without asking: the journal is read after it
     if (parts.readJournal && !run.journalRead && !parts.readJournal(run, run.chart.widened, run.chart.codeStructure.text)) {
-        run.stepFailed = 1;
+        run.failed = true;
         return;
     }
     if (parts.journalPhase) parts.journalPhase(run);

@@ -15,12 +15,14 @@
 #include "import/columnmap.h"
 #include "import/importnotes.h"
 #include "import/journal.h"
+#include "import/preparebalance.h"
+#include "import/tidybalance.h"
 #include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace sheet {
@@ -29,19 +31,23 @@ class Workbook;
 
 namespace import {
 
-// What the run works on, read once by the caller, and what it leaves.
+// What the run works on, read once by the caller, and what it leaves: the handler reads the
+// program state into it, and writes back what it says after the run.
 struct ImportRun {
-    ImportRun(sheet::Workbook* workbook, ImportColumnMap& columns, std::int32_t& stepFailed, std::int32_t& importRunning,
-              ui::Talk talk)
-        : workbook(workbook), columns(columns), stepFailed(stepFailed), importRunning(importRunning), talk(std::move(talk)) {}
+    ImportRun(sheet::Workbook* workbook, const ImportColumnMap& columns, ui::Talk talk)
+        : workbook(workbook), columns(columns), talk(std::move(talk)) {}
 
     sheet::Workbook* workbook;            // the attached account set; null when none is attached
-    ImportColumnMap& columns;             // the map the steps hand on
-    std::int32_t& stepFailed;             // 1 after a step stopped with its message
-    std::int32_t& importRunning;          // -1 from the confirmation to the end of the run
+    ImportColumnMap columns;              // the recognisers' map: as handed in, then as they left it
+    bool failed = false;                  // a step stopped with its message
+    bool running = false;                 // from the confirmation to the end of the run
     // The steps' messages and the confirmation, and the step text for the progress popup.
     ui::Talk talk;
     int accountingSystem = 0;             // the account set's system (g_accountingSystem)
+
+    // Each step's own result.
+    std::optional<TidyFields> tidied;            // TidyBalanceTable: where the tidied table's columns stand
+    std::optional<PrepareFields> prepared;       // PrepareStagedBalanceTable: the staged table as prepared
 
     // Left by the steps.
     sheet::Workbook* importWorkbook = nullptr;   // the workbook the steps work on
@@ -79,19 +85,29 @@ struct RunOutcome {
     QString message;
 };
 
-// Runs the steps in order: g_stepFailed := 0 first, tested after every step. The steps' own
+// Runs the steps in order: `failed` cleared first, tested after every step. The steps' own
 // messages are shown as they come; the completion message is the caller's.
 RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run);
 
-// The parts of the run built elsewhere. An empty step is left out of the table; the chart
-// phase is required.
+// What a command of the tidy-up works on: the account set being imported and what the run
+// knows of it. A command that reads the code structure back leaves it here for the next.
+struct TidyRequest {
+    sheet::Workbook* workbook = nullptr;
+    int lastVoucherRow = 0;                      // the last line written into 凭证表
+    int accountingSystem = 0;                    // as the chart phase wrote it
+    accounting::CodeStructure codeStructure;     // as written, then as the commands read it back
+    ui::Talk talk;                               // the run's: faults and notices
+};
+
 // A command of the account set the import runs after writing 凭证表 (the format repairs, the
 // category refresh, the report lines, the name refresh); true when it reported no fault.
 struct TidyCommand {
     QString name;
-    std::function<bool(sheet::Workbook& wb, int lastVoucherRow)> run;
+    std::function<bool(TidyRequest&)> run;
 };
 
+// The parts of the run built elsewhere. An empty step is left out of the table; the chart
+// phase is required.
 struct ImportParts {
     StepFn tidyBalanceTable;            // TidyBalanceTable
     StepFn prepareStagedBalanceTable;   // PrepareStagedBalanceTable

@@ -133,7 +133,7 @@
 #include "import/ui/form9915.h"
 #include "import/ui/runcommands.h"
 #include "import/ui/stagingrun.h"
-#include "tools/ui/importtidyup.h"
+#include "import/tidyup.h"
 #endif
 
 namespace app {
@@ -541,7 +541,7 @@ void wireImport() {
     importui::ImportCommands& imp = importui::importCommands();
     imp.startImport = [] {
         ui::form<importui::Form9032>().Hide();
-        importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, {}, app::importTidyUp()}));
+        importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, {}, import::importTidyUp()}));
     };
     imp.testJournalColumns = [] { importui::testJournalColumns(); };
     imp.copyJournal = [] { importui::copyStagingSheet(import::StagingKind::Journal); };

@@ -68,12 +68,11 @@ void runChartPhase(benchmark::State& st, int accounts, int lines) {
         sheet::Workbook* wb = tpl::buildAccountSet(app, 0);
         benchimport::stage(*wb, QStringLiteral("余额表导入用"), table);
         import::ImportColumnMap columns;
-        std::int32_t failed = 0, running = 0;
-        import::ImportRun run(wb, columns, failed, running, ui::facadeTalk());
+        import::ImportRun run(wb, columns, ui::facadeTalk());
         run.importWorkbook = wb;
         st.ResumeTiming();
         import::importChartPhase(run, import::importStagedChart);
-        if (failed == 1) {
+        if (run.failed) {
             st.SkipWithError(run.chart.stop.toUtf8().constData());
             break;
         }
@@ -92,8 +91,7 @@ void runFullImport(benchmark::State& st, int accounts, int lines) {
         benchimport::stage(*wb, QStringLiteral("余额表导入用"), table);
         benchimport::stage(*wb, QStringLiteral("序时账导入用"), journal);
         import::ImportColumnMap columns;
-        std::int32_t failed = 0, running = 0;
-        import::ImportRun run(wb, columns, failed, running, ui::facadeTalk());
+        import::ImportRun run(wb, columns, ui::facadeTalk());
         import::FullImportOptions options;
         options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };

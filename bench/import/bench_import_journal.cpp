@@ -101,8 +101,7 @@ template <class Step> void measure(benchmark::State& st, int accounts, int lines
 void runImport(benchmark::State& st, int accounts, int lines) {
     measure(st, accounts, lines, [](benchmark::State& s, sheet::Workbook& wb) {
         import::ImportColumnMap columns;
-        std::int32_t failed = 0, running = 0;
-        import::ImportRun run(&wb, columns, failed, running, ui::facadeTalk());
+        import::ImportRun run(&wb, columns, ui::facadeTalk());
         import::FullImportOptions options;
         options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };

@@ -43,15 +43,26 @@ import::RunOutcome startImport(const import::ImportParts& parts) {
         sheet::Workbook* wb = attachForImport();
         ui::Talk talk = ui::facadeTalk();
         talk.progress = [](const QString& caption) { Form6036::showStep(caption); };
-        import::ImportRun run(wb, own.g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning, std::move(talk));
+        import::ImportRun run(wb, own.g_importColumns, std::move(talk));
         run.accountingSystem = as.params.g_accountingSystem;
-        try {
-            outcome = import::runImportSteps(import::importSteps(parts), run);
-        } catch (...) {
-            own.g_importWorkbook = run.importWorkbook;
-            throw;
+        // what the run left goes back into the state on every way out, an exception too
+        struct WriteBack {
+            const import::ImportRun& run;
+            app::AppState& as;
+            import::ImportState& own;
+            ~WriteBack() {
+                own.g_importColumns = run.columns;
+                own.g_importWorkbook = run.importWorkbook;
+                as.flags.g_stepFailed = run.failed ? 1 : 0;
+            }
+        } writeBack{run, as, own};
+        outcome = import::runImportSteps(import::importSteps(parts), run);
+        if (run.setWritten) {
+            // the tidy-up refreshed the chart: the names collected before are stale, and the
+            // voucher rows and the system are read again from the set
+            as.params.g_dicAccountName.clear();
+            ui::tryStep([] { app::AttachSpreadsheet(); });
         }
-        own.g_importWorkbook = run.importWorkbook;
         // what the chart wrote stays, also when a later step of it stopped the run
         if (run.chart.codeStructure.read) app::keepCodeStructure(run.chart.codeStructure);
         if (run.chart.accounts > 0) as.params.g_accountingSystem = run.chart.accountingSystem;

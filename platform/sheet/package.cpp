@@ -416,7 +416,7 @@ bool Package::sourceIntact() const {
 
 // The bytes of a released part, from its file: only while that file is unchanged and its
 // entry is the one we left there.
-QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room) const {
+void Package::readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read) const {
     const auto gone = [&]() -> SheetError {
         return SheetError(QStringLiteral("工作表部件“%1”需从原文件“%2”复制，但该文件在打开后已被改动或移走")
                               .arg(clipName(name), source_ ? QFileInfo(source_->path).fileName() : QString()));
@@ -433,13 +433,38 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room
     const int method = raw.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
     if (quint32(st.crc) != raw.crc || qint64(st.size) != raw.size || qint64(st.comp_size) != raw.stored || st.comp_method != method)
         throw gone();
-    QByteArray out = bigBuffer(room + raw.stored);
     zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(at), ZIP_FL_COMPRESSED);
     if (!zf) throw gone();
-    const zip_int64_t got = raw.stored ? zip_fread(zf, out.data() + room, zip_uint64_t(raw.stored)) : 0;
+    const qint64 got = read(zf);
     zip_fclose(zf);
     if (got != raw.stored) throw gone();
+}
+
+QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room) const {
+    QByteArray out;
+    readStored(name, raw, [&](zip_file_t* zf) -> qint64 {
+        out = bigBuffer(room + raw.stored);
+        return raw.stored ? zip_fread(zf, out.data() + room, zip_uint64_t(raw.stored)) : 0;
+    });
     return out;
+}
+
+bool Package::copyStored(const QString& name, const Raw& raw, const std::function<bool(const char*, qint64)>& sink) const {
+    bool written = true;
+    readStored(name, raw, [&](zip_file_t* zf) -> qint64 {
+        constexpr qint64 kBlock = qint64(4) << 20;
+        QByteArray block(qint64(std::min(kBlock, std::max<qint64>(raw.stored, 1))), Qt::Uninitialized);
+        qint64 copied = 0;
+        while (copied < raw.stored && written) {
+            const zip_int64_t got = zip_fread(zf, block.data(), zip_uint64_t(std::min<qint64>(block.size(), raw.stored - copied)));
+            if (got <= 0) break;
+            written = sink(block.constData(), got);
+            copied += got;
+        }
+        // a failed write is the caller's to say; the source is not at fault then
+        return written ? copied : raw.stored;
+    });
+    return written;
 }
 
 QByteArray Package::get(const QString& name) const {
@@ -937,9 +962,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
     for (int i = 0; i < order_.size(); ++i) {
         Deflated& d = done[std::size_t(i)];
         const QByteArray name = order_[i].toUtf8();
-        if (d.inFile) {
-            try { d.data = storedBytes(order_[i], raw_.value(order_[i])); } catch (const SheetError& e) { fail(e.message()); }
-        }
+
         const bool big = d.size >= 0xFFFFFFFFLL || d.storedSize >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
         QByteArray h;
         put32(h, 0x04034b50);
@@ -954,7 +977,20 @@ void Package::write(const QString& path, const FileStamp* expected) {
         put16(h, big ? 20 : 0);
         h += name;
         if (big) { put16(h, 1); put16(h, 16); put64(h, quint64(d.size)); put64(h, quint64(d.storedSize)); }
-        if (out.write(h) != h.size() || out.write(d.data) != d.data.size()) fail(out.errorString());
+        if (out.write(h) != h.size()) fail(out.errorString());
+        if (d.inFile) {
+            // unchanged since read: copied from the source file a block at a time
+            bool written = true;
+            try {
+                written = copyStored(order_[i], raw_.value(order_[i]),
+                                     [&](const char* data, qint64 n) { return out.write(data, n) == n; });
+            } catch (const SheetError& e) {
+                fail(e.message());
+            }
+            if (!written) fail(out.errorString());
+        } else if (out.write(d.data) != d.data.size()) {
+            fail(out.errorString());
+        }
         for (const QByteArray& p : d.pieces)
             if (out.write(p) != p.size()) fail(out.errorString());
         QByteArray c;
@@ -974,7 +1010,6 @@ void Package::write(const QString& path, const FileStamp* expected) {
         if (big) { put16(c, 1); put16(c, 24); put64(c, quint64(d.size)); put64(c, quint64(d.storedSize)); put64(c, offset); }
         central += c;
         offset += quint64(h.size()) + quint64(d.storedSize);
-        if (d.inFile) d.data = QByteArray();                // one copied part in memory at a time
     }
     const quint64 cdOffset = offset;
     QByteArray tail = central;

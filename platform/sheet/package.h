@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+struct zip_file;
+
 namespace sheet {
 
 class Package {
@@ -132,6 +134,11 @@ public:
 private:
     // The part's stored bytes as the source file holds them, after `room` bytes left free.
     QByteArray storedBytes(const QString& name, const Raw& raw, qint64 room = 0) const;
+    // The same handed to `sink` a block at a time, so that a large part is never held whole;
+    // `sink` returns false to stop (the write failed).
+    bool copyStored(const QString& name, const Raw& raw, const std::function<bool(const char*, qint64)>& sink) const;
+    // The source file's entry of the part, checked against what was read, opened as stored.
+    void readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read) const;
     // The checksum of what the stored bytes from `cut` inflate to, when they are known to
     // inflate on their own to the rest of the part after a head of headSize bytes.
     static std::optional<quint32> soundFrom(const QByteArray& stored, const Raw& raw, qint64 cut, qint64 headSize,

@@ -25,7 +25,6 @@ struct Set {
     sheet::Application app;
     sheet::Workbook* wb = nullptr;
     import::ImportColumnMap map;
-    std::int32_t stepFailed = 0, importRunning = 0;
 
     Set(const std::vector<Row>& balance, const QStringList& balanceMerges, const std::vector<Row>& journal,
         const QStringList& journalMerges = {}) {
@@ -38,7 +37,7 @@ struct Set {
         for (const QString& m : journalMerges) j.RangeA1(m).Merge();
     }
     import::RunOutcome run() {
-        import::ImportRun r(wb, map, stepFailed, importRunning, ui::facadeTalk());
+        import::ImportRun r(wb, map, ui::facadeTalk());
         import::FullImportOptions options;
         options.random01 = [] { return 0.0; };   // a drawn code is the first of its range
         return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);

@@ -20,7 +20,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
-#include "tools/ui/importtidyup.h"
+#include "import/tidyup.h"
 #include "workbook/layout/cells.h"
 #include "workbook/layout/layout.h"
 
@@ -168,7 +168,7 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;
-    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, app::importTidyUp()}));
+    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()}));
     out.messages = answers.messages();
     for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
     return out;
@@ -245,4 +245,42 @@ TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
         ASSERT_GT(row, 0) << c.code;
         EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText(), QString::fromUtf8(c.side)) << c.code;
     }
+}
+
+// The tidy-up commands run on the set the run is given, not on the program's attached one:
+// with no account set attached at all, the whole import comes out as through the window, and
+// each step leaves its own result on the run while the caller's column map stays as it was.
+TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
+    const std::vector<JournalRow> lines = journal(false);
+    const Imported window = runImport(lines);
+    ASSERT_TRUE(window.outcome.completed);
+    const std::map<QString, Figures> throughWindow = importedFigures(*window.wb);
+
+    sheet::Application xl;
+    app::resetState();
+    import::resetState();
+    sheet::Workbook* wb = xl.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+    importtest::fillRows(*wb->Sheets(import::text::kStagedBalanceSheet), balanceRows(lines));
+    importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
+    ASSERT_EQ(app::state().link.g_workbook, nullptr);
+    ui::ScriptedAnswerer answers;
+    import::ImportColumnMap map;
+    map.jnlDateCol = 9;   // left by an earlier 测试: the run works on its own copy
+    import::ImportRun run(wb, map, ui::facadeTalk());
+    const import::RunOutcome out = import::runImportSteps(
+        import::importSteps(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()})), run);
+    ASSERT_TRUE(out.completed) << qPrintable(out.stoppedAt) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, window.outcome.message);
+    EXPECT_EQ(importedFigures(*wb), throughWindow);
+    EXPECT_EQ(wb->Sheets(layout::kVoucherSheet)->valueAt(3, layout::vcName).asText(), QStringLiteral("银行存款-工商银行"));
+    // the typed results of the tidying and the preparation, and the recogniser's map
+    ASSERT_TRUE(run.tidied.has_value());
+    ASSERT_TRUE(run.prepared.has_value());
+    EXPECT_EQ(run.prepared->balCodeCol, 1);
+    EXPECT_GT(run.prepared->balLastRow, run.prepared->balHeaderRow);
+    EXPECT_EQ(map.jnlDateCol, 9);
+    EXPECT_GT(run.columns.jnlDateCol, 0);
+    EXPECT_FALSE(run.failed);
+    EXPECT_FALSE(run.running);
+    EXPECT_EQ(app::state().flags.g_stepFailed, 0);
 }

@@ -32,7 +32,7 @@ struct Set {
     sheet::Application app;
     sheet::Workbook* wb = nullptr;
     import::ImportColumnMap map;
-    std::int32_t stepFailed = 0, importRunning = 0;
+    bool running = false;   // the run's flag as the run left it
 
     explicit Set(const std::vector<Row>& journal) {
         wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
@@ -40,10 +40,12 @@ struct Set {
         importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journal);
     }
     import::RunOutcome run(const std::vector<import::TidyCommand>& tidyUp) {
-        import::ImportRun r(wb, map, stepFailed, importRunning, ui::facadeTalk());
+        import::ImportRun r(wb, map, ui::facadeTalk());
         import::FullImportOptions options;
         options.tidyUp = tidyUp;
-        return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
+        const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
+        running = r.running;
+        return out;
     }
     // Every cell of the set's own sheets.
     QStringList own() const {
@@ -61,8 +63,10 @@ struct Set {
 
 struct Call {
     QString name;
-    std::int32_t importRunning;
+    sheet::Workbook* workbook;
     int lastRow;
+    int system;
+    QString structure;
 };
 
 } // namespace
@@ -74,8 +78,8 @@ TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
     std::vector<import::TidyCommand> tidyUp;
     const QStringList order{"VoucherRepair", "RefreshAccountCategories", "ResetReportLines", "RefreshAccountNames", "ChartRepair"};
     for (const QString& name : order)
-        tidyUp.push_back({name, [&, name](sheet::Workbook&, int lastRow) {
-                              calls.push_back({name, set.importRunning, lastRow});
+        tidyUp.push_back({name, [&, name](import::TidyRequest& rq) {
+                              calls.push_back({name, rq.workbook, rq.lastVoucherRow, rq.accountingSystem, rq.codeStructure.text});
                               return true;
                           }});
     const import::RunOutcome out = set.run(tidyUp);
@@ -84,14 +88,17 @@ TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
     ASSERT_EQ(calls.size(), std::size_t(order.size()));
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].name, order[qsizetype(i)]);
-        EXPECT_EQ(calls[i].importRunning, -1) << qPrintable(calls[i].name);
+        // each command gets the set being imported and what the chart phase wrote into it
+        EXPECT_EQ(calls[i].workbook, set.wb) << qPrintable(calls[i].name);
         EXPECT_EQ(calls[i].lastRow, 6) << qPrintable(calls[i].name);
+        EXPECT_EQ(calls[i].system, 0) << qPrintable(calls[i].name);
+        EXPECT_FALSE(calls[i].structure.isEmpty()) << qPrintable(calls[i].name);
     }
     sheet::Worksheet& vouchers = *set.wb->Sheets(QStringLiteral("凭证表"));
     EXPECT_EQ(set.wb->ActiveSheet(), &vouchers);
     EXPECT_EQ(set.wb->Sheets(QStringLiteral("项目核算表"))->Visible(), sheet::xlSheetHidden);
     EXPECT_TRUE(set.app.EnableEvents);
-    EXPECT_EQ(set.importRunning, 0);
+    EXPECT_FALSE(set.running);
     bool isDate = false;
     EXPECT_EQ(vouchers.valueAt(3, 1, &isDate).asNumber(), vb::DateSerial(2025, 1, 5));
     EXPECT_TRUE(isDate);
@@ -106,7 +113,7 @@ TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
     Set set(kJournal);
     QStringList ran;
     auto command = [&](const QString& name, bool ok) {
-        return import::TidyCommand{name, [&ran, name, ok](sheet::Workbook&, int) {
+        return import::TidyCommand{name, [&ran, name, ok](import::TidyRequest&) {
                                        ran << name;
                                        return ok;
                                    }};
@@ -118,7 +125,7 @@ TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(ran, QStringList({"first", "faulty"}));
     EXPECT_FALSE(answers.messages().contains(import::text::kImportDone));
-    EXPECT_EQ(set.importRunning, 0);
+    EXPECT_FALSE(set.running);
 }
 
 // A journal that stops leaves the chart unwritten too.
@@ -154,14 +161,14 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         const QStringList before = set.own();
         set.wb->setSaved(true);
         bool tidied = false;
-        const import::RunOutcome out = set.run({{QStringLiteral("any"), [&](sheet::Workbook&, int) { return tidied = true; }}});
+        const import::RunOutcome out = set.run({{QStringLiteral("any"), [&](import::TidyRequest&) { return tidied = true; }}});
         EXPECT_FALSE(out.completed) << c.what;
         EXPECT_TRUE(answers.messages().contains(c.says)) << c.what << ": " << qPrintable(answers.messages().join(QLatin1Char('\n')));
         EXPECT_FALSE(answers.messages().contains(import::text::kImportDone)) << c.what;
         EXPECT_FALSE(tidied) << c.what;
         EXPECT_EQ(set.own(), before) << c.what;
         EXPECT_TRUE(set.wb->Saved()) << c.what;
-        EXPECT_EQ(set.importRunning, 0) << c.what;
+        EXPECT_FALSE(set.running) << c.what;
     }
 }
 

@@ -19,7 +19,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
-#include "tools/ui/importtidyup.h"
+#include "import/tidyup.h"
 #include "workbook/balances/engine.h"
 #include "workbook/layout/layout.h"
 
@@ -95,7 +95,7 @@ TEST(AuxiliaryPause, NoStopsTheRunAndTheMarksDecideNothing) {
                           {"45662", "记-1", "收回货款", "1001", "库存现金", "300", ""},
                           {"45662", "记-1", "收回货款", "1122", "应收账款-[0101]甲公司", "", "300"}});
     app::attachWorkbook(wb);
-    const import::ImportParts parts = import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, app::importTidyUp()});
+    const import::ImportParts parts = import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()});
     const QStringList chartBefore = cells(*wb->Sheets(layout::kChartSheet));
     const QStringList vouchersBefore = cells(*wb->Sheets(layout::kVoucherSheet));
 

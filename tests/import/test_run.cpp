@@ -44,9 +44,8 @@ sheet::Workbook* blankSet(sheet::Application& app, bool staged = true) {
 }
 
 struct Probe {
-    std::int32_t stepFailed = 7;   // left by an earlier command: the run starts from 0
-    std::int32_t importRunning = 0;
     import::ImportColumnMap map;
+    std::optional<ImportRun> held;   // the run the probe made
     QStringList captions;
     QStringList ran;
     int chartCalls = 0;
@@ -55,17 +54,18 @@ struct Probe {
     int systemInChart = -1;
     bool eventsInChart = true;
 
-    ImportRun run(sheet::Workbook* wb) {
+    ImportRun& run(sheet::Workbook* wb) {
         ui::Talk talk = ui::facadeTalk();
         talk.progress = [this](const QString& c) { captions << c; };
-        ImportRun r(wb, map, stepFailed, importRunning, std::move(talk));
-        r.accountingSystem = 10;
-        return r;
+        held.emplace(wb, map, std::move(talk));
+        held->failed = true;   // left by an earlier run: the run starts from a clear flag
+        held->accountingSystem = 10;
+        return *held;
     }
     import::StepFn step(const QString& name, bool fails = false) {
         return [this, name, fails](ImportRun& r) {
             ran << name;
-            if (fails) r.stepFailed = 1;
+            if (fails) r.failed = true;
         };
     }
     import::ImportParts parts(import::ChartWritten written = {}) {
@@ -77,7 +77,7 @@ struct Probe {
             ++chartCalls;
             staged = *r.staged;
             systemInChart = r.accountingSystem;
-            runningInChart = importRunning;
+            runningInChart = held->running ? -1 : 0;
             eventsInChart = r.workbook->Parent()->EnableEvents;
             return written;
         };
@@ -98,18 +98,18 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
         for (int i = 0; i < names.size(); ++i)
             steps.push_back({names[i], p.step(names[i], i == failing), QStringLiteral("step ") + names[i]});
         steps[1].run = [&p, inner = steps[1].run](ImportRun& r) {
-            r.importRunning = -1;
+            r.running = true;
             inner(r);
         };
-        ImportRun run = p.run(nullptr);
+        ImportRun& run = p.run(nullptr);
         const import::RunOutcome out = import::runImportSteps(steps, run);
         const QStringList ran = names.mid(0, std::min<qsizetype>(failing + 1, names.size()));
         EXPECT_EQ(p.ran, ran);
         EXPECT_EQ(p.captions.size(), ran.size());
         EXPECT_EQ(out.completed, failing == 4);
         EXPECT_EQ(out.stoppedAt, failing < 4 ? names[failing] : QString());
-        EXPECT_EQ(p.stepFailed, failing < 4 ? 1 : 0);
-        EXPECT_EQ(p.importRunning, 0);
+        EXPECT_EQ(p.held->failed, failing < 4);
+        EXPECT_FALSE(p.held->running);
         // the completion message is the caller's to show
         EXPECT_EQ(answers.messages(), QStringList{});
         EXPECT_EQ(out.message, failing == 4 ? import::text::kImportDone : QString());
@@ -129,9 +129,9 @@ TEST(ImportSteps, AnExceptionStillClearsTheRunFlagAndSwitchesOn) {
              throw sheet::SheetError(QStringLiteral("坏了"));
          }, QString()},
     };
-    ImportRun run = p.run(wb);
+    ImportRun& run = p.run(wb);
     EXPECT_THROW(import::runImportSteps(steps, run), sheet::SheetError);
-    EXPECT_EQ(p.importRunning, 0);
+    EXPECT_FALSE(p.held->running);
     EXPECT_TRUE(app.EnableEvents);
     EXPECT_TRUE(app.ScreenUpdating);
     EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
@@ -156,7 +156,7 @@ TEST(ImportSteps, TheRunAsksAndTellsThroughItsRequestAlone) {
             told << said(text, flags, title);
             return flags == ui::vbYesNo && !yes ? int(ui::vbNo) : int(ui::vbYes);
         };
-        ImportRun run(wb, p.map, p.stepFailed, p.importRunning, talk);
+        ImportRun run(wb, p.map, talk);
         const std::vector<ImportStep> steps{{QStringLiteral("PickImportWorkbook"), import::PickImportWorkbook, QString()},
                                             {QStringLiteral("CheckImportable"), import::CheckImportable, QString()}};
         const import::RunOutcome out = import::runImportSteps(steps, run);
@@ -173,7 +173,7 @@ TEST(ImportSteps, TheRunAsksAndTellsThroughItsRequestAlone) {
     sheet::Application app;
     sheet::Workbook* wb = blankSet(app);
     Probe p;
-    ImportRun run(wb, p.map, p.stepFailed, p.importRunning, ui::Talk());
+    ImportRun run(wb, p.map, ui::Talk());
     const import::RunOutcome out =
         import::runImportSteps({{QStringLiteral("PickImportWorkbook"), import::PickImportWorkbook, QString()},
                                 {QStringLiteral("CheckImportable"), import::CheckImportable, QString()}},
@@ -192,7 +192,7 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     p.map.balTwoRowHeader = 1;
     import::ChartWritten written;
     written.accounts = 2;
-    ImportRun run = p.run(wb);
+    ImportRun& run = p.run(wb);
     const import::RunOutcome out = import::runImportSteps(import::importSteps(p.parts(written)), run);
     EXPECT_TRUE(out.completed);
     EXPECT_EQ(p.ran, (QStringList{"tidy", "prepare", "normalise"}));
@@ -206,12 +206,12 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(p.runningInChart, -1);
     EXPECT_EQ(p.systemInChart, 10);
     EXPECT_FALSE(p.eventsInChart);
-    EXPECT_EQ(p.importRunning, 0);
+    EXPECT_FALSE(p.held->running);
     EXPECT_TRUE(app.EnableEvents);
     EXPECT_FALSE(wb->PrecisionAsDisplayed());
     EXPECT_EQ(wb->ActiveSheet()->Name(), QStringLiteral("凭证表"));
     EXPECT_EQ(run.chart.accounts, 2);
-    EXPECT_EQ(p.map.balTwoRowHeader, 0);
+    EXPECT_EQ(run.columns.balTwoRowHeader, 0);
     // the rows from the first data row to the last code, the columns the map named
     EXPECT_EQ(p.staged.firstDataRow, 2);
     EXPECT_EQ(p.staged.lastRow, 4);
@@ -229,7 +229,7 @@ TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
         std::function<void(sheet::Workbook*)> setUp;   // on a blank set with its staged table
         std::vector<int> answers;                      // to the questions, in order
         QStringList messages;
-        std::int32_t stepFailed;
+        bool failed;
         QStringList ran;
         int chartCalls;
     };
@@ -262,14 +262,14 @@ TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
         if (t.setUp) t.setUp(wb);
         const QStringList before = ownSheets(*wb);
         Probe p;
-        ImportRun run = p.run(wb);
+        ImportRun& run = p.run(wb);
         const import::RunOutcome out = import::runImportSteps(import::importSteps(p.parts()), run);
         EXPECT_FALSE(out.completed);
         EXPECT_EQ(answers.messages(), t.messages);
-        EXPECT_EQ(p.stepFailed, t.stepFailed);
+        EXPECT_EQ(p.held->failed, t.failed);
         EXPECT_EQ(p.ran, t.ran);
         EXPECT_EQ(p.chartCalls, t.chartCalls);
-        EXPECT_EQ(p.importRunning, 0);
+        EXPECT_FALSE(p.held->running);
         EXPECT_EQ(ownSheets(*wb), before);
     }
 }
@@ -281,7 +281,7 @@ TEST(ImportRunTable, AFailedTidyingStopsBeforeThePreparation) {
     Probe p;
     import::ImportParts parts = p.parts();
     parts.tidyBalanceTable = p.step(QStringLiteral("tidy"), true);
-    ImportRun run = p.run(wb);
+    ImportRun& run = p.run(wb);
     const import::RunOutcome out = import::runImportSteps(import::importSteps(parts), run);
     EXPECT_EQ(out.stoppedAt, QStringLiteral("TidyBalanceTable"));
     EXPECT_EQ(p.ran, QStringList{"tidy"});
@@ -292,11 +292,11 @@ TEST(ImportRunTable, AFailedTidyingStopsBeforeThePreparation) {
 TEST(ImportRunTable, NoAccountSetAttachedStopsAtTheFirstStep) {
     ui::ScriptedAnswerer answers;
     Probe p;
-    ImportRun run = p.run(nullptr);
+    ImportRun& run = p.run(nullptr);
     const import::RunOutcome out = import::runImportSteps(import::importSteps(p.parts()), run);
     EXPECT_EQ(out.stoppedAt, QStringLiteral("PickImportWorkbook"));
     EXPECT_EQ(answers.messages(), QStringList{import::text::noWorkbook()});
-    EXPECT_EQ(p.stepFailed, 1);
+    EXPECT_TRUE(p.held->failed);
     EXPECT_TRUE(p.ran.isEmpty());
 }
 
@@ -309,7 +309,7 @@ TEST(ImportRunTable, TheChartsRefusalIsShownAndStopsTheRun) {
     refused.stop = QStringLiteral("科目代码 1001 在第 2 行和第 5 行重复。");
     import::ImportParts parts = p.parts(refused);
     parts.journalPhase = p.step(QStringLiteral("journal"));
-    ImportRun run = p.run(wb);
+    ImportRun& run = p.run(wb);
     const import::RunOutcome out = import::runImportSteps(import::importSteps(parts), run);
     EXPECT_FALSE(out.completed);
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
@@ -328,7 +328,7 @@ TEST(ImportRunTable, AStoppedRunLeavesTheModifiedMarkAsItFoundIt) {
         wb->addSheet(QStringLiteral("余额表导入用"));   // as a new set brings it: empty
         wb->setSaved(savedBefore);
         Probe p;
-        ImportRun run = p.run(wb);
+        ImportRun& run = p.run(wb);
         const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts({})), run);
         EXPECT_FALSE(out.completed);
         EXPECT_EQ(out.stoppedAt, QStringLiteral("TidyBalanceTable")) << qPrintable(answers.messages().join(QLatin1Char('\n')));

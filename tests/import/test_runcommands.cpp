@@ -61,7 +61,7 @@ TEST(StartImport, ThePopupShowsTheStepsAndIsHiddenOnEveryWayOut) {
         parts.tidyBalanceTable = [&](import::ImportRun& run) {
             visibleInStep = ui::form<Form6036>().isVisible();
             seen = ui::form<Form6036>().step();
-            if (end == End::Fails) run.stepFailed = 1;
+            if (end == End::Fails) run.failed = true;
             if (end == End::Throws) throw sheet::SheetError(QStringLiteral("第 5 行的科目代码无法读取。"));
         };
         parts.chart = [](const import::ChartPhaseRequest& r) {

@@ -5,10 +5,10 @@
 #include "import/recognise.h"
 #include "import/run.h"
 #include "import/state.h"
+#include "import/tidyup.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "tools/ui/importtidyup.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 
@@ -75,7 +75,7 @@ int runCommand(const QStringList& args) {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title.trimmed()), qPrintable(text));
         return !stopAtPause;
     };
-    options.tidyUp = app::importTidyUp();
+    options.tidyUp = import::importTidyUp();
     if (seed) {
         auto engine = std::make_shared<std::mt19937_64>(*seed);
         options.random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
@@ -86,8 +86,7 @@ int runCommand(const QStringList& args) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(args[1]);
         app::AppState& as = app::state();
-        import::ImportRun run(wb, import::state().g_importColumns, as.flags.g_stepFailed, as.flags.g_importRunning,
-                              ui::facadeTalk());
+        import::ImportRun run(wb, import::state().g_importColumns, ui::facadeTalk());
         run.accountingSystem = as.params.g_accountingSystem;
         outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         chart = run.chart;

@@ -117,15 +117,6 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
         QHash<QString, QString> items;
         if (sheet::Worksheet* itemSheet = wb->findSheet(layout::kItemSheet)) items = itemFullNames(readers::SheetColumns(*itemSheet, {1, 2, 3}));
 
-        // the three columns the refresh reads, each as one block of the rows
-        auto column = [&](int c) { return vouchers.RangeOf(vouchers.Cells(start, c), vouchers.Cells(end, c)).Values(); };
-        const sheet::Block codes = column(layout::vcCode), oldNames = column(layout::vcName), itemCells = column(layout::vcItem);
-        ColumnEdit names;
-        names.column = layout::vcName;
-        const std::size_t n = std::size_t(oldNames.rows());
-        names.before.reserve(n);
-        for (int i = 1; i <= oldNames.rows(); ++i) names.before.push_back(oldNames(i, 1));
-        names.after.reserve(n);
         // codes stored as numbers repeat on many lines: each is keyed once
         QHash<double, const QString*> byNumber;
         auto fullName = [&](const CellValue& code) -> const QString* {
@@ -141,32 +132,46 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
         };
         int unmatched = 0;
         bool stopped = false;   // the sixth unmatched code: the rows after keep their names
-        for (int i = 1; i <= codes.rows(); ++i) {
-            const CellValue& code = codes(i, 1);
-            const QString* account = stopped || layout::isBlank(code) ? nullptr : fullName(code);
-            if (!account) {
-                names.after.push_back(oldNames(i, 1));
-                if (stopped || layout::isBlank(code)) continue;
-                const int r = start + i - 1;
-                if (++unmatched <= 5) {
-                    tell(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"));
+        EventsOff quiet(wb->Parent());
+        // a block of rows at a time: a million voucher lines are not held three times over
+        constexpr int kBlockRows = 65536;
+        for (int first = start; first <= end; first += kBlockRows) {
+            const int last = std::min(end, first + kBlockRows - 1);
+            // the three columns the refresh reads, each as one block of the rows
+            auto column = [&](int c) { return vouchers.RangeOf(vouchers.Cells(first, c), vouchers.Cells(last, c)).Values(); };
+            const sheet::Block codes = column(layout::vcCode), oldNames = column(layout::vcName), itemCells = column(layout::vcItem);
+            ColumnEdit names;
+            names.column = layout::vcName;
+            const std::size_t n = std::size_t(oldNames.rows());
+            names.before.reserve(n);
+            for (int i = 1; i <= oldNames.rows(); ++i) names.before.push_back(oldNames(i, 1));
+            names.after.reserve(n);
+            for (int i = 1; i <= codes.rows(); ++i) {
+                const CellValue& code = codes(i, 1);
+                const QString* account = stopped || layout::isBlank(code) ? nullptr : fullName(code);
+                if (!account) {
+                    names.after.push_back(oldNames(i, 1));
+                    if (stopped || layout::isBlank(code)) continue;
+                    const int r = first + i - 1;
+                    if (++unmatched <= 5) {
+                        tell(QStringLiteral("提示：发现凭证表中，第 ") + QString::number(r) + QStringLiteral(" 行的科目代码可能有误，在科目设置表中未找到此代码，请检查后重新开始。"));
+                        continue;
+                    }
+                    tell(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"));
+                    stopped = true;
                     continue;
                 }
-                tell(QStringLiteral("无法自动补全的科目太多，暂时不再提示。"));
-                stopped = true;
-                continue;
+                const CellValue& item = itemCells(i, 1);
+                if (layout::isBlank(item) || item.isError()) {
+                    names.after.push_back(CellValue::text(*account));
+                    continue;
+                }
+                const auto found = items.constFind(itemKey(item));
+                names.after.push_back(CellValue::text(found == items.constEnd() ? *account
+                                                                                 : *account + QStringLiteral("【") + *found + QStringLiteral("】")));
             }
-            const CellValue& item = itemCells(i, 1);
-            if (layout::isBlank(item) || item.isError()) {
-                names.after.push_back(CellValue::text(*account));
-                continue;
-            }
-            const auto found = items.constFind(itemKey(item));
-            names.after.push_back(CellValue::text(found == items.constEnd() ? *account
-                                                                             : *account + QStringLiteral("【") + *found + QStringLiteral("】")));
+            writeChanged(vouchers, first, names);
         }
-        EventsOff quiet(wb->Parent());
-        writeChanged(vouchers, start, names);
     } catch (const ui::CommandStop& e) {
         res.stop = e.message();
         res.error = std::current_exception();
