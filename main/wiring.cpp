@@ -23,7 +23,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/ui/form9200.h"
 #include "workbook/check/ui/run.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/macros.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"

@@ -4,7 +4,7 @@
 // links, the voucher-sheet options macro and the floating button's ledger hot keys. No
 // widgets here; the panel calls these and shows the pages.
 
-#include "workbook/layout/switches.h"
+#include "sheetlayout/switches.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "common/amount.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "common/amount.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "accounting/codestructure.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace check {
 

@@ -2,17 +2,17 @@
 
 #include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/switches.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/switches.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 #include <optional>

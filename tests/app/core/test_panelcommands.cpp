@@ -9,8 +9,8 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <gtest/gtest.h>
 

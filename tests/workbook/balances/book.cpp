@@ -8,8 +8,8 @@
 #include "platform/vb/vb.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace zt::test {
 

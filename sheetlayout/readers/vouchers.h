@@ -2,9 +2,9 @@
 // The lines of 凭证表 as every report reads them: dates taken apart, codes rolled up to
 // every level, amounts checked, and the messages that name the cell a reading stopped at.
 
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QHash>
 #include <QMap>

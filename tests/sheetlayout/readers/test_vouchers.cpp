@@ -4,9 +4,9 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 
