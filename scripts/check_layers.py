@@ -26,9 +26,10 @@ It enforces what docs/ARCHITECTURE.md states:
     tools, bench, main      anything
   Computing code (every folder but a ui/ folder, platform/ui and platform/sheetwindow, app/ui,
   tools, bench and main) includes no window folder.
-- The two formats do not include each other: a workbook area's computing code includes no
-  database area and the other way round; what both need lies below them (accounting,
-  sheetlayout, sheetlayout/readers, database/store).
+- The two formats do not include each other at all: no file under workbook/ includes one
+  under database/ and the other way round, windows, the storage and its windows included;
+  what both need lies below them (accounting, sheetlayout, sheetlayout/readers), and a
+  workbook window reaches the database through a hook that main/ wires.
 - Computing code outside app/core includes neither the program state (app/core/appstate.h) nor
   the hooks (app/core/hooks.h): the handlers in ui/ folders, main/ and the tools read the state
   and build requests. STATE_DEBT lists the files that still do; it may only shrink.
@@ -86,6 +87,8 @@ MAY_INCLUDE = {
     AREA_WINDOWS: BELOW_AREAS | {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA},
     PANEL: {PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, CORE},
 }
+# The two format folders: neither includes the other.
+FORMATS = {"workbook", "database"}
 WINDOW_LAYERS = {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA_WINDOWS, PANEL}
 STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # Computing files that still read the program state or the hooks, to be turned into request
@@ -238,14 +241,14 @@ def layer_problem(a, b):
     la, lb = layer_of(a), layer_of(b)
     if la == FREE:
         return None
+    if {a.split("/")[0], b.split("/")[0]} == FORMATS:
+        return "the two formats include each other; share it through accounting/ or sheetlayout/"
     if la not in WINDOW_LAYERS and lb in WINDOW_LAYERS:
         return "computing code includes windows"
     if la == AREA_WINDOWS and lb == PANEL:
         return "an area's windows include app/ui; the panel hands them what they need"
     if la == AREA_WINDOWS and is_database_page(a, b):
         return None
-    if la == AREA and lb == AREA and {area_of(a).split("/")[0], area_of(b).split("/")[0]} == {"workbook", "database"}:
-        return "the two formats include each other; share it through accounting/ or a floor below both"
     if la == AREA_WINDOWS and lb in (AREA, AREA_WINDOWS) and area_of(a) != area_of(b):
         return "an area's windows include another area; reach it through a hook that main/ wires"
     if lb not in MAY_INCLUDE[la]:
@@ -428,6 +431,9 @@ def self_test():
         "database/v/v.h": '#include "app/core/appstate.h"\n',
         "app/core/appstate.h": "",
         "workbook/z/core.h": '#include "app/core/c.h"\n',
+        # the formats apart: the storage and windows count too
+        "workbook/z/store.h": '#include "database/store/st.h"\n',
+        "database/store/back.h": '#include "workbook/z/z.h"\n',
         # dialogs: the facade and its header, a window, a computing file on the debt list, one
         # off it, one reaching MsgBox through another header, one only naming it in a comment
         "platform/ui/core/dialogs.h": "int MsgBox(const QString& text);\n",
@@ -462,7 +468,7 @@ def self_test():
         "workbook/z/z.h: includes platform/ui/form.h: computing code includes windows",
         "workbook/x/ui/w.h: includes app/ui/p.h: an area's windows include app/ui",
         "workbook/x/ui/w.h: includes workbook/z/z.h: an area's windows include another area",
-        "workbook/x/ui/w.h: includes database/window/ui/page.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h: the two formats include each other",
         "workbook/x/ui/w.h: includes database/window/ui/page.h, but database/window/ui comes after workbook/x/ui",
         "database/store/st.h: includes sheetlayout/l.h: database/store sits below sheetlayout",
         "accounting/rules.h: includes sheetlayout/l.h: accounting sits below sheetlayout",
@@ -477,6 +483,10 @@ def self_test():
         "workbook/z/fmt.h: includes database/v/v.h, but database/v comes after workbook/z",
         "database/v/v.h: includes app/core/appstate.h: computing code reads the program state",
         "workbook/z/core.h: includes app/core/c.h: computing code takes what it shares with the core",
+        "workbook/z/ui/w.h: includes database/store/ui/s.h: the two formats include each other",
+        "workbook/z/store.h: includes database/store/st.h: the two formats include each other",
+        "database/store/back.h: includes workbook/z/z.h: the two formats include each other",
+        "database/store/back.h: includes workbook/z/z.h, but workbook/z comes after database/store",
         "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
         "computing library zt_calc", "computing library zt_helper",
         "workbook/z/asks.cpp: includes platform/ui/core/dialogs.h; calls ui::InputBox: computing code shows no dialog",

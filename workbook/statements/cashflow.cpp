@@ -1,7 +1,6 @@
 #include "workbook/statements/cashflow.h"
 
 #include "accounting/codestructure.h"
-#include "database/store/settings.h"
 #include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -252,7 +251,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
                 layout::readCodeStructure(wb, *out.codeStructure);
                 QString structure = S::settingText(wb, S::CodeStructure);
                 if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
-                const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);
+                const accounting::CodeStructureTables levels = accounting::codeStructureTables(structure);
                 balances::BalanceRequest request = rq.balance;
                 request.month = month;
                 request.levelDigits = levels.levelDigits;
