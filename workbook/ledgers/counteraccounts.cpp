@@ -83,7 +83,7 @@ CounterIndex::CounterIndex(const readers::SheetColumns& chart, const readers::Sh
     });
     readers::Rollup rollup(levelDigits_);
     QHash<QString, int> nameIndex, codeIndex;
-    readers::forEachVoucherLine(vouchers, rollup, {}, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
+    readers::forEachVoucherLine(vouchers, rollup, readers::LineAmounts::None, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
         const QString key = voucherKey(line.year * 100 + line.month, numberText(vouchers.at(line.row, layout::vcNumber)));
         if (wanted && !wanted->contains(key)) return 0;
         Line l;
