@@ -11,7 +11,7 @@
 #include "common/amount.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/dictionary.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/builder.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "audit/frame.h"
 #include "audit/papersteps.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace audit {
 

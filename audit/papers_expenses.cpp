@@ -5,8 +5,8 @@
 #include "audit/sampling.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/output.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "audit/sampling.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 #include "workbook/ledgers/output.h"
 
 #include <QMap>

@@ -3,7 +3,7 @@
 #include "audit/frame.h"
 #include "audit/papersteps.h"
 #include "audit/sampling.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 #include "workbook/ledgers/output.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "audit/record.h"
 
 #include "audit/paperrun.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "audit/snapshot.h"
 
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/sheet/address.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

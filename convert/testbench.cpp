@@ -1,8 +1,8 @@
 #include "convert/testbench.h"
 
 #include "database/store/schema.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 #include "platform/sheet/model.h"
 
 #include <QFileInfo>

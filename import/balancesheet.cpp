@@ -5,8 +5,8 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/reportlines.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "accounting/codestructure.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <QMap>

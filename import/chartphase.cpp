@@ -6,8 +6,8 @@
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <algorithm>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "import/tablesteps.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 namespace import {
 

@@ -7,10 +7,10 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <array>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "import/recognise.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QSet>
 

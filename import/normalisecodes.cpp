@@ -4,7 +4,7 @@
 #include "import/tidybalance.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <QSet>

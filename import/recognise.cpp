@@ -5,7 +5,7 @@
 #include "import/wordtables.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 namespace import {
 

@@ -3,7 +3,7 @@
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
 #include "platform/sheet/celltext.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QFileInfo>
 

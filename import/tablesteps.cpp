@@ -1,7 +1,7 @@
 #include "import/tablesteps.h"
 
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include <unicode/ucnv.h>
 

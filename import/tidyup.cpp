@@ -3,7 +3,7 @@
 #include "import/chartwrite.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/categories.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/reportlines.h"

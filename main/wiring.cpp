@@ -10,6 +10,8 @@
 #include "app/ui/form9002.h"
 #include "app/ui/form9003.h"
 #include "app/ui/opening.h"
+#include "database/store/settings.h"
+#include "database/store/signatories.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -23,7 +25,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/ui/form9200.h"
 #include "workbook/check/ui/run.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/macros.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
@@ -455,6 +457,12 @@ void wireDatabaseWindow() {
 #endif
 #ifdef ZT_HAVE_SETUP_UI
     setup::hooks().databaseFormLoaded = [] { return ui::isLoaded<Form8001>(); };
+    setup::hooks().databasePaperStyle = [] {
+        store::AccountSetSettings s;
+        store::LoadAccountSetSettings(app::state().params.g_mdbPath, s);
+        return int(s.voucherPaperStyle);
+    };
+    setup::hooks().saveDatabasePaperStyle = [](int style) { return store::savePaperStyle(app::state().params.g_mdbPath, style); };
     nav.showPaperStyle = [] { ui::form<setupui::Form9040>().Show(ui::vbModal); };
 #endif
 }

@@ -10,30 +10,31 @@ It enforces what docs/ARCHITECTURE.md states:
     platform windows        platform (platform/ui, platform/sheetwindow)
     common                  platform
     accounting              platform, common
-    workbook/layout         platform, common, accounting
+    sheetlayout             platform, common, accounting
     database/store          platform, common, accounting
     database/store/ui       the storage, platform, common, accounting
-    app/core                platform, common, accounting, workbook/layout, database/store
-    workbook/readers        the above
-    templates               platform, common, accounting, workbook/layout, database/store
+    app/core                platform, common, accounting, sheetlayout, database/store
+    sheetlayout/readers     the above
+    templates               platform, common, accounting, sheetlayout, database/store
     areas (computing)       everything above but windows, other areas' computing code
                             (workbook/*, database/*, convert, …)
     areas (windows)         their own area and what it may include, platform windows, the
                             storage windows; never another area (but a database area's
                             windows, pages of it, include the working window database/window),
                             never app/ui
-    app/ui                  platform, common, workbook/layout, app/core
+    app/ui                  platform, common, sheetlayout, app/core
     tools, bench, main      anything
   Computing code (every folder but a ui/ folder, platform/ui and platform/sheetwindow, app/ui,
   tools, bench and main) includes no window folder.
-- The two formats do not include each other: a workbook area's computing code includes no
-  database area and the other way round; what both need lies below them (accounting,
-  workbook/layout, workbook/readers, database/store).
+- The two formats do not include each other at all: no file under workbook/ includes one
+  under database/ and the other way round, windows, the storage and its windows included;
+  what both need lies below them (accounting, sheetlayout, sheetlayout/readers), and a
+  workbook window reaches the database through a hook that main/ wires.
 - Computing code outside app/core includes neither the program state (app/core/appstate.h) nor
   the hooks (app/core/hooks.h): the handlers in ui/ folders, main/ and the tools read the state
   and build requests. STATE_DEBT lists the files that still do; it may only shrink.
 - Computing code outside app/core includes nothing else of app/core either: what the core
-  shares with computing code lives below it (workbook/layout, accounting). CORE_DEBT lists the
+  shares with computing code lives below it (sheetlayout, accounting). CORE_DEBT lists the
   files that still include a core header, each header with its reason; it may only shrink.
 - Computing code shows no dialog: it includes no dialogs header (platform/ui/core/dialogs.h)
   and calls none of the facade's dialogs (ui::MsgBox, ui::InputBox, the file, folder and
@@ -56,7 +57,7 @@ import re
 import sys
 from collections import defaultdict
 
-SOURCE_DIRS = ["platform", "common", "accounting", "workbook", "database", "app", "templates", "convert", "import",
+SOURCE_DIRS = ["platform", "common", "accounting", "sheetlayout", "workbook", "database", "app", "templates", "convert", "import",
                "audit", "service", "tools", "bench", "main"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ZT_FOLDERS = re.compile(r"set\(ZT_FOLDERS\b(.*?)\)", re.S)
@@ -66,8 +67,8 @@ WIDGET_TARGETS = {"Qt6::Widgets", "Qt::Widgets"}
 PLATFORM, PLATFORM_WINDOWS, COMMON, ACCOUNTING, LAYOUT, STORAGE, STORAGE_WINDOWS, CORE, READERS, TEMPLATES, \
     AREA, AREA_WINDOWS, PANEL, FREE = range(14)
 LAYER_NAMES = {PLATFORM: "platform", PLATFORM_WINDOWS: "the platform windows", COMMON: "common", ACCOUNTING: "accounting",
-               LAYOUT: "workbook/layout", STORAGE: "database/store", STORAGE_WINDOWS: "database/store/ui",
-               CORE: "app/core", READERS: "workbook/readers", TEMPLATES: "templates",
+               LAYOUT: "sheetlayout", STORAGE: "database/store", STORAGE_WINDOWS: "database/store/ui",
+               CORE: "app/core", READERS: "sheetlayout/readers", TEMPLATES: "templates",
                AREA: "the areas", AREA_WINDOWS: "the areas' windows", PANEL: "app/ui", FREE: "tools, bench and main"}
 BELOW_AREAS = {PLATFORM, COMMON, ACCOUNTING, LAYOUT, STORAGE, CORE, READERS, TEMPLATES}
 MAY_INCLUDE = {
@@ -86,6 +87,8 @@ MAY_INCLUDE = {
     AREA_WINDOWS: BELOW_AREAS | {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA},
     PANEL: {PLATFORM, PLATFORM_WINDOWS, COMMON, LAYOUT, CORE},
 }
+# The two format folders: neither includes the other.
+FORMATS = {"workbook", "database"}
 WINDOW_LAYERS = {PLATFORM_WINDOWS, STORAGE_WINDOWS, AREA_WINDOWS, PANEL}
 STATE_HEADERS = {"app/core/appstate.h", "app/core/hooks.h"}
 # Computing files that still read the program state or the hooks, to be turned into request
@@ -126,9 +129,9 @@ def layer_of(folder):
         return ACCOUNTING
     if top in ("tools", "bench", "main", "tests"):
         return FREE
-    if folder == "workbook/layout":
+    if folder == "sheetlayout":
         return LAYOUT
-    if folder == "workbook/readers":
+    if folder == "sheetlayout/readers":
         return READERS
     if folder == "database/store":
         return STORAGE
@@ -238,14 +241,14 @@ def layer_problem(a, b):
     la, lb = layer_of(a), layer_of(b)
     if la == FREE:
         return None
+    if {a.split("/")[0], b.split("/")[0]} == FORMATS:
+        return "the two formats include each other; share it through accounting/ or sheetlayout/"
     if la not in WINDOW_LAYERS and lb in WINDOW_LAYERS:
         return "computing code includes windows"
     if la == AREA_WINDOWS and lb == PANEL:
         return "an area's windows include app/ui; the panel hands them what they need"
     if la == AREA_WINDOWS and is_database_page(a, b):
         return None
-    if la == AREA and lb == AREA and {area_of(a).split("/")[0], area_of(b).split("/")[0]} == {"workbook", "database"}:
-        return "the two formats include each other; share it through accounting/ or a floor below both"
     if la == AREA_WINDOWS and lb in (AREA, AREA_WINDOWS) and area_of(a) != area_of(b):
         return "an area's windows include another area; reach it through a hook that main/ wires"
     if lb not in MAY_INCLUDE[la]:
@@ -277,7 +280,7 @@ def include_problems(root):
         elif b == "app/core" and target not in STATE_HEADERS and a != "app/core" \
                 and layer_of(a) not in WINDOW_LAYERS | {FREE} and target not in CORE_DEBT.get(rel, {}):
             problems.append(f"{rel}: includes {target}: computing code takes what it shares with the core "
-                            "from workbook/layout or accounting, and the rest from its handler's request")
+                            "from sheetlayout or accounting, and the rest from its handler's request")
         if order and (a, b) not in reported:
             ea, eb = listed_as(a, order), listed_as(b, order)
             if ea and eb and ea != eb and order.index(eb) > order.index(ea):
@@ -394,8 +397,8 @@ def self_test():
     """The checker finds each kind of fault in a small made-up tree, and passes a sound one."""
     import tempfile
     files = {
-        "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common accounting workbook/layout database/store\n"
-                          "  database/store/ui app/core workbook/readers templates workbook/x workbook/y\n"
+        "CMakeLists.txt": "set(ZT_FOLDERS\n  platform/a platform/ui common accounting sheetlayout database/store\n"
+                          "  database/store/ui app/core sheetlayout/readers templates workbook/x workbook/y\n"
                           "  workbook/z database/window database/v workbook/x/ui workbook/z/ui\n"
                           "  database/window/ui database/v/ui app/ui tools main)\n",
         # sound includes: each layer reaching down as its row allows
@@ -404,7 +407,7 @@ def self_test():
         "accounting/report.h": "",
         "templates/chart.h": '#include "accounting/report.h"\n',
         "database/store/ui/s.h": '#include "database/store/st.h"\n#include "platform/ui/form.h"\n',
-        "workbook/readers/r.h": '#include "workbook/layout/l.h"\n',
+        "sheetlayout/readers/r.h": '#include "sheetlayout/l.h"\n',
         "workbook/z/ui/w.h": '#include "workbook/z/z.h"\n#include "database/store/ui/s.h"\n#include "app/core/c.h"\n',
         "main/wiring.cpp": '#include "app/ui/p.h"\n#include "workbook/z/ui/w.h"\n',
         "database/window/ui/page.h": '#include "database/window/pages.h"\n',
@@ -419,15 +422,18 @@ def self_test():
         "workbook/y/y.h": '#include "workbook/x/x.h"\n',
         "workbook/z/z.h": '#include "platform/ui/form.h"\n',
         "workbook/x/ui/w.h": '#include "app/ui/p.h"\n#include "workbook/z/z.h"\n#include "database/window/ui/page.h"\n',
-        "database/store/st.h": '#include "workbook/layout/l.h"\n#include "accounting/report.h"\n',
-        "accounting/rules.h": '#include "workbook/layout/l.h"\n',
-        "workbook/layout/l.h": "",
-        "templates/t.h": '#include "workbook/readers/r.h"\n',
+        "database/store/st.h": '#include "sheetlayout/l.h"\n#include "accounting/report.h"\n',
+        "accounting/rules.h": '#include "sheetlayout/l.h"\n',
+        "sheetlayout/l.h": "",
+        "templates/t.h": '#include "sheetlayout/readers/r.h"\n',
         "database/store/ui/late.h": '#include "app/ui/p.h"\n',
         "workbook/z/fmt.h": '#include "database/v/v.h"\n',
         "database/v/v.h": '#include "app/core/appstate.h"\n',
         "app/core/appstate.h": "",
         "workbook/z/core.h": '#include "app/core/c.h"\n',
+        # the formats apart: the storage and windows count too
+        "workbook/z/store.h": '#include "database/store/st.h"\n',
+        "database/store/back.h": '#include "workbook/z/z.h"\n',
         # dialogs: the facade and its header, a window, a computing file on the debt list, one
         # off it, one reaching MsgBox through another header, one only naming it in a comment
         "platform/ui/core/dialogs.h": "int MsgBox(const QString& text);\n",
@@ -472,12 +478,12 @@ def self_test():
         "workbook/z/z.h: includes platform/ui/form.h: computing code includes windows",
         "workbook/x/ui/w.h: includes app/ui/p.h: an area's windows include app/ui",
         "workbook/x/ui/w.h: includes workbook/z/z.h: an area's windows include another area",
-        "workbook/x/ui/w.h: includes database/window/ui/page.h: an area's windows include another area",
+        "workbook/x/ui/w.h: includes database/window/ui/page.h: the two formats include each other",
         "workbook/x/ui/w.h: includes database/window/ui/page.h, but database/window/ui comes after workbook/x/ui",
-        "database/store/st.h: includes workbook/layout/l.h: database/store sits below workbook/layout",
-        "accounting/rules.h: includes workbook/layout/l.h: accounting sits below workbook/layout",
-        "accounting/rules.h: includes workbook/layout/l.h, but workbook/layout comes after accounting",
-        "templates/t.h: includes workbook/readers/r.h: templates sits below workbook/readers",
+        "database/store/st.h: includes sheetlayout/l.h: database/store sits below sheetlayout",
+        "accounting/rules.h: includes sheetlayout/l.h: accounting sits below sheetlayout",
+        "accounting/rules.h: includes sheetlayout/l.h, but sheetlayout comes after accounting",
+        "templates/t.h: includes sheetlayout/readers/r.h: templates sits below sheetlayout/readers",
         "database/store/ui/late.h: includes app/ui/p.h: database/store/ui sits below app/ui",
         "database/store/ui/late.h: includes app/ui/p.h, but app/ui comes after database/store/ui",
         "workbook/x/x.h: includes workbook/y/y.h, but workbook/y comes after workbook/x",
@@ -487,6 +493,10 @@ def self_test():
         "workbook/z/fmt.h: includes database/v/v.h, but database/v comes after workbook/z",
         "database/v/v.h: includes app/core/appstate.h: computing code reads the program state",
         "workbook/z/core.h: includes app/core/c.h: computing code takes what it shares with the core",
+        "workbook/z/ui/w.h: includes database/store/ui/s.h: the two formats include each other",
+        "workbook/z/store.h: includes database/store/st.h: the two formats include each other",
+        "database/store/back.h: includes workbook/z/z.h: the two formats include each other",
+        "database/store/back.h: includes workbook/z/z.h, but workbook/z comes after database/store",
         "folder cycle: app/core -> database/store/ui",   # platform/a -> app/core -> ... -> platform/a
         "computing library zt_calc", "computing library zt_helper",
         "workbook/z/asks.cpp: includes platform/ui/core/dialogs.h; calls ui::InputBox: computing code shows no dialog",

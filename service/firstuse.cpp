@@ -1,7 +1,7 @@
 #include "service/firstuse.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace service {
 

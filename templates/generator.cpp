@@ -16,7 +16,7 @@
 #include "templates/tablepart.h"
 #include "templates/voucher_print_templates.h"
 
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"

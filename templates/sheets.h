@@ -6,7 +6,7 @@
 
 #include "common/accountingsystem.h"
 #include "templates/charts.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "templates/look.h"
 #include "templates/sheets.h"
 #include "templates/statement_templates.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"

@@ -4,7 +4,7 @@
 // voucher cover templates 凭证封面模板01/02/03/06, and the print workbook pingzhengdayin.xlsm
 // in which the database format prints its vouchers.
 
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,9 +12,9 @@
 #include "platform/sheet/xlsx.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QDir>
 #include <algorithm>

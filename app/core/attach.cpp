@@ -4,9 +4,9 @@
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QDate>
 

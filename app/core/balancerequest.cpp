@@ -5,7 +5,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/codestructure.h"
+#include "sheetlayout/codestructure.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/core/hooks.h"
 
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include "platform/net/net.h"
 #include "platform/sys/paths.h"

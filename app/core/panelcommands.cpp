@@ -7,9 +7,9 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/process.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace app::panel {
 

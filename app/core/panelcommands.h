@@ -5,7 +5,7 @@
 // widgets here; the panel calls these and shows the pages.
 
 #include "platform/ui/core/talk.h"
-#include "workbook/layout/switches.h"
+#include "sheetlayout/switches.h"
 
 #include <QList>
 #include <QString>

@@ -16,7 +16,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/macros.h"
 
 #include <QApplication>
 #include <QEvent>

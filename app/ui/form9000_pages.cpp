@@ -17,7 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QFrame>
 #include <QKeyEvent>

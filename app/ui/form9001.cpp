@@ -8,8 +8,8 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -10,7 +10,7 @@
 #include "platform/sys/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/newset.h"
+#include "sheetlayout/newset.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -13,7 +13,7 @@
 #include "platform/sheetwindow/saving.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QCoreApplication>
 #include <QDir>

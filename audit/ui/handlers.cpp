@@ -8,7 +8,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace auditui {
 

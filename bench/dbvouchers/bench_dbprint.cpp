@@ -18,7 +18,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/workbookmanager.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

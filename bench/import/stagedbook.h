@@ -6,11 +6,11 @@
 #include "tools/bookgen/bigbook.h"
 #include "tools/bookgen/exportlayout.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/codestructure.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <utility>
 #include <vector>

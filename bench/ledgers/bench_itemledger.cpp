@@ -13,7 +13,7 @@
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 

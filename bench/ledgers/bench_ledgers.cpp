@@ -16,14 +16,14 @@
 #include "platform/sheetwindow/textwidth.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/policy.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <QTemporaryDir>

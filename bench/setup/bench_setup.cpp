@@ -13,7 +13,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/renumber.h"

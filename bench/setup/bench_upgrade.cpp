@@ -13,7 +13,7 @@
 #include "templates/generator.h"
 #include "templates/tablepart.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/upgrade.h"
 

@@ -26,7 +26,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"

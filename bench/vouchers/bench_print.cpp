@@ -11,8 +11,8 @@
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprint.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/printrun.h"
 

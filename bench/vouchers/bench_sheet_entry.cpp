@@ -8,7 +8,7 @@
 #include "platform/sheetwindow/celllook.h"
 #include "platform/sheetwindow/sheetmodel.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 

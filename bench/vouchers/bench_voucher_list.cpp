@@ -13,7 +13,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "tools/bookgen/bigbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9110.h"
 #include "workbook/vouchers/voucherlist.h"

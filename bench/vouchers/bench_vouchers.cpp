@@ -5,8 +5,8 @@
 
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/accounts.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"

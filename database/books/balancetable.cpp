@@ -4,7 +4,7 @@
 #include "database/store/utilities.h"
 #include "platform/vb/vb.h"
 #include "accounting/chart.h"
-#include "workbook/layout/balancetable.h"
+#include "sheetlayout/balancetable.h"
 
 namespace dbbooks {
 

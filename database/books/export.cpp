@@ -5,7 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/balancetable.h"
+#include "sheetlayout/balancetable.h"
 
 #include <QFileInfo>
 

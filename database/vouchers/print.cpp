@@ -6,7 +6,7 @@
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/printsheet.h"
+#include "sheetlayout/printsheet.h"
 
 #include <map>
 

@@ -5,12 +5,12 @@
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/printsheet.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/switches.h"
-#include "workbook/layout/voucherprint.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/printsheet.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/switches.h"
+#include "sheetlayout/voucherprint.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <QDir>
 #include <QFileInfo>

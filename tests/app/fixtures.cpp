@@ -4,7 +4,7 @@
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace zt::test {
 

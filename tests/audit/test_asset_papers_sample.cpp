@@ -15,10 +15,10 @@
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/counteraccounts.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 

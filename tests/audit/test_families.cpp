@@ -22,7 +22,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "support/package_check.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
 

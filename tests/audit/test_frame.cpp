@@ -4,7 +4,7 @@
 
 #include "audit/frame.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

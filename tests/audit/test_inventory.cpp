@@ -13,7 +13,7 @@
 #include "audit/procedures.h"
 #include "audit/snapshot.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 #include "workbook/ledgers/output.h"
 
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

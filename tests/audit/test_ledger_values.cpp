@@ -16,7 +16,7 @@
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

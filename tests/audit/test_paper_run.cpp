@@ -5,7 +5,7 @@
 
 #include "audit/families.h"
 #include "audit/state.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 #include "platform/sheet/address.h"
 
 #include <gtest/gtest.h>

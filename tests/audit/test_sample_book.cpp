@@ -5,11 +5,11 @@
 #include "audit/sampling.h"
 #include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/output.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDate>
 #include <QDir>

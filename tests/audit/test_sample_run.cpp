@@ -14,7 +14,7 @@
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "templates/sampling_paper_template.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/counteraccounts.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDate>
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "accounting/codestructure.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/codestructure.h"
+#include "sheetlayout/codestructure.h"
 
 namespace zt::test {
 

@@ -10,8 +10,8 @@
 #include "platform/vb/vb.h"
 #include "workbook/check/frame.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <gtest/gtest.h>
 

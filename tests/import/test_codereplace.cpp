@@ -3,8 +3,8 @@
 #include "import/codereplace.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

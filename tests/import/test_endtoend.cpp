@@ -9,7 +9,7 @@
 #include "tests/platform/sheet/fixture.h"
 #include "support/test_env.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "stagedsheet.h"
-#include "workbook/layout/cells.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,8 @@
 #include "platform/ui/form.h"
 #include "stagedsheet.h"
 #include "import/tidyup.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QLabel>
 #include <QLineEdit>

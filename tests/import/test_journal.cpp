@@ -6,7 +6,7 @@
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "stagedsheet.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "stagedsheet.h"
 #include "import/tidyup.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form6036.h"
 #include "stagedsheet.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

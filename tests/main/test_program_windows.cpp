@@ -26,7 +26,7 @@
 #include "workbook/check/ui/form9200.h"
 #include "workbook/setup/ui/form9900.h"
 #include "workbook/vouchers/ui/optionswindow.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QApplication>
 #include <QListWidget>

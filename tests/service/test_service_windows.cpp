@@ -15,7 +15,7 @@
 #include "service/ui/form9030.h"
 #include "service/ui/form9912.h"
 #include "service/ui/pages.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/ui/commands.h"
 #include "workbook/setup/upgrade.h"
 

@@ -7,7 +7,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "templates/generator.h"
 #include "templates/voucher_print_templates.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <gtest/gtest.h>
 

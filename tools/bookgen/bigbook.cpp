@@ -6,7 +6,7 @@
 #include "platform/vb/vb.h"
 #include "templates/charts.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/closing.h"
 #include "workbook/vouchers/ui/closingrun.h"
 #include "workbook/vouchers/depreciation.h"

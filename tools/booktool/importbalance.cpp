@@ -12,11 +12,11 @@
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/codestructure.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QFileInfo>
 #include <cstdio>

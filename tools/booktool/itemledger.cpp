@@ -7,10 +7,10 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

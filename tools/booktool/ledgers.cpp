@@ -7,14 +7,14 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/compare.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetprint.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprint.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/printrun.h"
 

@@ -10,10 +10,10 @@
 #include "platform/print/painterprinter.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/counteraccounts.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
 
 #include <cstdio>
 #include <optional>

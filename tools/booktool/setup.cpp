@@ -8,7 +8,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/renumber.h"

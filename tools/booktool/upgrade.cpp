@@ -4,7 +4,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"

@@ -6,7 +6,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QElapsedTimer>

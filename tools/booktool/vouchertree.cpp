@@ -5,8 +5,8 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "tools/booktool/openbook.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/accounttree.h"
 #include "workbook/vouchers/ledgerpreview.h"
 

@@ -8,7 +8,7 @@
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <QFileInfo>
 #include <cstdio>

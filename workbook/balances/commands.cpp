@@ -4,7 +4,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/tables.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace balances {
 

@@ -7,7 +7,7 @@
 // workbook/balances/ui/tablecommands.h.
 
 #include "accounting/report.h"
-#include "workbook/layout/balancetable.h"
+#include "sheetlayout/balancetable.h"
 
 #include <QString>
 #include <functional>

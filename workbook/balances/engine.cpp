@@ -9,11 +9,11 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QSet>
 
@@ -180,13 +180,13 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const Chart
     QHash<QString, std::size_t> itemSums;
     int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(
-        vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
-            if (!lineAccountKnown(line, 2, [&](const QString& own) { return read.keys.contains(own); })) {
+        vouchers, rollup, LineAmounts::Money, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
+            if (!lineAccountKnown(line, [&](const QString& own) { return read.keys.contains(own); })) {
                 unknownRow = line.row;
                 return int(L::vcCode);
             }
-            const Amount f = Amount::of(line.amounts[0]);
-            const Amount g = Amount::of(line.amounts[1]);
+            const Amount f = line.debit;
+            const Amount g = line.credit;
             const accounting::LinePeriod when = line.year < run.rq.year    ? accounting::LinePeriod::EarlierYear
                                                 : line.month == run.rq.month ? accounting::LinePeriod::Month
                                                                              : accounting::LinePeriod::Year;

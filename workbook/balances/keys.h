@@ -1,11 +1,11 @@
 #pragma once
 // Keys of the balance tables: auxiliary keys, the name indentations, quantities in
-// ten-thousandths. Cell readings are in workbook/readers.
+// ten-thousandths. Cell readings are in sheetlayout/readers.
 
 #include "accounting/chart.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <QMap>

@@ -7,7 +7,7 @@
 #include "common/amount.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <array>
 
@@ -71,13 +71,13 @@ MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceReq
     // Voucher pass; prefixes that are no chart code are summed nowhere, as they never show.
     Rollup rollup(rq.levelDigits);
     int unknownRow = 0;
-    const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
-        if (!lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, LineAmounts::Money, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        if (!lineAccountKnown(line, [&](const QString& own) { return index.contains(own); })) {
             unknownRow = line.row;
             return int(L::vcCode);
         }
-        const Amount f = Amount::of(line.amounts[0]);
-        const Amount g = Amount::of(line.amounts[1]);
+        const Amount f = line.debit;
+        const Amount g = line.credit;
         for (int k : line.code->indices([&](const QString& key) { return index.value(key, -1); })) {
             if (k < 0) continue;
             MonthAcc& a = accs[std::size_t(k)];

@@ -7,8 +7,8 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/keys.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 namespace balances {
 
@@ -136,10 +136,9 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
     noteRepeatedCode(chart, read, report);
     // Voucher pass.
     Rollup rollup(rq.levelDigits);
-    const BadCell bad = forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit, L::vcQuantityDebit, L::vcQuantityCredit}, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
-        const double* v = line.amounts;
-        const Amount f = Amount::of(v[0]), g = Amount::of(v[1]);
-        const qint64 j = toUnits(v[2]), k = toUnits(v[3]);
+    const BadCell bad = forEachVoucherLine(vouchers, rollup, LineAmounts::MoneyAndQuantity, UpToMonth{reportYear, reportMonth}, [&](const VoucherLine& line) {
+        const Amount f = line.debit, g = line.credit;
+        const qint64 j = toUnits(line.quantityDebit), k = toUnits(line.quantityCredit);
         const bool early = line.year < reportYear;
         const bool period = !early && line.month == reportMonth;
         auto addTo = [&](QtyAcc& a) {

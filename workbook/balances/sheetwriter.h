@@ -1,8 +1,8 @@
 #pragma once
-// The sheet steps of the balance tables, in workbook/layout since the database format's export
+// The sheet steps of the balance tables, in sheetlayout since the database format's export
 // of 科目余额表 writes through them too; named here as the balance commands always have.
 
-#include "workbook/layout/balancetable.h"
+#include "sheetlayout/balancetable.h"
 
 namespace balances {
 

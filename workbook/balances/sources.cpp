@@ -2,7 +2,7 @@
 
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace balances::detail {
 

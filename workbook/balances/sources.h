@@ -1,14 +1,14 @@
 #pragma once
 // What the balance engines and the summary table add to the shared readers
-// (workbook/readers): the sheets they read, the messages they leave in their reports, and
+// (sheetlayout/readers): the sheets they read, the messages they leave in their reports, and
 // how a command shows those messages.
 
 #include "platform/sheet/model.h"
 #include "accounting/report.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/sheets.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/sheets.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QString>
 #include <vector>

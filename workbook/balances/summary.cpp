@@ -4,7 +4,7 @@
 #include "common/amount.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/sources.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QHash>
 
@@ -34,8 +34,8 @@ SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequ
     readers::Rollup rollup(rq.levelDigits);
     auto inMonth = [&](int y, int m) { return y == rq.year && m == rq.month; };
     int unknownRow = 0;
-    const readers::BadCell bad = readers::forEachVoucherLine(vouchers, rollup, {L::vcDebit, L::vcCredit}, inMonth, [&](const readers::VoucherLine& line) {
-        if (!readers::lineAccountKnown(line, 2, [&](const QString& own) { return index.contains(own); })) {
+    const readers::BadCell bad = readers::forEachVoucherLine(vouchers, rollup, readers::LineAmounts::Money, inMonth, [&](const readers::VoucherLine& line) {
+        if (!readers::lineAccountKnown(line, [&](const QString& own) { return index.contains(own); })) {
             unknownRow = line.row;
             return int(L::vcCode);
         }
@@ -44,8 +44,8 @@ SummaryReport computeAccountSummary(const sheet::Workbook& wb, const BalanceRequ
             const int at = index.value(key, -1);
             if (at < 0) continue;
             Sum& s = sums[std::size_t(at)];
-            s.dr += common::Amount::of(line.amounts[0]);
-            s.cr += common::Amount::of(line.amounts[1]);
+            s.dr += line.debit;
+            s.cr += line.credit;
         }
         return 0;
     });

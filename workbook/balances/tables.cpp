@@ -2,8 +2,8 @@
 
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/keys.h"
-#include "workbook/layout/balancetable.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/balancetable.h"
+#include "sheetlayout/layout.h"
 
 namespace balances {
 

@@ -7,8 +7,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <cmath>
 

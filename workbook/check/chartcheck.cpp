@@ -9,9 +9,9 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/decimal.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <array>

@@ -4,14 +4,14 @@
 #include "workbook/check/chart.h"
 #include "workbook/check/structure.h"
 
-#include "workbook/layout/codestructure.h"
+#include "sheetlayout/codestructure.h"
 #include "platform/sheet/lookedits.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QStringList>
 #include <algorithm>

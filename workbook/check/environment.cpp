@@ -7,8 +7,8 @@
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
 
 namespace check {
 

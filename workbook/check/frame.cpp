@@ -4,8 +4,8 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/check/steps.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <QHash>
 #include <map>

@@ -1,7 +1,7 @@
 #include "workbook/check/runners.h"
 
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <memory>
 

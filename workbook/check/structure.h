@@ -3,7 +3,7 @@
 // "422222"), for the chart's steps: the program-wide tables may not have been loaded for this
 // workbook yet, and loading them would write the chart's header.
 
-#include "database/store/settings.h"
+#include "accounting/codestructure.h"
 
 namespace sheet {
 class Workbook;
@@ -13,6 +13,6 @@ namespace check {
 
 // The tables of the structure's leading levels of 1-9 digits (a level of another character
 // ends it, as the loader does).
-store::CodeStructureTables storedCodeStructure(sheet::Workbook& wb);
+accounting::CodeStructureTables storedCodeStructure(sheet::Workbook& wb);
 
 } // namespace check

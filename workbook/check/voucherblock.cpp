@@ -1,7 +1,7 @@
 #include "workbook/check/voucherblock.h"
 
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QHash>
 #include <cmath>

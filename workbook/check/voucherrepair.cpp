@@ -8,8 +8,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/voucherblock.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
 namespace check {

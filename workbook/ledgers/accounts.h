@@ -3,7 +3,7 @@
 // options the account set keeps for the ledgers, read from cells; the page's handlers are in
 // ui/handlers.
 
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QStringList>
 

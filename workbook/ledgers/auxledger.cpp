@@ -6,12 +6,12 @@
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/sheetlayout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <cmath>
 #include <optional>

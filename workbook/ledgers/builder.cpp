@@ -5,13 +5,13 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/sheetlayout.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

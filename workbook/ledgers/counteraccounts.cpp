@@ -2,17 +2,17 @@
 
 #include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/switches.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/switches.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 #include <optional>
@@ -83,7 +83,7 @@ CounterIndex::CounterIndex(const readers::SheetColumns& chart, const readers::Sh
     });
     readers::Rollup rollup(levelDigits_);
     QHash<QString, int> nameIndex, codeIndex;
-    readers::forEachVoucherLine(vouchers, rollup, {}, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
+    readers::forEachVoucherLine(vouchers, rollup, readers::LineAmounts::None, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
         const QString key = voucherKey(line.year * 100 + line.month, numberText(vouchers.at(line.row, layout::vcNumber)));
         if (wanted && !wanted->contains(key)) return 0;
         Line l;

@@ -7,15 +7,15 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 #include "platform/sheet/address.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <algorithm>
 #include <cmath>

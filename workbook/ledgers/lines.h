@@ -6,7 +6,7 @@
 
 #include "common/amount.h"
 #include "workbook/ledgers/policy.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "workbook/ledgers/output.h"
 
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 namespace ledgers {
 

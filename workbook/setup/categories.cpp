@@ -2,10 +2,10 @@
 
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/codestructure.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QHash>
 #include <QSet>

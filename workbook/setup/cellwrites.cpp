@@ -49,8 +49,8 @@ double leadingNumber(const sheet::CellValue& v) {
 } // namespace setup
 
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprotection.h"
 
 namespace setup {
 

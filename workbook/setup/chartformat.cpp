@@ -1,8 +1,8 @@
 #include "workbook/setup/chartformat.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/sheetcopy.h"
 
 #include <algorithm>

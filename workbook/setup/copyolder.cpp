@@ -1,7 +1,7 @@
 #include "workbook/setup/copyolder.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/sheetcopy.h"
 

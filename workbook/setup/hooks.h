@@ -25,6 +25,11 @@ struct Hooks {
     // Whether the database working window (Form8001) is loaded: a database account set is
     // open, and the paper style goes to its settings table. Unset: the workbook format.
     std::function<bool()> databaseFormLoaded;
+    // The open database account set's paper style (序号 20 of its settings table): read, which
+    // throws as the settings loader does, and stored, false with nothing written. Unset: the
+    // style is neither read nor stored, and storing tells of the failure.
+    std::function<int()> databasePaperStyle;
+    std::function<bool(int)> saveDatabasePaperStyle;
     // The code replacement of 凭证表 (Form9915) of the import.
     std::function<void()> showCodeReplacement;
     // The options window's tools built beside these: voucher-table protection (Form9906),

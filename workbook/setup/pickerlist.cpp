@@ -1,9 +1,9 @@
 #include "workbook/setup/pickerlist.h"
 
 #include "accounting/chart.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <algorithm>
 #include <cmath>

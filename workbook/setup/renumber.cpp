@@ -3,9 +3,9 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/sheets.h"
 #include "workbook/vouchers/numbering.h"
 #include "workbook/vouchers/voucherlist.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/sys/process.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/print.h"
 
 #include <QStringList>

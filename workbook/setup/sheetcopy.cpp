@@ -3,9 +3,9 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "workbook/setup/usedmarks.h"
 
-#include "workbook/layout/codestructure.h"
+#include "sheetlayout/codestructure.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 namespace setup {
 

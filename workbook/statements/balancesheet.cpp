@@ -5,10 +5,10 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/lines.h"
 
 #include <QStringList>

@@ -1,16 +1,15 @@
 #include "workbook/statements/cashflow.h"
 
 #include "accounting/codestructure.h"
-#include "database/store/settings.h"
 #include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/codestructure.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/codestructure.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/vouchers.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/lines.h"
 
@@ -252,7 +251,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
                 layout::readCodeStructure(wb, *out.codeStructure);
                 QString structure = S::settingText(wb, S::CodeStructure);
                 if (structure.isEmpty()) structure = accounting::kDefaultCodeStructure;
-                const store::CodeStructureTables levels = store::buildCodeStructureTables(structure);
+                const accounting::CodeStructureTables levels = accounting::codeStructureTables(structure);
                 balances::BalanceRequest request = rq.balance;
                 request.month = month;
                 request.levelDigits = levels.levelDigits;

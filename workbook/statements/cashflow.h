@@ -9,7 +9,7 @@
 #include "accounting/report.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/formats.h"
 #include "workbook/statements/income.h"

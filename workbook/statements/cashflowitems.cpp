@@ -2,10 +2,10 @@
 
 #include "common/amount.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace statements {
 

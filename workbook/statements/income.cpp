@@ -2,11 +2,11 @@
 
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 #include <QSet>
@@ -373,7 +373,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         return isResultRow(run.closing, textOf(vouchers.at(k, L::vcName)), textOf(vouchers.at(k, L::vcSummary)));
     };
     const readers::BadCell bad = readers::forEachVoucherLine(
-        vouchers, rollup, {L::vcDebit, L::vcCredit},
+        vouchers, rollup, readers::LineAmounts::Money,
         [&](int y, int m) { return (y == period.year || (run.previousYear && y == period.year - 1)) && m <= period.endMonth; },
         [&](const readers::VoucherLine& line) -> int {
             const int r = line.row;
@@ -414,7 +414,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             }
             if (run.takesItem && !run.takesItem(vouchers.at(r, L::vcItem))) return 0;
             // each amount to the cent as read, then summed exactly
-            const common::Amount amount = common::Amount::of(line.amounts[0]) - common::Amount::of(line.amounts[1]);
+            const common::Amount amount = line.debit - line.credit;
             bool isRestricted = false;
             if (!restricted.isEmpty()) {
                 QString own;

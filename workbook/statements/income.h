@@ -10,7 +10,7 @@
 #include "common/accountingsystem.h"
 #include "common/amount.h"
 #include "workbook/statements/formats.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QMap>
 #include <QString>

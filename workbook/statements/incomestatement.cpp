@@ -3,8 +3,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/vouchers.h"
 #include "workbook/statements/lines.h"
 
 #include <optional>

@@ -3,9 +3,9 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/cashflow.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "workbook/statements/lines.h"
 
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 namespace statements {
 

@@ -1,9 +1,9 @@
 #include "workbook/vouchers/accounts.h"
 
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <algorithm>
 

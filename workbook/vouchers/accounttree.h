@@ -3,7 +3,7 @@
 // 科目设置表 under its parent, all accounts or only the used ones, and the settings those
 // windows read (the ledger years of the year label, the grid's stored column widths).
 
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QMap>
 #include <QSet>

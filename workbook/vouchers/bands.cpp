@@ -1,9 +1,9 @@
 #include "workbook/vouchers/bands.h"
 
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "workbook/vouchers/chartentry.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,9 +6,9 @@
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/vouchers/numbering.h"
 
 namespace vouchers::closing {

@@ -5,10 +5,10 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QHash>

@@ -4,10 +4,10 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
 
 #include <QHash>
 

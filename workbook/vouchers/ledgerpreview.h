@@ -5,7 +5,7 @@
 // Computing code only: the windows put the rows into their grid.
 
 #include "common/amount.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QRegularExpression>
 #include <QSet>

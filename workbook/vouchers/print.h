@@ -4,7 +4,7 @@
 // on screen for the preview or printed at once. No widgets and no dialogs: the commands'
 // handlers (ui/printrun.h) ask and show the messages.
 
-#include "workbook/layout/printsheet.h"
+#include "sheetlayout/printsheet.h"
 
 #include <QHash>
 #include <QString>

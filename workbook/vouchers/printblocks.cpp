@@ -1,11 +1,11 @@
 #include "workbook/vouchers/printblocks.h"
 
 #include "common/amount.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprint.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprint.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/vouchers/bands.h"
 
 #include <algorithm>

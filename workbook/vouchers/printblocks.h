@@ -2,10 +2,10 @@
 // The print-format voucher of the account-set workbook: the voucher runs of 凭证表 read from
 // the sheet, the widened and checked selection, the printed lines of its rows and the brand
 // mark setting. The runs, blocks and the writer both formats share are in
-// workbook/layout/printsheet.h. No widgets.
+// sheetlayout/printsheet.h. No widgets.
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/printsheet.h"
+#include "sheetlayout/printsheet.h"
 
 #include <QString>
 #include <functional>

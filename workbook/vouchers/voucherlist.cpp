@@ -7,10 +7,10 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/stringpool.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/switches.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/switches.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "accounting/voucherview.h"
 #include "platform/sheet/largememory.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,8 +5,8 @@
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/xlsx.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/newset.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/newset.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QDate>
 #include <QCoreApplication>

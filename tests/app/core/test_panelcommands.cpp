@@ -11,8 +11,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "support/talklog.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <gtest/gtest.h>
 

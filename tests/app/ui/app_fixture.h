@@ -8,7 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "support/test_env.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/macros.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

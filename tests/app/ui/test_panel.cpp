@@ -17,9 +17,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,9 +16,9 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QApplication>
 #include <QWindow>

@@ -9,8 +9,8 @@
 #include "fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprint.h"
 #include "support/test_env.h"
 
 #include <QDir>

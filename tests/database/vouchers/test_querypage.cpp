@@ -17,7 +17,7 @@
 #include "fixture.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/voucherprint.h"
 #include "platform/ui/treeview.h"
 
 #include <QComboBox>

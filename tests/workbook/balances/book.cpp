@@ -3,13 +3,13 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
-#include "database/store/settings.h"
+#include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
 #include "templates/balance_templates.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace zt::test {
 
@@ -76,7 +76,7 @@ Book::Book(const QString& structure, int system, bool templates) {
     v->Activate();
     app::attachWorkbook(wb);
     app::LoadCodeStructure(*wb);
-    const store::CodeStructureTables tables = store::buildCodeStructureTables(structure);
+    const accounting::CodeStructureTables tables = accounting::codeStructureTables(structure);
     request.levelDigits = tables.levelDigits;
     request.levelNumber = tables.levelNumber;
     request.items = true;

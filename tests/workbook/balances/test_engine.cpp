@@ -7,7 +7,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/chartentry.h"
 
 #include <gtest/gtest.h>

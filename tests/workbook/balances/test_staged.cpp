@@ -11,7 +11,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

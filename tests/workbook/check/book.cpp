@@ -8,10 +8,10 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "templates/sheets.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprotection.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprotection.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDir>
 #include <QFileInfo>

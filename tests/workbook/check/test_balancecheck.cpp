@@ -9,7 +9,7 @@
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 using namespace checktest;
 using check::MessageKind;

@@ -8,7 +8,7 @@
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <functional>
 

@@ -7,8 +7,8 @@
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/voucher.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
 #include <QDir>

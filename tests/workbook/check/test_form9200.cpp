@@ -16,8 +16,8 @@
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/ui/form9200.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <QLabel>
 #include <QPushButton>

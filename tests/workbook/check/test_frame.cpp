@@ -8,9 +8,9 @@
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <stdexcept>
 

@@ -10,7 +10,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/voucher.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <functional>
 

@@ -10,7 +10,7 @@
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 #include "support/test_env.h"
 #include "tests/platform/sheet/fixture.h"

@@ -2,7 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "app/core/attach.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
 namespace checktest {

@@ -4,8 +4,8 @@
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
 #include "templates/ledger_templates.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/chart.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/chart.h"
 
 namespace ledgertest {
 

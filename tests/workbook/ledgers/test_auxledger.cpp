@@ -13,7 +13,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"

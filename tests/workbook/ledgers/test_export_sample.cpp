@@ -10,7 +10,7 @@
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/builder.h"

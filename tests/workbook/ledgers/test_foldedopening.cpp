@@ -10,7 +10,7 @@
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
 #include "workbook/balances/engine.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/compare.h"
 #include "workbook/ledgers/policy.h"

@@ -9,7 +9,7 @@
 #include "app/core/codestructure.h"
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/compare.h"
 #include "workbook/ledgers/finish.h"

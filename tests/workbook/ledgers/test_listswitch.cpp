@@ -9,8 +9,8 @@
 #include "app/core/ledgerpage.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/ui/handlers.h"
 

@@ -11,7 +11,7 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 

@@ -7,9 +7,9 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/builder.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/vouchers.h"
 
 namespace ledgertest {
 namespace {

@@ -3,8 +3,8 @@
 #include "app/core/attach.h"
 #include "platform/vb/vb.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace setuptest {
 

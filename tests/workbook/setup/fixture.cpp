@@ -3,7 +3,7 @@
 #include "templates/generator.h"
 #include "templates/sheets.h"
 #include "templates/tablepart.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QFile>
 

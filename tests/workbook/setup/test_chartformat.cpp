@@ -1,7 +1,7 @@
 // The look of a copied 科目设置表: the outline nested by code length over the whole chart, the
 // level fills, the columns each system hides, the indents and system 10's second report line.
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/chartformat.h"
 #include "workbook/setup/sheetcopy.h"
 

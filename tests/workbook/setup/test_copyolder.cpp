@@ -4,8 +4,8 @@
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
 #include "templates/tablepart.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/sheetcopy.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "support/test_env.h"
 #include "templates/charts.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/voucherlock.h"
 #include "workbook/setup/ui/commands.h"

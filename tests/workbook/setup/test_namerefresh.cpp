@@ -4,7 +4,7 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/ui/commands.h"
 

@@ -2,7 +2,7 @@
 #include "book.h"
 
 #include "templates/charts.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/pickerlist.h"
 
 #include <gtest/gtest.h>

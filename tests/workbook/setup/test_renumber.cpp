@@ -6,7 +6,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
 #include "support/test_env.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/renumber.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "app/core/appstate.h"
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/reportlines.h"
 

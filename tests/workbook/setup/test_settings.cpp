@@ -3,7 +3,7 @@
 #include "tests/workbook/setup/fixture.h"
 
 #include "app/core/attach.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/vouchers/print.h"
 

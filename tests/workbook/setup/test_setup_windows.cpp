@@ -6,7 +6,7 @@
 #include "app/core/hooks.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/voucherlock.h"

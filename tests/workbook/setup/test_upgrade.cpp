@@ -3,8 +3,8 @@
 #include "tests/workbook/setup/fixture.h"
 
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/upgrade.h"
 #include "support/test_env.h"
 

@@ -4,8 +4,8 @@
 #include "app/core/appstate.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprotection.h"
 #include "workbook/setup/voucherlock.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,16 @@
 #include "app/core/hooks.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
+#include "database/store/settings.h"
+#include "database/store/signatories.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/sys/process.h"
 #include "platform/sys/shell.h"
 #include "templates/generator.h"
 #include "templates/tablepart.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/ui/form9008.h"
 #include "workbook/setup/ui/form9040.h"
@@ -215,6 +217,13 @@ TEST_F(WindowTest, PaperStyleOfADatabaseAccountSet) {
     store::createAccountSet(mdb, 1);
     app::state().params.g_mdbPath = mdb;
     setup::hooks().databaseFormLoaded = [] { return true; };
+    // as the program wires them: the open database's settings table
+    setup::hooks().databasePaperStyle = [] {
+        store::AccountSetSettings settings;
+        store::LoadAccountSetSettings(app::state().params.g_mdbPath, settings);
+        return int(settings.voucherPaperStyle);
+    };
+    setup::hooks().saveDatabasePaperStyle = [](int style) { return store::savePaperStyle(app::state().params.g_mdbPath, style); };
     s::setSetting(*wb, s::PaperStyle, 2.0);
     Form9040& f = ui::form<Form9040>();
     EXPECT_TRUE(f.Option[1]->isChecked());
@@ -230,6 +239,16 @@ TEST_F(WindowTest, PaperStyleOfADatabaseAccountSet) {
     g.Command1_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常错误，修改失败。"));
     EXPECT_FALSE(ui::isLoaded<Form9040>());
+
+    // with no way to the database wired, nothing is stored and the window says so, never
+    // writing the workbook's cell in its place
+    setup::hooks().saveDatabasePaperStyle = nullptr;
+    answers.clear();
+    Form9040& h = ui::form<Form9040>();
+    h.Option[6]->click();
+    h.Command1_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常错误，修改失败。"));
+    EXPECT_EQ(s::setting(*wb, s::PaperStyle), CellValue::number(2));
 }
 
 TEST_F(WindowTest, UpgradeWindowTools) {

@@ -7,7 +7,7 @@
 #include "common/amount.h"
 #include "workbook/balances/hooks.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,9 +11,9 @@
 #include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/engine.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "tests/workbook/statements/fixture.h"
 
 #include "platform/ui/core/dialogs.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/ui/reporttab.h"
 #include "workbook/statements/export.h"

@@ -6,8 +6,8 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "templates/generator.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/ui/form9420.h"
 

@@ -11,8 +11,8 @@
 #include "platform/vb/vb.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 
 #include <gtest/gtest.h>

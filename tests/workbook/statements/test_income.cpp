@@ -5,7 +5,7 @@
 
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <gtest/gtest.h>
 

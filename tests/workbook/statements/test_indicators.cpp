@@ -5,7 +5,7 @@
 
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/statements/incomevariants.h"
 #include "workbook/statements/indicators.h"
 #include "workbook/statements/ui/reportcommands.h"

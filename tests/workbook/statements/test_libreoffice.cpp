@@ -11,7 +11,7 @@
 #include "support/test_env.h"
 #include "tools/bookgen/bigbook.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 
 #include <gtest/gtest.h>

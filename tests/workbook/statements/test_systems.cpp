@@ -12,9 +12,9 @@
 #include "templates/generator.h"
 #include "tests/workbook/statements/fixture.h"
 #include "workbook/balances/hooks.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 
 #include <gtest/gtest.h>

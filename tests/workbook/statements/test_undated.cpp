@@ -12,7 +12,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/statements/ui/balancesheetrun.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"

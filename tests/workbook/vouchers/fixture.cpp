@@ -2,8 +2,8 @@
 
 #include "platform/sheet/dates.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/bands.h"
 #include "workbook/vouchers/entry.h"
 

@@ -4,9 +4,9 @@
 #include "app/core/attach.h"
 #include "platform/vb/vb.h"
 #include "templates/voucher_print_templates.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <QDate>
 

@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
 #include "workbook/vouchers/bands.h"
 
 #include "platform/vb/vb.h"

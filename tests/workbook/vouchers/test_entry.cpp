@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/accounts.h"
 #include "workbook/vouchers/entry.h"
 #include "platform/vb/vb.h"

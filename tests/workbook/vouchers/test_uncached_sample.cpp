@@ -9,8 +9,8 @@
 #include "platform/vb/vb.h"
 #include "support/test_env.h"
 #include "support/uncached.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "platform/sys/paths.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QDir>

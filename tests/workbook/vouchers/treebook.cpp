@@ -1,7 +1,7 @@
 #include "treebook.h"
 
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QDate>
 

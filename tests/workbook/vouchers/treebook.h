@@ -3,7 +3,7 @@
 // 凭证表 with rows written cell by cell, and the two sheets read as the windows read them.
 
 #include "platform/sheet/model.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QMap>
 #include <QString>

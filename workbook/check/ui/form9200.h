@@ -6,7 +6,7 @@
 
 #include "platform/ui/form.h"
 #include "workbook/check/frame.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include <memory>
 

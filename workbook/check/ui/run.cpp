@@ -6,7 +6,7 @@
 #include "app/core/hooks.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 
 namespace check {
 

@@ -6,11 +6,11 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QLabel>
 #include <QListWidget>

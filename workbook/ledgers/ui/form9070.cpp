@@ -7,7 +7,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
 

@@ -8,13 +8,13 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/output.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,11 +7,11 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/lines.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -9,15 +9,15 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/ledgers/accounts.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/export.h"
 #include "workbook/ledgers/output.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 namespace ledgersui {
 

@@ -9,7 +9,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/init.h"
 #include "workbook/setup/namerefresh.h"

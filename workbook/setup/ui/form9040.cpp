@@ -2,8 +2,6 @@
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
-#include "database/store/settings.h"
-#include "database/store/signatories.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -89,11 +87,8 @@ void Form9040::Form_Load() {
     centreOnScreen();
     auto& p = app::state().params;
     if (databaseOpen()) {
-        ui::runCommand([&] {
-            store::AccountSetSettings s;
-            store::LoadAccountSetSettings(p.g_mdbPath, s);
-            p.g_voucherPaperStyle = s.voucherPaperStyle;
-        });
+        if (hooks().databasePaperStyle)
+            ui::runCommand([&] { p.g_voucherPaperStyle = std::int16_t(hooks().databasePaperStyle()); });
     } else if (sheet::Workbook* wb = app::attachedWorkbook()) {
         ui::runCommand([&] { p.g_voucherPaperStyle = std::int16_t(setup::storedPaperStyle(*wb)); });
     }
@@ -113,7 +108,7 @@ void Form9040::Command1_Click() {
     const int style = app::state().params.g_voucherPaperStyle;
     if (databaseOpen()) {
         ui::runCommand([&] {
-            if (!store::savePaperStyle(app::state().params.g_mdbPath, style))
+            if (!hooks().saveDatabasePaperStyle || !hooks().saveDatabasePaperStyle(style))
                 ui::MsgBox(QStringLiteral("异常错误，修改失败。"), ui::vbOKOnly | ui::vbSystemModal);
         });
     } else if (sheet::Workbook* wb = app::attachedWorkbook()) {

@@ -9,7 +9,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/setup/hooks.h"
 #include "workbook/setup/namerefresh.h"
 #include "workbook/setup/ui/categories.h"

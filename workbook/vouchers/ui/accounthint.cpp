@@ -4,10 +4,10 @@
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/macros.h"
-#include "workbook/layout/settingsrows.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/macros.h"
+#include "sheetlayout/settingsrows.h"
+#include "sheetlayout/readers/cells.h"
 #include "workbook/vouchers/entry.h"
 
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/ui/closinghooks.h"
 #include "workbook/vouchers/depreciation.h"
 #include "workbook/vouchers/numbering.h"

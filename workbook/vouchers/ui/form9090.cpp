@@ -10,8 +10,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // years, months and vouchers, with find, two filters, show-all and export of what the grid
 // shows. A double-click on a line opens it in the voucher viewer.
 
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 #include "workbook/vouchers/ui/splitpane.h"
 #include "workbook/vouchers/voucherlist.h"
 

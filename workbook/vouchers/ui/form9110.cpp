@@ -8,7 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "workbook/vouchers/ui/form9090.h"
 #include "workbook/vouchers/ui/form9100.h"
 #include "workbook/vouchers/voucherlist.h"

@@ -2,7 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 #include "workbook/vouchers/entry.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/window_helpers.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QMouseEvent>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QString>
 

@@ -4,10 +4,10 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
 #include "platform/vb/vb.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reader (and out of a copy taken before them).
 
 #include "platform/sheet/model.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <gtest/gtest.h>
 

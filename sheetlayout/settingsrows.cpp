@@ -1,8 +1,8 @@
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/settingsrows.h"
 
 #include "platform/sheet/model.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 namespace layout::settings {
 

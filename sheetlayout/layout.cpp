@@ -1,4 +1,4 @@
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"

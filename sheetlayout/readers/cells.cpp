@@ -1,4 +1,4 @@
-#include "workbook/readers/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include "accounting/balance.h"
 #include "platform/vb/vb.h"

@@ -1,4 +1,4 @@
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <algorithm>
 

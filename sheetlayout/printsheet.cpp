@@ -1,9 +1,9 @@
-#include "workbook/layout/printsheet.h"
+#include "sheetlayout/printsheet.h"
 
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/voucherprint.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/voucherprint.h"
 
 #include <algorithm>
 

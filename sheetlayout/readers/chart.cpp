@@ -1,9 +1,9 @@
-#include "workbook/readers/chart.h"
+#include "sheetlayout/readers/chart.h"
 
 #include "platform/sheet/address.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "workbook/layout/switches.h"
+#include "sheetlayout/switches.h"
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"

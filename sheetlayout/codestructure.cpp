@@ -1,9 +1,9 @@
-#include "workbook/layout/codestructure.h"
+#include "sheetlayout/codestructure.h"
 
 #include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 namespace layout {
 

@@ -4,9 +4,9 @@
 #include "book.h"
 
 #include "app/core/appstate.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,9 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
         Rollup rollup(app::state().params.g_dicLevelDigits);
         QList<int> used;
         QStringList seen;
-        const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{2024, 3}, [&](const VoucherLine& l) {
+        const BadCell bad = forEachVoucherLine(vouchers, rollup, LineAmounts::Money, UpToMonth{2024, 3}, [&](const VoucherLine& l) {
             used << l.row;
-            seen << QStringLiteral("%1-%2 %3 %4/%5").arg(l.year).arg(l.month).arg(l.code->own).arg(l.amounts[0]).arg(l.amounts[1]);
+            seen << QStringLiteral("%1-%2 %3 %4/%5").arg(l.year).arg(l.month).arg(l.code->own).arg(l.debit.toDouble()).arg(l.credit.toDouble());
             return l.row == c.stopAt ? 13 : 0;
         });
         EXPECT_EQ(bad.row, c.badRow) << c.what;
@@ -68,6 +68,66 @@ TEST_F(VoucherReaderTest, ReadsWantedLinesAndStopsAtTheFirstBadCell) {
                                          QStringLiteral("2024-1  1002 2/3")}))
                 << c.what;
         }
+    }
+}
+
+// Money comes to the cent once, in the reader; quantities as the cells hold them, read only
+// when asked; a line without a code passes only when its money cells hold nothing at all.
+TEST_F(VoucherReaderTest, MoneyToTheCentQuantitiesAsRead) {
+    using common::Amount;
+    resetAll();
+    Book b;
+    b.voucher(2024, 3, 1, "1001", 10.004, 0).voucher(2024, 3, 2, "1002", 0, 10.006);
+    b.voucherCell(3, layout::vcQuantityDebit, sheet::CellValue::number(2.5));
+    b.voucherCell(4, layout::vcQuantityCredit, sheet::CellValue::number(0.0001));
+    struct Seen {
+        Amount debit, credit;
+        double quantityDebit, quantityCredit;
+        bool noMoney;
+        bool operator==(const Seen&) const = default;
+    };
+    auto walk = [&](LineAmounts amounts, std::vector<Seen>* seen) {
+        const SheetColumns vouchers = voucherColumns(b.sheet(layout::kVoucherSheet),
+                                                     {4, 6, 7, layout::vcQuantityDebit, layout::vcQuantityCredit});
+        Rollup rollup(app::state().params.g_dicLevelDigits);
+        return forEachVoucherLine(vouchers, rollup, amounts, UpToMonth{2024, 3}, [&](const VoucherLine& l) {
+            seen->push_back({l.debit, l.credit, l.quantityDebit, l.quantityCredit, l.noMoney});
+            return 0;
+        });
+    };
+    std::vector<Seen> seen;
+    EXPECT_FALSE(walk(LineAmounts::MoneyAndQuantity, &seen));
+    EXPECT_EQ(seen, (std::vector<Seen>{{Amount::fromCents(1000), Amount(), 2.5, 0, false},
+                                       {Amount(), Amount::fromCents(1001), 0, 0.0001, false}}));
+    seen.clear();
+    EXPECT_FALSE(walk(LineAmounts::None, &seen));
+    EXPECT_EQ(seen, (std::vector<Seen>{{Amount(), Amount(), 0, 0, true}, {Amount(), Amount(), 0, 0, true}}));
+
+    // a quantity that does not read stops only a walk that reads quantities
+    b.voucherCell(4, layout::vcQuantityDebit, txt(QStringLiteral("两箱")));
+    seen.clear();
+    EXPECT_FALSE(walk(LineAmounts::Money, &seen));
+    const BadCell bad = walk(LineAmounts::MoneyAndQuantity, &seen);
+    EXPECT_EQ(bad.row, 4);
+    EXPECT_EQ(bad.column, int(layout::vcQuantityDebit));
+
+    // without a code: 0.004 is no cent, yet it is money on the line; 0 is none
+    const struct {
+        double credit;
+        bool known;
+    } lines[] = {{0.004, false}, {0, true}};
+    for (const auto& c : lines) {
+        b.voucherCell(4, layout::vcQuantityDebit, sheet::CellValue());
+        b.voucherCell(4, layout::vcCode, sheet::CellValue());
+        b.voucherCell(4, layout::vcCredit, sheet::CellValue::number(c.credit));
+        const SheetColumns vouchers = voucherColumns(b.sheet(layout::kVoucherSheet), {4, 6, 7});
+        Rollup rollup(app::state().params.g_dicLevelDigits);
+        QList<bool> known;
+        forEachVoucherLine(vouchers, rollup, LineAmounts::Money, UpToMonth{2024, 3}, [&](const VoucherLine& l) {
+            known << lineAccountKnown(l, [](const QString&) { return true; });
+            return 0;
+        });
+        EXPECT_EQ(known, QList<bool>({true, c.known})) << c.credit;
     }
 }
 
@@ -109,7 +169,7 @@ TEST_F(VoucherReaderTest, EmptyRowsAreSkippedAndUndatedLinesStop) {
         EXPECT_EQ(lastDatedRow(vouchers), 6) << c.what;
         Rollup rollup(app::state().params.g_dicLevelDigits);
         QList<int> used;
-        const BadCell bad = forEachVoucherLine(vouchers, rollup, {6, 7}, UpToMonth{2024, 12}, [&](const VoucherLine& l) {
+        const BadCell bad = forEachVoucherLine(vouchers, rollup, LineAmounts::Money, UpToMonth{2024, 12}, [&](const VoucherLine& l) {
             used << l.row;
             return 0;
         });

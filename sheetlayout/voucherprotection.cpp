@@ -1,11 +1,11 @@
-#include "workbook/layout/voucherprotection.h"
+#include "sheetlayout/voucherprotection.h"
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
-#include "workbook/layout/settingsrows.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 
 #include <QList>
 #include <QRegularExpression>

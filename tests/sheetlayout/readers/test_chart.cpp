@@ -3,10 +3,10 @@
 
 #include "book.h"
 
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/chart.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workbook/layout/cells.h"
+#include "sheetlayout/cells.h"
 
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"

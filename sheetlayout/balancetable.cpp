@@ -1,6 +1,6 @@
-#include "workbook/layout/balancetable.h"
+#include "sheetlayout/balancetable.h"
 
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 namespace layout {
 

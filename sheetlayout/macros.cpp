@@ -1,8 +1,8 @@
-#include "workbook/layout/macros.h"
+#include "sheetlayout/macros.h"
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/layout.h"
 
 #include <QHash>
 #include <map>

@@ -1,4 +1,4 @@
-#include "workbook/layout/newset.h"
+#include "sheetlayout/newset.h"
 
 namespace layout {
 

@@ -3,7 +3,7 @@
 // 项目核算科目期初余额表) an account expands into.
 
 #include "common/amount.h"
-#include "workbook/readers/sheets.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QHash>
 #include <QString>

@@ -2,17 +2,16 @@
 // The lines of 凭证表 as every report reads them: dates taken apart, codes rolled up to
 // every level, amounts checked, and the messages that name the cell a reading stopped at.
 
-#include "workbook/layout/layout.h"
-#include "workbook/readers/cells.h"
-#include "workbook/readers/sheets.h"
+#include "common/amount.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cmath>
-#include <initializer_list>
-#include <iterator>
 #include <vector>
 
 namespace readers {
@@ -49,12 +48,23 @@ private:
     Entry bad_;
 };
 
-// One line of 凭证表 as the balance passes take it.
+// What a walk over 凭证表 reads of each line besides its date and code.
+enum class LineAmounts {
+    None,
+    Money,             // 本币借方 and 本币贷方 (F, G)
+    MoneyAndQuantity,  // those and 数量 借方 and 贷方 (J, K)
+};
+
+// One line of 凭证表 as the balance passes take it; what the walk did not read stays zero.
 struct VoucherLine {
     int row = 0;
     int year = 0, month = 0;
     Rollup::Entry* code = nullptr;   // the code (column D) rolled up
-    double amounts[4] = {};          // the amount columns asked for, in their order, as read
+    common::Amount debit, credit;    // the money columns, each rounded to the cent once
+    double quantityDebit = 0, quantityCredit = 0;   // the quantity columns as read
+    // Both money cells held nothing but zero, before any rounding: 0.004 rounds to no cent,
+    // yet it is an amount on the line.
+    bool noMoney = true;
 };
 
 // The cell a voucher pass stopped at; none when it read every line.
@@ -73,14 +83,10 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad);
 
 // Whether a line's account is one of 科目设置表 (`isChartKey(key)`): the deepest level its code
 // rolls up to (a code of a length outside the structure counts to the next shorter level). A
-// line without a code passes only when its amounts are all zero.
+// line without a code passes only when its money cells hold nothing (a walk that reads them).
 template <class IsChartKey>
-bool lineAccountKnown(const VoucherLine& line, int amountCount, IsChartKey&& isChartKey) {
-    if (line.code->own.isEmpty()) {
-        for (int i = 0; i < amountCount; ++i)
-            if (line.amounts[i] != 0) return false;
-        return true;
-    }
+bool lineAccountKnown(const VoucherLine& line, IsChartKey&& isChartKey) {
+    if (line.code->own.isEmpty()) return line.noMoney;
     return !line.code->levels.isEmpty() && isChartKey(line.code->levels.constFirst());
 }
 // The line whose account is not in 科目设置表, by row and code as the cell holds it.
@@ -114,15 +120,20 @@ enum class LineDate { Empty, Undated, Bad, Read };
 // The date of row `row` of 凭证表 (column A).
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
 
+// A number of a voucher amount or quantity cell: false when it does not read or lies beyond
+// kMaxVoucherAmount.
+inline bool voucherNumber(const sheet::CellValue& cell, double* out) {
+    return cellNumber(cell, out) && std::fabs(*out) < kMaxVoucherAmount;
+}
+
 // Runs the lines of 凭证表 from the first data row to the last dated row, wherever they
 // stand, skipping empty rows. `wanted(year, month)` picks the lines; of those the code and
-// `amountColumns` (at most four) must read, and `use(line)` returns 0, or the column of a
-// cell of its own that does not read. Returns the first cell that did not read: a date that
-// is missing or does not read stops the walk on every line, wanted or not.
+// the columns `amounts` names must read, and `use(line)` returns 0, or the column of a cell
+// of its own that does not read. Returns the first cell that did not read: a date that is
+// missing or does not read stops the walk on every line, wanted or not.
 template <class Wanted, class Use>
-BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::initializer_list<int> amountColumns,
-                           Wanted&& wanted, Use&& use) {
-    Q_ASSERT(amountColumns.size() <= std::size(VoucherLine().amounts));
+BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmounts amounts, Wanted&& wanted,
+                           Use&& use) {
     VoucherLine line;
     const int last = lastDatedRow(vouchers);
     for (int i = layout::kFirstDataRow; i <= last; ++i) {
@@ -133,10 +144,17 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, std::in
         line.row = i;
         line.code = &rollup.of(vouchers.at(i, layout::vcCode));
         if (!line.code->ok) return {i, layout::vcCode};
-        double* amount = line.amounts;
-        for (int column : amountColumns) {
-            if (!cellNumber(vouchers.at(i, column), amount) || !(std::fabs(*amount) < kMaxVoucherAmount)) return {i, column};
-            ++amount;
+        if (amounts != LineAmounts::None) {
+            double debit = 0, credit = 0;
+            if (!voucherNumber(vouchers.at(i, layout::vcDebit), &debit)) return {i, layout::vcDebit};
+            if (!voucherNumber(vouchers.at(i, layout::vcCredit), &credit)) return {i, layout::vcCredit};
+            line.debit = common::Amount::of(debit);
+            line.credit = common::Amount::of(credit);
+            line.noMoney = debit == 0 && credit == 0;
+        }
+        if (amounts == LineAmounts::MoneyAndQuantity) {
+            if (!voucherNumber(vouchers.at(i, layout::vcQuantityDebit), &line.quantityDebit)) return {i, layout::vcQuantityDebit};
+            if (!voucherNumber(vouchers.at(i, layout::vcQuantityCredit), &line.quantityCredit)) return {i, layout::vcQuantityCredit};
         }
         if (const int column = use(line)) return {i, column};
     }

@@ -1,9 +1,9 @@
-#include "workbook/readers/vouchers.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
-#include "workbook/layout/cells.h"
-#include "workbook/layout/layout.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/layout.h"
 
 #include <algorithm>
 #include <atomic>
