@@ -13,11 +13,11 @@ using sheet::CellValue;
 LedgerLine row(RowKind kind, const QString& period, double balance, const QString& number = QStringLiteral("记-1")) {
     LedgerLine l;
     l.kind = kind;
-    l.field(1) = CellValue::text(period);
-    if (kind == RowKind::Detail) l.field(3) = CellValue::text(number);
-    l.field(4) = CellValue::text(kind == RowKind::Detail ? QStringLiteral("摘要") : kind == RowKind::Opening ? ledgers::openingLabel() : ledgers::monthLabel());
-    l.field(7) = CellValue::text(balance == 0 ? QStringLiteral("平") : QStringLiteral("借"));
-    l.field(8) = CellValue::number(balance);
+    l.set(1, CellValue::text(period));
+    if (kind == RowKind::Detail) l.set(3, CellValue::text(number));
+    l.set(4, CellValue::text(kind == RowKind::Detail ? QStringLiteral("摘要") : kind == RowKind::Opening ? ledgers::openingLabel() : ledgers::monthLabel()));
+    l.set(7, CellValue::text(balance == 0 ? QStringLiteral("平") : QStringLiteral("借")));
+    l.set(8, CellValue::number(balance));
     return l;
 }
 
@@ -60,7 +60,7 @@ TEST(LedgerOutput, ChosenYears) {
 // An empty 摘要 does not end the copy of the chosen years.
 TEST(LedgerOutput, EmptySummaryIsCopied) {
     LedgerLine blank = row(RowKind::Detail, "2024-02", 5);
-    blank.field(4) = CellValue();
+    blank.set(4, CellValue());
     const auto out = ledgers::chosenYears({row(RowKind::Detail, "2024-01", 1), blank, row(RowKind::Detail, "2024-03", 9)}, 2024, 2024);
     EXPECT_EQ(out.size(), 3u);
 }
@@ -89,9 +89,9 @@ ledgers::LedgerAccount account() {
 TEST(LedgerOutput, SheetsAndColumns) {
     std::vector<LedgerLine> lines = {row(RowKind::Opening, "2024-01", 100), row(RowKind::Detail, "2024-01", 110),
                                      row(RowKind::Detail, "2024-01", 120, QString()), row(RowKind::MonthTotal, "2024-01", 120)};
-    lines[1].field(5) = CellValue::number(680);
-    lines[1].field(16) = CellValue::number(100);
-    lines[0].field(18) = CellValue::number(0);
+    lines[1].set(5, CellValue::number(680));
+    lines[1].set(16, CellValue::number(100));
+    lines[0].set(18, CellValue::number(0));
     const auto three = ledgers::layoutLedger(lines, account(), request(1));
     EXPECT_EQ(three.sheetName, ledgers::kDetailSheet);
     EXPECT_EQ(three.block.cols(), 8);
