@@ -58,16 +58,31 @@ int categoryOf(const QString& g) { return g.isEmpty() ? 0 : int(codeValue(g.left
 
 } // namespace
 
-LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format) {
+ChartCodes chartCodes(const readers::SheetColumns& chart, int firstLevelLength) {
+    ChartCodes codes;
+    codes.firstLevelLength = firstLevelLength;
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const QString c = text(chart, r, L::ccCode);
+        if (c.isEmpty()) break;
+        codes.codes << c;
+        codes.levelOne.push_back(codeValue(c.left(firstLevelLength)));
+    }
+    return codes;
+}
+
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format,
+                          const ChartCodes* codes) {
+    std::optional<ChartCodes> own;
+    if (!codes || codes->firstLevelLength != firstLevelLength) codes = &own.emplace(chartCodes(chart, firstLevelLength));
     LedgerAccount a;
     a.code = code;
     const double value = codeValue(code);
     const double levelOne = codeValue(code.left(firstLevelLength));
     QString names[7];
-    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
-        const QString c = text(chart, r, L::ccCode);
-        if (c.isEmpty()) break;
-        if (codeValue(c.left(firstLevelLength)) != levelOne) continue;
+    for (int i = 0; i < int(codes->codes.size()); ++i) {
+        if (codes->levelOne[std::size_t(i)] != levelOne) continue;
+        const int r = L::kFirstDataRow + i;
+        const QString& c = codes->codes[i];
         const int level = int(codeValue(text(chart, r, L::ccLevel)));
         const QString name = text(chart, r, L::ccName);
         QStringList path;

@@ -52,7 +52,18 @@ struct LedgerAccount {
 std::vector<int> chartColumns();
 // The account of `code` in the chart block; the first level's length comes from the code
 // structure. Stops when the code is not in 科目设置表.
-LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format);
+// `codes`, when given, is chartCodes of the same block and length.
+struct ChartCodes;
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format,
+                          const ChartCodes* codes = nullptr);
+// The code column of 科目设置表 read once for finding many accounts: each row's code up to the
+// first empty one, and the value of its first level.
+struct ChartCodes {
+    int firstLevelLength = -1;
+    QStringList codes;
+    std::vector<double> levelOne;
+};
+ChartCodes chartCodes(const readers::SheetColumns& chart, int firstLevelLength);
 
 // The chosen auxiliary item of the ledger.
 struct ItemChoice {
