@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include <cmath>
+
 namespace ledgertest {
 namespace {
 
@@ -25,6 +27,33 @@ QStringList periods(const std::vector<LedgerLine>& lines) {
     QStringList out;
     for (const LedgerLine& l : lines) out << l.period() + (l.kind == RowKind::Opening ? QStringLiteral("*") : QString());
     return out;
+}
+
+// A line keeps every field as it was set, whatever the value: numbers in the number fields
+// (with 0 and -0 kept apart from empty), texts, truth values and errors in any field, and a
+// field set again holds only its last value.
+TEST(LedgerOutput, ALineKeepsEveryFieldAsSet) {
+    const CellValue values[] = {CellValue(), CellValue::number(0), CellValue::number(-0.0), CellValue::number(1234.56),
+                                CellValue::text(QStringLiteral("借")), CellValue::text(QString()), CellValue::boolean(true),
+                                CellValue::error(sheet::ErrorCode::NA)};
+    for (int n = 1; n <= 18; ++n)
+        for (const CellValue& first : values)
+            for (const CellValue& last : values) {
+                SCOPED_TRACE(n);
+                LedgerLine l;
+                l.set(n, first);
+                l.set(n, last);
+                EXPECT_EQ(l.field(n).type(), last.type());
+                EXPECT_EQ(l.field(n), last);
+                EXPECT_EQ(std::signbit(l.field(n).asNumber()), std::signbit(last.asNumber()));
+                for (int other = 1; other <= 18; ++other)
+                    if (other != n) {
+                        EXPECT_TRUE(l.field(other).isEmpty()) << other;
+                    }
+                LedgerLine same;
+                same.set(n, last);
+                EXPECT_TRUE(l == same);
+            }
 }
 
 TEST(LedgerOutput, ChosenYears) {
