@@ -6,6 +6,7 @@
 #include "platform/sheet/xlsx_internal.h"
 #include "platform/sheet/xmlutil.h"
 
+#include <bit>
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -241,11 +242,20 @@ ColorSpec ColorSpec::ofIndex(int idx, double tint) {
     return c;
 }
 
+namespace {
+// The tint in a key: its bits tell two tints apart exactly as printing all 17 digits did (every
+// NaN is one), at a fraction of the cost; keys are compared, never read.
+quint64 tintBits(double tint) {
+    if (std::isnan(tint)) return ~quint64(0);
+    return std::bit_cast<quint64>(tint);
+}
+} // namespace
+
 QString ColorSpec::key() const {
     QString k;
     k.reserve(48);
     k += QString::number(int(kind)) + QLatin1Char('/') + QString::number(argb) + QLatin1Char('/') + QString::number(theme) +
-         QLatin1Char('/') + QString::number(indexed) + QLatin1Char('/') + QString::number(tint, 'g', 17);
+         QLatin1Char('/') + QString::number(indexed) + QLatin1Char('/') + QString::number(tintBits(tint), 16);
     return k;
 }
 

@@ -54,7 +54,7 @@ struct Leaf {
 
 class VoucherCheck {
 public:
-    VoucherCheck(StepContext& ctx, Worksheet& ws) : ctx_(ctx), ws_(ws), block_(ws, L::vcFormatFlag) {}
+    VoucherCheck(StepContext& ctx, Worksheet& ws) : ctx_(ctx), ws_(ws), block_(ws, L::vcCashFlow) {}
     // The codes and amounts are tidied on the sheet once the tests have read it, on every way
     // out after the header tests (a stop, a No, the end).
     ~VoucherCheck() {
@@ -116,7 +116,9 @@ private:
                           blankLine() +
                           QStringLiteral("凭证表中标题行的正确位置应该是第二行，请检查当前标题行是否因为插入行移到了第三行，请处理后重新执行数据检查功能。（标题行及之前位置禁止插入或删除行）"),
                       false);
-        if (block_.text(L::kHeaderRow, L::vcFormatFlag) != QStringLiteral("格式标识"))
+        // the block stops at the last column the tests read; the flag's heading is read alone
+        const sheet::Range flag = ws_.Cells(L::kHeaderRow, L::vcFormatFlag);
+        if (layout::cellText(flag.Value(), flag.IsDate()) != QStringLiteral("格式标识"))
             ctx_.inform(QStringLiteral("错误提示：请检查是否在列表中插入了列，如有请恢复原状。（凭证表禁止插入或删除列）"));
     }
 

@@ -42,8 +42,8 @@ constexpr int kAccountCodeColumn = 9, kAccountNameColumn = 10;   // I, J of the 
 // The balance of an item that spans accounts stands on the side it falls on, as a figure
 // without its sign.
 void putBalance(LedgerLine& l, const accounting::LedgerRow& w) {
-    l.field(7) = CellValue::text(w.side);
-    l.field(8) = CellValue::number((w.balance < Amount() ? -w.balance : w.balance).toDouble());
+    l.set(7, CellValue::text(w.side));
+    l.set(8, CellValue::number((w.balance < Amount() ? -w.balance : w.balance).toDouble()));
 }
 
 // A line of the item as read.
@@ -86,32 +86,32 @@ std::vector<LedgerLine> itemRows(const readers::SheetColumns& v, const std::vect
     lines.reserve(rows.size());
     for (const accounting::LedgerRow& w : rows) {
         LedgerLine l;
-        l.field(1) = CellValue::text(w.period);
+        l.set(1, CellValue::text(w.period));
         switch (w.kind) {
         case accounting::LedgerRowKind::Opening:
             l.kind = RowKind::Opening;
-            l.field(2) = CellValue::number(1);
-            l.field(4) = CellValue::text(openingLabel());
+            l.set(2, CellValue::number(1));
+            l.set(4, CellValue::text(openingLabel()));
             break;
         case accounting::LedgerRowKind::Line: {
             const ItemLine& i = read[std::size_t(w.line)];
             l.kind = RowKind::Detail;
-            l.field(2) = CellValue::number(i.day);
-            l.field(3) = v.at(i.row, L::vcNumber);
-            l.field(4) = v.at(i.row, L::vcSummary);
-            l.field(5) = i.dr ? CellValue::number(*i.dr) : CellValue();
-            l.field(6) = i.cr ? CellValue::number(*i.cr) : CellValue();
-            l.field(9) = v.at(i.row, L::vcCode);
-            l.field(10) = v.at(i.row, L::vcName);
+            l.set(2, CellValue::number(i.day));
+            l.set(3, v.at(i.row, L::vcNumber));
+            l.set(4, v.at(i.row, L::vcSummary));
+            l.set(5, i.dr ? CellValue::number(*i.dr) : CellValue());
+            l.set(6, i.cr ? CellValue::number(*i.cr) : CellValue());
+            l.set(9, v.at(i.row, L::vcCode));
+            l.set(10, v.at(i.row, L::vcName));
             break;
         }
         case accounting::LedgerRowKind::MonthTotal:
         case accounting::LedgerRowKind::YearTotal: {
             const bool month = w.kind == accounting::LedgerRowKind::MonthTotal;
             l.kind = month ? RowKind::MonthTotal : RowKind::YearTotal;
-            l.field(4) = CellValue::text(month ? monthLabel() : yearLabel());
-            l.field(5) = CellValue::number(w.debit.toDouble());
-            l.field(6) = CellValue::number(w.credit.toDouble());
+            l.set(4, CellValue::text(month ? monthLabel() : yearLabel()));
+            l.set(5, CellValue::number(w.debit.toDouble()));
+            l.set(6, CellValue::number(w.credit.toDouble()));
             break;
         }
         }

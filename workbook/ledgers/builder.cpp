@@ -274,7 +274,8 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
         }
         start.blocks = blocks;
         requireSheet(wb, quantity ? kQuantityTemplate : kDetailTemplate, true);
-        start.account = findAccount(blocks->chart, code, spec.firstLevelLength, format);
+        if (blocks->codes.firstLevelLength != spec.firstLevelLength) blocks->codes = chartCodes(blocks->chart, spec.firstLevelLength);
+        start.account = findAccount(blocks->chart, code, spec.firstLevelLength, format, &blocks->codes);
         // an account without sub-accounts is built three-column
         start.leafAsThreeColumn = spec.format == MultiColumn && start.account.leaf;
         if (spec.auxMode < 2)

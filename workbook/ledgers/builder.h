@@ -24,6 +24,8 @@ QString accountCodeOf(const QString& line);
 struct LedgerBlocks {
     readers::SheetColumns chart, vouchers;
     VoucherIndex index;
+    // the chart's codes, read at the first account looked up in it
+    mutable ChartCodes codes;
 };
 // Reads the blocks of `wb` for the accounts of `accountLines` (list lines or codes). Stops
 // with a message when 科目设置表 or 凭证表 is missing.

@@ -50,8 +50,11 @@ void shadeLabelRows(sheet::Worksheet& ws, const Finish& f) {
     // the limits as the ledger has always had them: +6 on the whole-span 明细账, +9 elsewhere
     const int last = f.entries + 1 + (!f.quantitySheet && !f.chosenYears ? 6 : 9);
     const int lastColumn = f.quantitySheet ? 14 : f.columns;
+    if (last < kFirstEntryRow) return;
+    // the summary column read once
+    const sheet::Block summary = ws.RangeOf(ws.Cells(kFirstEntryRow, kSummaryColumn), ws.Cells(last, kSummaryColumn)).Values();
     auto isLabel = [&](int k) {
-        const CellValue d = ws.Cells(k, kSummaryColumn).Value();
+        const CellValue& d = summary(k - kFirstEntryRow + 1, 1);
         if (!d.isText()) return false;
         const QString& t = d.asText();
         return t == labels[0] || t == labels[1] || t == labels[2];

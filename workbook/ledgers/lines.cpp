@@ -58,16 +58,31 @@ int categoryOf(const QString& g) { return g.isEmpty() ? 0 : int(codeValue(g.left
 
 } // namespace
 
-LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format) {
+ChartCodes chartCodes(const readers::SheetColumns& chart, int firstLevelLength) {
+    ChartCodes codes;
+    codes.firstLevelLength = firstLevelLength;
+    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+        const QString c = text(chart, r, L::ccCode);
+        if (c.isEmpty()) break;
+        codes.codes << c;
+        codes.levelOne.push_back(codeValue(c.left(firstLevelLength)));
+    }
+    return codes;
+}
+
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format,
+                          const ChartCodes* codes) {
+    std::optional<ChartCodes> own;
+    if (!codes || codes->firstLevelLength != firstLevelLength) codes = &own.emplace(chartCodes(chart, firstLevelLength));
     LedgerAccount a;
     a.code = code;
     const double value = codeValue(code);
     const double levelOne = codeValue(code.left(firstLevelLength));
     QString names[7];
-    for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
-        const QString c = text(chart, r, L::ccCode);
-        if (c.isEmpty()) break;
-        if (codeValue(c.left(firstLevelLength)) != levelOne) continue;
+    for (int i = 0; i < int(codes->codes.size()); ++i) {
+        if (codes->levelOne[std::size_t(i)] != levelOne) continue;
+        const int r = L::kFirstDataRow + i;
+        const QString& c = codes->codes[i];
         const int level = int(codeValue(text(chart, r, L::ccLevel)));
         const QString name = text(chart, r, L::ccName);
         QStringList path;
@@ -418,11 +433,11 @@ private:
     }
 
     void balanceFields(LedgerLine& l, const accounting::LedgerRow& w) const {
-        l.field(7) = CellValue::text(w.side);
-        l.field(8) = CellValue::number(w.balance.toDouble());
-        l.field(13) = CellValue::number(quantity_);
-        if (quantity_ != 0) l.field(14) = CellValue::number(w.balance.toDouble() / quantity_);
-        l.field(18) = CellValue::number(foreign_.toDouble());
+        l.set(7, CellValue::text(w.side));
+        l.set(8, CellValue::number(w.balance.toDouble()));
+        l.set(13, CellValue::number(quantity_));
+        if (quantity_ != 0) l.set(14, CellValue::number(w.balance.toDouble() / quantity_));
+        l.set(18, CellValue::number(foreign_.toDouble()));
     }
 
     void walk(const readers::SheetColumns& v, const std::vector<ReadLine>& read,
@@ -442,17 +457,17 @@ private:
     void openingRow(const accounting::LedgerRow& w) {
         LedgerLine o;
         o.kind = RowKind::Opening;
-        o.field(1) = CellValue::text(w.period);
-        o.field(2) = CellValue::number(1);
-        o.field(4) = CellValue::text(openingLabel());
-        o.field(7) = CellValue::text(w.side);
-        if (w.side != QStringLiteral("平") || in_.multi) o.field(8) = CellValue::number(w.balance.toDouble());
-        o.field(13) = CellValue::number(quantity_);
+        o.set(1, CellValue::text(w.period));
+        o.set(2, CellValue::number(1));
+        o.set(4, CellValue::text(openingLabel()));
+        o.set(7, CellValue::text(w.side));
+        if (w.side != QStringLiteral("平") || in_.multi) o.set(8, CellValue::number(w.balance.toDouble()));
+        o.set(13, CellValue::number(quantity_));
         if (quantity_ != 0) {
             const double price = w.balance.toDouble() / quantity_;
-            o.field(14) = CellValue::number(folding() ? vb::Round(price, 4) : price);
+            o.set(14, CellValue::number(folding() ? vb::Round(price, 4) : price));
         }
-        o.field(18) = CellValue::number(foreign_.toDouble());
+        o.set(18, CellValue::number(foreign_.toDouble()));
         if (in_.multi) o.mc = std::move(openings_);
         push(std::move(o));
     }
@@ -461,19 +476,19 @@ private:
         const bool month = w.kind == LedgerRowKind::MonthTotal;
         LedgerLine t;
         t.kind = month ? RowKind::MonthTotal : RowKind::YearTotal;
-        t.field(1) = CellValue::text(w.period);
-        t.field(4) = CellValue::text(month ? monthLabel() : yearLabel());
+        t.set(1, CellValue::text(w.period));
+        t.set(4, CellValue::text(month ? monthLabel() : yearLabel()));
         const double dr = w.debit.toDouble(), cr = w.credit.toDouble();
         const auto [qDr, qCr] = quantitySums_.close(w);
         const auto [fxDr, fxCr] = foreignSums_.close(w);
-        t.field(5) = CellValue::number(dr);
-        t.field(6) = CellValue::number(cr);
-        t.field(9) = CellValue::number(qDr);
-        if (qDr != 0) t.field(10) = CellValue::number(dr / qDr);
-        t.field(11) = CellValue::number(qCr);
-        if (qCr != 0) t.field(12) = CellValue::number(cr / qCr);
-        t.field(16) = CellValue::number(fxDr.toDouble());
-        t.field(17) = CellValue::number(fxCr.toDouble());
+        t.set(5, CellValue::number(dr));
+        t.set(6, CellValue::number(cr));
+        t.set(9, CellValue::number(qDr));
+        if (qDr != 0) t.set(10, CellValue::number(dr / qDr));
+        t.set(11, CellValue::number(qCr));
+        if (qCr != 0) t.set(12, CellValue::number(cr / qCr));
+        t.set(16, CellValue::number(fxDr.toDouble()));
+        t.set(17, CellValue::number(fxCr.toDouble()));
         balanceFields(t, w);
         if (in_.multi)
             for (PeriodSums<Amount>& c : columnSums_) t.mc.push_back(CellValue::number(c.close(w).first.toDouble()));
@@ -512,24 +527,24 @@ private:
         const int r = l.row;
         LedgerLine d;
         d.kind = RowKind::Detail;
-        d.field(1) = CellValue::text(w.period);
-        d.field(2) = CellValue::number(l.day);
-        d.field(3) = v.at(r, L::vcNumber);
-        d.field(4) = v.at(r, L::vcSummary);
-        d.field(5) = cell(l.dr);
-        d.field(6) = cell(l.cr);
-        d.field(9) = cell(l.qDr);
-        d.field(11) = cell(l.qCr);
-        d.field(16) = cell(l.fxDr);
-        d.field(17) = cell(l.fxCr);
+        d.set(1, CellValue::text(w.period));
+        d.set(2, CellValue::number(l.day));
+        d.set(3, v.at(r, L::vcNumber));
+        d.set(4, v.at(r, L::vcSummary));
+        d.set(5, cell(l.dr));
+        d.set(6, cell(l.cr));
+        d.set(9, cell(l.qDr));
+        d.set(11, cell(l.qCr));
+        d.set(16, cell(l.fxDr));
+        d.set(17, cell(l.fxCr));
         auto unitPrice = [&](const std::optional<double>& qty, const std::optional<double>& amount) -> CellValue {
             if (!qty) return {};
             if (l.price) return CellValue::number(*l.price);
             if (*qty == 0) return {};
             return CellValue::number(amount.value_or(0) / *qty);
         };
-        d.field(10) = unitPrice(l.qDr, l.dr);
-        d.field(12) = unitPrice(l.qCr, l.cr);
+        d.set(10, unitPrice(l.qDr, l.dr));
+        d.set(12, unitPrice(l.qCr, l.cr));
 
         const Amount fxDr = Amount::of(l.fxDr.value_or(0)), fxCr = Amount::of(l.fxCr.value_or(0));
         const double qDr = l.qDr.value_or(0), qCr = l.qCr.value_or(0);

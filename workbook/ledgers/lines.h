@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,7 +52,18 @@ struct LedgerAccount {
 std::vector<int> chartColumns();
 // The account of `code` in the chart block; the first level's length comes from the code
 // structure. Stops when the code is not in 科目设置表.
-LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format);
+// `codes`, when given, is chartCodes of the same block and length.
+struct ChartCodes;
+LedgerAccount findAccount(const readers::SheetColumns& chart, const QString& code, int firstLevelLength, int format,
+                          const ChartCodes* codes = nullptr);
+// The code column of 科目设置表 read once for finding many accounts: each row's code up to the
+// first empty one, and the value of its first level.
+struct ChartCodes {
+    int firstLevelLength = -1;
+    QStringList codes;
+    std::vector<double> levelOne;
+};
+ChartCodes chartCodes(const readers::SheetColumns& chart, int firstLevelLength);
 
 // The chosen auxiliary item of the ledger.
 struct ItemChoice {
@@ -65,17 +77,54 @@ QString itemCodeText(double code);
 // Whether the item of `code` in 项目核算表 has no sub-item.
 bool itemIsLeaf(const readers::SheetColumns& items, const QString& code);
 
-// One row of the line table: the 18 fields of a ledger line (index 0 is field 1).
+// One row of the line table: the 18 fields of a ledger line (1-based).
 enum class RowKind { Opening, Detail, MonthTotal, YearTotal };
-struct LedgerLine {
+class LedgerLine {
+public:
     RowKind kind = RowKind::Detail;
-    std::array<sheet::CellValue, 18> f;
-    const sheet::CellValue& field(int n) const { return f[std::size_t(n - 1)]; }
-    sheet::CellValue& field(int n) { return f[std::size_t(n - 1)]; }
-    QString period() const { return f[0].isText() ? f[0].asText() : QString(); }
+    sheet::CellValue field(int n) const {
+        if (const int s = kSlot[n]; s >= 0) return cells_[std::size_t(s)];
+        if (numbers_ >> n & 1u) return sheet::CellValue::number(numbers[std::size_t(kNumber[n])]);
+        for (const auto& [k, v] : others_)
+            if (k == n) return v;
+        return {};
+    }
+    void set(int n, sheet::CellValue v) {
+        if (const int s = kSlot[n]; s >= 0) {
+            cells_[std::size_t(s)] = std::move(v);
+            return;
+        }
+        if (!others_.empty()) std::erase_if(others_, [n](const auto& o) { return o.first == n; });
+        if (v.isNumber()) {
+            numbers_ |= 1u << n;
+            numbers[std::size_t(kNumber[n])] = v.asNumber();
+            return;
+        }
+        numbers_ &= ~(1u << n);
+        if (!v.isEmpty()) others_.emplace_back(n, std::move(v));
+    }
+    QString period() const { return cells_[0].isText() ? cells_[0].asText() : QString(); }
     int year() const { return period().left(4).toInt(); }
+    bool operator==(const LedgerLine& o) const {
+        if (kind != o.kind || mc != o.mc) return false;
+        for (int n = 1; n <= 18; ++n)
+            if (field(n) != o.field(n)) return false;
+        return true;
+    }
     // The multi-column ledger's child columns of this row (empty in the other formats).
     std::vector<sheet::CellValue> mc;
+
+private:
+    // The ledgers build hundreds of thousands of lines, so a line keeps its amounts as plain
+    // numbers: the fields that take texts or copied voucher cells (period, number, summary,
+    // side, and the item ledger's code and name) are cells, the others numbers, and a value of
+    // another type in a number field waits aside in `others_`.
+    static constexpr std::array<int, 19> kSlot = {-1, 0, -1, 1, 2, -1, -1, 3, -1, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1};
+    static constexpr std::array<int, 19> kNumber = {-1, -1, 0, -1, -1, 1, 2, -1, 3, -1, -1, 4, 5, 6, 7, 8, 9, 10, 11};
+    std::array<sheet::CellValue, 6> cells_;
+    std::array<double, 12> numbers{};
+    std::uint32_t numbers_ = 0;   // bit n: field n holds a number
+    std::vector<std::pair<int, sheet::CellValue>> others_;
 };
 
 // One child-account column of the multi-column ledger: the child's code value, its name and

@@ -33,10 +33,10 @@ std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const Le
     if (!carried || layout::isBlank(carried->field(8)) || value(carried->field(8)) == 0) return std::nullopt;
     LedgerLine o;
     o.kind = RowKind::Opening;
-    o.field(1) = next && next->year() == startYear ? next->field(1) : CellValue::text(QString::number(startYear) + QStringLiteral("-01"));
-    o.field(2) = CellValue::number(1);
-    o.field(4) = CellValue::text(openingLabel());
-    for (int f : {7, 8, 13, 14, 18}) o.field(f) = carried->field(f);
+    o.set(1, next && next->year() == startYear ? next->field(1) : CellValue::text(QString::number(startYear) + QStringLiteral("-01")));
+    o.set(2, CellValue::number(1));
+    o.set(4, CellValue::text(openingLabel()));
+    for (int f : {7, 8, 13, 14, 18}) o.set(f, carried->field(f));
     return o;
 }
 

@@ -51,6 +51,33 @@ TEST_F(LedgerTest, OpeningRowFromTheChart) {
     }
 }
 
+// The chart's codes read once find every account as the chart itself does: same row,
+// caption, level-1 name, side and leaf, and the same stop for a code not there.
+TEST_F(LedgerTest, AccountsFoundThroughTheChartCodesAreTheChartsOwn) {
+    LedgerBook b;
+    b.account(Account(QStringLiteral("1002"), QStringLiteral("银行存款")));
+    b.account(Account(QStringLiteral("100201"), QStringLiteral("工行")));
+    b.account(Account(QStringLiteral("10020101"), QStringLiteral("基本户")));
+    b.account(Account(QStringLiteral("100202"), QStringLiteral("农行")));
+    b.account(Account(QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷")));
+    b.account(Account(QStringLiteral("220201"), QStringLiteral("甲公司"), QStringLiteral("贷")));
+    const readers::SheetColumns chart(b.sheet(layout::kChartSheet), ledgers::chartColumns());
+    const ledgers::ChartCodes codes = ledgers::chartCodes(chart, 4);
+    const ledgers::ChartCodes otherLength = ledgers::chartCodes(chart, 2);   // not for this length: not used
+    for (const QString code : {"1002", "100201", "10020101", "100202", "2202", "220201"})
+        for (const ledgers::ChartCodes* given : {&codes, &otherLength}) {
+            SCOPED_TRACE(code.toStdString());
+            const ledgers::LedgerAccount want = ledgers::findAccount(chart, code, 4, 1);
+            const ledgers::LedgerAccount got = ledgers::findAccount(chart, code, 4, 1, given);
+            EXPECT_EQ(got.row, want.row);
+            EXPECT_EQ(got.caption, want.caption);
+            EXPECT_EQ(got.levelOneName, want.levelOneName);
+            EXPECT_EQ(got.side, want.side);
+            EXPECT_EQ(got.leaf, want.leaf);
+        }
+    EXPECT_THROW(ledgers::findAccount(chart, QStringLiteral("1003"), 4, 1, &codes), ui::CommandStop);
+}
+
 // A bad opening cell stops with the cell named instead of reading as 0.
 TEST_F(LedgerTest, BadOpeningCellStops) {
     for (int col : {16, 17, 18, 19, 20, 21}) {

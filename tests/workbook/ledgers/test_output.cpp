@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include <cmath>
+
 namespace ledgertest {
 namespace {
 
@@ -13,11 +15,11 @@ using sheet::CellValue;
 LedgerLine row(RowKind kind, const QString& period, double balance, const QString& number = QStringLiteral("记-1")) {
     LedgerLine l;
     l.kind = kind;
-    l.field(1) = CellValue::text(period);
-    if (kind == RowKind::Detail) l.field(3) = CellValue::text(number);
-    l.field(4) = CellValue::text(kind == RowKind::Detail ? QStringLiteral("摘要") : kind == RowKind::Opening ? ledgers::openingLabel() : ledgers::monthLabel());
-    l.field(7) = CellValue::text(balance == 0 ? QStringLiteral("平") : QStringLiteral("借"));
-    l.field(8) = CellValue::number(balance);
+    l.set(1, CellValue::text(period));
+    if (kind == RowKind::Detail) l.set(3, CellValue::text(number));
+    l.set(4, CellValue::text(kind == RowKind::Detail ? QStringLiteral("摘要") : kind == RowKind::Opening ? ledgers::openingLabel() : ledgers::monthLabel()));
+    l.set(7, CellValue::text(balance == 0 ? QStringLiteral("平") : QStringLiteral("借")));
+    l.set(8, CellValue::number(balance));
     return l;
 }
 
@@ -25,6 +27,33 @@ QStringList periods(const std::vector<LedgerLine>& lines) {
     QStringList out;
     for (const LedgerLine& l : lines) out << l.period() + (l.kind == RowKind::Opening ? QStringLiteral("*") : QString());
     return out;
+}
+
+// A line keeps every field as it was set, whatever the value: numbers in the number fields
+// (with 0 and -0 kept apart from empty), texts, truth values and errors in any field, and a
+// field set again holds only its last value.
+TEST(LedgerOutput, ALineKeepsEveryFieldAsSet) {
+    const CellValue values[] = {CellValue(), CellValue::number(0), CellValue::number(-0.0), CellValue::number(1234.56),
+                                CellValue::text(QStringLiteral("借")), CellValue::text(QString()), CellValue::boolean(true),
+                                CellValue::error(sheet::ErrorCode::NA)};
+    for (int n = 1; n <= 18; ++n)
+        for (const CellValue& first : values)
+            for (const CellValue& last : values) {
+                SCOPED_TRACE(n);
+                LedgerLine l;
+                l.set(n, first);
+                l.set(n, last);
+                EXPECT_EQ(l.field(n).type(), last.type());
+                EXPECT_EQ(l.field(n), last);
+                EXPECT_EQ(std::signbit(l.field(n).asNumber()), std::signbit(last.asNumber()));
+                for (int other = 1; other <= 18; ++other)
+                    if (other != n) {
+                        EXPECT_TRUE(l.field(other).isEmpty()) << other;
+                    }
+                LedgerLine same;
+                same.set(n, last);
+                EXPECT_TRUE(l == same);
+            }
 }
 
 TEST(LedgerOutput, ChosenYears) {
@@ -60,7 +89,7 @@ TEST(LedgerOutput, ChosenYears) {
 // An empty 摘要 does not end the copy of the chosen years.
 TEST(LedgerOutput, EmptySummaryIsCopied) {
     LedgerLine blank = row(RowKind::Detail, "2024-02", 5);
-    blank.field(4) = CellValue();
+    blank.set(4, CellValue());
     const auto out = ledgers::chosenYears({row(RowKind::Detail, "2024-01", 1), blank, row(RowKind::Detail, "2024-03", 9)}, 2024, 2024);
     EXPECT_EQ(out.size(), 3u);
 }
@@ -89,9 +118,9 @@ ledgers::LedgerAccount account() {
 TEST(LedgerOutput, SheetsAndColumns) {
     std::vector<LedgerLine> lines = {row(RowKind::Opening, "2024-01", 100), row(RowKind::Detail, "2024-01", 110),
                                      row(RowKind::Detail, "2024-01", 120, QString()), row(RowKind::MonthTotal, "2024-01", 120)};
-    lines[1].field(5) = CellValue::number(680);
-    lines[1].field(16) = CellValue::number(100);
-    lines[0].field(18) = CellValue::number(0);
+    lines[1].set(5, CellValue::number(680));
+    lines[1].set(16, CellValue::number(100));
+    lines[0].set(18, CellValue::number(0));
     const auto three = ledgers::layoutLedger(lines, account(), request(1));
     EXPECT_EQ(three.sheetName, ledgers::kDetailSheet);
     EXPECT_EQ(three.block.cols(), 8);

@@ -132,7 +132,7 @@ TEST_F(LedgerTest, LinesFromASharedIndexEqualLinesBuiltAlone) {
     auto same = [](const std::vector<ledgers::LedgerLine>& a, const std::vector<ledgers::LedgerLine>& b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i].kind != b[i].kind || a[i].f != b[i].f || a[i].mc != b[i].mc) return false;
+            if (a[i] != b[i]) return false;
         return true;
     };
     for (const QString& code : codes)
