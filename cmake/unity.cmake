@@ -52,23 +52,38 @@ set(ZT_UNITY_EXCLUDED
   templates/sampling_paper_template.cpp
   templates/statement_templates.cpp
   templates/voucher_print_templates.cpp
+  tests/audit/test_asset_papers.cpp
+  tests/audit/test_expenses.cpp
+  tests/audit/test_frame.cpp
+  tests/audit/test_inventory_books.cpp
+  tests/audit/test_liabilities.cpp
   tests/audit/test_sample_book.cpp
   tests/audit/test_sampling.cpp
+  tests/audit/test_sampling_paper.cpp
+  tests/convert/test_form8000.cpp
+  tests/convert/test_form8022.cpp
   tests/convert/test_testbench.cpp
   tests/convert/test_toworkbook.cpp
+  tests/database/books/test_ledger.cpp
+  tests/database/books/test_tools.cpp
   tests/database/statements/test_cashflow.cpp
   tests/database/statements/test_cashflowexport.cpp
   tests/database/statements/test_statementprint.cpp
   tests/database/store/test_filestates.cpp
   tests/database/vouchers/test_querypage.cpp
   tests/database/vouchers/test_templates.cpp
+  tests/import/test_balancesheet.cpp
+  tests/import/test_exports.cpp
+  tests/platform/sheet/test_looks.cpp
   tests/service/test_promotionpages.cpp
+  tests/service/test_toolwindows.cpp
   tests/tools/test_closingformats.cpp
   tests/tools/test_voucherformats.cpp
   tests/workbook/balances/test_aux.cpp
   tests/workbook/check/test_balancecheck.cpp
   tests/workbook/check/test_chartrepair.cpp
   tests/workbook/check/test_vouchercheck.cpp
+  tests/workbook/check/test_voucherrepair.cpp
   tests/workbook/ledgers/test_auxdialogs.cpp
   tests/workbook/ledgers/test_foldedopening.cpp
   tests/workbook/setup/test_chartformat.cpp
