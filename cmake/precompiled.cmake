@@ -2,34 +2,7 @@
 # (the standard library and QtCore; the same and the widgets), reused by every target whose
 # compile options match, as a compiler takes a precompiled header only then. Reading these
 # headers was about a third of a unit's compile. The tests have their own (tests/CMakeLists.txt),
-# as they are compiled without optimisation.
-
-# Whether target `t` links `wanted`, directly or through what it links.
-function(zt_reaches t wanted out)
-  set(queue ${t})
-  set(seen "")
-  while(queue)
-    list(POP_FRONT queue d)
-    if(NOT TARGET ${d} OR d IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${d})
-    if(d STREQUAL wanted)
-      set(${out} ON PARENT_SCOPE)
-      return()
-    endif()
-    get_target_property(libs ${d} LINK_LIBRARIES)
-    get_target_property(ilibs ${d} INTERFACE_LINK_LIBRARIES)
-    foreach(l IN LISTS libs ilibs)
-      # generator expressions ($<LINK_ONLY:x>) name a target inside
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
-      if(l AND NOT l MATCHES "NOTFOUND$" AND NOT l MATCHES "^\\$<")
-        list(APPEND queue ${l})
-      endif()
-    endforeach()
-  endwhile()
-  set(${out} OFF PARENT_SCOPE)
-endfunction()
+# as they are compiled with less optimisation.
 
 function(zt_precompiled_headers)
   zt_collect_targets(${PROJECT_SOURCE_DIR} targets)
@@ -55,12 +28,12 @@ function(zt_precompiled_headers)
     if(reuse OR own)
       continue()
     endif()
-    zt_reaches(${t} Qt6::Widgets widgets)
+    zt_links_to(${t} Qt6::Widgets widgets)
     if(widgets)
       set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM zt_pch_widgets)
       continue()
     endif()
-    zt_reaches(${t} Qt6::Core core)
+    zt_links_to(${t} Qt6::Core core)
     if(core)
       set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM zt_pch_core)
     endif()
