@@ -36,7 +36,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
+# Precompiled headers pay where few compiles run at once (a fifth less CPU per unit, measured);
+# with many at once, each reading its own copy of the 100-175 MB header image costs more than
+# reading the headers did, so they are left out there.
+PCH=ON
+if [ "$JOBS" -gt 4 ]; then PCH=OFF; fi
 if [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q "CMAKE_BUILD_TYPE:STRING=$BUILD_TYPE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DZT_WERROR=ON
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DZT_WERROR=ON -DZT_PCH="$PCH"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
