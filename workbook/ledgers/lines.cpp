@@ -227,6 +227,7 @@ using accounting::PeriodSums;
 class Builder {
 public:
     Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {
+        if (in.chosenFrom) cut_.emplace(lines, in.chosenFrom, in.chosenTo);
         if (in.multi) {
             const std::size_t n = in.multi->columns.size();
             columnSums_.assign(n, PeriodSums<Amount>());
@@ -443,7 +444,7 @@ private:
     void walk(const readers::SheetColumns& v, const std::vector<ReadLine>& read,
               const std::vector<accounting::LedgerLineValue>& values) {
         const std::vector<accounting::LedgerRow> rows = accounting::ledgerRows(request_, values);
-        lines.reserve(rows.size());
+        if (!in_.chosenFrom) lines.reserve(rows.size());
         for (const accounting::LedgerRow& w : rows) {
             switch (w.kind) {
             case LedgerRowKind::Opening: openingRow(w); break;
@@ -562,36 +563,20 @@ private:
         push(std::move(d));
     }
 
-    // A row into the lines; with chosen years, as chosenYears keeps it: the rows before them
-    // only as the one the opening carries, the rows after them not at all.
+    // A row into the lines; with chosen years, as chosenYears keeps it.
     void push(LedgerLine&& l) {
-        if (!in_.chosenFrom) {
-            lines.push_back(std::move(l));
-            return;
-        }
-        const int year = l.year();
-        if (year < in_.chosenFrom) {
-            carried_ = std::move(l);
-            return;
-        }
-        if (!opened_) open(&l);
-        if (year <= in_.chosenTo) lines.push_back(std::move(l));
+        if (cut_) cut_->push(std::move(l));
+        else lines.push_back(std::move(l));
     }
 
 public:
     // The opening of chosen years without a row in or after them.
     void finish() {
-        if (in_.chosenFrom && !opened_) open(nullptr);
+        if (cut_) cut_->finish();
     }
 
 private:
-    void open(const LedgerLine* next) {
-        opened_ = true;
-        if (std::optional<LedgerLine> o = chosenYearsOpening(carried_ ? &*carried_ : nullptr, next, in_.chosenFrom)) lines.push_back(std::move(*o));
-    }
-
-    std::optional<LedgerLine> carried_;
-    bool opened_ = false;
+    std::optional<ChosenYearsCut> cut_;
 };
 
 // Each line of 凭证表 up to the last dated row, with its code; an empty row is passed over
@@ -667,7 +652,7 @@ std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const rea
     const std::vector<int>& rows = index->rowsOf(in.account.code);
     Builder b(in);
     // a detail row per line, and a month and a year total now and then
-    b.lines.reserve(rows.size() + rows.size() / 4 + 8);
+    if (!in.chosenFrom) b.lines.reserve(rows.size() + rows.size() / 4 + 8);
     b.opening(chart, vouchers, itemOpenings);
     b.scan(vouchers, rows);
     b.finish();

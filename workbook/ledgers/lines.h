@@ -172,6 +172,23 @@ struct LineInput {
 // in or after it) when that falls in `startYear`, else in January.
 std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const LedgerLine* next, int startYear);
 
+// Lines cut to chosen years as they come, into `out`: the ones before `from` only as the
+// opening the last of them carries, the ones after `to` not at all; finish() gives the opening
+// when no line falls in or after them.
+class ChosenYearsCut {
+public:
+    ChosenYearsCut(std::vector<LedgerLine>& out, int from, int to) : out_(out), from_(from), to_(to) {}
+    void push(LedgerLine l);
+    void finish();
+
+private:
+    void open(const LedgerLine* next);
+    std::vector<LedgerLine>& out_;
+    int from_, to_;
+    std::optional<LedgerLine> carried_;
+    bool opened_ = false;
+};
+
 // The columns of 凭证表 the builder reads.
 std::vector<int> voucherColumns();
 

@@ -40,24 +40,30 @@ std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const Le
     return o;
 }
 
+void ChosenYearsCut::push(LedgerLine l) {
+    const int y = l.year();
+    if (y < from_) {
+        carried_ = std::move(l);
+        return;
+    }
+    if (!opened_) open(&l);
+    if (y <= to_) out_.push_back(std::move(l));
+}
+
+void ChosenYearsCut::finish() {
+    if (!opened_) open(nullptr);
+}
+
+void ChosenYearsCut::open(const LedgerLine* next) {
+    opened_ = true;
+    if (std::optional<LedgerLine> o = chosenYearsOpening(carried_ ? &*carried_ : nullptr, next, from_)) out_.push_back(std::move(*o));
+}
+
 std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear) {
     std::vector<LedgerLine> out;
-    const LedgerLine* carried = nullptr;
-    bool opened = false;
-    auto open = [&](const LedgerLine* next) {
-        opened = true;
-        if (std::optional<LedgerLine> o = chosenYearsOpening(carried, next, startYear)) out.push_back(std::move(*o));
-    };
-    for (const LedgerLine& l : lines) {
-        const int y = l.year();
-        if (y < startYear) {
-            carried = &l;
-            continue;
-        }
-        if (!opened) open(&l);
-        if (y <= endYear) out.push_back(l);
-    }
-    if (!opened) open(nullptr);
+    ChosenYearsCut cut(out, startYear, endYear);
+    for (const LedgerLine& l : lines) cut.push(l);
+    cut.finish();
     return out;
 }
 
