@@ -22,10 +22,7 @@ void reloaded(TidyRequest& rq, const std::optional<accounting::CodeStructure>& s
 
 // The last row of 凭证表 holding anything, a formula included: where the band column ends.
 int usedVoucherRows(sheet::Workbook& wb) {
-    sheet::Worksheet& ws = *wb.Sheets(layout::kVoucherSheet);
-    const std::optional<sheet::Range> last =
-        ws.AllCells().Find(QStringLiteral("*"), std::nullopt, sheet::xlFormulas, sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
-    return last ? last->Row() : layout::kHeaderRow;
+    return layout::lastFilledRow(*wb.Sheets(layout::kVoucherSheet)).value_or(layout::kHeaderRow);
 }
 
 // A step of the data check as an importer runs it: no completion message, its findings to

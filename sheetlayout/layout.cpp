@@ -6,6 +6,13 @@
 
 namespace layout {
 
+std::optional<int> lastFilledRow(sheet::Worksheet& ws) {
+    const std::optional<sheet::Range> last =
+        ws.AllCells().Find(QStringLiteral("*"), std::nullopt, sheet::xlFormulas, sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
+    if (!last) return std::nullopt;
+    return last->Row();
+}
+
 QStringList voucherHeaders() {
     const QString later = QStringLiteral("\r\n（暂不用）");
     return {QStringLiteral("年-月-日"), QStringLiteral("凭证号"), QStringLiteral("摘 要"), QStringLiteral("科目代码"),

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace sheet {
 class Workbook;
 class Worksheet;
@@ -151,6 +153,10 @@ QStringList requiredSheets(int accountingSystem);
 // active sheet, renamed and hidden again. Single failing steps are skipped; the result is the
 // renamed copy, or nullptr when no copy came about (missing template, a copy that could not
 // take the output name, which is then removed), so a leftover "… (2)" is never filled.
+// The last row of a sheet holding anything, a formula included (where a band column ends);
+// none on an empty sheet.
+std::optional<int> lastFilledRow(sheet::Worksheet& ws);
+
 enum class Placement { AfterActive, BeforeActive };
 sheet::Worksheet* CopyTemplateSheet(sheet::Workbook& workbook, const QString& templateName,
                                     const QString& outputName, Placement placement = Placement::AfterActive);

@@ -130,10 +130,9 @@ void attachWorkbook(sheet::Workbook* wb) {
 void readVoucherSpan(sheet::Workbook& wb) {
     auto& link = state().link;
     sheet::Worksheet& ws = voucherSheet(wb);
-    const std::optional<sheet::Range> last = ws.AllCells().Find(QStringLiteral("*"), std::nullopt, sheet::xlFormulas,
-                                                                sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
+    const std::optional<int> last = layout::lastFilledRow(ws);
     if (!last) throw sheet::SheetError(QStringLiteral("工作表“凭证表”是空的，缺少标题行和表头，请检查账套文件。"));
-    const int r = last->Row();
+    const int r = *last;
     link.g_voucherUsedRows = r;
 
     // the dates are read where they stand: every command attaches, and a copy of a long

@@ -41,10 +41,9 @@ QString codeText(const CellValue& v) { return readers::codeText(v).trimmed(); }
 // The last row with anything in it, then up to the last row whose A shows text; 2 when no
 // row from 3 on does.
 int lastCodeRow(Worksheet& ws) {
-    const std::optional<sheet::Range> last =
-        ws.AllCells().Find(QStringLiteral("*"), ws.Cells(1, 1), sheet::xlFormulas, sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
+    const std::optional<int> last = layout::lastFilledRow(ws);
     if (!last) return 2;
-    for (int r = last->Row(); r >= 3; --r)
+    for (int r = *last; r >= 3; --r)
         if (!ws.Cells(r, A).Text().isEmpty()) return r;
     return 2;
 }

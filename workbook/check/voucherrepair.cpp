@@ -121,9 +121,7 @@ private:
     // Rows below the last line go: a large used range first in steps of a thousand rows, then
     // everything from five rows below the last line. A row with text in A-D always stays.
     void trim() {
-        const std::optional<Range> found = ws_.AllCells().Find(QStringLiteral("*"), ws_.Cells(1, 1), sheet::xlFormulas,
-                                                               sheet::xlPart, sheet::xlByRows, sheet::xlPrevious);
-        int r = found ? found->Row() : 1;
+        int r = layout::lastFilledRow(ws_).value_or(1);
         const VoucherBlock lines(ws_, L::vcCode);
         const int n = lines.rows();
         last_ = lines.lastLineRow();
