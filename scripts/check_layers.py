@@ -41,8 +41,7 @@ It enforces what docs/ARCHITECTURE.md states:
   print dialogs). A run takes its questions, messages and progress as a ui::Talk in its
   request (platform/ui/core/talk.h), which the handler fills. Here computing code is every
   folder but a ui/ folder, main/, tools/, tests/, bench/, the platform windows and the facade
-  itself (platform/ui/core). scripts/dialog_debt.txt lists the files that still do; it may only
-  shrink, and a listed file that no longer does fails the check until its line is removed.
+  itself (platform/ui/core). DIALOG_DEBT lists the files that still do; it may only shrink.
 - No computing library links Qt Widgets, directly or through another library. Window
   libraries are those of a folder named ui (but not platform/ui/core), platform/sheetwindow
   and main/ (and the support libraries of tests/ and bench/).
@@ -105,7 +104,9 @@ DIALOG_HEADERS = {"platform/ui/core/dialogs.h"}
 DIALOG_CALL = re.compile(r"(?:\bui::|(?<![\w:.>~]))(MsgBox|InputBox|InputBoxEx|GetOpenFileName|GetSaveFileName"
                          r"|BrowseForFolder|ShowPrinter)\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
-DIALOG_DEBT_FILE = "scripts/dialog_debt.txt"
+# Computing files that still show dialogs; a file leaves the list when its run takes a
+# ui::Talk, and none joins it.
+DIALOG_DEBT = set()
 
 
 def area_of(folder):
@@ -298,15 +299,6 @@ def shows_dialogs(folder):
     return layer_of(folder) in WINDOW_LAYERS | {FREE} or folder.split("/")[-1] == "ui" or folder.startswith("platform/ui/")
 
 
-def read_dialog_debt(root):
-    """The files of the dialog debt list (one path a line, # starts a comment); None without a list."""
-    path = os.path.join(root, DIALOG_DEBT_FILE)
-    if not os.path.isfile(path):
-        return None
-    with open(path, encoding="utf-8") as f:
-        return {line.split("#", 1)[0].strip() for line in f} - {""}
-
-
 def dialog_users(root):
     """Computing files that include the dialogs header or call one of the facade's dialogs,
     each with what it does."""
@@ -331,7 +323,7 @@ def dialog_problems(root, debt):
     users = dialog_users(root)
     problems = [f"{rel}: {'; '.join(what)}: computing code shows no dialog; take a ui::Talk in the request "
                 "and let the handler pass the message box" for rel, what in sorted(users.items()) if rel not in debt]
-    problems += [f"{rel}: shows no dialog any more: take it out of {DIALOG_DEBT_FILE}"
+    problems += [f"{rel}: shows no dialog any more: take it out of DIALOG_DEBT"
                  for rel in sorted(debt - set(users))]
     return problems
 
@@ -458,16 +450,6 @@ def self_test():
             f.write(links)
         found = include_problems(root) + link_problems(os.path.join(root, "links.txt")) + \
             dialog_problems(root, {"workbook/z/owed.cpp", "database/v/paid.cpp"})
-        # a list emptied to its comments is an empty debt, not a missing list: every file
-        # showing a dialog is reported, the one once owed too
-        os.makedirs(os.path.join(root, os.path.dirname(DIALOG_DEBT_FILE)), exist_ok=True)
-        with open(os.path.join(root, DIALOG_DEBT_FILE), "w") as f:
-            f.write("# files that still show dialogs\n\n")
-        emptied = read_dialog_debt(root)
-        cleared = [] if emptied == set() else [f"self-test: an emptied list reads as {emptied!r}"]
-        cleared += [p.split(":")[0] for p in dialog_problems(root, emptied or set())]
-        if cleared != ["database/v/tells.cpp", "workbook/z/asks.cpp", "workbook/z/owed.cpp"]:
-            found.append(f"with an empty dialog debt list: {cleared}")
     expected = [
         "platform/a/a.h: includes app/core/c.h: platform/a sits below app/core",
         "platform/a/a.h: includes app/core/c.h, but app/core comes after platform/a",
@@ -544,11 +526,7 @@ def main():
     pairs = set(includes(root))
     problems += [f"{rel}: no longer includes {target}: take it out of CORE_DEBT"
                  for rel, targets in sorted(CORE_DEBT.items()) for target in sorted(targets) if (rel, target) not in pairs]
-    debt = read_dialog_debt(root)
-    if debt is None:
-        problems.append(f"no {DIALOG_DEBT_FILE}: the list of computing files that still show dialogs")
-    else:
-        problems += dialog_problems(root, debt)
+    problems += dialog_problems(root, DIALOG_DEBT)
     if args.links:
         if not os.path.isfile(args.links):
             problems.append(f"no link graph at {args.links}: configure the build again")
