@@ -1,7 +1,7 @@
 #pragma once
 // A run's ui::Talk that a test answers without any window or the dialogs facade: every
 // message is kept as the facade's scripted answerer keeps it, and answered from a queue, else
-// as that answerer answers (Yes to a question, OK to a message).
+// as that answerer answers (the first button).
 
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/talk.h"
@@ -19,7 +19,7 @@ public:
     ui::Talk talk() {
         ui::Talk t;
         t.show = [this](const QString& text, int flags, const QString& title) {
-            int result = (flags & 0x7) == ui::vbYesNo || (flags & 0x7) == ui::vbYesNoCancel ? ui::vbYes : ui::vbOK;
+            int result = ui::firstButton(flags);
             if (!answers_.empty()) {
                 result = answers_.front();
                 answers_.pop_front();

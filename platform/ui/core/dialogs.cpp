@@ -107,19 +107,21 @@ QString ScriptedAnswerer::lastMessage() const {
     return all.isEmpty() ? QString() : all.last();
 }
 
+int firstButton(int flags) {
+    switch (flags & 0x7) {
+    case vbAbortRetryIgnore: return vbAbort;
+    case vbYesNoCancel:
+    case vbYesNo: return vbYes;
+    case vbRetryCancel: return vbRetry;
+    default: return vbOK;
+    }
+}
+
 int ScriptedAnswerer::message(const QString& text, int flags, const QString& title) {
-    int result;
+    int result = firstButton(flags);
     if (!messages_.empty()) {
         result = messages_.front();
         messages_.pop_front();
-    } else {
-        switch (flags & 0x7) {
-        case vbAbortRetryIgnore: result = vbAbort; break;
-        case vbYesNoCancel:
-        case vbYesNo: result = vbYes; break;
-        case vbRetryCancel: result = vbRetry; break;
-        default: result = vbOK; break;
-        }
     }
     shown_.push_back({ShownDialog::Message, text, title, flags, QString::number(result)});
     return result;

@@ -83,6 +83,10 @@ void setDefaultAnswerer(Answerer* answerer);
 // A scripted answerer for tests: queued answers are taken in order; when the queue is empty
 // a message gets its first button (OK/Yes/Abort/Retry), an input is cancelled and file
 // dialogs return an empty path. Everything shown is recorded.
+// The answer of a message box's first button for its flags (Yes, Abort, Retry or OK): how a
+// scripted answer is given when none was queued.
+int firstButton(int flags);
+
 class ScriptedAnswerer : public Answerer {
 public:
     ScriptedAnswerer();                   // installs itself
