@@ -41,7 +41,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # reading the headers did, so they are left out there.
 PCH=ON
 if [ "$JOBS" -gt 4 ]; then PCH=OFF; fi
-if [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q "CMAKE_BUILD_TYPE:STRING=$BUILD_TYPE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+# (a build folder of another machine or of an earlier set-up is configured again to match)
+if [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q "CMAKE_BUILD_TYPE:STRING=$BUILD_TYPE" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null \
+   || ! grep -q "ZT_PCH:BOOL=$PCH" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DZT_WERROR=ON -DZT_PCH="$PCH"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
