@@ -66,11 +66,13 @@ QString checkedBook(int lines, QString* error) {
     if (QFileInfo::exists(path)) return path;
     const QString part = path + QStringLiteral(".part.xlsx");
     // the check exits with 3 when it has something to say; the book is written all the same
+    QFile::remove(part);   // a part an interrupted run left is no checked book
     QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || !QFileInfo::exists(part)) {
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
+        || (p.exitCode() != 0 && p.exitCode() != 3) || !QFileInfo::exists(part)) {
         *error = QStringLiteral("未能检查 ") + source;
         return {};
     }
