@@ -42,7 +42,6 @@ constexpr int kItemClearRows = 500;
 // The voucher lines read from the database and written into the sheet at a time.
 constexpr int kVoucherBlockRows = 8192;
 
-
 // How a column's text goes into its cell.
 enum class Kind { Plain, Code, Amount };
 

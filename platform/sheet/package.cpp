@@ -962,7 +962,6 @@ void Package::write(const QString& path, const FileStamp* expected) {
     for (int i = 0; i < order_.size(); ++i) {
         Deflated& d = done[std::size_t(i)];
         const QByteArray name = order_[i].toUtf8();
-
         const bool big = d.size >= 0xFFFFFFFFLL || d.storedSize >= 0xFFFFFFFFLL || offset >= 0xFFFFFFFFULL;
         QByteArray h;
         put32(h, 0x04034b50);

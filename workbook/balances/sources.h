@@ -1,7 +1,6 @@
 #pragma once
 // What the balance engines and the summary table add to the shared readers
-// (sheetlayout/readers): the sheets they read, the messages they leave in their reports, and
-// how a command shows those messages.
+// (sheetlayout/readers): the sheets they read and the messages they leave in their reports.
 
 #include "platform/sheet/model.h"
 #include "accounting/report.h"
