@@ -33,11 +33,9 @@ void setRequestAccount(ledgers::LedgerBuildRequest& request, const PaperAccount&
     request.accountCode = account.code;
 }
 
-QString auditLedgerAccount(const QString& code, const QString& name) { return PaperAccount{code, name}.text(); }
-
 AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request) {
     AuditLedgerFields f;
-    f.account = auditLedgerAccount(request.code, request.name);
+    f.account = PaperAccount{request.code, request.name}.text();
     f.format = request.format;
     f.multiColumnMode = request.multiColumnMode;
     f.startYear = f.endYear = request.auditYear;

@@ -59,8 +59,6 @@ struct AuditLedgerRequest {
     // the blocks kept from the run's earlier ledgers; null: read for this one
     ledgers::LedgerBlockCache* blocks = nullptr;
 };
-// The text of the requested account: the code, exactly ten blanks, the name.
-QString auditLedgerAccount(const QString& code, const QString& name);
 
 // The ledger request as the run leaves it in the program state (the ledger options of the
 // main window): requested, account, format, no auxiliary item, both years the audit year.

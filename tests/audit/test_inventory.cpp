@@ -401,7 +401,7 @@ TEST_F(Inventory, TheLedgersGoThroughTheRunsBuilder) {
         return ledgers::buildLedger(wb, q);
     };
     audit::fillPapersInventory(run);
-    EXPECT_EQ(asked, QStringList{audit::auditLedgerAccount(QStringLiteral("1405"), QStringLiteral("库存商品"))});
+    EXPECT_EQ(asked, QStringList{(audit::PaperAccount{QStringLiteral("1405"), QStringLiteral("库存商品")}.text())});
     EXPECT_TRUE(visible(QStringLiteral("ZI11-1")));
 }
 
