@@ -1,5 +1,6 @@
 #include "workbook/check/voucherblock.h"
 
+#include "platform/sheet/dates.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
@@ -12,7 +13,8 @@ namespace check {
 using sheet::CellValue;
 
 VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how, std::vector<int> only)
-    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()), only_(std::move(only)) {
+    : ws_(&ws), columns_(lastColumn), how_(how), date1904_(ws.Parent()->Date1904()), rows_(ws.UsedRange().RowsCount()),
+      only_(std::move(only)) {
     if (only_.empty()) return;
     place_.assign(std::size_t(std::max(columns_, 0)) + 1, -1);
     std::vector<int> fetched;
@@ -75,11 +77,28 @@ bool VoucherBlock::dateOf(const VoucherSlice& s, int row, int column) const {
     return at >= 0 && s.columns[std::size_t(at)].isDate(row, 1);
 }
 
-const CellValue& VoucherBlock::ref(int row, int column) const {
-    static const CellValue empty;
-    if (column < 1 || column > columns_) return empty;
+const sheet::Cell* VoucherBlock::storedCell(const sheet::Row* row, int column) const {
+    if (!row || column < 1 || column > columns_) return nullptr;
+    if (!place_.empty() && place_[std::size_t(column)] < 0) return nullptr;
+    return row->find(column);
+}
+
+// As a block of the range's values holds it: a number in a date format as a date.
+CellValue VoucherBlock::storedValue(const sheet::Cell* cell) const {
+    if (!cell) return CellValue();
+    if (storedDate(cell)) return CellValue::number(sheet::serialToVbDate(cell->num, date1904_));
+    return ws_->valueOf(*cell);
+}
+
+bool VoucherBlock::storedDate(const sheet::Cell* cell) const {
+    return cell && cell->type == sheet::CellType::Number && ws_->styles().isDateStyle(cell->style);
+}
+
+CellValue VoucherBlock::ref(int row, int column) const {
+    if (column < 1 || column > columns_ || row < 1 || row > rows_) return CellValue();
+    if (how_ == Read::AsStored) return storedValue(storedCell(ws_->cells.row(row), column));
     const VoucherSlice* s = slice(row);
-    return s ? cellOf(*s, (row - 1) % kSlice + 1, column) : empty;
+    return s ? cellOf(*s, (row - 1) % kSlice + 1, column) : CellValue();
 }
 
 CellValue VoucherBlock::at(int row, int column) const { return ref(row, column); }
@@ -87,20 +106,25 @@ CellValue VoucherBlock::at(int row, int column) const { return ref(row, column);
 VoucherBlock::Line VoucherBlock::line(int row) const {
     Line l;
     l.owner_ = this;
-    l.slice_ = slice(row);
+    if (how_ == Read::AsStored) l.stored_ = row >= 1 && row <= rows_ ? ws_->cells.row(row) : nullptr;
+    else l.slice_ = slice(row);
     l.row_ = (row - 1) % kSlice + 1;
     return l;
 }
 
-const CellValue& VoucherBlock::Line::operator()(int column) const {
-    static const CellValue empty;
-    return slice_ ? owner_->cellOf(*slice_, row_, column) : empty;
+CellValue VoucherBlock::Line::operator()(int column) const {
+    if (stored_) return owner_->storedValue(owner_->storedCell(stored_, column));
+    return slice_ ? owner_->cellOf(*slice_, row_, column) : CellValue();
 }
 
-bool VoucherBlock::Line::isDate(int column) const { return slice_ && owner_->dateOf(*slice_, row_, column); }
+bool VoucherBlock::Line::isDate(int column) const {
+    if (stored_) return owner_->storedDate(owner_->storedCell(stored_, column));
+    return slice_ && owner_->dateOf(*slice_, row_, column);
+}
 
 bool VoucherBlock::isDate(int row, int column) const {
-    if (column < 1 || column > columns_) return false;
+    if (column < 1 || column > columns_ || row < 1 || row > rows_) return false;
+    if (how_ == Read::AsStored) return storedDate(storedCell(ws_->cells.row(row), column));
     const VoucherSlice* s = slice(row);
     return s && dateOf(*s, (row - 1) % kSlice + 1, column);
 }
@@ -110,7 +134,7 @@ QString VoucherBlock::text(int row, int column) const { return layout::cellText(
 bool VoucherBlock::blank(int row, int column) const { return layout::isBlank(ref(row, column)); }
 
 bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
-    const CellValue& v = ref(row, layout::vcDate);
+    const CellValue v = ref(row, layout::vcDate);
     if (v.isNumber()) {
         const double day = std::floor(v.asNumber());
         if (day >= 0 && day < 1e7) {

@@ -1,8 +1,10 @@
 #pragma once
 // 凭证表 as the voucher steps read it: the block of its used rows, with the voucher rule of
-// column U (same month, same voucher number) on it. The block is fetched in slices of rows as
-// the steps walk it, so a sheet of a few hundred thousand lines never sits in memory at once;
-// a step that changes cells does so after its reading is done.
+// column U (same month, same voucher number) on it. Values as stored are read from the sheet's
+// own cells when asked for (a copy of a million lines would cost more than the tests); values
+// as displayed are fetched in slices of rows as the steps walk it, so a sheet of a few hundred
+// thousand lines never sits in memory at once. A step that changes values does so after its
+// reading is done.
 
 #include "platform/sheet/model.h"
 
@@ -32,17 +34,19 @@ public:
     int rows() const { return rows_; }
     // Beyond the block (a row below it, a column right of it) a cell reads as empty.
     sheet::CellValue at(int row, int column) const;
-    // The same without a copy; the reference holds until a row of another slice is read.
-    const sheet::CellValue& ref(int row, int column) const;
-    // One row's cells, for tests that read many of them; valid as ref() is.
+    // The same; kept for the tests' reads of a cell they test more than once.
+    sheet::CellValue ref(int row, int column) const;
+    // One row's cells, for tests that read many of them; valid until the sheet or (as
+    // displayed) a row of another slice is read.
     class Line {
     public:
-        const sheet::CellValue& operator()(int column) const;
+        sheet::CellValue operator()(int column) const;
         bool isDate(int column) const;
     private:
         friend class VoucherBlock;
         const VoucherBlock* owner_ = nullptr;
         const VoucherSlice* slice_ = nullptr;
+        const sheet::Row* stored_ = nullptr;   // as stored: the sheet's row
         int row_ = 0;
     };
     Line line(int row) const;
@@ -63,12 +67,18 @@ public:
 private:
     static constexpr int kSlice = 4096;   // rows per slice
     const VoucherSlice* slice(int row) const;
+    // As stored: the sheet's cell of a row and column inside the block (null for none or one
+    // not asked for), its value and whether it is a date.
+    const sheet::Cell* storedCell(const sheet::Row* row, int column) const;
+    sheet::CellValue storedValue(const sheet::Cell* cell) const;
+    bool storedDate(const sheet::Cell* cell) const;
     // The cell of a slice's row (1..kSlice); empty for a column not fetched.
     const sheet::CellValue& cellOf(const VoucherSlice& s, int row, int column) const;
     bool dateOf(const VoucherSlice& s, int row, int column) const;
     sheet::Worksheet* ws_;
     int columns_;
     Read how_;
+    bool date1904_ = false;
     int rows_ = 0;
     std::vector<int> only_;
     // with `only`: each column's place among a slice's columns, -1 for one not fetched
