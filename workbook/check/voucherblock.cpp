@@ -80,6 +80,9 @@ bool VoucherBlock::dateOf(const VoucherSlice& s, int row, int column) const {
 const sheet::Cell* VoucherBlock::storedCell(const sheet::Row* row, int column) const {
     if (!row || column < 1 || column > columns_) return nullptr;
     if (!place_.empty() && place_[std::size_t(column)] < 0) return nullptr;
+    // a line with every cell from A on (as the format repair leaves it) holds column c at c - 1
+    const sheet::CellVec& cells = row->cells;
+    if (std::size_t(column) <= cells.size() && cells[std::size_t(column) - 1].col == column) return &cells[std::size_t(column) - 1];
     return row->find(column);
 }
 

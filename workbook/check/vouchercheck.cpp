@@ -275,12 +275,20 @@ private:
         }
     }
 
-    // Whether the code is a leaf account's; number codes are looked up once per number.
-    bool isLeaf(const CellValue& code) {
-        if (!code.isNumber()) return leaves_.contains(readers::codeKey(code));
+    // Whether the code is a leaf account's.
+    bool isLeaf(const CellValue& code) { return leafOf(code) != nullptr; }
+
+    // The leaf account of the code, null for none; number codes are looked up once per number
+    // (the leaves are all read before the lines, so what is kept stays where it is).
+    const Leaf* leafOf(const CellValue& code) {
+        auto find = [&]() -> const Leaf* {
+            const auto it = leaves_.constFind(readers::codeKey(code));
+            return it == leaves_.constEnd() ? nullptr : &*it;
+        };
+        if (!code.isNumber()) return find();
         const auto it = leafNumbers_.constFind(code.asNumber());
         if (it != leafNumbers_.constEnd()) return *it;
-        return *leafNumbers_.insert(code.asNumber(), leaves_.contains(readers::codeKey(code)));
+        return *leafNumbers_.insert(code.asNumber(), find());
     }
 
     // The value of the amount's leading number, rounded to cents, as VB's Val of its text; none
@@ -339,8 +347,8 @@ private:
     // A line of an auxiliary account needs an item, unless its voucher closes the year's
     // profit (a 本年利润 line above or below it in the same voucher).
     void itemTest(int r) {
-        const auto it = leaves_.constFind(readers::codeKey(block_.at(r, L::vcCode)));
-        if (it == leaves_.constEnd() || it->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
+        const Leaf* leaf = leafOf(block_.at(r, L::vcCode));
+        if (!leaf || leaf->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
         for (int step : {-1, 1}) {
             for (int k = r + step; std::abs(k - r) <= kItemScan && block_.sameVoucher(k, r); k += step)
                 if (block_.text(k, L::vcName) == kProfitAccount) return;
@@ -469,7 +477,7 @@ private:
     VoucherBlock block_;
     int last_ = L::kHeaderRow;
     bool tidyDue_ = false;
-    QHash<double, bool> leafNumbers_;
+    QHash<double, const Leaf*> leafNumbers_;
     QHash<QString, Leaf> leaves_;
 };
 
