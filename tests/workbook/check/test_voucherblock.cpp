@@ -79,3 +79,47 @@ TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
         }
     }
 }
+
+// Read as stored, every kind of cell reads as the range's block of values holds it: dates of
+// a 1904 book converted, errors, truth values, empty text, rows with gaps and rows with every
+// cell from A on, and nothing past the used rows or the last column.
+TEST_F(VoucherBlockTest, StoredReadsMatchTheValuesOfTheRange) {
+    Book book;
+    book.wb->setDate1904(true);
+    sheet::Worksheet& ws = book.vouchers();
+    ws.Cells(3, 1).setValue(num(45000));
+    ws.Cells(3, 1).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    ws.Cells(3, 2).setValue(txt(QStringLiteral("记-1")));
+    ws.Cells(3, 6).setValue(sheet::CellValue::error(sheet::ErrorCode::Value));
+    ws.Cells(4, 3).setValue(sheet::CellValue::boolean(true));
+    ws.Cells(4, 5).setValue(txt(QString()));
+    for (int c = 1; c <= 9; ++c) ws.Cells(5, c).setValue(num(c * 1.5));   // every cell from A on
+    ws.Cells(5, 4).setNumberFormat(QStringLiteral("yyyy/m/d"));
+    ws.Cells(7, 2).setValue(num(12.25));
+    ws.Cells(7, 2).Interior().setColor(255);   // a look only: the value stays
+    ws.Cells(7, 1).Interior().setColor(255);   // a cell with a look and no value
+
+    const int used = ws.UsedRange().RowsCount();
+    const sheet::Block want = sheet::Range(&ws, sheet::Area{1, 1, used, 7}).Values();
+    for (const std::vector<int>& only : {std::vector<int>{}, std::vector<int>{1, 4, 6}}) {
+        SCOPED_TRACE(only.size());
+        const VoucherBlock block(ws, 7, VoucherBlock::Read::AsStored, only);
+        auto asked = [&](int c) { return only.empty() || std::count(only.begin(), only.end(), c) > 0; };
+        int differ = 0;
+        for (int r = 0; r <= used + 2; ++r) {
+            const VoucherBlock::Line line = block.line(r);
+            for (int c = 0; c <= 9; ++c) {
+                const bool inside = r >= 1 && r <= used && c >= 1 && c <= 7 && asked(c);
+                const CellValue v = inside ? want(r, c) : CellValue();
+                const bool date = inside && want.isDate(r, c);
+                differ += !(block.at(r, c) == v) || !(line(c) == v) || block.isDate(r, c) != date || line.isDate(c) != date;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+    // the 1904 serial read as the day it shows
+    const VoucherBlock block(ws, 7);
+    ASSERT_TRUE(block.isDate(3, 1));
+    EXPECT_EQ(block.at(3, 1), want(3, 1));
+    EXPECT_NE(block.at(3, 1), num(45000));
+}
