@@ -7,6 +7,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/openbook.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -34,11 +35,18 @@ int toDatabaseCommand(const QStringList& args) {
         return 1;
     }
     convert::Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opening = 0;
     const bool opened = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(file);
+        opening = clock.restart();
         outcome = convert::convertWorkbook(*wb, app::state().params.g_accountingSystem, out);
     });
     if (!opened) return 1;
+    if (qEnvironmentVariableIsSet("BOOKTOOL_TIMING"))
+        std::fprintf(stderr, "打开：%lld ms\n转换：%lld ms（读 %lld，派生 %lld，检查 %lld，写 %lld）\n", opening, clock.elapsed(),
+                     outcome.times.read, outcome.times.derive, outcome.times.check, outcome.times.write);
     if (!outcome.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
         return 1;

@@ -82,55 +82,57 @@ int vouchersCommand(const QStringList& args) {
         const bool asLines = kind == vouchers::ListKind::Full;
         std::vector<QStringList>& rows = list.rows;
         const int count = asLines ? full.lines.size() : int(rows.size());
-        const std::vector<int>& bands = asLines ? full.bands : list.bands;
-        std::vector<bool> banded(std::size_t(count) + 1, false);
-        for (int r : bands)
-            if (r >= 1 && r <= count) banded[std::size_t(r)] = true;
-        // The lines go out in large writes: a million lines are a million small ones otherwise.
-        QString text;
-        QByteArray pending;
-        for (int i = 0; i < count; ++i) {
-            if (asLines) full.lines.joinTo(i, QLatin1Char('\t'), &text);
-            else text = rows[std::size_t(i)].join(QLatin1Char('\t'));
-            const QByteArray bytes = text.toLocal8Bit();
-            // as printf's %s: a text ends at a NUL
-            const qsizetype nul = bytes.indexOf('\0');
-            pending.append(nul < 0 ? bytes : bytes.left(nul));
-            pending.append(banded[std::size_t(i) + 1] ? "\t#\n" : "\t\n");
-            if (pending.size() >= (1 << 20)) {
-                std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
-                pending.clear();
+        // An export's result is the file: the list goes to stdout only when nothing is exported.
+        if (out.isEmpty()) {
+            const std::vector<int>& bands = asLines ? full.bands : list.bands;
+            std::vector<bool> banded(std::size_t(count) + 1, false);
+            for (int r : bands)
+                if (r >= 1 && r <= count) banded[std::size_t(r)] = true;
+            // The lines go out in large writes: a million lines are a million small ones otherwise.
+            QString text;
+            QByteArray pending;
+            for (int i = 0; i < count; ++i) {
+                if (asLines) full.lines.joinTo(i, QLatin1Char('\t'), &text);
+                else text = rows[std::size_t(i)].join(QLatin1Char('\t'));
+                const QByteArray bytes = text.toLocal8Bit();
+                // as printf's %s: a text ends at a NUL
+                const qsizetype nul = bytes.indexOf('\0');
+                pending.append(nul < 0 ? bytes : bytes.left(nul));
+                pending.append(banded[std::size_t(i) + 1] ? "\t#\n" : "\t\n");
+                if (pending.size() >= (1 << 20)) {
+                    std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+                    pending.clear();
+                }
             }
+            std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
+            std::fflush(stdout);
+            if (timing()) std::fprintf(stderr, "打印：%lld ms\n", timer.elapsed());
+            return 0;
         }
-        std::fwrite(pending.constData(), 1, std::size_t(pending.size()), stdout);
-        std::fflush(stdout);
-        if (timing()) std::fprintf(stderr, "打印：%lld ms\n", timer.elapsed());
-        if (!out.isEmpty()) {
-            const QStringList head = header();
-            timer.restart();
-            QString error;
-            const bool exported = vouchers::exportRows(
-                *wb, count + 1,
-                [&](int r, int c) {
-                    if (r == 0) return head.value(c);
-                    if (!asLines) return rows[std::size_t(r - 1)].value(c);
-                    // the lines outlive the write, and the sheet copies the text: none is made
-                    const QStringView v = full.lines.view(r - 1, c);
-                    return QString::fromRawData(reinterpret_cast<const QChar*>(v.data()), v.size());
-                },
-                &error);
-            if (!exported) {
-                std::fprintf(stderr, "%s\n", qPrintable(error));
-                return 1;
-            }
-            if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
-            rows = {};              // the sheet holds the texts now
-            // the kept lines stay to the end: the cells were handed their texts without a copy
-            timer.restart();
-            wb->SaveAs(out);
-            if (timing()) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
-            std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
+        const QStringList head = header();
+        timer.restart();
+        QString error;
+        const bool exported = vouchers::exportRows(
+            *wb, count + 1,
+            [&](int r, int c) {
+                if (r == 0) return head.value(c);
+                if (!asLines) return rows[std::size_t(r - 1)].value(c);
+                // the lines outlive the write, and the sheet copies the text: none is made
+                const QStringView v = full.lines.view(r - 1, c);
+                return QString::fromRawData(reinterpret_cast<const QChar*>(v.data()), v.size());
+            },
+            &error);
+        if (!exported) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
         }
+        if (timing()) std::fprintf(stderr, "导出：%lld ms\n", timer.elapsed());
+        rows = {};              // the sheet holds the texts now
+        // the kept lines stay to the end: the cells were handed their texts without a copy
+        timer.restart();
+        wb->SaveAs(out);
+        if (timing()) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
+        std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         return 0;
     } catch (const vouchers::VoucherListError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -81,13 +81,14 @@ TEST(VoucherListSample, Booktool) {
         return QString::fromUtf8(p.readAllStandardOutput());
     };
     int code = 0;
-    const QStringList lines = run({QStringLiteral("vouchers"), samplePath(), QStringLiteral("--lines"), QStringLiteral("管理费用"),
-                                   QStringLiteral("--export"), out},
-                                  &code)
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList filter = {QStringLiteral("vouchers"), samplePath(), QStringLiteral("--lines"), QStringLiteral("管理费用")};
+    const QStringList lines = run(filter, &code).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(code, 0);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1\t2025-")));
+    // an export's result is the file: the list is not printed as well
+    EXPECT_EQ(run(filter + QStringList{QStringLiteral("--export"), out}, &code), QString());
+    EXPECT_EQ(code, 0);
     sheet::Workbook* wb = app::spreadsheetApplication().Open(out);
     sheet::Worksheet* ws = wb->Sheets(wb->SheetCount());
     EXPECT_EQ(ws->UsedRange().RowsCount(), lines.size() + 1);
