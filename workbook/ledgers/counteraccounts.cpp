@@ -165,6 +165,13 @@ sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index,
     const int last = lines.rows();
     const QString ownName = index.levelOneName(code);
     sheet::Block column(last - kFirstEntryRow + 1, 1);
+    // per code: whether it is the ledger's account or under it (-1: not asked yet)
+    std::vector<signed char> ofAccount(std::size_t(index.codeCount()), -1);
+    auto isOfAccount = [&](int code) {
+        signed char& known = ofAccount[std::size_t(code)];
+        if (known < 0) known = index.levels(code).contains(accountKey) ? 1 : 0;
+        return known == 1;
+    };
     for (int r = kFirstEntryRow; r <= last; ++r) {
         const CounterIndex::Key key = lineKey(lines, r);
         if (key.number.isEmpty()) {
@@ -179,7 +186,7 @@ sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index,
         auto pick = [&](bool otherSide) {
             QStringList picked;
             for (const CounterIndex::Line& s : *voucher) {
-                if (s.levelOne < 0 || index.levels(s.code).contains(accountKey)) continue;
+                if (s.levelOne < 0 || isOfAccount(s.code)) continue;
                 const bool wanted = otherSide ? (debitLine ? s.credit : s.debit) : (debitLine ? s.debit : s.credit);
                 if (wanted) addDistinct(picked, index.name(s.levelOne));
             }

@@ -57,6 +57,7 @@ public:
     const QString& name(int levelOne) const { return names_[levelOne]; }
     // The level keys of a line's code, the ledger's account among them or not.
     const QStringList& levels(int code) const { return levels_[std::size_t(code)]; }
+    int codeCount() const { return int(levels_.size()); }
     // The level-1 name of an account code.
     QString levelOneName(const QString& code) const;
 private:
