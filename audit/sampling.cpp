@@ -467,10 +467,17 @@ SampleResult sampleLedgerValues(const sheet::Block& values, const SampleRequest&
     }
     const int lastRow = std::max(values.rows(), 8);
     const int counter = counterAccountColumn(values);
-    // the block the sheet's sample reads: A1 to the last row, at least to I
-    sheet::Block ledger(lastRow, std::max(int(kColumnI), counter));
-    for (int r = 1; r <= ledger.rows(); ++r)
-        for (int c = 1; c <= ledger.cols(); ++c) ledger(r, c) = valueAt(values, r, c);
+    // the block the sheet's sample reads: A1 to the last row, at least to I; the values
+    // themselves when they reach that far (the sample reads no column right of the counter
+    // account or I)
+    const int columns = std::max(int(kColumnI), counter);
+    sheet::Block reshaped;
+    if (values.rows() != lastRow || values.cols() < columns) {
+        reshaped = sheet::Block(lastRow, columns);
+        for (int r = 1; r <= reshaped.rows(); ++r)
+            for (int c = 1; c <= reshaped.cols(); ++c) reshaped(r, c) = valueAt(values, r, c);
+    }
+    const sheet::Block& ledger = reshaped.rows() > 0 ? reshaped : values;
     if (std::optional<QString> fault = checkThreeColumnLedger(ledger)) {
         result.end = SampleEnd::Stopped;
         result.stop = *fault;

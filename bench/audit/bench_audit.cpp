@@ -2,7 +2,8 @@
 // system 0) with the 科目余额表 of its year: each family's run with the paper procedures built
 // so far (goal: a family with its procedures under 5 s; the run's own part under 0.3 s), the
 // equity and expense families at 1,000,000 lines beside, and the expenses' monthly analysis
-// alone. "Smoke" runs it on a small book.
+// alone. "Smoke" runs it on a small book. BalanceRun is the floor beside them: the 科目余额表
+// of the same book (goal: a family's run within twice it).
 // The creditor schedules: accounts payable's tables on 1,000 creditors (growth, formulas
 // filled down, the schedule written), the ledger left out (goal: under 0.5 s).
 
@@ -92,6 +93,19 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines,
     st.counters["rows"] = rows;
 }
 
+// The floor of a family's run: the 科目余额表 of the same book, the run every family starts from.
+void balanceRun(benchmark::State& st, int lines) {
+    attachBook(2000, lines);
+    ui::ScriptedAnswerer answers;
+    for (auto _ : st)
+        if (!balances::runAccountBalanceTable(app::state())) {
+            st.SkipWithError("no 科目余额表");
+            return;
+        }
+}
+void BM_BalanceRun(benchmark::State& st) { balanceRun(st, 200000); }
+void BM_BalanceRunMillion(benchmark::State& st) { balanceRun(st, 1000000); }
+
 void BM_CurrentAssets(benchmark::State& st) { runFamily(st, QStringLiteral("01"), 2000, 200000); }
 void BM_NonCurrentAssets(benchmark::State& st) { runFamily(st, QStringLiteral("02"), 2000, 200000); }
 void BM_CurrentLiabilities(benchmark::State& st) { runFamily(st, QStringLiteral("03"), 2000, 200000); }
@@ -180,11 +194,13 @@ void BM_SmokeInventory(benchmark::State& st) { runFamily(st, QStringLiteral("01"
 
 } // namespace
 
+BENCHMARK(BM_BalanceRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentAssets)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NonCurrentAssets)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CurrentLiabilities)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Equity)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OtherProfitAndLoss)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BalanceRunMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_NonCurrentAssetsMillion)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FixedAssetPapers)->Unit(benchmark::kMillisecond)->Iterations(5);

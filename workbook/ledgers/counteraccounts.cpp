@@ -72,45 +72,55 @@ LedgerBlockCache* sharedSourceOf(sheet::Workbook& wb) {
 
 } // namespace
 
-QString CounterIndex::voucherKey(int yearMonth, const QString& number) { return QString::number(yearMonth) + QLatin1Char('|') + number; }
-
 CounterIndex::CounterIndex(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, const QString& codeStructure,
-                           const QSet<QString>* wanted)
+                           const QSet<Key>* wanted)
     : levelDigits_(accounting::codeStructureTables(codeStructure.isEmpty() ? accounting::kDefaultCodeStructure : codeStructure).levelDigits) {
     readers::forEachChartAccount(chart, readers::ChartOpenings::None, [&](const readers::ChartAccount& a) {
         chartNames_.insert(a.key, a.name);
         return true;
     });
     readers::Rollup rollup(levelDigits_);
-    QHash<QString, int> nameIndex, codeIndex;
+    QHash<QString, int> nameIndex;
+    // per code of the rollup (its slot): the level-1 name's place in names_, looked up once
+    std::vector<int> levelOneOf;
+    // a voucher's lines stand together, so the lines after its first skip the hash
+    std::vector<Line>* current = nullptr;
+    Key currentKey;
     readers::forEachVoucherLine(vouchers, rollup, readers::LineAmounts::None, [](int, int) { return true; }, [&](const readers::VoucherLine& line) {
-        const QString key = voucherKey(line.year * 100 + line.month, numberText(vouchers.at(line.row, layout::vcNumber)));
+        Key key{line.year * 100 + line.month, numberText(vouchers.at(line.row, layout::vcNumber))};
         if (wanted && !wanted->contains(key)) return 0;
-        Line l;
-        const QString name = line.code->levels.isEmpty() ? QString() : chartNames_.value(line.code->levels.constLast());
-        if (!name.isEmpty()) {
-            auto k = nameIndex.find(name);
-            if (k == nameIndex.end()) {
-                k = nameIndex.insert(name, int(names_.size()));
-                names_ << name;
+        readers::Rollup::Entry& code = *line.code;
+        if (code.slot < 0) {
+            code.slot = int(levels_.size());
+            levels_.push_back(code.levels);
+            int levelOne = -1;
+            const QString name = code.levels.isEmpty() ? QString() : chartNames_.value(code.levels.constLast());
+            if (!name.isEmpty()) {
+                auto k = nameIndex.find(name);
+                if (k == nameIndex.end()) {
+                    k = nameIndex.insert(name, int(names_.size()));
+                    names_ << name;
+                }
+                levelOne = *k;
             }
-            l.levelOne = *k;
+            levelOneOf.push_back(levelOne);
         }
-        auto c = codeIndex.find(line.code->own);
-        if (c == codeIndex.end()) {
-            c = codeIndex.insert(line.code->own, int(levels_.size()));
-            levels_.push_back(line.code->levels);
-        }
-        l.code = *c;
+        Line l;
+        l.code = code.slot;
+        l.levelOne = levelOneOf[std::size_t(code.slot)];
         double dr = 0, cr = 0;
         l.debit = readers::cellNumber(vouchers.at(line.row, layout::vcDebit), &dr) && dr != 0;
         l.credit = readers::cellNumber(vouchers.at(line.row, layout::vcCredit), &cr) && cr != 0;
-        vouchers_[key].push_back(std::move(l));
+        if (!current || !(key == currentKey)) {
+            current = &vouchers_[key];
+            currentKey = std::move(key);
+        }
+        current->push_back(l);
         return 0;
     });
 }
 
-const std::vector<CounterIndex::Line>* CounterIndex::linesOf(const QString& key) const {
+const std::vector<CounterIndex::Line>* CounterIndex::linesOf(const Key& key) const {
     const auto it = vouchers_.constFind(key);
     return it == vouchers_.constEnd() ? nullptr : &*it;
 }
@@ -136,10 +146,11 @@ SharedCounterSource::~SharedCounterSource() {
 
 namespace {
 
-// The voucher a ledger line names; empty when it has no 凭证号.
-QString lineKey(const sheet::Block& lines, int r) {
-    const QString number = numberText(lines(r, kLedgerNumberColumn));
-    return number.isEmpty() ? QString() : CounterIndex::voucherKey(ledgerMonth(lines(r, 1)), number);
+// The voucher a ledger line names; its number is empty when the line has no 凭证号.
+CounterIndex::Key lineKey(const sheet::Block& lines, int r) {
+    CounterIndex::Key key{0, numberText(lines(r, kLedgerNumberColumn))};
+    if (!key.number.isEmpty()) key.yearMonth = ledgerMonth(lines(r, 1));
+    return key;
 }
 
 // The account key of the ledger's heading (A3); false when none reads.
@@ -154,9 +165,16 @@ sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index,
     const int last = lines.rows();
     const QString ownName = index.levelOneName(code);
     sheet::Block column(last - kFirstEntryRow + 1, 1);
+    // per code: whether it is the ledger's account or under it (-1: not asked yet)
+    std::vector<signed char> ofAccount(std::size_t(index.codeCount()), -1);
+    auto isOfAccount = [&](int code) {
+        signed char& known = ofAccount[std::size_t(code)];
+        if (known < 0) known = index.levels(code).contains(accountKey) ? 1 : 0;
+        return known == 1;
+    };
     for (int r = kFirstEntryRow; r <= last; ++r) {
-        const QString key = lineKey(lines, r);
-        if (key.isEmpty()) {
+        const CounterIndex::Key key = lineKey(lines, r);
+        if (key.number.isEmpty()) {
             column(r - kFirstEntryRow + 1, 1) = lines(r, kCounterColumn);
             continue;
         }
@@ -168,7 +186,7 @@ sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index,
         auto pick = [&](bool otherSide) {
             QStringList picked;
             for (const CounterIndex::Line& s : *voucher) {
-                if (s.levelOne < 0 || index.levels(s.code).contains(accountKey)) continue;
+                if (s.levelOne < 0 || isOfAccount(s.code)) continue;
                 const bool wanted = otherSide ? (debitLine ? s.credit : s.debit) : (debitLine ? s.debit : s.credit);
                 if (wanted) addDistinct(picked, index.name(s.levelOne));
             }
@@ -211,9 +229,9 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, L
     const CounterIndex* index = shared ? shared->counterIndexFor(wb, structure) : nullptr;
     std::optional<CounterIndex> own;
     if (!index) {
-        QSet<QString> wanted;
+        QSet<CounterIndex::Key> wanted;
         for (int r = kFirstEntryRow; r <= last; ++r)
-            if (const QString key = lineKey(lines, r); !key.isEmpty()) wanted.insert(key);
+            if (CounterIndex::Key key = lineKey(lines, r); !key.number.isEmpty()) wanted.insert(std::move(key));
         own.emplace(readers::SheetColumns(*chartSheet, readers::chartColumns(readers::ChartOpenings::None)),
                     readers::voucherColumns(*voucherSheet, {layout::vcNumber, layout::vcCode, layout::vcDebit, layout::vcCredit}), structure,
                     &wanted);

@@ -42,15 +42,22 @@ public:
         int code = 0;          // into levels()
         bool debit = false, credit = false;
     };
-    // Every voucher, or those of `wanted` (keys of voucherKey) only.
+    // A voucher: its month as year * 100 + month and its 凭证号.
+    struct Key {
+        int yearMonth = 0;
+        QString number;
+        bool operator==(const Key& o) const { return yearMonth == o.yearMonth && number == o.number; }
+        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.yearMonth, k.number); }
+    };
+    // Every voucher, or those of `wanted` only.
     CounterIndex(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers, const QString& codeStructure,
-                 const QSet<QString>* wanted = nullptr);
-    static QString voucherKey(int yearMonth, const QString& number);
+                 const QSet<Key>* wanted = nullptr);
     // The lines of a voucher; null when it has none.
-    const std::vector<Line>* linesOf(const QString& key) const;
+    const std::vector<Line>* linesOf(const Key& key) const;
     const QString& name(int levelOne) const { return names_[levelOne]; }
     // The level keys of a line's code, the ledger's account among them or not.
     const QStringList& levels(int code) const { return levels_[std::size_t(code)]; }
+    int codeCount() const { return int(levels_.size()); }
     // The level-1 name of an account code.
     QString levelOneName(const QString& code) const;
 private:
@@ -58,7 +65,7 @@ private:
     QHash<QString, QString> chartNames_;   // by account key
     QStringList names_;
     std::vector<QStringList> levels_;      // one per code, the lines keep its place
-    QHash<QString, std::vector<Line>> vouchers_;
+    QHash<Key, std::vector<Line>> vouchers_;
 };
 
 // Fills column I of `ledger` (明细账 of the account-set workbook `wb`) from row 6: for each line

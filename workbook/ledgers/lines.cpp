@@ -327,7 +327,9 @@ public:
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
             vb::DateValue date;
             try {
-                date = layout::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
+                bool isDate = false;
+                const CellValue dateCell = v.at(r, L::vcDate, &isDate);   // one look-up for the value and its date style
+                date = layout::cellDate(dateCell, isDate, QString());
             } catch (const std::exception&) {
                 stop(readers::badCellMessage(v, {r, L::vcDate}));
             }

@@ -10,6 +10,7 @@
 #include "platform/sheetwindow/sheetview.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
+#include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/ui/handlers.h"
 
@@ -136,6 +137,32 @@ TEST_F(CounterAccounts, AVoucherNotFoundLeavesItsCellEmpty) {
     EXPECT_EQ(fill.stop, QString());
     EXPECT_EQ(fill.lines, 1);
     EXPECT_EQ(cellText(ws, line, 9), QString());
+}
+
+// A voucher whose lines stand apart in 凭证表, another voucher between them, is one voucher:
+// on the sheet (the vouchers the ledger names) and on values in memory (every voucher).
+TEST_F(CounterAccounts, AVouchersLinesApartInTheSheetAreOneVoucher) {
+    book->line({2024, 1, 2, QStringLiteral("100201"), {}, 100.0, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("100202"), 60.0, {}, QStringLiteral("记-2")});
+    book->line({2024, 1, 2, QStringLiteral("1122"), {}, 60.0, QStringLiteral("记-2")});
+    book->line({2024, 1, 2, QStringLiteral("1001"), 100.0, {}, QStringLiteral("记-1")});
+    book->line({2024, 1, 2, QStringLiteral("6602"), 30.0, {}, QStringLiteral("记-2")});
+    book->line({2024, 1, 2, QStringLiteral("1122"), {}, 30.0, QStringLiteral("记-2")});
+    const QStringList expected = {QStringLiteral("记-1:库存现金"), QStringLiteral("记-2:应收账款")};
+    sheet::Worksheet& ws = build();
+    const ledgers::CounterFill fill = ledgers::fillCounterAccounts(*book->wb, ws);
+    EXPECT_EQ(fill.stop, QString());
+    EXPECT_EQ(counterColumn(ws), expected);
+
+    sheet::Worksheet& again = build();
+    const sheet::Area used = again.UsedRange().area();
+    sheet::Block values = again.RangeOf(again.Cells(1, 1), again.Cells(used.r2, std::max(used.c2, 9))).Values();
+    ledgers::LedgerBlockCache cache;
+    EXPECT_EQ(ledgers::fillCounterAccounts(*book->wb, values, cache).stop, QString());
+    QStringList inMemory;
+    for (int r = 6; r <= values.rows(); ++r)
+        if (values(r, 3).isText()) inMemory << values(r, 3).asText() + QLatin1Char(':') + (values(r, 9).isText() ? values(r, 9).asText() : QString());
+    EXPECT_EQ(inMemory, expected);
 }
 
 TEST_F(CounterAccounts, AClickOnI4InTheSheetWindowFillsTheColumn) {
