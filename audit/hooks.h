@@ -8,7 +8,8 @@
 namespace audit {
 
 struct Hooks {
-    // The progress window: shown modeless, its line written, hidden.
+    // The progress window: shown modeless, its line written (the paper runs' talk's progress),
+    // hidden.
     std::function<void()> showProgress;
     std::function<void(const QString&)> progressText;
     std::function<void()> hideProgress;

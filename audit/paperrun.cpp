@@ -11,6 +11,12 @@
 
 namespace audit {
 
+bool askUser(const ui::Talk& talk, const QString& text) {
+    return talk.ask(text, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示"));
+}
+
+void tellUser(const ui::Talk& talk, const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
+
 QString failureCause(const std::exception& e) {
     if (const auto* p = dynamic_cast<const PaperFailure*>(&e)) return p->message();
     if (const auto* s = dynamic_cast<const sheet::SheetError*>(&e)) return s->message();

@@ -10,6 +10,7 @@
 #include "audit/randomsource.h"
 #include "common/amount.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/core/talk.h"
 #include "platform/vb/dictionary.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/builder.h"
@@ -65,6 +66,10 @@ private:
 // Why a step failed, as a message shows it: a PaperFailure's or a sheet or VB error's own text.
 QString failureCause(const std::exception& e);
 
+// A run's question, 是/否 titled 提示 (true for 是), and its message, OK only and system-modal.
+bool askUser(const ui::Talk& talk, const QString& text);
+void tellUser(const ui::Talk& talk, const QString& text);
+
 struct PaperRun {
     sheet::Application* application = nullptr;   // the spreadsheet holding both workbooks
     sheet::Workbook* accountWorkbook = nullptr;   // the account set: 科目余额表, 明细账
@@ -92,19 +97,17 @@ struct PaperRun {
     Sampling sampling;
     RandomSource random = RandomSource::fromClock();   // one per run; a seed repeats a sample
 
-    // The progress window's line; a question (true: 是) and a message, as the caller shows them.
-    std::function<void(const QString&)> progress;
-    std::function<bool(const QString&)> ask;
-    std::function<void(const QString&)> tell;
+    // The progress window's line, the questions and the messages, as the caller shows them.
+    ui::Talk talk;
 
     int auditYear() const { return info.auditYear(); }
     // The end year of the ledger options as the audit-year test sees it: the last voucher
     // year until the run's first ledger request, then the year that request asked for (the
     // audit year), so one request clears the test for the rest of the run.
     int ledgerEndYear() const { return lastLedger ? lastLedger->endYear : ledger.lastVoucherYear; }
-    void say(const QString& text) const { if (progress) progress(text); }
-    bool question(const QString& text) const { return ask ? ask(text) : false; }
-    void message(const QString& text) const { if (tell) tell(text); }
+    void say(const QString& text) const { talk.step(text); }
+    bool question(const QString& text) const { return askUser(talk, text); }
+    void message(const QString& text) const { tellUser(talk, text); }
     double nextRandom() { return random.next(); }
     // Computes `request` (its account, years and format set) into ledgerValues, and keeps it
     // as the last request; a stop's message is told and ends the run as PaperFailure with an

@@ -117,16 +117,14 @@ RunOutcome generatePapers(const RunRequest& q) {
         return out;
     }
     // papers whose figures or cover would belong elsewhere go only on the user's word
-    auto ask = [&](const QString& question) { return q.ask && q.ask(question); };
+    auto ask = [&](const QString& question) { return askUser(q.talk, question); };
     const QString cutOff = q.info.text(afCutOffDate);
     const std::optional<YearMonth> period =
         balancePeriodEnd(q.accountWorkbook->Sheets(kBalanceSheetName)->RangeA1(QStringLiteral("E3")).Text());
     const std::optional<YearMonth> cutOffAt = cutOffMonth(cutOff);
     if (period && cutOffAt && *period != *cutOffAt && !ask(periodMismatchQuestion(*period, cutOff))) return out;
     if (q.accountSetUnitName && q.accountSetUnitName->trimmed().isEmpty() && !ask(foreignUnitNameQuestion(q.unitName))) return out;
-    auto progress = [&](const QString& t) {
-        if (q.progressText) q.progressText(t);
-    };
+    auto progress = [&](const QString& t) { q.talk.step(t); };
     auto hideProgress = [&] {
         if (q.hideProgress) q.hideProgress();
     };
@@ -166,9 +164,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.levelTwoLength = q.levelTwoLength;
     if (q.seed) run.random = RandomSource(*q.seed);
     run.sampling = q.sampling;
-    run.progress = q.progressText;
-    run.ask = q.ask;
-    run.tell = q.tell;
+    run.talk = q.talk;
     sheet::Workbook* papers = nullptr;
     try {
         app.DisplayAlerts = false;

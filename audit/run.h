@@ -4,10 +4,12 @@
 // time-stamped file in the program folder, takes the snapshot of 科目余额表, stamps the header
 // and calls the procedure of each member found among the level-1 accounts, in the sheet's
 // order. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
-// the progress line and the audit window's hiding go through the request's callbacks.
+// the progress window and the audit window's hiding go through the request's callbacks, the
+// progress line, the questions and the procedures' messages through its talk.
 
 #include "audit/families.h"
 #include "platform/net/net.h"
+#include "platform/ui/core/talk.h"
 
 #include <QDateTime>
 #include <cstdint>
@@ -38,11 +40,11 @@ struct RunRequest {
     std::optional<std::uint64_t> seed;           // the random source's seed; the clock when empty
     Sampling sampling;                           // as the last run left it
     std::function<void()> showProgress;
-    std::function<void(const QString&)> progressText;
     std::function<void()> hideProgress;
     std::function<void()> hideWindow;            // the audit window, once the papers have arrived
-    std::function<bool(const QString&)> ask;     // the run's or a procedure's question (true: 是)
-    std::function<void(const QString&)> tell;    // a procedure's message
+    // The progress window's line, the run's and the procedures' questions (是/否, titled 提示)
+    // and the procedures' messages (OK only, system-modal).
+    ui::Talk talk;
 };
 
 struct RunOutcome {

@@ -130,7 +130,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
 
     const bool entered = !vouchers->Cells(layout::kFirstDataRow, layout::vcDate).Value().isEmpty()
                       || !vouchers->Cells(layout::kFirstDataRow, layout::vcSummary).Value().isEmpty();
-    if (!rq.confirm || !rq.confirm(balanceImportQuestion(entered))) {
+    if (!rq.talk.ask(balanceImportQuestion(entered), ui::vbYesNo, QStringLiteral("提示"))) {
         out.outcome = BalanceSheetResult::Declined;
         return out;
     }
@@ -182,8 +182,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
     w.structure = built.structure;
     w.village = built.village;
     w.accountingSystem = rq.accountingSystem;
-    w.status = rq.status;
-    w.tell = rq.tell;
+    w.talk = rq.talk;
     ChartWriteResult written;
     try {
         written = writeImportedChart(w);
@@ -194,10 +193,10 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
     out.codeStructure = written.codeStructure;
     out.skipped = written.skipped;
     if (!written.ok()) return stopped(written.stop);
-    if (rq.status) rq.status(QStringLiteral("正在重设报表行次"));
+    rq.talk.step(QStringLiteral("正在重设报表行次"));
     if (!setup::resetReportLines(&wb, out.accountingSystem, {}, {}))
         return stopped(QStringLiteral("“智能重设报表行次”没有完成，科目设置表的报表行次需要手动设置。"));
-    if (const QString s = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.tell); !s.isEmpty()) return stopped(s);
+    if (const QString s = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.talk); !s.isEmpty()) return stopped(s);
     try {
         if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
             items->setVisible(false);

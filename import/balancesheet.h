@@ -8,10 +8,10 @@
 
 #include "accounting/codestructure.h"
 #include "import/chart.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace sheet {
 class Workbook;
@@ -56,10 +56,9 @@ struct BalanceSheetRequest {
     sheet::Workbook* workbook = nullptr;        // the attached account set
     BalanceSheetChoice choice;
     int accountingSystem = 0;                   // g_accountingSystem
-    // The question before anything is written; true for 是.
-    std::function<bool(const QString& question)> confirm;
-    std::function<void(const QString&)> status;
-    std::function<void(const QString&)> tell;   // the format repair's notices; empty: unsaid
+    // The question before anything is written (是/否, titled 提示: only 是 goes on), the
+    // write-out's captions, the format repair's notices; empty: unasked (declined) and unsaid.
+    ui::Talk talk;
 };
 
 struct BalanceSheetResult {

@@ -72,8 +72,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     request.workbook = &wb;
     request.staged = &staged;
     request.accountingSystem = run.accountingSystem;
-    request.progress = run.talk.progress;
-    request.tell = [&run](const QString& text) { tell(run, text); };
+    request.talk = run.talk;
     request.structure = run.normalisedStructure;
     request.beforeWrite = std::move(beforeWrite);
     run.chart = chart(request);

@@ -8,6 +8,7 @@
 #include "accounting/codestructure.h"
 #include "import/columnmap.h"
 #include "platform/sheet/formula/cellvalue.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,8 +58,7 @@ struct ChartPhaseRequest {
     const StagedBalance* staged = nullptr;
     int accountingSystem = 0;   // the set's system before the import (30: no village count)
     QString structure;          // the code renumbering's structure; empty: derived from the codes
-    std::function<void(const QString&)> progress;
-    std::function<void(const QString&)> tell;   // the format repair's notices
+    ui::Talk talk;              // the run's: the write-out's captions, the format repair's notices
     // Called once the chart is built and checked, before anything is written, with its
     // three-digit widening and the code structure it will write; false holds the write back
     // (the caller showed why).

@@ -39,9 +39,9 @@ sheet::Block chartBlock(const std::vector<ChartEntry>& entries) {
 } // namespace
 
 QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
-                       const std::function<void(const QString&)>& tell) {
+                       const ui::Talk& talk) {
     check::StepRequest rq;
-    rq.tell = tell;
+    if (talk.show) rq.tell = [&talk](const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); };
     rq.workbook = &wb;
     rq.accountingSystem = accountingSystem;
     rq.levelNumber = structure.levelNumber;
@@ -60,7 +60,7 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& rq) {
     sheet::Workbook& wb = *rq.workbook;
     const std::vector<ChartEntry>& entries = *rq.entries;
     const int n = int(entries.size());
-    auto say = [&](const QString& s) { if (rq.status) rq.status(s); };
+    auto say = [&](const QString& s) { rq.talk.step(s); };
     sheet::Worksheet& chart = *wb.Sheets(kChartSheet);
 
     // the structure first: the levels of the repair and the header A2 follow it
@@ -82,7 +82,9 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& rq) {
     setup::StepLog log;
     setup::ChartFormatSteps steps;
     steps.look = false;
-    setup::formatChartSheet(chart, last, out.accountingSystem, log, rq.status, steps);
+    std::function<void(const QString&)> status;
+    if (rq.talk.progress) status = say;
+    setup::formatChartSheet(chart, last, out.accountingSystem, log, status, steps);
     log.run(QStringLiteral("科目设置表标题"), [&] {
         const QStringList late = chartLateHeaders();
         for (int i = 0; i < late.size() && i < 3; ++i) chart.Cells(kHeaderRow, ccUsedNote + i).setValue(CellValue::text(late[i]));
@@ -90,7 +92,7 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& rq) {
     out.skipped = log.failures();
 
     say(QStringLiteral("正在进行科目设置表格式修复"));
-    out.stop = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.tell);
+    out.stop = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.talk);
     if (!out.ok()) return out;
 
     say(QStringLiteral("正在更新科目列表"));

@@ -7,10 +7,10 @@
 
 #include "accounting/codestructure.h"
 #include "import/chart.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 namespace sheet {
@@ -28,8 +28,8 @@ struct ChartWriteRequest {
     QString structure;                          // ChartResult::structure
     bool village = false;                       // 30 goes into C53 and C54
     int accountingSystem = 0;                   // the set's code before the import
-    std::function<void(const QString&)> status;
-    std::function<void(const QString&)> tell;   // the format repair's notices; empty: unsaid
+    // The step under way as a progress caption; the format repair's notices (OK, system-modal).
+    ui::Talk talk;
 };
 
 struct ChartWriteResult {
@@ -45,8 +45,9 @@ struct ChartWriteResult {
 ChartWriteResult writeImportedChart(const ChartWriteRequest& request);
 
 // Runs the format repair of 科目设置表 (格式修复1) as an importer: no question, no closing
-// message. Empty when it ran through; else what it reported, naming the step.
+// message; its notices go to `talk` (OK, system-modal). Empty when it ran through; else what it
+// reported, naming the step.
 QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
-                       const std::function<void(const QString&)>& tell = {});
+                       const ui::Talk& talk = {});
 
 } // namespace import

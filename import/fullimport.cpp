@@ -34,8 +34,8 @@ void tidyStep(ImportRun& run) {
     if (!o.stop.isEmpty()) fail(run, o.stop);
 }
 
-void prepareStep(ImportRun& run, const FullImportOptions& options) {
-    const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, options.askToContinue});
+void prepareStep(ImportRun& run) {
+    const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
     run.prepared = o.fields;
     if (o.stopped) fail(run, o.stop);
 }
@@ -102,7 +102,7 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
         return out;
     }
     const ChartWriteResult written =
-        writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.progress, r.tell});
+        writeImportedChart({r.workbook, &chart.entries, structure, chart.village, r.accountingSystem, r.talk});
     out.accounts = written.accounts;
     out.accountingSystem = written.accountingSystem;
     out.codeStructure = written.codeStructure;
@@ -118,7 +118,7 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
 ImportParts fullImportParts(const FullImportOptions& options) {
     ImportParts parts;
     parts.tidyBalanceTable = tidyStep;
-    parts.prepareStagedBalanceTable = [options](ImportRun& run) { prepareStep(run, options); };
+    parts.prepareStagedBalanceTable = prepareStep;
     std::function<double()> random01 = options.random01;
     if (!random01) {
         // seeded once per run, not once per draw

@@ -177,7 +177,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
         }
         if (!out.markedRows.empty()) {
             out.asked = true;
-            if (!request.askToContinue || !request.askToContinue(kPauseTitle, pauseQuestion())) {
+            if (!request.talk.ask(pauseQuestion(), ui::vbYesNo | ui::vbDefaultButton2, kPauseTitle)) {
                 out.stopped = true;
                 return out;
             }

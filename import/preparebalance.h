@@ -12,10 +12,10 @@
 // runs again.
 
 #include "platform/sheet/model.h"
+#include "platform/ui/core/talk.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 namespace import {
@@ -34,14 +34,14 @@ struct PrepareFields {
     int balDottedCodes = 0;
 };
 
-// The pause question: its title and text, asked when rows were marked; true to go on.
+// The pause question: its title and text, asked when rows were marked.
 inline const QString kPauseTitle = QStringLiteral("      暂停以进行辅助核算明细标记提示：");
 QString pauseQuestion();
 
 struct PrepareRequest {
     sheet::Workbook* workbook = nullptr;    // the import workbook: 余额表导入用 and 序时账导入用
-    // Yes (true) goes on, No stops; asked with No as the default button.
-    std::function<bool(const QString& title, const QString& text)> askToContinue;
+    // The pause question, Yes/No with No the default: only Yes goes on; unanswered it stops.
+    ui::Talk talk;
 };
 
 struct PrepareOutcome {

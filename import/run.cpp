@@ -10,14 +10,12 @@ namespace import {
 
 namespace {
 
-// The common ending of a run, on every way out: the run flag cleared and, once the user
-// confirmed, the spreadsheet's switches on again and 凭证表 active.
+// The common ending of a run, on every way out: once the user confirmed, the spreadsheet's switches on again and 凭证表 active.
 class RunEnding {
 public:
     explicit RunEnding(ImportRun& run) : run_(run), wasSaved_(run.workbook && run.workbook->Saved()) {}
     void completed() { completed_ = true; }
     ~RunEnding() {
-        run_.running = false;
         sheet::Workbook* wb = run_.importWorkbook;
         if (wb && wasSaved_ && !completed_ && !run_.setWritten) wb->setSaved(true);
         if (!run_.confirmed || !wb) return;
@@ -93,7 +91,6 @@ void CheckImportable(ImportRun& run) {
         return;
     }
     run.confirmed = true;
-    run.running = true;
     // the writes of the steps raise no sheet events; the run's ending switches them on again
     wb.Parent()->EnableEvents = false;
     tell(run, text::importStarted());

@@ -40,7 +40,6 @@ struct ImportRun {
     sheet::Workbook* workbook;            // the attached account set; null when none is attached
     ImportColumnMap columns;              // the recognisers' map: as handed in, then as they left it
     bool failed = false;                  // a step stopped with its message
-    bool running = false;                 // from the confirmation to the end of the run
     // The steps' messages and the confirmation, and the step text for the progress popup.
     ui::Talk talk;
     int accountingSystem = 0;             // the account set's system (g_accountingSystem)

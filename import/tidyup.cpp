@@ -78,7 +78,7 @@ std::vector<TidyCommand> importTidyUp() {
         {QStringLiteral("RefreshAccountNames"), refreshNames},
         // the same repair as the chart phase's, run again over the accounts the refresh added
         {QStringLiteral("ChartRepair"),
-         [](TidyRequest& rq) { return runChartRepair(*rq.workbook, rq.accountingSystem, rq.codeStructure, [&rq](const QString& t) { say(rq, t); }).isEmpty(); }},
+         [](TidyRequest& rq) { return runChartRepair(*rq.workbook, rq.accountingSystem, rq.codeStructure, rq.talk).isEmpty(); }},
     };
 }
 

@@ -549,7 +549,7 @@ void wireImport() {
     importui::ImportCommands& imp = importui::importCommands();
     imp.startImport = [] {
         ui::form<importui::Form9032>().Hide();
-        importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, {}, import::importTidyUp()}));
+        importui::startImport(import::fullImportParts({{}, import::importTidyUp()}));
     };
     imp.testJournalColumns = [] { importui::testJournalColumns(); };
     imp.copyJournal = [] { importui::copyStagingSheet(import::StagingKind::Journal); };

@@ -128,11 +128,10 @@ audit::RunOutcome runPaperFamily(app::AppState& as, const audit::Family& family,
     q.seed = edges.seed;
     q.sampling = st.sampling;
     q.showProgress = h.showProgress;
-    q.progressText = h.progressText;
     q.hideProgress = h.hideProgress;
     q.hideWindow = edges.hideWindow;
-    q.ask = [](const QString& text) { return ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示")) == ui::vbYes; };
-    q.tell = [](const QString& text) { ui::MsgBox(text, kMessage); };
+    q.talk = ui::facadeTalk();
+    q.talk.progress = h.progressText;
     audit::RunOutcome o = audit::generatePapers(q);
     if (o.windowHidden) {
         // what the run left lives until the next run replaces it

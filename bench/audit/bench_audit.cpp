@@ -77,7 +77,10 @@ void runFamily(benchmark::State& st, const QString& id, int accounts, int lines,
     q.ledger = auditui::ledgerBase(app::state());
     q.levelTwoLength = auditui::levelTwoLength(app::state());
     q.seed = 7;
-    q.tell = [&](const QString& t) { st.SkipWithError(t.toUtf8().constData()); };
+    q.talk.show = [&](const QString& t, int, const QString&) {
+        st.SkipWithError(t.toUtf8().constData());
+        return int(ui::vbOK);
+    };
     int rows = 0;
     for (auto _ : st) {
         audit::RunOutcome o = audit::generatePapers(q);

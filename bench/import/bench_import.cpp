@@ -41,7 +41,7 @@ void runImport(benchmark::State& st, int accounts, int lines) {
         rq.choice.creditColumn = 4;
         rq.choice.firstRow = 2;
         rq.choice.lastRow = table.rows();
-        rq.confirm = [](const QString&) { return true; };
+        rq.talk.show = [](const QString&, int, const QString&) { return int(ui::vbYes); };
         st.ResumeTiming();
         const import::BalanceSheetResult r = import::importBalanceSheet(rq);
         if (r.outcome != import::BalanceSheetResult::Completed) {
@@ -93,7 +93,6 @@ void runFullImport(benchmark::State& st, int accounts, int lines) {
         import::ImportColumnMap columns;
         import::ImportRun run(wb, columns, ui::facadeTalk());
         import::FullImportOptions options;
-        options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };
         st.ResumeTiming();
         const import::RunOutcome outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);

@@ -103,7 +103,6 @@ void runImport(benchmark::State& st, int accounts, int lines) {
         import::ImportColumnMap columns;
         import::ImportRun run(&wb, columns, ui::facadeTalk());
         import::FullImportOptions options;
-        options.askToContinue = [](const QString&, const QString&) { return true; };
         options.random01 = [] { return 0.5; };
         const import::RunOutcome outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         if (!outcome.completed) {

@@ -84,7 +84,7 @@ std::unique_ptr<Staged> stage(int accounts, int lines) {
 import::PrepareOutcome prepare(Staged& s) {
     import::PrepareRequest req;
     req.workbook = s.wb;
-    req.askToContinue = [](const QString&, const QString&) { return true; };
+    req.talk.show = [](const QString&, int, const QString&) { return int(ui::vbYes); };
     return import::PrepareStagedBalanceTable(req);
 }
 

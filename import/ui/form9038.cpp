@@ -166,7 +166,8 @@ void Form9038::Command2_Click() {
 }
 
 import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import::BalanceSheetChoice& choice, QWidget* window) {
-    // the import flag is -1 from the question on and 0 again on every way out
+    // the import flag is -1 while the run writes and 0 again on every way out; a refusal or a
+    // No leaves it 0 (the run's checks and its question show nothing else meanwhile)
     struct Running {
         std::int32_t& flag;
         ~Running() { flag = 0; }
@@ -175,13 +176,10 @@ import::BalanceSheetResult runBalanceSheetImport(app::AppState& as, const import
     rq.workbook = as.link.g_workbook;
     rq.choice = choice;
     rq.accountingSystem = as.params.g_accountingSystem;
-    rq.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
-    rq.confirm = [&as](const QString& question) {
-        if (ui::MsgBox(question, ui::vbYesNo, QStringLiteral("提示")) != ui::vbYes) return false;
-        as.flags.g_importRunning = -1;
-        return true;
-    };
+    rq.talk = ui::facadeTalk();
+    as.flags.g_importRunning = -1;
     const import::BalanceSheetResult r = import::importBalanceSheet(rq);
+    if (!r.written()) as.flags.g_importRunning = 0;
     if (r.written()) {
         as.params.g_accountingSystem = r.accountingSystem;
         app::keepCodeStructure(r.codeStructure);

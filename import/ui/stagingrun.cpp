@@ -31,8 +31,4 @@ void copyStagingSheet(import::StagingKind kind) {
     tell(import::copyExportToStaging({accountSet, choice.book, kind, choice.opened}).message);
 }
 
-bool askAuxiliaryPause(const QString& title, const QString& text) {
-    return ui::MsgBox(text, ui::vbYesNo | ui::vbDefaultButton2, title) == ui::vbYes;
-}
-
 } // namespace importui

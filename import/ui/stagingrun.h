@@ -1,6 +1,5 @@
 #pragma once
-// The import window's handlers over the computing steps of import/: the two copy buttons and
-// the answers the run's steps ask for.
+// The import window's handlers over the computing steps of import/: the two copy buttons.
 
 #include "import/stagingcopy.h"
 
@@ -12,9 +11,5 @@ namespace importui {
 // front, or the file the user picks, copied into the attached account set; one message, over
 // the window that was active when the command began.
 void copyStagingSheet(import::StagingKind kind);
-
-// The preparation's pause question, Yes/No with No the default; true to go on. The run puts
-// it in PrepareRequest::askToContinue.
-bool askAuxiliaryPause(const QString& title, const QString& text);
 
 } // namespace importui

@@ -81,7 +81,7 @@ struct RunFixture {
         q.programFolder = folder.path();
         q.clock = [] { return QDateTime(QDate(2023, 12, 31), QTime(9, 30, 5)); };
         q.showProgress = [this] { ++shown; };
-        q.progressText = [this](const QString& t) { progress << t; };
+        q.talk.progress = [this](const QString& t) { progress << t; };
         q.hideProgress = [this] { ++hidden; };
         q.hideWindow = [this] { ++windowHidden; };
         return q;

@@ -49,8 +49,11 @@ struct PapersRun {
         run.info = completeRecord();   // 2025年3月31日
         run.ledger.lastVoucherYear = 2025;
         run.random = ::audit::RandomSource(7);
-        run.tell = [this](const QString& t) { told << t; };
-        run.progress = [this](const QString& t) { said << t; };
+        run.talk.show = [this](const QString& t, int, const QString&) {
+            told << t;
+            return int(ui::vbOK);
+        };
+        run.talk.progress = [this](const QString& t) { said << t; };
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& q) {
             ledgers.push_back(q);
             ledgers::LedgerBuild b;

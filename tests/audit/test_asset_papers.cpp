@@ -86,7 +86,10 @@ struct Papers {
             b.written = true;
             return b;
         };
-        run.tell = [this](const QString& t) { told << t; };
+        run.talk.show = [this](const QString& t, int, const QString&) {
+            told << t;
+            return int(ui::vbOK);
+        };
     }
     // The driver's entry: the member's key with the first level-1 row of its words.
     void enter(const QString& familyId, const QString& key) {

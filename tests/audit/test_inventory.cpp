@@ -91,8 +91,11 @@ public:
         run.ledger.lastVoucherMonth = 12;
         run.ledger.application = &app;
         run.random = audit::RandomSource(7);
-        run.progress = [this](const QString& t) { progress << t; };
-        run.tell = [this](const QString& t) { told << t; };
+        run.talk.progress = [this](const QString& t) { progress << t; };
+        run.talk.show = [this](const QString& t, int, const QString&) {
+            told << t;
+            return int(ui::vbOK);
+        };
         for (int r = layout::kBalanceTableFirstRow; r <= run.snapshot.rowCount; ++r)
             if (run.snapshot.levelOne(r) && audit::placeOf(run.snapshot.name(r)).inventory) {
                 run.accountRow.Add(QStringLiteral("存货"), r);

@@ -59,7 +59,7 @@ struct Papers {
         run.papers = papers;
         run.info = completeRecord();
         run.random = audit::RandomSource(7);
-        run.progress = [this](const QString& t) { progress << t; };
+        run.talk.progress = [this](const QString& t) { progress << t; };
         run.buildLedger = [this](sheet::Workbook& wb, const ledgers::LedgerBuildRequest& q) {
             const QString code = q.accountCode;
             requested << code;

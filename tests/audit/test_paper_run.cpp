@@ -308,9 +308,11 @@ TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
         q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
         q.accountSetUnitName = c.setUnitName;
         QStringList asked;
-        q.ask = [&](const QString& text) {
+        q.talk.show = [&](const QString& text, int flags, const QString& title) {
+            EXPECT_EQ(flags, ui::vbYesNo | ui::vbQuestion);
+            EXPECT_EQ(title, QStringLiteral("提示"));
             asked << text;
-            return c.answer;
+            return c.answer ? int(ui::vbYes) : int(ui::vbNo);
         };
         const audit::RunOutcome o = audit::generatePapers(q);
         EXPECT_EQ(asked, c.question.isEmpty() ? QStringList() : QStringList{c.question});
@@ -420,7 +422,11 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
         run.requestLedger(r);
     };
     audit::RunRequest q = fx.request(f);
-    q.tell = [&](const QString& t) { told << t; };
+    q.talk.show = [&](const QString& t, int flags, const QString&) {
+        EXPECT_EQ(flags, ui::vbOKOnly | ui::vbSystemModal);
+        told << t;
+        return int(ui::vbOK);
+    };
     q.buildLedger = [&](sheet::Workbook&, const ledgers::LedgerBuildRequest& r) {
         asked.push_back(r);
         ledgers::LedgerBuild b;

@@ -33,6 +33,7 @@ struct ImportBook : ::testing::Test {
     sheet::Workbook* wb = tpl::buildAccountSet(*app, 0);
     QStringList questions;
     QStringList told;
+    QStringList captions;
 
     ~ImportBook() override {
         if (app::isOpen(*app, wb)) wb->Close(false);
@@ -70,8 +71,19 @@ struct ImportBook : ::testing::Test {
         rq.workbook = wb;
         rq.choice = c;
         rq.accountingSystem = 0;
-        rq.confirm = [this, yes](const QString& q) { questions << q; return yes; };
-        rq.tell = [this](const QString& t) { told << t; };
+        // the question is 是/否 titled 提示; the format repair's notices OK only, system-modal
+        rq.talk.show = [this, yes](const QString& text, int flags, const QString& title) {
+            if ((flags & 7) == ui::vbYesNo) {
+                EXPECT_EQ(flags, int(ui::vbYesNo));
+                EXPECT_EQ(title, QStringLiteral("提示"));
+                questions << text;
+                return yes ? int(ui::vbYes) : int(ui::vbNo);
+            }
+            EXPECT_EQ(flags, ui::vbOKOnly | ui::vbSystemModal);
+            told << text;
+            return int(ui::vbOK);
+        };
+        rq.talk.progress = [this](const QString& caption) { captions << caption; };
         return importBalanceSheet(rq);
     }
     QString str(const QString& s, int r, int c) {
@@ -218,6 +230,24 @@ TEST_F(ImportBook, QuestionWarnsOfEnteredVouchers) {
     run(choice(1), false);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("已经录入过凭证")));
+}
+
+TEST_F(ImportBook, TheQuestionAndTheWriteOutsStepsGoThroughTheRequestsTalk) {
+    table({{"1001", "库存现金", 100}, {"1002", "银行存款", 50}});
+    ui::ScriptedAnswerer answers;   // nothing reaches the facade
+    const BalanceSheetResult r = run(choice(2));
+    EXPECT_EQ(r.outcome, BalanceSheetResult::Completed) << qPrintable(r.message);
+    EXPECT_EQ(questions, QStringList{balanceImportQuestion(false)});
+    EXPECT_TRUE(captions.contains(QStringLiteral("正在写入科目设置表")));
+    EXPECT_EQ(captions.constLast(), QStringLiteral("正在重设报表行次"));
+    EXPECT_TRUE(answers.shown().empty());
+    // a No writes nothing and says nothing
+    captions.clear();
+    questions.clear();
+    const BalanceSheetResult declined = run(choice(2), false);
+    EXPECT_EQ(declined.outcome, BalanceSheetResult::Declined);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(captions.isEmpty());
 }
 
 TEST_F(ImportBook, LongChartGroupedThroughAndShortListAfterLongOne) {

@@ -15,7 +15,6 @@
 #include "import/preparebalance.h"
 #include "import/state.h"
 #include "import/ui/runcommands.h"
-#include "import/ui/stagingrun.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
@@ -168,7 +167,7 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;
-    out.outcome = importui::startImport(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()}));
+    out.outcome = importui::startImport(import::fullImportParts({[] { return 0.5; }, import::importTidyUp()}));
     out.messages = answers.messages();
     for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
     return out;
@@ -268,7 +267,7 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
     map.jnlDateCol = 9;   // left by an earlier 测试: the run works on its own copy
     import::ImportRun run(wb, map, ui::facadeTalk());
     const import::RunOutcome out = import::runImportSteps(
-        import::importSteps(import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()})), run);
+        import::importSteps(import::fullImportParts({[] { return 0.5; }, import::importTidyUp()})), run);
     ASSERT_TRUE(out.completed) << qPrintable(out.stoppedAt) << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_EQ(out.message, window.outcome.message);
     EXPECT_EQ(importedFigures(*wb), throughWindow);
@@ -281,6 +280,5 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
     EXPECT_EQ(map.jnlDateCol, 9);
     EXPECT_GT(run.columns.jnlDateCol, 0);
     EXPECT_FALSE(run.failed);
-    EXPECT_FALSE(run.running);
     EXPECT_EQ(app::state().flags.g_stepFailed, 0);
 }

@@ -127,13 +127,3 @@ TEST(StagingCopyHandler, ARefusedFileIsClosedAndNotTakenByTheNextCopy) {
     EXPECT_EQ(import::cellText(*s.accountSet->findSheet(import::kStagedJournalSheet), 1, 1), QString());
 }
 
-TEST(StagingCopyHandler, PauseQuestionDefaultsToNo) {
-    ui::ScriptedAnswerer answers;
-    answers.pushMessage(ui::vbNo);
-    EXPECT_FALSE(importui::askAuxiliaryPause(QStringLiteral("标题"), QStringLiteral("问题")));
-    answers.pushMessage(ui::vbYes);
-    EXPECT_TRUE(importui::askAuxiliaryPause(QStringLiteral("标题"), QStringLiteral("问题")));
-    ASSERT_EQ(answers.shown().size(), 2u);
-    EXPECT_EQ(answers.shown()[0].flags, ui::vbYesNo | ui::vbDefaultButton2);
-    EXPECT_EQ(answers.shown()[0].title, QStringLiteral("标题"));
-}

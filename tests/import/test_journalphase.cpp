@@ -32,7 +32,6 @@ struct Set {
     sheet::Application app;
     sheet::Workbook* wb = nullptr;
     import::ImportColumnMap map;
-    bool running = false;   // the run's flag as the run left it
 
     explicit Set(const std::vector<Row>& journal) {
         wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
@@ -44,7 +43,6 @@ struct Set {
         import::FullImportOptions options;
         options.tidyUp = tidyUp;
         const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
-        running = r.running;
         return out;
     }
     // Every cell of the set's own sheets.
@@ -98,7 +96,6 @@ TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
     EXPECT_EQ(set.wb->ActiveSheet(), &vouchers);
     EXPECT_EQ(set.wb->Sheets(QStringLiteral("项目核算表"))->Visible(), sheet::xlSheetHidden);
     EXPECT_TRUE(set.app.EnableEvents);
-    EXPECT_FALSE(set.running);
     bool isDate = false;
     EXPECT_EQ(vouchers.valueAt(3, 1, &isDate).asNumber(), vb::DateSerial(2025, 1, 5));
     EXPECT_TRUE(isDate);
@@ -125,7 +122,6 @@ TEST(JournalPhase, AFaultOfATidyUpCommandEndsTheRunWithoutImportDone) {
     EXPECT_EQ(out.stoppedAt, QStringLiteral("ImportChartAndJournal"));
     EXPECT_EQ(ran, QStringList({"first", "faulty"}));
     EXPECT_FALSE(answers.messages().contains(import::text::kImportDone));
-    EXPECT_FALSE(set.running);
 }
 
 // A journal that stops leaves the chart unwritten too.
@@ -168,7 +164,6 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         EXPECT_FALSE(tidied) << c.what;
         EXPECT_EQ(set.own(), before) << c.what;
         EXPECT_TRUE(set.wb->Saved()) << c.what;
-        EXPECT_FALSE(set.running) << c.what;
     }
 }
 

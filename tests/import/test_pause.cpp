@@ -14,7 +14,6 @@
 #include "import/preparebalance.h"
 #include "import/state.h"
 #include "import/ui/runcommands.h"
-#include "import/ui/stagingrun.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/form.h"
@@ -95,7 +94,7 @@ TEST(AuxiliaryPause, NoStopsTheRunAndTheMarksDecideNothing) {
                           {"45662", "记-1", "收回货款", "1001", "库存现金", "300", ""},
                           {"45662", "记-1", "收回货款", "1122", "应收账款-[0101]甲公司", "", "300"}});
     app::attachWorkbook(wb);
-    const import::ImportParts parts = import::fullImportParts({importui::askAuxiliaryPause, [] { return 0.5; }, import::importTidyUp()});
+    const import::ImportParts parts = import::fullImportParts({[] { return 0.5; }, import::importTidyUp()});
     const QStringList chartBefore = cells(*wb->Sheets(layout::kChartSheet));
     const QStringList vouchersBefore = cells(*wb->Sheets(layout::kVoucherSheet));
 

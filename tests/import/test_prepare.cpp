@@ -34,11 +34,12 @@ struct Staged : Book {
     import::PrepareOutcome prepare(bool answer = true, int* asked = nullptr) {
         import::PrepareRequest req;
         req.workbook = wb;
-        req.askToContinue = [=](const QString& title, const QString& text) {
+        req.talk.show = [=](const QString& text, int flags, const QString& title) {
             EXPECT_EQ(title, import::kPauseTitle);
+            EXPECT_EQ(flags, ui::vbYesNo | ui::vbDefaultButton2);   // No is the default
             EXPECT_TRUE(text.startsWith(QStringLiteral("      发现当前余额表中")));
             if (asked) ++*asked;
-            return answer;
+            return answer ? int(ui::vbYes) : int(ui::vbNo);
         };
         return import::PrepareStagedBalanceTable(req);
     }

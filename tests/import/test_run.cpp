@@ -50,7 +50,7 @@ struct Probe {
     QStringList ran;
     int chartCalls = 0;
     import::StagedBalance staged;
-    std::int32_t runningInChart = 0;
+    bool confirmedInChart = false;
     int systemInChart = -1;
     bool eventsInChart = true;
 
@@ -77,7 +77,7 @@ struct Probe {
             ++chartCalls;
             staged = *r.staged;
             systemInChart = r.accountingSystem;
-            runningInChart = held->running ? -1 : 0;
+            confirmedInChart = held->confirmed;
             eventsInChart = r.workbook->Parent()->EnableEvents;
             return written;
         };
@@ -97,10 +97,6 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
         const QStringList names{"a", "b", "c", "d"};
         for (int i = 0; i < names.size(); ++i)
             steps.push_back({names[i], p.step(names[i], i == failing), QStringLiteral("step ") + names[i]});
-        steps[1].run = [&p, inner = steps[1].run](ImportRun& r) {
-            r.running = true;
-            inner(r);
-        };
         ImportRun& run = p.run(nullptr);
         const import::RunOutcome out = import::runImportSteps(steps, run);
         const QStringList ran = names.mid(0, std::min<qsizetype>(failing + 1, names.size()));
@@ -109,7 +105,6 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
         EXPECT_EQ(out.completed, failing == 4);
         EXPECT_EQ(out.stoppedAt, failing < 4 ? names[failing] : QString());
         EXPECT_EQ(p.held->failed, failing < 4);
-        EXPECT_FALSE(p.held->running);
         // the completion message is the caller's to show
         EXPECT_EQ(answers.messages(), QStringList{});
         EXPECT_EQ(out.message, failing == 4 ? import::text::kImportDone : QString());
@@ -131,7 +126,6 @@ TEST(ImportSteps, AnExceptionStillClearsTheRunFlagAndSwitchesOn) {
     };
     ImportRun& run = p.run(wb);
     EXPECT_THROW(import::runImportSteps(steps, run), sheet::SheetError);
-    EXPECT_FALSE(p.held->running);
     EXPECT_TRUE(app.EnableEvents);
     EXPECT_TRUE(app.ScreenUpdating);
     EXPECT_EQ(answers.messages(), (QStringList{import::text::confirmOverwrite(), import::text::importStarted()}));
@@ -203,10 +197,9 @@ TEST(ImportRunTable, AFullRunHandsTheStagedTableToTheChartAndEndsWithItsMessage)
     EXPECT_EQ(out.message, import::text::kImportDone + import::text::totalRowsLeftOut(1, 0));
     EXPECT_EQ(answers.shown()[0].title, import::text::kConfirmTitle);
     ASSERT_EQ(p.chartCalls, 1);
-    EXPECT_EQ(p.runningInChart, -1);
+    EXPECT_TRUE(p.confirmedInChart);
     EXPECT_EQ(p.systemInChart, 10);
     EXPECT_FALSE(p.eventsInChart);
-    EXPECT_FALSE(p.held->running);
     EXPECT_TRUE(app.EnableEvents);
     EXPECT_FALSE(wb->PrecisionAsDisplayed());
     EXPECT_EQ(wb->ActiveSheet()->Name(), QStringLiteral("凭证表"));
@@ -269,8 +262,7 @@ TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
         EXPECT_EQ(p.held->failed, t.failed);
         EXPECT_EQ(p.ran, t.ran);
         EXPECT_EQ(p.chartCalls, t.chartCalls);
-        EXPECT_FALSE(p.held->running);
-        EXPECT_EQ(ownSheets(*wb), before);
+            EXPECT_EQ(ownSheets(*wb), before);
     }
 }
 

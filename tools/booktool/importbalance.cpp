@@ -107,8 +107,10 @@ int importBalanceCommand(const QStringList& args) {
     rq.workbook = wb;
     rq.choice = choice.choice;
     rq.accountingSystem = as.params.g_accountingSystem;
-    rq.confirm = [](const QString&) { return true; };
-    rq.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    // the question before the write is answered Yes unsaid; the notices go to the console
+    rq.talk.show = [show = ui::facadeTalk().show](const QString& text, int flags, const QString& title) {
+        return (flags & 7) == ui::vbYesNo ? int(ui::vbYes) : show(text, flags, title);
+    };
     const import::BalanceSheetResult r = import::importBalanceSheet(rq);
     as.flags.g_importRunning = 0;
     for (const QString& s : r.skipped) std::fprintf(stderr, "跳过：%s\n", qPrintable(s));

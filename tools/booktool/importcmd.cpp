@@ -70,11 +70,14 @@ int runCommand(const QStringList& args) {
         return 1;
     }
     ConsoleAnswerer answerer(ui::vbYes);
-    import::FullImportOptions options;
-    options.askToContinue = [stopAtPause](const QString& title, const QString& text) {
+    // the preparation's pause is answered here, every other question by the console
+    ui::Talk talk = ui::facadeTalk();
+    talk.show = [stopAtPause, show = talk.show](const QString& text, int flags, const QString& title) {
+        if (title != import::kPauseTitle) return show(text, flags, title);
         std::fprintf(stderr, "[%s] %s\n", qPrintable(title.trimmed()), qPrintable(text));
-        return !stopAtPause;
+        return stopAtPause ? int(ui::vbNo) : int(ui::vbYes);
     };
+    import::FullImportOptions options;
     options.tidyUp = import::importTidyUp();
     if (seed) {
         auto engine = std::make_shared<std::mt19937_64>(*seed);
@@ -86,7 +89,7 @@ int runCommand(const QStringList& args) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook* wb = openAccountSet(args[1]);
         app::AppState& as = app::state();
-        import::ImportRun run(wb, import::state().g_importColumns, ui::facadeTalk());
+        import::ImportRun run(wb, import::state().g_importColumns, talk);
         run.accountingSystem = as.params.g_accountingSystem;
         outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         chart = run.chart;
