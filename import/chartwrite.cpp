@@ -41,7 +41,11 @@ sheet::Block chartBlock(const std::vector<ChartEntry>& entries) {
 QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
                        const std::function<void(const QString&)>& tell) {
     check::StepRequest rq;
-    rq.tell = tell;
+    // the repair asks nothing: everything it says is a notice
+    rq.talk.show = [&tell](const QString& text, int, const QString&) {
+        if (tell) tell(text);
+        return 0;
+    };
     rq.workbook = &wb;
     rq.accountingSystem = accountingSystem;
     rq.levelNumber = structure.levelNumber;

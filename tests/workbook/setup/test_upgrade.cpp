@@ -28,8 +28,7 @@ protected:
         o.now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
         o.bar = [this](int x) { bars << x; };
         o.status = [this](const QString& t) { statuses << t; };
-        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
-        o.tellPlain = ui::tellBox(ui::vbOKOnly);
+        o.talk = ui::facadeTalk();
         return o;
     }
     QList<int> bars;
