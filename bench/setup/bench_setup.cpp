@@ -75,7 +75,7 @@ void runReportLines(benchmark::State& st, int accounts, int lines) {
     const int system = app::state().params.g_accountingSystem;
     benchfirst::FirstRun first(st);
     for (auto _ : st) {
-        if (!setup::resetReportLines(app::state().link.g_workbook, system, {}, {})) {
+        if (!setup::resetReportLines(app::state().link.g_workbook, system, {})) {
             failed(st, answers);
             break;
         }

@@ -89,6 +89,7 @@ TEST_F(VoucherLock, WithoutAnAccountSet) {
     q.talk = ui::facadeTalk();
     EXPECT_FALSE(setup::applyProtection(q).done);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("行数输入值超限,太大或太小（数值范围要求10-60000之间。"));
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbSystemModal);
 }
 
 TEST_F(VoucherLock, RowAndPasswordChecks) {

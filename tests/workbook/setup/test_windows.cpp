@@ -155,6 +155,7 @@ TEST_F(WindowTest, UpgradeMacroTellsAndTheProgramRunsOn) {
     f.Command13_Click();
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.lastMessage(), setup::upgradeMacroMessage(app::defaultMainCaption()));
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("Excel文件升级向导")));
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(ui::isLoaded<Form9900>());
