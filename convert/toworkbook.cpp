@@ -337,7 +337,7 @@ bool ToWorkbookRun::fetchTemplate() {
     const QDateTime stamp = o_.now.isValid() ? o_.now : QDateTime::currentDateTime();
     const QString server = layout::newSetTemplate(layout::NewSetFormat::Xlsm, templateSystem(src_.settings.accountingSystem), stamp).serverPath;
     const setup::FetchedTemplate t = setup::fetchAndOpenTemplate(
-        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}, [this](const QString& text) { msg(text); }});
+        app_, {server, o_.programFolder, stamp, QStringLiteral("转换"), o_.bar, o_.status, {}, o_.talk});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;

@@ -194,7 +194,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
     out.skipped = written.skipped;
     if (!written.ok()) return stopped(written.stop);
     rq.talk.step(QStringLiteral("正在重设报表行次"));
-    if (!setup::resetReportLines(&wb, out.accountingSystem, {}, {}))
+    if (!setup::resetReportLines(&wb, out.accountingSystem, {}))
         return stopped(QStringLiteral("“智能重设报表行次”没有完成，科目设置表的报表行次需要手动设置。"));
     if (const QString s = runChartRepair(wb, out.accountingSystem, out.codeStructure, rq.talk); !s.isEmpty()) return stopped(s);
     try {

@@ -41,7 +41,11 @@ sheet::Block chartBlock(const std::vector<ChartEntry>& entries) {
 QString runChartRepair(sheet::Workbook& wb, int accountingSystem, const accounting::CodeStructure& structure,
                        const ui::Talk& talk) {
     check::StepRequest rq;
-    if (talk.show) rq.tell = [&talk](const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); };
+    // the repair asks nothing: its notices go to the import's talk, a question would be
+    // answered No unseen
+    rq.talk.show = [&talk](const QString& text, int flags, const QString& title) {
+        return (flags & 7) == ui::vbOKOnly ? talk.message(text, flags, title) : int(ui::vbNo);
+    };
     rq.workbook = &wb;
     rq.accountingSystem = accountingSystem;
     rq.levelNumber = structure.levelNumber;

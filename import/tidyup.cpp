@@ -36,8 +36,7 @@ bool repaired(TidyRequest& rq, check::StepId id) {
     step.voucherUsedRows = rq.lastVoucherRow;
     sheet::Workbook* wb = rq.workbook;
     step.reattach = [wb] { return usedVoucherRows(*wb); };
-    step.ask = [&rq](const QString& text) { return rq.talk.ask(text, ui::vbYesNo, check::findingTitle()); };
-    step.tell = [&rq](const QString& text) { say(rq, text); };
+    step.talk = rq.talk;
     const check::StepResult done = check::runStep(step, id);
     reloaded(rq, done.codeStructure);
     return done.failure.isEmpty() && done.stop.isEmpty();
@@ -56,13 +55,13 @@ bool refreshCategories(TidyRequest& rq) {
 }
 
 bool resetReportLines(TidyRequest& rq) {
-    return setup::resetReportLines(rq.workbook, rq.accountingSystem, {}, {});
+    return setup::resetReportLines(rq.workbook, rq.accountingSystem, {});
 }
 
 bool refreshNames(TidyRequest& rq) {
     if (rq.lastVoucherRow < layout::kFirstDataRow) return true;
     const setup::NameRefreshResult done = setup::refreshNames(
-        {rq.workbook, rq.lastVoucherRow, double(layout::kFirstDataRow), double(rq.lastVoucherRow), [&rq](const QString& t) { say(rq, t); }});
+        {rq.workbook, rq.lastVoucherRow, double(layout::kFirstDataRow), double(rq.lastVoucherRow), rq.talk});
     if (done.stop.isEmpty()) return true;
     say(rq, done.stop);
     return false;

@@ -399,7 +399,7 @@ void wireSetup() {
     };
     hooks().showUpgradeWindow = showUpgrade;
     bal.showUpgradeWindow = showUpgrade;
-    setup::registerUpgradeMacro(spreadsheetApplication(), app::defaultMainCaption(), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
+    setup::registerUpgradeMacro(spreadsheetApplication(), app::defaultMainCaption(), ui::facadeTalk());
     setup::hooks().hideOptionsWindow = [] { ui::form<setupui::Form9900>().Hide(); };
     if (!setup::hooks().showFloatingWindow) setup::hooks().showFloatingWindow = [] { ui::form<Form9001>().Show(); };
     // 新建账套 and the tools of the options window.

@@ -54,8 +54,7 @@ check::StepRequest request() {
         app::AttachSpreadsheet();
         return int(app::state().link.g_voucherUsedRows);
     };
-    r.ask = ui::askBox(ui::vbYesNo, check::findingTitle());
-    r.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    r.talk = ui::facadeTalk();
     return r;
 }
 

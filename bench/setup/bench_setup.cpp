@@ -75,7 +75,7 @@ void runReportLines(benchmark::State& st, int accounts, int lines) {
     const int system = app::state().params.g_accountingSystem;
     benchfirst::FirstRun first(st);
     for (auto _ : st) {
-        if (!setup::resetReportLines(app::state().link.g_workbook, system, {}, {})) {
+        if (!setup::resetReportLines(app::state().link.g_workbook, system, {})) {
             failed(st, answers);
             break;
         }
@@ -132,7 +132,7 @@ void runProtection(benchmark::State& st, int accounts, int lines) {
     q.month = 11;
     q.password = QStringLiteral("1234");
     q.workbook = app::state().link.g_workbook;
-    q.tell = ::ui::tellBox(::ui::vbOKOnly | ::ui::vbSystemModal);
+    q.talk = ::ui::facadeTalk();
     benchfirst::FirstRun first(st);
     for (auto _ : st) {
         if (!setup::applyProtection(q).done) {

@@ -42,7 +42,7 @@ void runUpgrade(benchmark::State& st, int accounts, int lines) {
         o.programFolder = folder.path();
         o.now = QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(++n);
         o.saveAs = folder.filePath(QStringLiteral("new%1.xlsm").arg(n));
-        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+        o.talk = ui::facadeTalk();
         const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
         if (r.outcome != setup::UpgradeResult::Completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
@@ -68,7 +68,7 @@ void runCopyOlder(benchmark::State& st, int accounts, int lines) {
         tpl::setVoucherTable(current->Sheets(layout::kVoucherSheet), tpl::kVoucherTableName, QStringLiteral("A2:U3"));
         older = bigBook(app, accounts, lines);
         st.ResumeTiming();
-        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
         if (!r.completed) {
             st.SkipWithError(answers.lastMessage().toUtf8().constData());
             break;

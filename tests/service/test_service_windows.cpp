@@ -70,7 +70,7 @@ struct ServicePages : AppWindowTest {
             panelShown = true;
         };
         app::hooks().endProgram = record("endProgram");
-        setup::registerUpgradeMacro(app::spreadsheetApplication(), QStringLiteral("墨枢/1.0"), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
+        setup::registerUpgradeMacro(app::spreadsheetApplication(), QStringLiteral("墨枢/1.0"), ui::facadeTalk());
     }
     void TearDown() override {
         sys::setShellRecorder(nullptr);

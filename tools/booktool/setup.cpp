@@ -88,7 +88,7 @@ int protect(const QStringList& a) {
         return finish(wb, false, a[2]);
     }
     q.workbook = wb;
-    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    q.talk = ui::facadeTalk();
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -103,7 +103,7 @@ int unprotect(const QStringList& a) {
         return finish(wb, false, a[2]);
     }
     q.workbook = wb;
-    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    q.talk = ui::facadeTalk();
     return finish(wb, setup::applyProtection(q).done, a[2]);
 }
 
@@ -128,7 +128,7 @@ int setupCommand(const QStringList& a) {
         int first = 0, last = 0;
         if (!toInt(a[2], &first) || !toInt(a[3], &last)) return 2;
         sheet::Workbook* wb = open(a[1]);
-        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)), a[5]);
+        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::facadeTalk()), a[5]);
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1]);

@@ -49,8 +49,7 @@ int upgradeCommand(const QStringList& args) {
         QElapsedTimer step;
         step.start();
         if (timing()) o.bar = [&step](int x) { std::printf("  进度 %d：%lld 毫秒\n", x, step.restart()); };
-        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
-        o.tellPlain = ui::tellBox(ui::vbOKOnly);
+        o.talk = ui::facadeTalk();
         const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
         const qint64 upgraded = t.elapsed();
         if (timing()) std::printf("打开：%lld 毫秒，升级并保存：%lld 毫秒\n", opened, upgraded);
@@ -76,7 +75,7 @@ int copyOlderCommand(const QStringList& args) {
             std::fprintf(stderr, "旧账套文件中没有凭证表：%s\n", qPrintable(args[2]));
             return 1;
         }
-        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
         if (!r.completed) return 1;
         current->SaveAs(QFileInfo(args[3]).absoluteFilePath());
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());

@@ -59,7 +59,7 @@ void environmentCheck(StepContext& ctx) {
         ctx.inform(macroText());
         ui::tryStep([&] {
             if (ctx.request().openUpgrade) ctx.request().openUpgrade();
-            else if (ctx.request().tell) ctx.request().tell(notInThisVersionText(QStringLiteral("Excel数据文件升级")));
+            else tellUser(ctx.request(), notInThisVersionText(QStringLiteral("Excel数据文件升级")));
         });
     }
     const QString old = versionWarning(app.Caption(), app.Version());

@@ -141,7 +141,7 @@ QString missingSheetText(const QString& sheet) {
 
 // A message of the frame's own; a failure to show it ends nothing.
 void say(const StepRequest& request, const QString& text) {
-    if (request.tell) ui::tryStep([&] { request.tell(text); });
+    ui::tryStep([&] { tellUser(request, text); });
 }
 
 bool completionDue(const StepInfo& info, const StepRequest& r) {
@@ -154,6 +154,10 @@ bool completionDue(const StepInfo& info, const StepRequest& r) {
 }
 
 } // namespace
+
+void tellUser(const StepRequest& request, const QString& text) {
+    request.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal);
+}
 
 const std::vector<StepInfo>& stepTable() {
     static const std::vector<StepInfo> table = makeTable();
@@ -290,7 +294,7 @@ bool StepContext::ask(const QString& finding, const QString& tail) {
     ++findings_;
     const QString text = finding + tail;
     tell(MessageKind::Prompt, text);
-    return request_.ask && request_.ask(text);
+    return request_.talk.ask(text, ui::vbYesNo, findingTitle());
 }
 
 void StepContext::prompt(const QString& finding, const QString& tail) {
@@ -300,21 +304,21 @@ void StepContext::prompt(const QString& finding, const QString& tail) {
 void StepContext::inform(const QString& text) {
     ++findings_;
     tell(MessageKind::Information, text);
-    if (request_.tell) request_.tell(text);
+    tellUser(request_, text);
 }
 
 void StepContext::stop(const QString& text, bool withCompletion) {
     result_.stop = text;
     ++findings_;
     tell(MessageKind::Stop, text);
-    if (request_.tell) request_.tell(text);
+    tellUser(request_, text);
     end(withCompletion);
 }
 
 void StepContext::fail(const QString& text) {
     result_.failure = text;
     tell(MessageKind::Failure, text);
-    if (request_.tell) request_.tell(text);
+    tellUser(request_, text);
     end(false);
 }
 

@@ -3,7 +3,7 @@
 //
 // A step is one check or repair of the account-set workbook, started by its button on
 // Form9200, by a runner (runners.h) or by an importer. It reports only to the user (the
-// request's ask and tell, yellow marks) and leaves its repairs in the workbook; it tells its caller nothing.
+// request's talk, yellow marks) and leaves its repairs in the workbook; it tells its caller nothing.
 //
 // Adding a step: write its body as `void body(check::StepContext&)` in a file of its own and
 // register it with one line in installSteps() (steps.cpp):
@@ -24,6 +24,7 @@
 // Without an attached account-set workbook the step says so and does nothing.
 
 #include "accounting/codestructure.h"
+#include "platform/ui/core/talk.h"
 
 #include <QMap>
 #include <QString>
@@ -124,11 +125,10 @@ struct StepRequest {
     // Opens the upgrade window (the environment check offers it when the workbook has no macros);
     // empty: the "not in this version" notice.
     std::function<void()> openUpgrade;
-    // How the step talks to the user; the handler passes the message boxes. `ask` shows a
-    // finding prompt (Yes/No, titled findingTitle(), not system-modal; true: Yes; empty: No),
-    // `tell` every other message (OK only, system-modal; empty: unsaid).
-    std::function<bool(const QString&)> ask;
-    std::function<void(const QString&)> tell;
+    // How the step talks to the user (the handler passes the message boxes): a finding prompt
+    // is Yes/No, titled findingTitle(), not system-modal (only Yes goes on); every other
+    // message is OK only, system-modal. Empty: nothing is said and every prompt is a No.
+    ui::Talk talk;
 };
 
 // What a step leaves for its caller to keep.
@@ -143,6 +143,9 @@ struct StepResult {
     std::optional<accounting::CodeStructure> codeStructure;
 };
 
+// A message of a step that is no finding prompt: OK only, system-modal, through the request's talk.
+void tellUser(const StepRequest& request, const QString& text);
+
 // "提示：“…”在当前版本中暂未提供。"
 QString notInThisVersionText(const QString& what);
 
@@ -153,9 +156,9 @@ StepResult runStep(const StepRequest& request, StepId id);
 // The step running now (the innermost one); nullopt between steps.
 std::optional<StepId> currentStep();
 
-// What a step tells the user, as the frame hands it to the request's ask and tell. Observers
-// (the command-line tool, tests) see every message of a step with its kind; the answers still
-// come from the request's ask.
+// What a step tells the user, as the frame hands it to the request's talk. Observers (the
+// command-line tool, tests) see every message of a step with its kind; the answers still come
+// from the request's talk.
 enum class MessageKind {
     Prompt,        // a finding prompt (Yes/No)
     Information,   // a finding as an information message; the step goes on
@@ -193,7 +196,7 @@ struct Hooks {
 };
 Hooks& hooks();
 
-// What a step body works with. Messages go through the request's ask and tell; end(), stop(),
+// What a step body works with. Messages go through the request's talk; end(), stop(),
 // fail() and a No to prompt() leave the body at once (by an exception of the frame's own)
 // and run the closing block, so never call them inside ui::tryStep, which would swallow it.
 class StepContext {

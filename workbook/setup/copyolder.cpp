@@ -31,11 +31,9 @@ Workbook* olderWorkbook(Workbook& current) {
     return nullptr;
 }
 
-CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const std::function<void(const QString&)>& tell,
+CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const ui::Talk& talk,
                                       const std::function<void(const QString&)>& beforeStep) {
-    auto msg = [&tell](const QString& text) {
-        if (tell) tell(text);
-    };
+    auto msg = [&talk](const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); };
     CopyOlderResult res;
     SwitchesOff switches(*current.Parent());
     Worksheet* from = older.findSheet(layout::kVoucherSheet);

@@ -4,6 +4,8 @@
 // as copies. The older workbook is only read (as its cells display it) and stays open; the
 // copy is checked against what was read before the completion message.
 
+#include "platform/ui/core/talk.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,11 +29,10 @@ struct CopyOlderResult {
     bool showFloatingWindow = false;        // the copy completed: the caller shows the floating button
 };
 
-// Copies from `older` into `current`. Messages through `tell` (the handler passes the message
-// box, OK only, system-modal; empty: unsaid): the stops, the list of failures, "数据复制完成…"
-// when everything arrived. beforeStep: tests make a step fail.
-CopyOlderResult copyFromOlderWorkbook(sheet::Workbook& current, sheet::Workbook& older,
-                                      const std::function<void(const QString&)>& tell,
+// Copies from `older` into `current`. Messages (OK only, system-modal) through `talk`, which the
+// handler fills with the message boxes (empty: unsaid): the stops, the list of failures,
+// "数据复制完成…" when everything arrived. beforeStep: tests make a step fail.
+CopyOlderResult copyFromOlderWorkbook(sheet::Workbook& current, sheet::Workbook& older, const ui::Talk& talk,
                                       const std::function<void(const QString&)>& beforeStep = {});
 
 // The unit-name formula written into A2 of the copied fixed-asset sheet (R1C1).

@@ -128,7 +128,7 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
             return found;
         };
         auto tell = [&](const QString& text) {
-            if (request.tell) request.tell(text);
+            request.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal);
         };
         int unmatched = 0;
         bool stopped = false;   // the sixth unmatched code: the rows after keep their names

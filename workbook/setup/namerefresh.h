@@ -3,12 +3,12 @@
 // voucher lines in a row range rewritten from column D and 科目设置表, each line taking its
 // account's full name and, when column M names a known item, the item's full name in 【】.
 
+#include "platform/ui/core/talk.h"
 #include "workbook/setup/cellwrites.h"
 
 #include <QHash>
 #include <exception>
 #include <QString>
-#include <functional>
 
 namespace readers {
 class SheetColumns;
@@ -32,9 +32,9 @@ struct NameRefreshRequest {
     sheet::Workbook* workbook = nullptr;
     int lastVoucherRow = 0;                // the last voucher row as attached
     double start = 0, end = 0;
-    // The unmatched codes' messages; the handler passes the message box (OK only,
-    // system-modal). Empty: unsaid.
-    std::function<void(const QString&)> tell;
+    // The unmatched codes' messages (OK only, system-modal); the handler passes the message
+    // boxes. Empty: unsaid.
+    ui::Talk talk;
 };
 struct NameRefreshResult {
     int lastVoucherRow = 0;                // raised to the first data row when below it

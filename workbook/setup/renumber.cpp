@@ -159,7 +159,7 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
 }
 
 bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders, const std::function<void()>& beforeMessage,
-                      const std::function<void(const QString&)>& tell) {
+                      const ui::Talk& talk) {
     QString report;
     const bool done = ui::runCommand([&] {
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
@@ -194,7 +194,7 @@ bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool 
         report += QStringLiteral("，重命名了 %1 个附件扫描文件夹。").arg(plan.renames.size());
     });
     if (beforeMessage) beforeMessage();
-    if (done && tell) tell(report);
+    if (done) talk.tell(report, ui::vbOKOnly | ui::vbSystemModal);
     return done;
 }
 

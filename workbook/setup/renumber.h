@@ -6,6 +6,7 @@
 // the selection, numbers below 1, a folder in the way, a voucher word unfit for a folder name
 // and protected rows are refused with a message naming rows and numbers.
 
+#include "platform/ui/core/talk.h"
 #include "workbook/setup/cellwrites.h"
 
 #include <QString>
@@ -32,10 +33,10 @@ RenumberPlan planRenumber(sheet::Workbook& wb, int first, int last, int shift, c
 
 // Command1_Click's work on the workbook it attached (nullptr: none is open): plans, renames the
 // folders (all or none), writes the numbers with events off, and reports the rows changed and
-// the folders renamed through `tell` (after `beforeMessage`, the window's own step; the handler
-// passes the message box, OK only, system-modal). With `folders` false the attachment folders
-// are left alone. True when done.
+// the folders renamed (after `beforeMessage`, the window's own step; OK only, system-modal,
+// through `talk`, which the handler fills with the message boxes). With `folders` false the
+// attachment folders are left alone. True when done.
 bool renumberVouchers(sheet::Workbook* wb, int first, int last, int shift, bool folders = true,
-                      const std::function<void()>& beforeMessage = {}, const std::function<void(const QString&)>& tell = {});
+                      const std::function<void()>& beforeMessage = {}, const ui::Talk& talk = {});
 
 } // namespace setup

@@ -201,9 +201,9 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
     return out;
 }
 
-bool resetReportLines(sheet::Workbook* wb, int system, const std::function<bool(const QString&)>& ask,
-                      const std::function<void(const QString&)>& tell) {
-    if (ask && !ask(kReportLinesQuestion)) return false;
+bool resetReportLines(sheet::Workbook* wb, int system, const ui::Talk& talk) {
+    // a silent talk (the import's) asks nothing and goes on
+    if (talk.show && !talk.ask(kReportLinesQuestion, ui::vbYesNo, QStringLiteral("操作提示!"))) return false;
     bool unmatched = false;
     const bool done = ui::runCommand([&] {
         if (!wb) throw ui::CommandStop(QStringLiteral("提示：没有打开的账套文件。"));
@@ -227,8 +227,9 @@ bool resetReportLines(sheet::Workbook* wb, int system, const std::function<bool(
         writeChanged(*chart, layout::kFirstDataRow, lines.edits);
         unmatched = lines.unmatched;
     });
-    if (done && tell)
-        tell(unmatched ? QStringLiteral("更新完成！如果有部分一级科目无法自动设置默认报表行次值，请联系软件客服或手动设置。") : QStringLiteral("重设所有一级或二级科目的报表行次完成。"));
+    if (done)
+        talk.tell(unmatched ? QStringLiteral("更新完成！如果有部分一级科目无法自动设置默认报表行次值，请联系软件客服或手动设置。") : QStringLiteral("重设所有一级或二级科目的报表行次完成。"),
+                  ui::vbOKOnly | ui::vbSystemModal);
     return done;
 }
 

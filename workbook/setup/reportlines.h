@@ -6,10 +6,10 @@
 // format. Run from the options window and, silently, by the import.
 
 #include "platform/sheet/model.h"
+#include "platform/ui/core/talk.h"
 #include "workbook/setup/cellwrites.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
 
 namespace readers {
@@ -32,13 +32,12 @@ ReportLines decideReportLines(const readers::SheetColumns& chart, const readers:
 
 // Command15_Click of the options window on the attached account set (nullptr: none is open)
 // of accounting system `systemCode` (the handler has hidden the window): asks kReportLinesQuestion
-// through `ask` (the handler passes a Yes/No box titled "操作提示!"; No ends it), decides and
-// writes the changed line cells of 科目设置表, and tells how it went through `tell` (OK only,
-// system-modal). The import runs it silently: both empty, nothing asked or told. A missing
+// (Yes/No, titled "操作提示!"; No ends it), decides and writes the changed line cells of
+// 科目设置表, and tells how it went (OK only, system-modal). The import runs it silently: an
+// empty talk, nothing asked or told. A missing
 // preset chart or a system other than 0, 10, 20 or 30 is refused with a message naming it;
 // nothing is written then. True when the lines were written.
-bool resetReportLines(sheet::Workbook* wb, int systemCode, const std::function<bool(const QString&)>& ask,
-                      const std::function<void(const QString&)>& tell);
+bool resetReportLines(sheet::Workbook* wb, int systemCode, const ui::Talk& talk);
 
 extern const QString kReportLinesQuestion;
 

@@ -128,7 +128,7 @@ public:
 private:
     void status(const QString& s) const { if (one_ && o_.status) o_.status(s); }
     void bar(int x) const { if (o_.bar) o_.bar(x); }
-    void msg(const QString& text) const { if (o_.tell) o_.tell(text); }
+    void msg(const QString& text) const { o_.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 
     Workbook& old_;
     const UpgradeOptions& o_;
@@ -153,7 +153,7 @@ bool UpgradeRun::fetchTemplate() {
     switches_.emplace(app_);
     const FetchedTemplate t = fetchAndOpenTemplate(
         app_, {kUpgradeTemplate, o_.programFolder, o_.now, QStringLiteral("升级"), [this](int x) { bar(x); },
-               [this](const QString& s) { status(s); }, o_.fetch, o_.tell});
+               [this](const QString& s) { status(s); }, o_.fetch, o_.talk});
     res_.newName = t.name;
     res_.newPath = t.path;
     nb_ = t.book;
@@ -175,7 +175,7 @@ bool UpgradeRun::checkWorkbooks() {
     Worksheet* newVouchers = nb_->findSheet(kVoucherSheet);
     if (newVouchers && !newVouchers->Cells(kFirstDataRow, vcDate).Text().isEmpty()) {
         msg(kTemplateHoldsDataMessage);
-        if (o_.tellPlain) o_.tellPlain(newVouchers->Cells(kFirstDataRow, vcDate).Text());
+        o_.talk.tell(newVouchers->Cells(kFirstDataRow, vcDate).Text(), ui::vbOKOnly);
         return false;
     }
     return true;
@@ -431,7 +431,7 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     if (!fetched) {
         t.path.clear();
         t.message = kDownloadFailedMessage;
-        if (f.tell) f.tell(t.message);
+        f.talk.tell(t.message, ui::vbOKOnly | ui::vbSystemModal);
         if (f.status) f.status(QString());
         return t;
     }
@@ -439,7 +439,7 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
         t.book = app.OpenAs(fetchedPath, t.path);
     } catch (const std::exception& e) {
         t.message = QStringLiteral("提示：最新版本的excel数据文件模板无法打开，%1已停止。\n原因：%2").arg(f.command, QString::fromUtf8(e.what()));
-        if (f.tell) f.tell(t.message);
+        f.talk.tell(t.message, ui::vbOKOnly | ui::vbSystemModal);
         return t;
     }
     if (f.bar) f.bar(2800);
@@ -470,9 +470,9 @@ QString upgradeMacroMessage(const QString& caption) {
                           "Excel数据文件的升级：请使用“软件设置”中的“Excel文件升级向导”。").arg(version);
 }
 
-void registerUpgradeMacro(Application& application, const QString& caption, std::function<void(const QString&)> tell) {
-    layout::registerWorkbookMacro(application, kUpgradeMacro, [caption, tell](Application&) {
-        if (tell) tell(upgradeMacroMessage(caption));
+void registerUpgradeMacro(Application& application, const QString& caption, ui::Talk talk) {
+    layout::registerWorkbookMacro(application, kUpgradeMacro, [caption, talk](Application&) {
+        talk.tell(upgradeMacroMessage(caption), ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     });
 }
 

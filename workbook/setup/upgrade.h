@@ -5,6 +5,7 @@
 // changed or saved), every step's failure is recorded, and the copy is checked against what
 // was read before anything is saved or closed.
 
+#include "platform/ui/core/talk.h"
 #include "workbook/setup/init.h"
 
 #include <QDateTime>
@@ -34,11 +35,10 @@ struct UpgradeOptions {
     std::function<void(const QString&)> status;   // the window's status line
     std::function<void(int)> bar;                 // the bar's right end in twips
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
-    // The run's messages; the handler passes the message boxes (empty: unsaid). `tell`: the
-    // stops, the list of failures and the completion (OK only, system-modal); `tellPlain`: the
-    // text found in the template's A3 (OK only, the program's title).
-    std::function<void(const QString&)> tell;
-    std::function<void(const QString&)> tellPlain;
+    // The run's messages; the handler passes the message boxes (empty: unsaid): the stops, the
+    // list of failures and the completion (OK only, system-modal); the text found in the
+    // template's A3 (OK only).
+    ui::Talk talk;
 };
 
 struct UpgradeResult {
@@ -53,7 +53,7 @@ struct UpgradeResult {
 };
 
 // Runs a scheme on the old workbook in its application. Messages go through the options'
-// tell: the stops, the list of failures, the completion message. Completed: the new
+// talk: the stops, the list of failures, the completion message. Completed: the new
 // workbook is saved (at its path, or at saveAs) and, for scheme 2 and the window, closed
 // as the scheme says; the old workbook is closed unsaved unless saveAs is set. The caller
 // ends the program after a completed upgrade from the window.
@@ -68,7 +68,7 @@ inline const QString kDownloadFailedMessage = QStringLiteral("网络存在问题
 // database account set): the template fetched into a work folder of `folder`, the progress
 // line to 2000, the template opened as the new file under the stamped name in `folder` (made
 // free; the file is written only when the copy is saved), the line to 2800. A failure tells
-// its message (`tell`) and returns a null book and leaves nothing; a failed download empties
+// its message (through `talk`) and returns a null book and leaves nothing; a failed download empties
 // the status line.
 struct FreshTemplate {
     QString serverPath, folder;
@@ -77,7 +77,7 @@ struct FreshTemplate {
     std::function<void(int)> bar;
     std::function<void(const QString&)> status;
     FetchFile fetch;               // empty: net::fetchTo
-    std::function<void(const QString&)> tell;   // the failure's message (OK only, system-modal)
+    ui::Talk talk;                 // the failure's message (OK only, system-modal)
 };
 struct FetchedTemplate {
     QString name, path;            // path empty when nothing arrived
@@ -98,7 +98,7 @@ namespace setup {
 inline const QString kUpgradeMacro = QStringLiteral("shengji");
 // `caption` is the program's default main-window caption, "name/version".
 QString upgradeMacroMessage(const QString& caption);
-// `tell` shows the message (the program passes an information box).
-void registerUpgradeMacro(sheet::Application& app, const QString& caption, std::function<void(const QString&)> tell);
+// The message is an information box (OK only, system-modal) through `talk`.
+void registerUpgradeMacro(sheet::Application& app, const QString& caption, ui::Talk talk);
 
 } // namespace setup

@@ -112,7 +112,7 @@ ProtectResult applyProtection(const ProtectRequest& q) {
     ProtectResult result;
     if (q.choice == ProtectChoice::None) return result;
     auto tell = [&q](const QString& text) {
-        if (q.tell) q.tell(text);
+        q.talk.tell(text, ui::vbOKOnly | ui::vbSystemModal);
     };
     int row = 0;
     if (q.choice == ProtectChoice::Row) {

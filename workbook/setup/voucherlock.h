@@ -5,9 +5,10 @@
 // password's stored form and the protection options are those of app/core/voucherprotection.h,
 // so the data check lifts and restores exactly what is set here.
 
+#include "platform/ui/core/talk.h"
+
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace sheet {
 class Workbook;
@@ -43,16 +44,16 @@ struct ProtectRequest {
     QString rowText;              // Row: Text2 as typed
     QString password;             // Text1 as typed
     sheet::Workbook* workbook = nullptr;   // the attached account set, nullptr: none is open
-    // The checks' and the completion's messages; the window passes the message box (OK only,
-    // system-modal). Empty: unsaid.
-    std::function<void(const QString&)> tell;
+    // The checks' and the completion's messages (OK only, system-modal); the window passes the
+    // message boxes. Empty: unsaid.
+    ui::Talk talk;
 };
 struct ProtectResult {
     bool done = false;            // protected or removed
     int endRow = 0;               // the row protected down to
 };
 
-// Command1_Click's checks and work on g_workbook, with its messages (`tell`; a stop of the work
+// Command1_Click's checks and work on g_workbook, with its messages (its talk; a stop of the work
 // is shown by the command frame): the row and password
 // checks, the period search (no line of the period: a message, nothing changed), a sheet
 // protected outside the window while C24 is not 1 (a message, nothing changed), then the

@@ -84,10 +84,10 @@ QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
     return said;
 }
 
-void registerChartProcedure(sheet::Application& app, std::function<void(const QString&)> tell) {
-    layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, L::kChartSheet, [tell](Worksheet& ws, const Area& area) {
+void registerChartProcedure(sheet::Application& app, ::ui::Talk talk) {
+    layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, L::kChartSheet, [talk](Worksheet& ws, const Area& area) {
         const QStringList said = chartSheetChanged(ws, area);
-        if (!said.isEmpty() && tell) tell(said.join(QStringLiteral("\r\n")));
+        if (!said.isEmpty()) talk.tell(said.join(QStringLiteral("\r\n")), ::ui::vbInformation);
     });
 }
 

@@ -6,9 +6,10 @@
 // it. As the database format's add of a sub-account does, the new row takes the six opening
 // cells (the parent keeps them: they are its one child's sum now), and the user is told.
 
+#include "platform/ui/core/talk.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace sheet {
 class Application;
@@ -23,8 +24,9 @@ namespace vouchers {
 // row already holds an opening.
 QStringList chartSheetChanged(sheet::Worksheet& chart, const sheet::Area& area);
 
-// Registers it as 科目设置表's change procedure; `tell` shows the sentences (the program's
-// handler passes a message box; without it they go unsaid, as in the tools).
-void registerChartProcedure(sheet::Application& app, std::function<void(const QString&)> tell = {});
+// Registers it as 科目设置表's change procedure; the sentences are an information message
+// through `talk` (the program's handler passes the message boxes; without them they go
+// unsaid, as in the tools).
+void registerChartProcedure(sheet::Application& app, ::ui::Talk talk = {});
 
 } // namespace vouchers

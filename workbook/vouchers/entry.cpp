@@ -296,18 +296,18 @@ void registerProcedures(sheet::Application& app, std::function<void()> options, 
     // the event's edge: the clock read, what the change leaves shown
     layout::registerChangeProcedure(app, layout::WorkbookKind::AccountSet, layout::kVoucherSheet, [show](Worksheet& ws, const Area& area) {
         const ChangeOutcome out = voucherSheetChanged(ws, area, show.today ? show.today() : vb::Today());
-        if (!out.refusal.isEmpty() && show.refuse) show.refuse(out.refusal);
-        if (out.scanHint && show.scanHint) show.scanHint();
+        if (!out.refusal.isEmpty()) show.talk.tell(out.refusal, ::ui::vbExclamation);
+        if (out.scanHint) show.talk.tell(scanHintText(), ::ui::vbInformation);
     });
     layout::registerBeforeSaveProcedure(app, layout::WorkbookKind::AccountSet, [show](sheet::Workbook& wb, const QString& path) {
         if (switchOn(wb, BackupOff)) return;
         QString error;
-        if (!backupBeforeSave(path, backupFolder(), QDateTime::currentDateTime(), kBackupsKept, &error) && show.backupFailed)
-            show.backupFailed(error);
+        if (!backupBeforeSave(path, backupFolder(), QDateTime::currentDateTime(), kBackupsKept, &error))
+            show.talk.tell(error, ::ui::vbExclamation);
     });
     if (options) layout::registerWorkbookMacro(app, QStringLiteral("gengduoxuanxiang"), [options](sheet::Application&) { options(); });
     // a first sub-account typed into 科目设置表 takes its parent's opening
-    registerChartProcedure(app, show.inform);
+    registerChartProcedure(app, show.talk);
 }
 
 } // namespace vouchers

@@ -4,6 +4,7 @@
 // 科目代码 and 核算项目, voucher numbers follow the settings, and new lines join the table with
 // the band formula of column U.
 
+#include "platform/ui/core/talk.h"
 #include "workbook/vouchers/accounts.h"
 
 #include <QString>
@@ -59,14 +60,14 @@ ChangeOutcome voucherSheetChanged(sheet::Worksheet& ws, const sheet::Area& area,
 QString scanHintText();
 
 // How the registered procedures show what a change or a save leaves and read the clock. The
-// program's wiring passes the message boxes (ui/entryshow.h); an empty one leaves its text
-// unsaid, an empty clock reads today.
+// program's wiring passes the message boxes (ui/entryshow.h); an empty talk leaves every text
+// unsaid, an empty clock reads today. The messages, OK only with the program's title: short
+// dates that name no day and a backup before a save that could not be made (exclamation); the
+// scan folder's hint after a voucher balanced and what a change did besides, an opening taken
+// over (information).
 struct EntryShow {
-    std::function<void(const QString&)> refuse;         // short dates that name no day
-    std::function<void()> scanHint;                     // a voucher balanced: the scan folder's hint
+    ::ui::Talk talk;
     std::function<double()> today;
-    std::function<void(const QString&)> inform;         // what a change did besides (an opening taken over)
-    std::function<void(const QString&)> backupFailed;   // the backup before a save could not be made
 };
 
 // The voucher procedures registered with the application: 凭证表's change event and the

@@ -77,17 +77,6 @@ QString GetSaveFileName(const QString& title, const QString& path, const QString
 QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
 bool ShowPrinter(PrintChoice* choice, const QString& title) { return current().print(titleOr(title), choice); }
 
-std::function<bool(const QString&)> askBox(int flags, const QString& title) {
-    return [flags, title](const QString& text) {
-        const int answer = MsgBox(text, flags, title);
-        return answer == vbYes || answer == vbOK;
-    };
-}
-
-std::function<void(const QString&)> tellBox(int flags, const QString& title) {
-    return [flags, title](const QString& text) { MsgBox(text, flags, title); };
-}
-
 void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
 
 // ---- ScriptedAnswerer ----------------------------------------------------------------------

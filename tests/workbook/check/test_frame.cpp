@@ -276,13 +276,16 @@ TEST_F(Frame, AStepAsksAndTellsThroughItsRequestOnly) {
         ctx.prompt(QStringLiteral("问一句"), check::shortTail());
         log << "after the prompt";
     };
+    // a prompt is Yes/No titled "错误提示", not system-modal; every other message OK only,
+    // system-modal, with the program's title
     QStringList said;
     check::StepRequest r = request();
-    r.ask = [&](const QString& text) {
-        said << QStringLiteral("ask ") + text;
-        return true;
+    r.talk.show = [&](const QString& text, int flags, const QString& title) {
+        const bool prompt = flags == ui::vbYesNo && title == check::findingTitle();
+        const bool message = flags == (ui::vbOKOnly | ui::vbSystemModal) && title.isEmpty();
+        said << (prompt ? QStringLiteral("ask ") : message ? QStringLiteral("tell ") : QStringLiteral("odd ")) + text;
+        return prompt ? int(ui::vbYes) : int(ui::vbOK);
     };
-    r.tell = [&](const QString& text) { said << QStringLiteral("tell ") + text; };
     step(r, StepId::ChartCheck);
     EXPECT_EQ(said, QStringList({QStringLiteral("tell 先说一句"), QStringLiteral("ask 问一句") + check::shortTail(),
                                  QStringLiteral("tell ") + check::stepInfo(StepId::ChartCheck).completion}));
@@ -296,8 +299,7 @@ TEST_F(Frame, AStepAsksAndTellsThroughItsRequestOnly) {
     EXPECT_TRUE(answers.shown().empty());
 
     log.clear();
-    r.ask = {};
-    r.tell = {};
+    r.talk = {};
     step(r, StepId::ChartCheck);
     EXPECT_FALSE(log.contains("after the prompt"));
     EXPECT_TRUE(answers.shown().empty());

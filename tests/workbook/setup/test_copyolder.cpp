@@ -46,7 +46,7 @@ TEST_F(CopyOlderTest, CopiesVouchersChartSettingsAndSheets) {
     older->Calculate();
     const Block olderVouchers = older->Sheets(layout::kVoucherSheet)->RangeA1(QStringLiteral("A1:U600")).Values();
 
-    const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+    const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
     ASSERT_TRUE(r.completed) << r.failures.join('\n').toStdString();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("数据复制完成，现在可以关闭旧数据表，直接在新数据表中操作了。"));
     EXPECT_EQ(r.voucherLines, 500);
@@ -79,13 +79,13 @@ TEST_F(CopyOlderTest, StopsAndFailures) {
     Workbook* current = accountSet();
     Workbook* older = accountSet();
     addVouchers(*current, 4);
-    setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+    setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：发现当前文件凭证表中有数据，请初始化后重新操作。"));
     current->Sheets(layout::kVoucherSheet)->RangeA1(QStringLiteral("A3:U4")).ClearContents();
     addVouchers(*older, 20);
     answers.clear();
-    r = setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal), [](const QString& step) {
+    r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk(), [](const QString& step) {
         if (step == QStringLiteral("复制账套基础信息表")) throw SheetError(QStringLiteral("模拟的失败"));
     });
     EXPECT_FALSE(r.completed);
@@ -100,7 +100,7 @@ TEST_F(CopyOlderTest, VoucherSheetWithoutTableGetsOne) {
     current->Sheets(layout::kVoucherSheet)->ListObjects().clear();
     Workbook* older = accountSet();
     addVouchers(*older, 40);
-    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)).completed);
+    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk()).completed);
     const auto& tables = current->Sheets(layout::kVoucherSheet)->ListObjects();
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].ref.r1, 2);
@@ -118,7 +118,7 @@ TEST_F(CopyOlderTest, AmountsArriveAsDisplayed) {
     v.Cells(3, 6).setValue(10.125);
     v.Cells(4, 7).setValue(10.125);
     v.RangeA1(QStringLiteral("F3:G4")).setNumberFormat(QStringLiteral("#,##0.00"));
-    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)).completed);
+    ASSERT_TRUE(setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk()).completed);
     EXPECT_EQ(current->Sheets(layout::kVoucherSheet)->Cells(3, 6).Value(), CellValue::number(10.13));
     EXPECT_EQ(v.Cells(3, 6).Value(), CellValue::number(10.125));
     EXPECT_FALSE(older->PrecisionAsDisplayed());

@@ -119,7 +119,7 @@ TEST_F(NameRefresh, RefusalsWriteNothing) {
             // the refresh itself hands the stop back with its message and shows nothing of it
             ui::ScriptedAnswerer quiet;
             app::AttachSpreadsheet();
-            const setup::NameRefreshResult res = setup::refreshNames({b.wb, app::state().link.g_lastVoucherRow, c.start, c.end, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)});
+            const setup::NameRefreshResult res = setup::refreshNames({b.wb, app::state().link.g_lastVoucherRow, c.start, c.end, ui::facadeTalk()});
             EXPECT_TRUE(res.stop.contains(c.message)) << res.stop.toStdString();
             EXPECT_TRUE(res.error);
             EXPECT_TRUE(quiet.shown().empty());

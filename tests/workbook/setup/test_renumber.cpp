@@ -55,7 +55,7 @@ TEST_F(Renumber, ShiftUpAndDownWithFolders) {
     lines({{3, "记-1"}, {3, "记-2"}, {3, "记-3"}, {3, "记-5"}, {3, "记-5"}, {3, "转-3"}, {3, "记-6"}, {3, "记-7"}, {4, "记-8"}});
     for (const char* n : {"2024-03 记-5", "2024-03 记-6", "2024-03 记-7"}) makeFolder(QString::fromUtf8(n));
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::renumberVouchers(b.wb, 10, 6, 1, true, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)));
+    ASSERT_TRUE(setup::renumberVouchers(b.wb, 10, 6, 1, true, {}, ui::facadeTalk()));
     EXPECT_EQ(QStringList({no(6), no(7), no(8), no(9), no(10), no(11)}),
               QStringList({"记-6", "记-6", "转-3", "记-7", "记-8", "记-8"}));
     for (auto [now, was] : {std::pair{"2024-03 记-6", "2024-03 记-5"}, {"2024-03 记-7", "2024-03 记-6"}, {"2024-03 记-8", "2024-03 记-7"}})
@@ -63,7 +63,7 @@ TEST_F(Renumber, ShiftUpAndDownWithFolders) {
     EXPECT_FALSE(QDir(folder(QStringLiteral("2024-03 记-5"))).exists());
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("完成。\r\n修改了 4 行凭证的凭证号（第 6 至 10 行），重命名了 3 个附件扫描文件夹。"));
 
-    ASSERT_TRUE(setup::renumberVouchers(b.wb, 6, 10, -2, true, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)));   // back down past the deleted 记-4
+    ASSERT_TRUE(setup::renumberVouchers(b.wb, 6, 10, -2, true, {}, ui::facadeTalk()));   // back down past the deleted 记-4
     EXPECT_EQ(QStringList({no(6), no(7), no(9), no(10)}), QStringList({"记-4", "记-4", "记-5", "记-6"}));
     for (auto [now, was] : {std::pair{"2024-03 记-4", "2024-03 记-5"}, {"2024-03 记-5", "2024-03 记-6"}, {"2024-03 记-6", "2024-03 记-7"}})
         EXPECT_TRUE(QFile::exists(folder(QString::fromUtf8(now)) + QStringLiteral("/") + QString::fromUtf8(was) + QStringLiteral(".jpg"))) << now;
@@ -78,10 +78,10 @@ TEST_F(Renumber, PlainNumbersTypedAmountsAndNoFolders) {
     EXPECT_EQ(setup::shiftAmount(QStringLiteral("-1.5")), -2);
     EXPECT_EQ(setup::shiftAmount(QStringLiteral("加一")), 0);
     ui::ScriptedAnswerer answers;
-    ASSERT_TRUE(setup::renumberVouchers(b.wb, 3, 3, 1, false, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)));
+    ASSERT_TRUE(setup::renumberVouchers(b.wb, 3, 3, 1, false, {}, ui::facadeTalk()));
     EXPECT_EQ(no(3), QStringLiteral("记-6"));
     EXPECT_TRUE(QDir(folder(QStringLiteral("2024-03 记-05"))).exists());
-    ASSERT_TRUE(setup::renumberVouchers(b.wb, 4, 4, 0, true, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)));   // 0 rewrites nothing that is plain already
+    ASSERT_TRUE(setup::renumberVouchers(b.wb, 4, 4, 0, true, {}, ui::facadeTalk()));   // 0 rewrites nothing that is plain already
     EXPECT_EQ(no(4), QStringLiteral("记-9"));
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有需要修改的凭证号")));
 }
@@ -111,7 +111,7 @@ TEST_F(Renumber, Refusals) {
         t.makeFolder(QStringLiteral("2024-03 记-4"));
         c.spoil(t);
         ui::ScriptedAnswerer answers;
-        EXPECT_FALSE(setup::renumberVouchers(t.b.wb, c.first, c.last, c.shift, true, {}, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)));
+        EXPECT_FALSE(setup::renumberVouchers(t.b.wb, c.first, c.last, c.shift, true, {}, ui::facadeTalk()));
         EXPECT_TRUE(answers.lastMessage().contains(c.message)) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("凭证号和附件扫描文件夹都未作修改")) || QString::fromUtf8(c.what) == "protected rows");
         EXPECT_EQ(QStringList({t.no(3), t.no(4), t.no(5), t.no(6), t.no(7), t.no(8)}),

@@ -57,8 +57,8 @@ const QVariant E;   // empty
 
 // The reset as the options window runs it on `b`, whose settings name `system`.
 bool reset(Book& b, int system = 0, bool silent = false) {
-    if (silent) return setup::resetReportLines(b.wb, system, {}, {});
-    return setup::resetReportLines(b.wb, system, ui::askBox(ui::vbYesNo, QStringLiteral("操作提示!")), ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+    if (silent) return setup::resetReportLines(b.wb, system, {});
+    return setup::resetReportLines(b.wb, system, ui::facadeTalk());
 }
 
 struct Expect {
@@ -314,6 +314,6 @@ TEST_F(ReportLines, RefusalsChangeNothing) {
 
 TEST(ReportLinesCommand, WithoutAnAccountSet) {
     ui::ScriptedAnswerer answers;
-    EXPECT_FALSE(setup::resetReportLines(nullptr, 0, {}, {}));
+    EXPECT_FALSE(setup::resetReportLines(nullptr, 0, {}));
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开的账套文件。"));
 }

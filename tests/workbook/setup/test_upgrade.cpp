@@ -28,8 +28,7 @@ protected:
         o.now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7));
         o.bar = [this](int x) { bars << x; };
         o.status = [this](const QString& t) { statuses << t; };
-        o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
-        o.tellPlain = ui::tellBox(ui::vbOKOnly);
+        o.talk = ui::facadeTalk();
         return o;
     }
     QList<int> bars;
@@ -185,6 +184,9 @@ TEST_F(UpgradeTest, StopsBeforeTheCopy) {
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_TRUE(answers.messages()[0].startsWith(QStringLiteral("提示：发现当前文件凭证表中有数据")));
     EXPECT_EQ(answers.messages()[1], QStringLiteral("旧数据"));
+    // the stop is system-modal, A3's text a plain box
+    EXPECT_EQ(answers.shown()[0].flags, ui::vbOKOnly | ui::vbSystemModal);
+    EXPECT_EQ(answers.shown()[1].flags, ui::vbOKOnly);
     EXPECT_EQ(app.WorkbooksCount(), 2);
     EXPECT_TRUE(app.DisplayAlerts && app.ScreenUpdating && app.EnableEvents);
 }
@@ -271,6 +273,7 @@ TEST_F(UpgradeTest, CompletedUpgradeSavesTheNewFileAndClosesTheOld) {
     EXPECT_TRUE(app.Workbooks(1)->Saved());
     EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("升级完成提示：")));
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("01墨枢财务基础数据表20250304050607.xlsm")));
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbSystemModal);
     EXPECT_TRUE(statuses.contains(QStringLiteral("开始复制凭证表数据到新文件")));
 }
 

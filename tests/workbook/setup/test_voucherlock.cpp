@@ -46,7 +46,7 @@ struct VoucherLock : ::testing::Test {
         q.year = year;
         q.month = month;
         q.workbook = b.wb;
-        q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+        q.talk = ui::facadeTalk();
         return setup::applyProtection(q);
     }
 };
@@ -76,7 +76,7 @@ TEST_F(VoucherLock, WithoutAnAccountSet) {
         q.year = 2025;
         q.month = 1;
         q.rowText = QStringLiteral("20");
-        q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+        q.talk = ui::facadeTalk();
         EXPECT_FALSE(setup::applyProtection(q).done);
         EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：没有打开的账套文件。"));
         EXPECT_FALSE(vouchers()->ProtectContents());
@@ -86,9 +86,10 @@ TEST_F(VoucherLock, WithoutAnAccountSet) {
     setup::ProtectRequest q;
     q.choice = ProtectChoice::Row;
     q.rowText = QStringLiteral("9");
-    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    q.talk = ui::facadeTalk();
     EXPECT_FALSE(setup::applyProtection(q).done);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("行数输入值超限,太大或太小（数值范围要求10-60000之间。"));
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbSystemModal);
 }
 
 TEST_F(VoucherLock, RowAndPasswordChecks) {

@@ -150,11 +150,12 @@ TEST_F(WindowTest, UpgradeMacroTellsAndTheProgramRunsOn) {
     // not registered: the macro hint (our spreadsheet is never the WPS one)
     f.Command13_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
-    setup::registerUpgradeMacro(xl, app::defaultMainCaption(), ui::tellBox(ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal));
+    setup::registerUpgradeMacro(xl, app::defaultMainCaption(), ui::facadeTalk());
     answers.clear();
     f.Command13_Click();
     ASSERT_EQ(answers.messages().size(), 2);
     EXPECT_EQ(answers.lastMessage(), setup::upgradeMacroMessage(app::defaultMainCaption()));
+    EXPECT_EQ(answers.shown().back().flags, ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("Excel文件升级向导")));
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(ui::isLoaded<Form9900>());

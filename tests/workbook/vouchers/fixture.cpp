@@ -46,8 +46,12 @@ VoucherBook::VoucherBook() : app(std::make_unique<sheet::Application>()) {
     }
     vouchers->Activate();
     vouchers::EntryShow show;
-    show.refuse = [this](const QString& m) { refusals << m; };
-    show.scanHint = [this] { ++scanHints; };
+    // the refusals are the exclamation boxes; the hint is its own information box
+    show.talk.show = [this](const QString& text, int flags, const QString&) {
+        if (text == vouchers::scanHintText()) ++scanHints;
+        else if (flags == ui::vbExclamation) refusals << text;
+        return int(ui::vbOK);
+    };
     show.today = [] { return vb::DateSerial(2025, 7, 15); };
     vouchers::registerProcedures(*app, {}, show);
     vouchers::registerBandMacro(*app);

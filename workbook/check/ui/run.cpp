@@ -43,8 +43,7 @@ StepRequest stepRequest(app::AppState& as) {
         return int(as.link.g_voucherUsedRows);
     };
     r.openUpgrade = app::hooks().showUpgradeWindow;
-    r.ask = ui::askBox(ui::vbYesNo, findingTitle());
-    r.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    r.talk = ui::facadeTalk();
     return r;
 }
 

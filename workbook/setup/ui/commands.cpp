@@ -47,7 +47,7 @@ bool markUsedAccounts(app::AppState& as) {
 bool refreshAccountNames(app::AppState& as, double start, double end) {
     const bool done = ui::runCommand([&] {
         sheet::Workbook& wb = attachedAccountSet(as);
-        const NameRefreshResult res = refreshNames({&wb, as.link.g_lastVoucherRow, start, end, ::ui::tellBox(::ui::vbOKOnly | ::ui::vbSystemModal)});
+        const NameRefreshResult res = refreshNames({&wb, as.link.g_lastVoucherRow, start, end, ::ui::facadeTalk()});
         as.link.g_lastVoucherRow = res.lastVoucherRow;
         if (res.error) std::rethrow_exception(res.error);
     });
@@ -59,9 +59,8 @@ bool resetReportLines(app::AppState& as) {
     // the system code is the attached book's, so the attachment comes first
     if (!ui::runCommand([] { app::AttachSpreadsheet(); })) return false;
     if (hooks().hideOptionsWindow) hooks().hideOptionsWindow();
-    if (as.flags.g_importRunning == -1) return resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, {}, {});
-    return resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, ::ui::askBox(::ui::vbYesNo, QStringLiteral("操作提示!")),
-                            ::ui::tellBox(::ui::vbOKOnly | ::ui::vbSystemModal));
+    if (as.flags.g_importRunning == -1) return resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, {});
+    return resetReportLines(as.link.g_workbook, as.params.g_accountingSystem, ::ui::facadeTalk());
 }
 
 bool runInitialisation(app::AppState& as, int systemCode, const std::function<void()>& beforeMessage) {

@@ -53,7 +53,7 @@ void Form9904::Command1_Click() {
     ui::tryStep([] { app::AttachSpreadsheet(); });
     const app::SpreadsheetLink& link = app::state().link;
     setup::renumberVouchers(link.g_workbook, link.g_selFirstRow, link.g_selLastRow, setup::shiftAmount(Combo1->currentText()), true,
-                            [this] { Show(); }, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal));
+                            [this] { Show(); }, ui::facadeTalk());
 }
 
 void Form9904::Command2_Click() { Unload(); }

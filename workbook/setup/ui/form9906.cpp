@@ -143,7 +143,7 @@ void Form9906::Command1_Click() {
     q.password = Text1->text();
     ui::tryStep([] { app::AttachSpreadsheet(); });
     q.workbook = app::state().link.g_workbook;
-    q.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
+    q.talk = ui::facadeTalk();
     const setup::ProtectResult r = setup::applyProtection(q);
     if (!r.done) return;
     if (q.choice == setup::ProtectChoice::Remove) {

@@ -80,7 +80,7 @@ void Form9910::Command1_Click() {
     sheet::Workbook* older = setup::olderWorkbook(*current);
     if (!older) return;
     ui::runCommand([&] {
-        if (setup::copyFromOlderWorkbook(*current, *older, ui::tellBox(ui::vbOKOnly | ui::vbSystemModal)).showFloatingWindow && setup::hooks().showFloatingWindow)
+        if (setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk()).showFloatingWindow && setup::hooks().showFloatingWindow)
             setup::hooks().showFloatingWindow();
     });
 }

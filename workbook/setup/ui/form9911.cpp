@@ -141,8 +141,7 @@ void Form9911::runScheme(int scheme) {
     };
     o.bar = [this](int x) { setBar(x); };
     o.fetch = app::fetchFile;
-    o.tell = ui::tellBox(ui::vbOKOnly | ui::vbSystemModal);
-    o.tellPlain = ui::tellBox(ui::vbOKOnly);
+    o.talk = ui::facadeTalk();
     const setup::UpgradeResult r = setup::upgradeWorkbook(*old, o);
     if (r.outcome != setup::UpgradeResult::Completed) return;
     Hide();

@@ -6,10 +6,7 @@ namespace vouchers::ui {
 
 EntryShow entryShow() {
     EntryShow show;
-    show.refuse = ::ui::tellBox(::ui::vbExclamation);
-    show.scanHint = [] { ::ui::MsgBox(scanHintText(), ::ui::vbInformation); };
-    show.inform = ::ui::tellBox(::ui::vbInformation);
-    show.backupFailed = ::ui::tellBox(::ui::vbExclamation);
+    show.talk = ::ui::facadeTalk();
     return show;
 }
 
