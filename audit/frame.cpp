@@ -1,6 +1,7 @@
 #include "audit/frame.h"
 
 #include "platform/sheet/model.h"
+#include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/output.h"
 
 #include <QDate>
@@ -79,7 +80,7 @@ AuditLedgerResult RequestAuditLedger(sheet::Workbook& wb, const AuditLedgerReque
         }
     } switches{xl};
     ledgers::LedgerBuild built;
-    const std::optional<ledgers::Stop> failure = ledgers::stopOf([&] {
+    const std::optional<ui::Stop> failure = ui::stopOf([&] {
         built = build ? build(wb, spec)
                       : ledgers::buildLedger(wb, spec, request.blocks ? request.blocks->blocksFor(wb, spec.code()) : nullptr);
     });

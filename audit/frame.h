@@ -78,7 +78,7 @@ AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request);
 ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request);
 
 struct AuditLedgerResult {
-    std::optional<ledgers::Stop> stop;   // the build stopped with its own message: the run ends
+    std::optional<ui::Stop> stop;   // the build stopped with its own message: the run ends
     bool written = false;
 };
 // A ledger builder in place of ledgers::buildLedger (a test's or a run's).

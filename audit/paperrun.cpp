@@ -52,7 +52,7 @@ void PaperRun::requestLedger(const ledgers::LedgerBuildRequest& request) {
 }
 
 bool PaperRun::computeLedger(const ledgers::LedgerBuildRequest& request) {
-    auto stopWith = [&](const std::optional<ledgers::Stop>& stop) {
+    auto stopWith = [&](const std::optional<ui::Stop>& stop) {
         if (!stop) return;
         if (!stop->message.isEmpty()) message(stop->message);
         throw PaperFailure(QString());
@@ -69,11 +69,11 @@ bool PaperRun::computeLedger(const ledgers::LedgerBuildRequest& request) {
     }
     // the switches come back on however the ledger ends, as a build leaves them
     sheet::Application& xl = ledgers::applicationOf(request.application, *accountWorkbook);
-    const std::optional<ledgers::Stop> stop = ledgers::stopOf([&] {
+    const std::optional<ui::Stop> stop = ui::stopOf([&] {
         const ledgers::LedgerBlocks* blocks = ledgerBlocks ? ledgerBlocks->blocksFor(*accountWorkbook, request.code()) : nullptr;
         const ledgers::LedgerStart start = ledgers::startLedger(*accountWorkbook, request, blocks);
         const ledgers::ComputedLedger c = ledgers::computeLedger(*accountWorkbook, request, start);
-        if (c.stop) throw ui::CommandStop(c.stop->message, c.stop->flags);
+        if (c.stop) throw ui::CommandStop(*c.stop);
         ledgerValues = ledgers::ledgerSheetValues(*accountWorkbook, request, c);
     });
     xl.DisplayAlerts = true;

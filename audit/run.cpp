@@ -3,6 +3,7 @@
 #include "audit/snapshot.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "platform/sheet/leftovers.h"
+#include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
@@ -21,22 +22,15 @@ void setSwitches(sheet::Application& app, bool on) {
     app.EnableEvents = on;
 }
 
-// Each end step on its own: one that fails is passed over.
-template <class F> void tryStep(F&& f) {
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
 void endSteps(const RunRequest& q, sheet::Workbook* papers) {
     sheet::Application& app = *q.application;
     setSwitches(app, false);
-    tryStep([&] {
+    // each end step on its own: one that fails is passed over
+    ui::tryStep([&] {
         for (int i = 1; i <= q.accountWorkbook->SheetCount(); ++i)
             if (q.accountWorkbook->Sheets(i)->Name() == kBalanceSheetName) q.accountWorkbook->setActiveSheet(q.accountWorkbook->Sheets(i));
     });
-    tryStep([&] {
+    ui::tryStep([&] {
         if (papers) app.setActiveWorkbook(papers);
     });
     setSwitches(app, true);
@@ -191,7 +185,7 @@ RunOutcome generatePapers(const RunRequest& q) {
         const QString cause = failureCause(e);
         out.message = cause.isEmpty() ? QString() : QStringLiteral("生成%1底稿时出错：").arg(family.name) + cause;
         if (papers && QFileInfo::exists(out.papersPath) && !papers->changedOnDisk()) QFile::remove(out.papersPath);
-        if (papers) tryStep([&] { app.closeWorkbook(papers); });
+        if (papers) ui::tryStep([&] { app.closeWorkbook(papers); });
         run.papers = nullptr;
         hideProgress();
         endSteps(q, nullptr);

@@ -142,11 +142,8 @@ CodeReplaceResult replaceAccountCode(const CodeReplaceRequest& request) {
         sheet::CalcScope calc(&wb);
         res.cellsWritten = setup::writeChanged(vouchers, first, codeEdit) + setup::writeChanged(vouchers, first, nameEdit);
         res.done = QStringLiteral("替换完成，共进行了 ") + QString::number(res.replaced) + QStringLiteral("处替换。");
-    } catch (const ui::CommandStop& e) {
-        res.stop = e.message();
-        res.notes.clear();
-    } catch (const std::exception& e) {
-        res.stop = ui::failureMessage(e);
+    } catch (...) {
+        res.stop = ui::caughtStop().message;
         res.notes.clear();
     }
     return res;

@@ -49,7 +49,7 @@ void BM_ScheduleOfThousandSubAccounts(benchmark::State& st) {
         run.accountRow.Add(QStringLiteral("应收账款"), 6);
         run.buildLedger = [](sheet::Workbook&, const ledgers::LedgerBuildRequest&) {
             ledgers::LedgerBuild b;
-            b.stop = ledgers::Stop{QString(), 0};
+            b.stop = ui::Stop{QString(), 0};
             return b;
         };
         st.ResumeTiming();

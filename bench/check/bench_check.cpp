@@ -13,6 +13,7 @@
 #include "tools/bookgen/systembook.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
+#include "workbook/check/ui/run.h"
 #include "workbook/vouchers/bands.h"
 
 #include <QTemporaryDir>
@@ -42,21 +43,9 @@ void openBook(int accounts, int lines) {
     app::LoadCodeStructure(*wb);
 }
 
-// The request of the book just opened, read from the state the open left.
-check::StepRequest request() {
-    const app::AppState& as = app::state();
-    check::StepRequest r;
-    r.workbook = app::attachedWorkbook();
-    r.accountingSystem = as.params.g_accountingSystem;
-    r.levelNumber = as.params.g_dicLevelNumber;
-    r.voucherUsedRows = as.link.g_voucherUsedRows;
-    r.reattach = [] {
-        app::AttachSpreadsheet();
-        return int(app::state().link.g_voucherUsedRows);
-    };
-    r.talk = ui::facadeTalk();
-    return r;
-}
+// The request of the book just opened, read from the state the open left, as the handlers
+// build it.
+check::StepRequest request() { return check::stepRequest(app::state()); }
 
 void oneClick() {
     check::runChain(request(), check::oneClickSteps(), {});

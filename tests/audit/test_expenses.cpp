@@ -231,7 +231,7 @@ TEST(ExpensePapers, AStoppedLedgerEndsTheRunWithItsMessage) {
                 QStringLiteral("管理费用"), QStringLiteral("5602"));
     fx.run.buildLedger = [](sheet::Workbook&, const ledgers::LedgerBuildRequest&) {
         ledgers::LedgerBuild b;
-        b.stop = ledgers::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
+        b.stop = ui::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
         return b;
     };
     fx.app.EnableEvents = false;

@@ -414,7 +414,7 @@ TEST_F(Inventory, AStopOfTheRunsBuilderEndsTheRunWithItsMessage) {
     start();
     run.buildLedger = [](sheet::Workbook&, const ledgers::LedgerBuildRequest&) {
         ledgers::LedgerBuild b;
-        b.stop = ledgers::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
+        b.stop = ui::Stop{QStringLiteral("未找到【凭证表】工作表。"), 0};
         return b;
     };
     EXPECT_THROW(audit::fillPapersInventory(run), audit::PaperFailure);

@@ -430,7 +430,7 @@ TEST(PaperRunLedger, AStoppedLedgerTellsItsOwnMessageAndEndsTheRunSilently) {
     q.buildLedger = [&](sheet::Workbook&, const ledgers::LedgerBuildRequest& r) {
         asked.push_back(r);
         ledgers::LedgerBuild b;
-        b.stop = ledgers::Stop{QStringLiteral("科目1001在2025年没有凭证"), 0};
+        b.stop = ui::Stop{QStringLiteral("科目1001在2025年没有凭证"), 0};
         return b;
     };
     const audit::RunOutcome o = audit::generatePapers(q);

@@ -1,13 +1,13 @@
 #include "tools/booktool/check.h"
 
 #include "app/core/appstate.h"
-#include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
+#include "workbook/check/ui/run.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -51,22 +51,6 @@ private:
     bool answerNo_;
 };
 
-// The request of the book the tool opened and attached.
-check::StepRequest requestFor(sheet::Workbook* wb) {
-    const app::AppState& as = app::state();
-    check::StepRequest r;
-    r.workbook = wb;
-    r.accountingSystem = as.params.g_accountingSystem;
-    r.levelNumber = as.params.g_dicLevelNumber;
-    r.voucherUsedRows = as.link.g_voucherUsedRows;
-    r.reattach = [] {
-        ui::tryStep([] { app::AttachSpreadsheet(); });
-        return int(app::state().link.g_voucherUsedRows);
-    };
-    r.talk = ui::facadeTalk();
-    return r;
-}
-
 } // namespace
 
 int checkCommand(const QStringList& args) {
@@ -109,7 +93,9 @@ int checkCommand(const QStringList& args) {
         timer.start();
         sheet::Workbook* wb = openAccountSet(file);
         if (timing) std::fprintf(stderr, "打开：%lld ms\n", timer.restart());
-        check::StepRequest request = requestFor(wb);
+        // the handlers' request of the book the tool opened and attached
+        check::StepRequest request = check::stepRequest(app::state());
+        request.workbook = wb;
         if (chosen) {
             for (check::StepId id : steps) check::carry(request, check::runStep(request, id));
         } else {

@@ -103,7 +103,7 @@ int depreciateCommand(const QStringList& args) {
         vouchers::depreciation::Outcome o;
         if (!ui::runCommand([&] {
                 o = vouchers::depreciation::bookDepreciation(*wb, word);
-                if (o.stop) throw ui::CommandStop(o.stop->message, o.stop->flags);
+                if (o.stop) throw ui::CommandStop(*o.stop);
             })) {
             std::fprintf(stderr, "没有生成折旧凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;

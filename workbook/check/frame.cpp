@@ -255,15 +255,9 @@ StepResult runStep(const StepRequest& request, StepId id) {
         body(ctx);
     } catch (const StepEnd& e) {
         completion = e.withCompletion;
-    } catch (const ui::CommandStop& e) {
-        completion = false;
-        failure = e.message();
-    } catch (const std::exception& e) {
-        completion = false;
-        failure = ui::failureMessage(e);
     } catch (...) {
         completion = false;
-        failure = QStringLiteral("提示：程序运行出错，当前操作已停止。");
+        failure = ui::caughtStop().message;
     }
     // the closing block: switches, caption, then the message
     switches.close();

@@ -233,7 +233,7 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
             a.CutCopyMode = 0;
         }
     } restore{xl};
-    result.stop = stopOf([&] {
+    result.stop = ui::stopOf([&] {
         const QString& itemText = spec.itemLine;
         const QString code = accountCodeOf(itemText);
         if (code.isEmpty()) stop(QStringLiteral("    提示：请先在列表中选择一个辅助核算项目。"));

@@ -46,7 +46,7 @@ struct ItemLedgerRequest {
 // What came of it; `checked` once the sheets it reads were found (the single-item choice is
 // then cleared by the handler).
 struct ItemLedgerBuild {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     bool checked = false;
     bool written = false;
 };

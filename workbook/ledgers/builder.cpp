@@ -218,7 +218,7 @@ const LedgerBlocks* LedgerBlockCache::blocksFor(sheet::Workbook& wb, const QStri
     if (!refresh(wb)) return nullptr;
     if (!lines_) {
         std::shared_ptr<const VoucherLines> lines;
-        if (stopOf([&] { lines = std::make_shared<const VoucherLines>(blocks_->vouchers); })) return nullptr;
+        if (ui::stopOf([&] { lines = std::make_shared<const VoucherLines>(blocks_->vouchers); })) return nullptr;
         lines_ = std::move(lines);
     }
     blocks_->index.cover(*lines_, accountCodeOf(account));
@@ -229,24 +229,11 @@ const CounterIndex* LedgerBlockCache::counterIndexFor(sheet::Workbook& wb, const
     if (!refresh(wb)) return nullptr;
     if (!counter_ || counterStructure_ != codeStructure) {
         std::shared_ptr<const CounterIndex> index;
-        if (stopOf([&] { index = std::make_shared<const CounterIndex>(blocks_->chart, blocks_->vouchers, codeStructure); })) return nullptr;
+        if (ui::stopOf([&] { index = std::make_shared<const CounterIndex>(blocks_->chart, blocks_->vouchers, codeStructure); })) return nullptr;
         counter_ = std::move(index);
         counterStructure_ = codeStructure;
     }
     return counter_.get();
-}
-
-std::optional<Stop> stopOf(const std::function<void()>& body) {
-    try {
-        body();
-        return std::nullopt;
-    } catch (const ui::CommandStop& s) {
-        return Stop{s.message(), s.flags()};
-    } catch (const std::exception& e) {
-        return Stop{ui::failureMessage(e), ui::vbSystemModal};
-    } catch (...) {
-        return Stop{QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal};
-    }
 }
 
 namespace {
@@ -259,7 +246,7 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
     sheet::Application& xl = applicationOf(spec.application, wb);
     Guard guard(xl);
     LedgerStart start;
-    start.stop = stopOf([&] {
+    start.stop = ui::stopOf([&] {
         xl.EnableEvents = false;
         QElapsedTimer clock;
         clock.start();
@@ -373,7 +360,7 @@ ComputedLedger computeLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec
         return c;
     }
     PhaseTimes times;
-    c.stop = stopOf([&] { c = compute(wb, spec, start, times); });
+    c.stop = ui::stopOf([&] { c = compute(wb, spec, start, times); });
     return c;
 }
 
@@ -485,7 +472,7 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         result.stop = start.stop;
         return result;
     }
-    result.stop = stopOf([&] {
+    result.stop = ui::stopOf([&] {
         xl.EnableEvents = false;
         PhaseTimes times;
         const ComputedLedger c = compute(wb, spec, start, times);

@@ -7,6 +7,7 @@
 
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/policy.h"
+#include "platform/ui/core/stop.h"
 
 #include <QMap>
 #include <cstdint>
@@ -103,16 +104,10 @@ struct LedgerBuildRequest {
 // The application a build switches: the request's, else the workbook's.
 sheet::Application& applicationOf(sheet::Application* requested, sheet::Workbook& wb);
 
-// The stop of a command: its message (empty: silent) and the message box's flags.
-struct Stop {
-    QString message;
-    int flags = 0;
-};
-
 // The start of a build: everything read and checked up to the item question. The handler asks
 // for the item when `askItem`, puts it in the request and goes on with finishLedger.
 struct LedgerStart {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     int auxCategory = 0;            // the account's auxiliary category in modes 2 and 3
     bool askItem = false;           // mode 2, an account with items, not requested
     bool leafAsThreeColumn = false; // a multi-column request of an account without sub-accounts
@@ -125,7 +120,7 @@ LedgerStart startLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, con
 
 // What came of a build.
 struct LedgerBuild {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     bool written = false;           // the ledger sheet was replaced and is active
     int auxCategory = 0;            // as startLedger found it
     bool leafAsThreeColumn = false;
@@ -133,7 +128,7 @@ struct LedgerBuild {
 // The ledger computed in memory, before any sheet is touched: the sheet's heading cells and
 // blocks, and what the writer and the finishing need besides.
 struct ComputedLedger {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     LedgerSheet sheet;
     bool quantity = false;          // 数量金额明细账
     bool multi = false;             // the multi-column ledger with its child columns
@@ -157,9 +152,5 @@ struct PhaseTimes {
     qint64 reading = 0, engine = 0, writing = 0;
 };
 PhaseTimes& lastPhaseTimes();
-
-// Runs `body`, turning a stop or a failure into the Stop the command ends with (as the
-// command trap would show it).
-std::optional<Stop> stopOf(const std::function<void()>& body);
 
 } // namespace ledgers

@@ -2,6 +2,7 @@
 
 #include "common/amount.h"
 #include "platform/sheet/address.h"
+#include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 
 #include <cmath>
@@ -132,7 +133,7 @@ BuilderComparison compareBuilders(sheet::Workbook& wb, const LedgerBuildRequest&
                                   const LedgerPolicy& other) {
     BuilderComparison result;
     LedgerBlocks blocks;
-    result.stop = stopOf([&] { blocks = readLedgerBlocks(wb, accountLines); });
+    result.stop = ui::stopOf([&] { blocks = readLedgerBlocks(wb, accountLines); });
     if (result.stop) return result;
     for (const QString& line : accountLines) {
         LedgerBuildRequest spec = base;

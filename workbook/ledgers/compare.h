@@ -18,7 +18,7 @@ struct BuilderDifference {
 };
 
 struct BuilderComparison {
-    std::optional<Stop> stop;   // the account set could not be read
+    std::optional<ui::Stop> stop;   // the account set could not be read
     int accounts = 0;           // the accounts compared
     std::vector<BuilderDifference> differences;
 };

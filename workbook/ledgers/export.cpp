@@ -159,8 +159,8 @@ QStringList exportedItemLines(const QStringList& lines) {
     return out;
 }
 
-std::optional<Stop> checkExport(sheet::Workbook& wb) {
-    return stopOf([&] {
+std::optional<ui::Stop> checkExport(sheet::Workbook& wb) {
+    return ui::stopOf([&] {
         if (!wb.findSheet(QStringLiteral("账套基础信息表")))
             stop(QStringLiteral("    提示：当前账套文件中找不到工作表【账套基础信息表】，无法读取明细账的起止年度（C33、C34），导出没有进行。"));
         checkYearCell(wb, S::LedgerStartYear, QStringLiteral("C33"));
@@ -173,7 +173,7 @@ std::optional<Stop> checkExport(sheet::Workbook& wb) {
 ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
     ExportPlan plan;
     plan.application = spec.ledger.application;
-    plan.stop = stopOf([&] {
+    plan.stop = ui::stopOf([&] {
         if (spec.lines.isEmpty())
             stop(spec.items ? QStringLiteral("    提示：列表中没有辅助核算项目，没有可导出的明细账。")
                             : QStringLiteral("    提示：科目列表中没有科目，没有可导出的明细账。"));
@@ -203,7 +203,7 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
 
 ExportFile openExport(sheet::Workbook& wb, const ExportPlan& plan) {
     ExportFile result;
-    result.stop = stopOf([&] {
+    result.stop = ui::stopOf([&] {
         sheet::Application& xl = applicationOf(plan.application, wb);
         const QString& path = plan.path;
         sheet::Workbook* exportBook = xl.OpenAs(plan.fetched, path);
@@ -223,7 +223,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
     QElapsedTimer clock;
     clock.start();
     qint64 moving = 0;
-    result.stop = stopOf([&] {
+    result.stop = ui::stopOf([&] {
         sheet::Application& xl = applicationOf(spec.ledger.application, wb);
         // 科目设置表 and 凭证表 are read once, each ledger is built from its own voucher lines
         const QStringList& lines = spec.lines;
@@ -249,7 +249,7 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
                 if (spec.items && !exported.contains(line)) continue;
                 if (progress) progress(i, line);
                 const int format = spec.items ? ThreeColumn : plan.formats.value(vb::Val(accountCodeOf(line)), 0);
-                std::optional<Stop> failed;
+                std::optional<ui::Stop> failed;
                 if (spec.items) {
                     ItemLedgerRequest item = spec.itemLedger;
                     item.itemLine = line;
@@ -307,8 +307,8 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
     return result;
 }
 
-std::optional<Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook) {
-    return stopOf([&] {
+std::optional<ui::Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook) {
+    return ui::stopOf([&] {
         sheet::Application& xl = applicationOf(plan.application, exportBook);
         ExportTimes& times = lastExportTimes();
         QElapsedTimer clock;

@@ -37,12 +37,12 @@ QStringList exportedItemLines(const QStringList& lines);
 
 // Step one: the account set can be exported (账套基础信息表, its year cells C33 and C34,
 // 科目设置表 and 凭证表).
-std::optional<Stop> checkExport(sheet::Workbook& wb);
+std::optional<ui::Stop> checkExport(sheet::Workbook& wb);
 
 // Step two: the list is not empty, no sheet is in the way, the export file is named and its
 // template fetched.
 struct ExportPlan {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     QString path;                   // the export file, written by the last step
     // the template as fetched, in a work folder beside the export file until the plan goes
     QString fetched;
@@ -55,7 +55,7 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec);
 // Step three: the export file, opened from the fetched template (it takes its name only when
 // saved); the account set's workbook is the active one again.
 struct ExportFile {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     sheet::Workbook* exportBook = nullptr;   // also after a stop, for the undo
 };
 ExportFile openExport(sheet::Workbook& wb, const ExportPlan& plan);
@@ -67,16 +67,16 @@ ExportFile openExport(sheet::Workbook& wb, const ExportPlan& plan);
 // `progress` is told each line before its ledger is built; `pickItem` may set the item of an
 // account with items in the single-item mode (category given), as the list click asks.
 struct ExportBuild {
-    std::optional<Stop> stop;
+    std::optional<ui::Stop> stop;
     QStringList built;
-    std::vector<Stop> skipped;      // the stops of ledgers left out, in order, to be told
+    std::vector<ui::Stop> skipped;      // the stops of ledgers left out, in order, to be told
 };
 ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& spec, const ExportPlan& plan,
                               sheet::Workbook& exportBook, const std::function<void(int i, const QString& line)>& progress,
                               const std::function<void(int category, LedgerBuildRequest& ledger)>& pickItem = {});
 
 // Step five: 总目录 is filled and the export file saved.
-std::optional<Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook);
+std::optional<ui::Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook);
 
 // After a stop past step two: the ledger sheets built come out of the account set, the export
 // file is closed and removed.

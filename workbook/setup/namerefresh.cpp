@@ -172,11 +172,8 @@ NameRefreshResult refreshNames(const NameRefreshRequest& request) {
             }
             writeChanged(vouchers, first, names);
         }
-    } catch (const ui::CommandStop& e) {
-        res.stop = e.message();
-        res.error = std::current_exception();
-    } catch (const std::exception& e) {
-        res.stop = ui::failureMessage(e);
+    } catch (...) {
+        res.stop = ui::caughtStop().message;
         res.error = std::current_exception();
     }
     return res;

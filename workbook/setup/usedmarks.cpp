@@ -74,11 +74,8 @@ UsedMarksResult writeUsedMarks(const UsedMarksRequest& request) {
         writeChanged(*chart, layout::kFirstDataRow, marks);
         const sheet::Range head = chart->Cells(layout::kHeaderRow, layout::ccUsedNote);
         if (head.Value2() != CellValue::text(kUsedMarksHeader)) head.setValue(CellValue::text(kUsedMarksHeader));
-    } catch (const ui::CommandStop& e) {
-        res.stop = e.message();
-        res.error = std::current_exception();
-    } catch (const std::exception& e) {
-        res.stop = ui::failureMessage(e);
+    } catch (...) {
+        res.stop = ui::caughtStop().message;
         res.error = std::current_exception();
     }
     return res;

@@ -11,16 +11,9 @@ namespace statements {
 
 bool runTrapped(const std::function<void()>& body, std::vector<Notice>& notices) {
     // the texts and flags of ui::runCommand
-    try {
-        body();
-        return true;
-    } catch (const ui::CommandStop& stop) {
-        if (!stop.message().isEmpty()) notices.push_back({stop.message(), stop.flags(), QString()});
-    } catch (const std::exception& e) {
-        notices.push_back({ui::failureMessage(e), ui::vbSystemModal, QString()});
-    } catch (...) {
-        notices.push_back({QStringLiteral("提示：程序运行出错，当前操作已停止。"), ui::vbSystemModal, QString()});
-    }
+    const std::optional<ui::Stop> stop = ui::stopOf(body);
+    if (!stop) return true;
+    if (!stop->silent()) notices.push_back({stop->message, stop->flags, QString()});
     return false;
 }
 

@@ -197,7 +197,7 @@ void writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, co
 Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& rq, const Progress& progress) {
     Outcome out;
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
-    try {
+    out.stop = ui::stopOf([&] {
         int year = 0, month = 0;
         if (!readPeriod(rq.yearText, rq.monthText, &year, &month))
             throw ui::CommandStop(invalidPeriodMessage(rq.yearText, rq.monthText));
@@ -208,14 +208,10 @@ Outcome closeMonth(sheet::Workbook& wb, const MonthRequest& rq, const Progress& 
         const balances::BalanceReport report = balances::computeAccountBalances(rq.balanceBook ? *rq.balanceBook : wb, request);
         out.balances = report;
         // partial rows are not closed: the handler shows the failure, the cell pointed at
-        if (!report.ok()) return out;
+        if (!report.ok()) return;
         line(2650);
         writeClosing(wb, report, rq, year, month, progress, out);
-    } catch (const ui::CommandStop& e) {
-        out.stop = Stop{e.message(), e.flags()};
-    } catch (const std::exception& e) {
-        out.stop = Stop{ui::failureMessage(e), ui::vbSystemModal};
-    }
+    });
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "common/accountingsystem.h"
 #include "accounting/report.h"
 #include "accounting/closing.h"
+#include "platform/ui/core/stop.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
@@ -86,7 +87,7 @@ struct Outcome {
     int firstRow = 0;              // its first row in 凭证表
     balances::RunMessages balances;
     QStringList warnings;          // the run went on after each
-    std::optional<Stop> stop;      // nothing was written
+    std::optional<::ui::Stop> stop;      // nothing was written
     bool raiseSpreadsheet = false; // on 凭证表, A of the new voucher selected
     QStringList messages;          // the completion and the restricted-account note
 };

@@ -177,17 +177,9 @@ Outcome book(sheet::Workbook& wb, const QString& word) {
 } // namespace
 
 Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
-    try {
-        return book(wb, word);
-    } catch (const ui::CommandStop& e) {
-        Outcome out;
-        out.stop = Stop{e.message(), e.flags()};
-        return out;
-    } catch (const std::exception& e) {
-        Outcome out;
-        out.stop = Stop{ui::failureMessage(e), ui::vbSystemModal};
-        return out;
-    }
+    Outcome out;
+    out.stop = ui::stopOf([&] { out = book(wb, word); });
+    return out;
 }
 
 } // namespace vouchers::depreciation

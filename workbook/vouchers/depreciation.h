@@ -4,6 +4,7 @@
 // account (U), booked as one voucher after the last voucher of the month of the report date
 // (固定资产表 L2).
 
+#include "platform/ui/core/stop.h"
 #include "workbook/vouchers/inserter.h"
 
 #include <QString>
@@ -45,7 +46,7 @@ struct Outcome {
     int usedRows = 0;            // 凭证表's used rows before the insertion
     int lastVoucherRow = 0;      // its last voucher row before the insertion
     bool raiseSpreadsheet = false;
-    std::optional<Stop> stop;
+    std::optional<::ui::Stop> stop;
 };
 Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
 

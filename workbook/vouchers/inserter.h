@@ -53,13 +53,6 @@ private:
     std::vector<Line> lines_;   // index = row - 3; year 0 for an empty A
 };
 
-// How a period-end command stopped: its message as the error trap shows it (empty: silently)
-// and the message box's modality. Nothing was written.
-struct Stop {
-    QString message;
-    int flags = 0;
-};
-
 // One line of a new voucher.
 struct NewLine {
     QString summary;                      // C

@@ -11,6 +11,34 @@ QString failureMessage(const std::exception& e) {
     return QStringLiteral("提示：程序运行出错，当前操作已停止。\n错误信息：%1").arg(detail);
 }
 
+namespace {
+const QString& genericFailure() {
+    static const QString text = QStringLiteral("提示：程序运行出错，当前操作已停止。");
+    return text;
+}
+} // namespace
+
+Stop caughtStop() {
+    try {
+        throw;
+    } catch (const CommandStop& stop) {
+        return stop.stop();
+    } catch (const std::exception& e) {
+        return Stop{failureMessage(e), vbSystemModal};
+    } catch (...) {
+        return Stop{genericFailure(), vbSystemModal};
+    }
+}
+
+std::optional<Stop> stopOf(const std::function<void()>& body) {
+    try {
+        body();
+        return std::nullopt;
+    } catch (...) {
+        return caughtStop();
+    }
+}
+
 bool runCommand(const std::function<void()>& body, const QString& failureText) {
     try {
         body();
@@ -20,7 +48,7 @@ bool runCommand(const std::function<void()>& body, const QString& failureText) {
     } catch (const std::exception& e) {
         MsgBox(failureText.isEmpty() ? failureMessage(e) : failureText, vbOKOnly | vbSystemModal);
     } catch (...) {
-        MsgBox(failureText.isEmpty() ? QStringLiteral("提示：程序运行出错，当前操作已停止。") : failureText,
+        MsgBox(failureText.isEmpty() ? genericFailure() : failureText,
                vbOKOnly | vbSystemModal);
     }
     return false;

@@ -3,9 +3,12 @@
 // command; the guards the command holds (spreadsheet switches, sheet protection) restore
 // themselves as the stack unwinds. A bad cell never ends the program.
 
+#include "platform/ui/core/stop.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <source_location>
 
 namespace ui {
@@ -14,13 +17,14 @@ namespace ui {
 class CommandStop : public std::exception {
 public:
     explicit CommandStop(QString message = QString(), int flags = 0x1000 /* system modal */)
-        : message_(std::move(message)), flags_(flags), utf8_(message_.toUtf8()) {}
-    const QString& message() const { return message_; }
-    int flags() const { return flags_; }
+        : CommandStop(Stop{std::move(message), flags}) {}
+    explicit CommandStop(Stop stop) : stop_(std::move(stop)), utf8_(stop_.message.toUtf8()) {}
+    const Stop& stop() const { return stop_; }
+    const QString& message() const { return stop_.message; }
+    int flags() const { return stop_.flags; }
     const char* what() const noexcept override { return utf8_.constData(); }
 private:
-    QString message_;
-    int flags_;
+    Stop stop_;
     QByteArray utf8_;
 };
 
@@ -36,5 +40,14 @@ bool tryStep(const std::function<void()>& step,
 
 // The text shown for an unexpected failure.
 QString failureMessage(const std::exception& e);
+
+// The stop a command ends with for the exception being handled, as runCommand would show it:
+// a CommandStop's own, any other failure's text, system modal. Call it inside a catch block
+// only, for a result that carries the stop in place of the exception.
+Stop caughtStop();
+
+// Runs `body`; a stop or failure comes back as the Stop the command ends with (caughtStop),
+// nothing when the body finished.
+std::optional<Stop> stopOf(const std::function<void()>& body);
 
 } // namespace ui

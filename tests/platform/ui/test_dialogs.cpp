@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 #include <gtest/gtest.h>
@@ -118,6 +119,48 @@ TEST(ErrorTrap, FailuresBecomeOneMessage) {
 
     EXPECT_FALSE(ui::tryStep([] { throw std::runtime_error("ignored"); }));
     EXPECT_TRUE(ui::tryStep([] {}));
+}
+
+// A result carries the stop as a value: message and flags as the trap would show them, a silent
+// stop still silent, and thrown again it shows exactly what the trap showed for the original.
+TEST(ErrorTrap, StopOfKeepsWhatTheTrapShows) {
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        QString message;
+        int flags;
+    };
+    const int modal = ui::vbSystemModal;
+    const std::vector<Case> cases = {
+        {"stop with flags", [] { throw ui::CommandStop(QStringLiteral("提示：已停止。"), ui::vbExclamation); },
+         QStringLiteral("提示：已停止。"), int(ui::vbExclamation)},
+        {"stop as a value", [] { throw ui::CommandStop(ui::Stop{QStringLiteral("无标志"), 0}); }, QStringLiteral("无标志"), 0},
+        {"silent stop", [] { throw ui::CommandStop(); }, QString(), modal},
+        {"failure", [] { throw std::runtime_error("bad cell"); }, ui::failureMessage(std::runtime_error("bad cell")), modal},
+        {"unknown", [] { throw 42; }, QStringLiteral("提示：程序运行出错，当前操作已停止。"), modal},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ui::Stop> stop = ui::stopOf(c.body);
+        ASSERT_TRUE(stop.has_value()) << c.what;
+        EXPECT_EQ(stop->message, c.message) << c.what;
+        EXPECT_EQ(stop->flags, c.flags) << c.what;
+        EXPECT_EQ(stop->silent(), c.message.isEmpty()) << c.what;
+
+        auto shown = [](const std::function<void()>& body) {
+            ui::ScriptedAnswerer answers;
+            ui::runCommand(body);
+            return answers.shown();
+        };
+        const std::vector<ui::ShownDialog> direct = shown(c.body);
+        const std::vector<ui::ShownDialog> again = shown([&] { throw ui::CommandStop(*stop); });
+        ASSERT_EQ(again.size(), direct.size()) << c.what;
+        ASSERT_EQ(direct.size(), c.message.isEmpty() ? 0u : 1u) << c.what;
+        if (!direct.empty()) {
+            EXPECT_EQ(again.front().text, direct.front().text) << c.what;
+            EXPECT_EQ(again.front().flags, direct.front().flags) << c.what;
+        }
+    }
+    EXPECT_FALSE(ui::stopOf([] {}).has_value());
 }
 
 namespace {

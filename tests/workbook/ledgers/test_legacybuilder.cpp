@@ -329,7 +329,7 @@ TEST_F(LegacyBuilder, ComparisonNamesTheFirstDifference) {
     EXPECT_EQ(c.differences[0].other, QStringLiteral("8"));
 
     ledgers::ComputedLedger stopped, built;
-    stopped.stop = ledgers::Stop{QStringLiteral("停了"), 0};
+    stopped.stop = ui::Stop{QStringLiteral("停了"), 0};
     const std::optional<ledgers::BuilderDifference> d = ledgers::firstDifference(built, stopped);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->cell, QStringLiteral("停止"));

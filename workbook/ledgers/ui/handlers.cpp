@@ -65,8 +65,8 @@ namespace {
 
 [[noreturn]] void stop(const QString& message) { throw ui::CommandStop(message); }
 // A computing step's stop ends the command as its own stop would.
-void endOn(const std::optional<Stop>& s) {
-    if (s) throw ui::CommandStop(s->message, s->flags);
+void endOn(const std::optional<ui::Stop>& s) {
+    if (s) throw ui::CommandStop(*s);
 }
 
 ItemLedgerRequest itemLedgerRequest(const app::AppState& as, const QString& itemLine) {
@@ -298,7 +298,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
                 ledger.item = ItemCode::ofNumber(o.g_auxItemCode);
                 ledger.itemName = o.g_auxItemName;
             });
-        for (const Stop& s : built.skipped)
+        for (const ui::Stop& s : built.skipped)
             if (!s.message.isEmpty()) ui::MsgBox(s.message, ui::vbOKOnly | s.flags);
         if (app::hooks().setSpreadsheetVisible) app::hooks().setSpreadsheetVisible(true);
         if (exportNotice().hide) exportNotice().hide();

@@ -75,7 +75,7 @@ Outcome runClosing(app::AppState& as, const Request& rq, const Progress& progres
 
         if (!app::showBalanceMessages(book, out.balances, ui::facadeTalk())) return;
         for (const QString& w : out.warnings) say(w);
-        if (out.stop) throw ui::CommandStop(out.stop->message, out.stop->flags);
+        if (out.stop) throw ui::CommandStop(*out.stop);
         if (out.raiseSpreadsheet) app::bringSpreadsheetToFront();
         for (const QString& text : out.messages) say(text);
     });

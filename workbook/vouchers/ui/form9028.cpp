@@ -111,7 +111,7 @@ void Form9028::Command1_Click() {
         sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ::ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能计提折旧。"));
         outcome = depreciation::bookDepreciation(*wb, word);
-        if (outcome.stop) throw ::ui::CommandStop(outcome.stop->message, outcome.stop->flags);
+        if (outcome.stop) throw ::ui::CommandStop(*outcome.stop);
         if (outcome.raiseSpreadsheet) app::bringSpreadsheetToFront();
         as.link.g_voucherUsedRows = outcome.usedRows;
         as.link.g_lastVoucherRow = outcome.lastVoucherRow;
