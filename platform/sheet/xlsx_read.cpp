@@ -1801,7 +1801,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
     std::vector<Block> blocks(static_cast<std::size_t>(n));
     QByteArray before, after;           // the part's text around the cells
     std::atomic<bool> unsuited{false};
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = usableProcessors();
     SlabPool slabs(cellBytesGuess(std::size_t(pkg.inflatedSize(part))), threads);
     const bool whole = pkg.inflateBlocks(part, [&](int k, const char* data, std::size_t len) {
         if (unsuited) return;
@@ -1924,7 +1924,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         settleSharedFormulas(ws);
         shareFilledColumns(ws);
     } else if (!split.runs.empty()) {
-        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = usableProcessors();
         qint64 length = 0;
         for (const TextRun& r : split.runs) length += r.end - r.begin;
         int count = int(std::clamp<qint64>(length / (512 << 10), 1, threads * 3));
