@@ -19,6 +19,8 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -197,10 +199,26 @@ QString systemBook(int lines) {
     QString& path = made[lines];
     if (!path.isEmpty()) return path;
     path = QDir::tempPath() + QStringLiteral("/zt_bench_system0_%1.xlsx").arg(lines);
-    Application app;
-    bookgen::BigBookOptions options;
-    options.system = 0;
-    bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+    // made in a child process: made here, the memory the making let go would be taken again
+    // by the first open, whose growth would then come out below nothing and go uncounted
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int rc = 0;
+        try {
+            Application app;
+            bookgen::BigBookOptions options;
+            options.system = 0;
+            bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+        } catch (...) {
+            rc = 1;
+        }
+        std::_Exit(rc);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the generated book %s could not be made\n", qPrintable(path));
+        std::exit(1);
+    }
     return path;
 }
 

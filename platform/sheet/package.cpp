@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <sched.h>
 #include <limits>
 #include <mutex>
 #include <signal.h>
@@ -60,9 +61,17 @@ QString resolvePartName(const QString& baseDir, const QString& target) {
     return parts.join('/');
 }
 
+int usableProcessors() {
+    const int all = int(std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return all;
+    return std::clamp(CPU_COUNT(&set), 1, all);
+}
+
 void runParallel(int count, const std::function<void(int)>& task, int threads) {
     if (count <= 0) return;
-    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = usableProcessors();
     threads = std::min(threads, count);
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(count));
     std::atomic<int> next{0};
@@ -135,6 +144,9 @@ struct Segment {
     bool ok = false;
 };
 
+// The room first given to the inflated bytes of the compressed bytes [begin, end).
+qint64 roomFor(qint64 begin, qint64 end, qint64 limit) { return std::min(limit, (end - begin) * 8 + (64 << 10)); }
+
 // Inflates the compressed bytes [begin, end) into out, growing it as needed (a buffer used
 // before is reused as it is); the inflated length, or -1 when they do not inflate on their own.
 qint64 inflateRange(const char* comp, qint64 begin, qint64 end, bool last, QByteArray& out, qint64 limit) {
@@ -143,7 +155,7 @@ qint64 inflateRange(const char* comp, qint64 begin, qint64 end, bool last, QByte
     if (inflateInit2(&zs, -15) != Z_OK) return -1;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp + begin));
     zs.avail_in = uInt(end - begin);
-    qint64 cap = std::min(limit, (end - begin) * 8 + (64 << 10));
+    qint64 cap = roomFor(begin, end, limit);
     if (out.size() < cap) out = bigBuffer(cap);
     cap = out.size();
     qint64 have = 0;
@@ -232,14 +244,18 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
 
     // taken before reading, so that a change while we read shows as a change later
     const auto source = std::make_shared<const Source>(Source::of(path));
-    // the file is read at once and the zip library reads from memory: from the file it reads a
-    // few KiB a call, which costs more than inflating. A file larger than its parts may be
-    // (stored parts are the largest) is left to the library, which refuses it part by part.
+    // A small file is read at once and the zip library reads from memory: from the file it
+    // reads the small parts a few KiB a call. A large file is left to the library, which reads
+    // each large part in one call straight into the part's buffer: read whole first, every byte
+    // would be copied once more, into memory as fresh as the first (fresh pages cost more than
+    // the copy). So is a file larger than its parts may be (stored parts are the largest),
+    // which the library refuses part by part.
+    constexpr qint64 kReadWholeUpTo = 8 << 20;
     QByteArray whole;
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = nullptr;
-    if (QFileInfo(path).size() <= maxTotal + (maxTotal >> 4)) {
+    if (QFileInfo(path).size() <= std::min(kReadWholeUpTo, maxTotal + (maxTotal >> 4))) {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, in.errorString()));
         whole = bigBuffer(in.size());
@@ -318,7 +334,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
     whole = QByteArray();
 
     // one task per small entry, one per piece of a large one
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = usableProcessors();
     struct Task { std::size_t entry; int seg; };           // seg -1: the whole entry
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -513,7 +529,11 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
     std::vector<quint32> crcs(count);
     std::vector<std::exception_ptr> errors(count);
     std::atomic<bool> failed{false};
-    // one buffer per thread at a time, reused: fresh pages cost more than inflating into them
+    // one buffer per thread at a time, reused: fresh pages cost more than inflating into them.
+    // Each is made large enough for any block at once, so that a larger block than the last
+    // does not send its thread to fresh pages again.
+    qint64 room = 0;
+    for (const auto& [begin, end] : ranges) room = std::max(room, roomFor(begin, end, limit));
     std::mutex m;
     std::vector<QByteArray> spare;
     runParallel(n, [&](int k) {
@@ -523,6 +543,7 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
             std::lock_guard<std::mutex> lock(m);
             if (!spare.empty()) { buf = std::move(spare.back()); spare.pop_back(); }
         }
+        if (buf.isEmpty()) buf = bigBuffer(room);
         const auto& [begin, end] = ranges[std::size_t(k)];
         const qint64 have = inflateRange(comp, begin, end, k == n - 1, buf, limit);
         if (have < 0) {

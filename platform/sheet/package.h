@@ -154,7 +154,11 @@ private:
     mutable QHash<QString, std::vector<std::pair<qint64, qint64>>> blocks_;
 };
 
-// Runs task(0) … task(count - 1) on up to threads threads (0 = one per processor) and
+// The processors this process may run on: one parsing or inflating thread each. More threads
+// than that only take turns on the same processors, each holding a buffer and a slab page.
+int usableProcessors();
+
+// Runs task(0) … task(count - 1) on up to threads threads (0 = one per usable processor) and
 // returns when all are done; the exception of the lowest failing index is rethrown.
 void runParallel(int count, const std::function<void(int)>& task, int threads = 0);
 

@@ -335,7 +335,10 @@ QString decodeText(std::string_view v) {
         } else { out.append(v.substr(i, semi - i + 1)); }
         i = semi;
     }
-    return decodeXmlEscapes(QString::fromUtf8(out.data(), qsizetype(out.size())));
+    // looked for in the bytes: the text's own search costs more than decoding (an ASCII pair
+    // is never part of a longer UTF-8 sequence)
+    QString s = QString::fromUtf8(out.data(), qsizetype(out.size()));
+    return out.find("_x") == std::string::npos ? s : decodeXmlEscapes(s);
 }
 
 bool parseRef(std::string_view r, int* row, int* col) {
@@ -1691,7 +1694,13 @@ struct SheetSplit {
 };
 
 bool hasComment(const char* begin, const char* end) {
-    return memmem(begin, std::size_t(end - begin), "<!--", 4) != nullptr;
+    // found by its rare '!', which a byte search finds far faster than the four bytes together
+    for (const char* p = begin; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '!', std::size_t(end - p)));
+        if (!p) return false;
+        if (p > begin && p[-1] == '<' && end - p >= 3 && p[1] == '-' && p[2] == '-') return true;
+    }
+    return false;
 }
 
 // A part inflated in pieces is read without joining them when the text before the cells lies
@@ -1801,7 +1810,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
     std::vector<Block> blocks(static_cast<std::size_t>(n));
     QByteArray before, after;           // the part's text around the cells
     std::atomic<bool> unsuited{false};
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = usableProcessors();
     SlabPool slabs(cellBytesGuess(std::size_t(pkg.inflatedSize(part))), threads);
     const bool whole = pkg.inflateBlocks(part, [&](int k, const char* data, std::size_t len) {
         if (unsuited) return;
@@ -1924,7 +1933,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         settleSharedFormulas(ws);
         shareFilledColumns(ws);
     } else if (!split.runs.empty()) {
-        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = usableProcessors();
         qint64 length = 0;
         for (const TextRun& r : split.runs) length += r.end - r.begin;
         int count = int(std::clamp<qint64>(length / (512 << 10), 1, threads * 3));

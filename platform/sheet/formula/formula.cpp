@@ -805,6 +805,9 @@ double EvalContext::today() {
 bool isRowShiftedCopy(const QString& prev, const QString& cur, int dr) {
     auto isAsciiLetter = [](QChar ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); };
     auto isIdentChar = [](QChar ch) { return ch.isLetterOrNumber() || ch == u'_' || ch == u'.'; };
+    // a digit's value without a call into the character tables for the ASCII ones (a column of
+    // a million formulas comes through here while it is read)
+    auto digitOf = [](QChar ch) { return ch.unicode() < 0x80 ? ch.unicode() - u'0' : ch.digitValue(); };
     const int n = int(prev.size()), m = int(cur.size());
     int i = 0, j = 0;
     bool quoted = false;
@@ -826,8 +829,8 @@ bool isRowShiftedCopy(const QString& prev, const QString& cur, int dr) {
             while (j2 < m && cur[j2].isDigit()) ++j2;
             if (j2 == j || i2 - i > 7 || j2 - j > 7) return false;
             int x = 0, y = 0;
-            for (int k = i; k < i2; ++k) x = x * 10 + prev[k].digitValue();
-            for (int k = j; k < j2; ++k) y = y * 10 + cur[k].digitValue();
+            for (int k = i; k < i2; ++k) x = x * 10 + digitOf(prev[k]);
+            for (int k = j; k < j2; ++k) y = y * 10 + digitOf(cur[k]);
             if (i2 < n && (prev[i2] == u'(' || isIdentChar(prev[i2]))) return false;
             if (absolute ? x != y : y - x != dr) return false;
             i = i2;

@@ -208,6 +208,30 @@ TEST(FormulaText, TranslateForCopy) {
     EXPECT_EQ(translateFormula(QStringLiteral("=R[-1]C"), Notation::R1C1, 2, 1, -1, 0), QStringLiteral("=#REF!"));
 }
 
+// The text walk that spots a formula filled down a column: rows shift by the step, absolute
+// rows stay, anything else (digits of a function name, a literal, other characters) differs.
+TEST(FormulaText, RowShiftedCopies) {
+    struct { const char16_t* prev; const char16_t* cur; int dr; bool copy; } cases[] = {
+        {u"=IF(OR(MONTH(A4)<>MONTH(A3),B4<>B3)=TRUE,U3*-1,U3)", u"=IF(OR(MONTH(A5)<>MONTH(A4),B5<>B4)=TRUE,U4*-1,U4)", 1, true},
+        {u"=A9+$B$2", u"=A10+$B$2", 1, true},
+        {u"=A99+B1", u"=A102+B4", 3, true},
+        {u"=A9+$B$2", u"=A10+$B$3", 1, false},
+        {u"=A9+1", u"=A10+2", 1, false},
+        {u"=LOG10(A1)", u"=LOG10(A2)", 1, false},
+        {u"=\"A1\"&A1", u"=\"A2\"&A2", 1, false},
+        {u"=A12345678", u"=A12345679", 1, false},
+        // digits beyond ASCII count by their value, as they always did
+        {u"=A\uFF13", u"=A4", 1, true},
+        {u"=A\u0663", u"=A\u0664", 1, true},
+        {u"=A\u0663", u"=A3", 1, false},
+        {u"=B2", u"=B2", 0, true},
+        {u"=B2", u"=B2+", 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isRowShiftedCopy(QString::fromUtf16(c.prev), QString::fromUtf16(c.cur), c.dr), c.copy)
+            << QString::fromUtf16(c.prev).toStdString() << " / " << QString::fromUtf16(c.cur).toStdString();
+}
+
 // One text translated from different places, in either notation, between texts that do
 // not lex: each result is that of the text at its own place.
 TEST(FormulaText, TranslateOneTextFromManyPlaces) {
