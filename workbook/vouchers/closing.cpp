@@ -22,7 +22,7 @@ namespace {
 const QString kProfitLoss = QStringLiteral("损益类");
 const QString kRestricted = QStringLiteral("损益类（限定性）");
 
-Amount amountOf(const NewLine& l) { return Amount::of(l.debit.value_or(0)) - Amount::of(l.credit.value_or(0)); }
+Amount amountOf(const NewLine& l) { return l.debit.value_or(Amount()) - l.credit.value_or(Amount()); }
 
 // The write order of step 14.
 std::vector<NewLine> inWriteOrder(const std::vector<NewLine>& lines) {
@@ -92,9 +92,7 @@ LineList buildLineList(const LineListInput& in) {
     }
     std::vector<NewLine> lines;
     lines.reserve(drafts.size());
-    // the sheet takes the amounts as numbers
-    auto number = [](const std::optional<Amount>& a) { return a ? std::optional<double>(a->toDouble()) : std::nullopt; };
-    for (const GroupedLine& d : drafts) lines.push_back({d.line.summary, d.line.code, number(d.line.debit), number(d.line.credit), d.line.item, {}});
+    for (const GroupedLine& d : drafts) lines.push_back({d.line.summary, d.line.code, d.line.debit, d.line.credit, d.line.item, {}});
     out.lines = inWriteOrder(lines);
     return out;
 }

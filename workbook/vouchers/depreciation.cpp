@@ -135,13 +135,13 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     const QString summary = QStringLiteral("计提折旧  %1月份").arg(month);
     for (int i = 0; i < debit.size(); ++i)
         if (!debit.sum(i).isZero())
-            out.lines.push_back({summary, debit.code(i), debit.sum(i).toDouble(), std::nullopt, QString(), QString()});
+            out.lines.push_back({summary, debit.code(i), debit.sum(i), std::nullopt, QString(), QString()});
     if (out.subAccounts) {
         for (int i = 0; i < credit.size(); ++i)
             if (!credit.sum(i).isZero())
-                out.lines.push_back({summary, credit.code(i), std::nullopt, credit.sum(i).toDouble(), QString(), QString()});
+                out.lines.push_back({summary, credit.code(i), std::nullopt, credit.sum(i), QString(), QString()});
     } else {
-        out.lines.push_back({summary, out.accumulatedCode, std::nullopt, total.toDouble(), QString(), QString()});
+        out.lines.push_back({summary, out.accumulatedCode, std::nullopt, total, QString(), QString()});
     }
     return out;
 }

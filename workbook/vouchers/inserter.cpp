@@ -127,7 +127,7 @@ CellValue codeCell(const QString& code) {
     return t.isEmpty() ? CellValue() : CellValue::text(t);
 }
 
-CellValue amountCell(const std::optional<double>& v) { return v ? CellValue::number(*v) : CellValue(); }
+CellValue amountCell(const std::optional<common::Amount>& v) { return v ? CellValue::number(v->toDouble()) : CellValue(); }
 
 // The table of 凭证表 (its header in row 2 from column A), -1 when there is none.
 int voucherTable(sheet::Worksheet& ws) {

@@ -4,6 +4,8 @@
 // the last line of its month (or of the last month before it), and is inserted whole or not
 // at all: a failure after the rows went in takes them out again.
 
+#include "common/amount.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -57,7 +59,7 @@ private:
 struct NewLine {
     QString summary;                      // C
     QString code;                         // D, written as a number when it is a plain number
-    std::optional<double> debit, credit;  // F, G; none leaves the cell empty
+    std::optional<common::Amount> debit, credit;  // F, G; none leaves the cell empty
     QString item;                         // M (written only when the voucher carries items)
     QString name;                         // E (written only when the names are given)
 };

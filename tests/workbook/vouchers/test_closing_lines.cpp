@@ -44,7 +44,7 @@ struct Input {
 
 // A line as "summary|code|item|debit|credit" with amounts in cents, for readable comparisons.
 QString show(const NewLine& l) {
-    auto cents = [](const std::optional<double>& v) { return v ? QString::number(qRound64(*v * 100)) : QString(); };
+    auto cents = [](const std::optional<common::Amount>& v) { return v ? QString::number(v->cents()) : QString(); };
     return QStringList{l.summary, l.code, l.item, cents(l.debit), cents(l.credit)}.join(QLatin1Char('|'));
 }
 

@@ -126,8 +126,8 @@ NewVoucher voucherAfter(int anchor, int lines = 3) {
     v.number = QStringLiteral("记-5");
     for (int i = 0; i < lines; ++i)
         v.lines.push_back({QStringLiteral("结转"), i == lines - 1 ? QStringLiteral("1002") : QStringLiteral("660201"),
-                           i == lines - 1 ? std::nullopt : std::optional<double>(10.5),
-                           i == lines - 1 ? std::optional<double>(10.5 * (lines - 1)) : std::nullopt, QString(),
+                           i == lines - 1 ? std::nullopt : std::optional(common::Amount::fromCents(1050)),
+                           i == lines - 1 ? std::optional(common::Amount::fromCents(1050 * (lines - 1))) : std::nullopt, QString(),
                            QStringLiteral("名称%1").arg(i)});
     return v;
 }
