@@ -2,6 +2,7 @@
 
 #include "accounting/chart.h"
 #include "accounting/codestructure.h"
+#include "common/amount.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/readers/cells.h"
@@ -91,6 +92,11 @@ Opening readOpening(const SourceRow& row, BalanceMode mode, const SourceColumns&
             return false;
         }
         if (v.isText() && v.asText().trimmed().isEmpty()) return true;
+        // kept as read, but only what the book's sums can hold
+        if (!common::Amount::fromDouble(d)) {
+            o.fault = QStringLiteral("%1的金额“%2”超出金额的范围，不能作为余额导入。").arg(where(c, column, row.row), readers::codeText(v));
+            return false;
+        }
         *out = d;
         return true;
     };

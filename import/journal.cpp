@@ -2,6 +2,7 @@
 
 #include "import/chart.h"
 #include "accounting/codestructure.h"
+#include "common/amount.h"
 #include "import/messages.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
@@ -238,6 +239,8 @@ public:
             double d = 0;
             if (v.isError()) return badCell(r, c, layout::cellText(v), QStringLiteral("是错误值"));
             if (!readers::cellNumber(v, &d)) return badCell(r, c, layout::cellText(v), QStringLiteral("不是金额"));
+            // copied as read, but only what the book's sums can hold
+            if (!common::Amount::fromDouble(d)) return badCell(r, c, layout::cellText(v), QStringLiteral("超出金额的范围"));
             out = d;
             return {};
         };

@@ -229,6 +229,13 @@ TEST(ImportChartBalances, TwoColumns) {
     EXPECT_FALSE(r.entries[2].openCredit);
 }
 
+// An amount no sum of the book can hold is refused naming its cell, as text would be.
+TEST(ImportChartBalances, AnAmountOutOfRangeStopsNamingTheCell) {
+    const ChartResult r = buildChart(request({{1001, "a", 100, QVariant()}, {1002, "b", QVariant(), 1e300}}, BalanceMode::TwoColumns));
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.stop.contains(QStringLiteral("工作表“余额表”的 D3 单元格的金额“1E+300”超出金额的范围"))) << qPrintable(r.stop);
+}
+
 TEST(ImportChartBalances, DirectionColumn) {
     struct Case {
         QVariant direction, balance;
@@ -248,6 +255,7 @@ TEST(ImportChartBalances, DirectionColumn) {
         {QVariant(), 100, {}, {}, true},
         {"借", "abc", {}, {}, true},
         {"借", "#N/A", {}, {}, true},
+        {"借", 1e300, {}, {}, true},
     };
     for (const Case& c : cases) {
         // balance in column C, side in column E

@@ -138,6 +138,8 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
     const std::vector<Case> cases = {
         {"text in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "abc", ""}}, "序时账导入用 工作表 F2 单元格“abc”不是金额"},
         {"an error value in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "#N/A"}}, "G2 单元格“#N/A”是错误值"},
+        {"an amount no sum of the book holds", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "1002", "y", "", "1e300"}},
+         "序时账导入用 工作表 G3 单元格“1E+300”超出金额的范围，导入已停止"},
         {"an error value in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "#N/A", "x", "1", ""}},
          "D3 单元格“#N/A”是错误值"},
         {"a month that does not exist", {kJ1, {"'2023-13-05", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“2023-13-05”不是有效的日期"},

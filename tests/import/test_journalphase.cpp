@@ -137,6 +137,8 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
     std::vector<Row> badAmount = kJournal;
     badAmount[3][5] = QStringLiteral("abc");
     // the chart's codes give the structure 4-2-2-2-2-2: fourteen digits at most
+    std::vector<Row> hugeAmount = kJournal;
+    hugeAmount[4][6] = QStringLiteral("1e300");
     std::vector<Row> longCode = kJournal;
     longCode[2][3] = QStringLiteral("'100101010101010");
     const std::vector<Case> cases = {
@@ -146,6 +148,8 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
          {{"年", "月", "日", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"2025", "1", "5", "1", "a", "1001", "1", ""}, {"2025", "", "6", "2", "b", "1002", "", "1"}},
          false, QStringLiteral("错误提示： 发现 序时账导入用 工作表中第 3 行，年月日列有填写不完整情况，请补充完整后重新运行本过程。")},
         {"text in an amount", badAmount, false, QStringLiteral("序时账导入用 工作表 F4 单元格“abc”不是金额，导入已停止，账套未作任何改动。")},
+        {"an amount no sum of the book holds", hugeAmount, false,
+         QStringLiteral("序时账导入用 工作表 G5 单元格“1E+300”超出金额的范围，导入已停止，账套未作任何改动。")},
         {"a code longer than the structure holds", longCode, false,
          QStringLiteral("序时账导入用 工作表 D3 单元格“100101010101010”的科目代码 100101010101010 有 15 位，"
                         "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
