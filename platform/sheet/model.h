@@ -668,6 +668,8 @@ public:
     // a reader that meets a text again shares it instead of copying it once more.
     CellValue valueAt(int r, int c, bool* isDate, std::vector<QString>& texts) const;
     bool isDateAt(int r, int c) const;
+    // valueAt of a cell already found in this sheet's rows (none: empty).
+    CellValue valueOfStored(const Cell* cell, bool* isDate = nullptr) const;
     QString formulaText(int r, int c) const;    // without "=", shared children translated when possible
     // A shared formula's child: its group's master record, *group the group's area (the master
     // at its top left). nullptr for any other cell, and for a child whose master is gone.

@@ -276,6 +276,10 @@ CellValue Worksheet::valueAt(int r, int c, bool* isDate) const {
     return plainValue(*this, cells.cell(r, c), isDate, wb_->Date1904());
 }
 
+CellValue Worksheet::valueOfStored(const Cell* cell, bool* isDate) const {
+    return plainValue(*this, cell, isDate, wb_->Date1904());
+}
+
 CellValue Worksheet::valueAt(int r, int c, bool* isDate, std::vector<QString>& texts) const {
     const Cell* cell = cells.cell(r, c);
     if (!cell || cell->type != CellType::String) return plainValue(*this, cell, isDate, wb_->Date1904());

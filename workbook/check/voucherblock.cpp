@@ -13,7 +13,7 @@ namespace check {
 using sheet::CellValue;
 
 VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how, std::vector<int> only)
-    : ws_(&ws), columns_(lastColumn), how_(how), date1904_(ws.Parent()->Date1904()), rows_(ws.UsedRange().RowsCount()),
+    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()),
       only_(std::move(only)) {
     if (only_.empty()) return;
     place_.assign(std::size_t(std::max(columns_, 0)) + 1, -1);
@@ -47,10 +47,8 @@ const VoucherSlice* VoucherBlock::slice(int row) const {
     s.index = index;
     const int first = index * kSlice + 1;
     const int last = std::min(rows_, first + kSlice - 1);
-    auto read = [&](const sheet::Range& r, sheet::Block& into) {
-        if (how_ == Read::AsDisplayed) into = r.ValuesAsDisplayed();
-        else r.Values(into);
-    };
+    // slices hold values as displayed only: values as stored are read in place
+    auto read = [&](const sheet::Range& r, sheet::Block& into) { into = r.ValuesAsDisplayed(); };
     if (only_.empty() && place_.empty()) {
         read(sheet::Range(ws_, sheet::Area{first, 1, last, columns_}), s.block);
     } else {
@@ -86,25 +84,16 @@ const sheet::Cell* VoucherBlock::storedCell(const sheet::Row* row, int column) c
     return row->find(column);
 }
 
-// As a block of the range's values holds it: a number in a date format as a date.
-CellValue VoucherBlock::storedValue(const sheet::Cell* cell) const {
-    if (!cell) return CellValue();
-    if (storedDate(cell)) return CellValue::number(sheet::serialToVbDate(cell->num, date1904_));
-    return ws_->valueOf(*cell);
-}
-
 bool VoucherBlock::storedDate(const sheet::Cell* cell) const {
     return cell && cell->type == sheet::CellType::Number && ws_->styles().isDateStyle(cell->style);
 }
 
-CellValue VoucherBlock::ref(int row, int column) const {
+CellValue VoucherBlock::at(int row, int column) const {
     if (column < 1 || column > columns_ || row < 1 || row > rows_) return CellValue();
-    if (how_ == Read::AsStored) return storedValue(storedCell(ws_->cells.row(row), column));
+    if (how_ == Read::AsStored) return ws_->valueOfStored(storedCell(ws_->cells.row(row), column));
     const VoucherSlice* s = slice(row);
     return s ? cellOf(*s, (row - 1) % kSlice + 1, column) : CellValue();
 }
-
-CellValue VoucherBlock::at(int row, int column) const { return ref(row, column); }
 
 VoucherBlock::Line VoucherBlock::line(int row) const {
     Line l;
@@ -116,7 +105,7 @@ VoucherBlock::Line VoucherBlock::line(int row) const {
 }
 
 CellValue VoucherBlock::Line::operator()(int column) const {
-    if (stored_) return owner_->storedValue(owner_->storedCell(stored_, column));
+    if (stored_) return owner_->ws_->valueOfStored(owner_->storedCell(stored_, column));
     return slice_ ? owner_->cellOf(*slice_, row_, column) : CellValue();
 }
 
@@ -132,12 +121,12 @@ bool VoucherBlock::isDate(int row, int column) const {
     return s && dateOf(*s, (row - 1) % kSlice + 1, column);
 }
 
-QString VoucherBlock::text(int row, int column) const { return layout::cellText(ref(row, column), isDate(row, column)); }
+QString VoucherBlock::text(int row, int column) const { return layout::cellText(at(row, column), isDate(row, column)); }
 
-bool VoucherBlock::blank(int row, int column) const { return layout::isBlank(ref(row, column)); }
+bool VoucherBlock::blank(int row, int column) const { return layout::isBlank(at(row, column)); }
 
 bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
-    const CellValue v = ref(row, layout::vcDate);
+    const CellValue v = at(row, layout::vcDate);
     if (v.isNumber()) {
         const double day = std::floor(v.asNumber());
         if (day >= 0 && day < 1e7) {

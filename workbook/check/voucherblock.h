@@ -34,10 +34,8 @@ public:
     int rows() const { return rows_; }
     // Beyond the block (a row below it, a column right of it) a cell reads as empty.
     sheet::CellValue at(int row, int column) const;
-    // The same; kept for the tests' reads of a cell they test more than once.
-    sheet::CellValue ref(int row, int column) const;
-    // One row's cells, for tests that read many of them; valid until the sheet or (as
-    // displayed) a row of another slice is read.
+    // One row's cells, for tests that read many of them; valid until the sheet's rows change
+    // or (as displayed) a row of another slice is read.
     class Line {
     public:
         sheet::CellValue operator()(int column) const;
@@ -68,9 +66,8 @@ private:
     static constexpr int kSlice = 4096;   // rows per slice
     const VoucherSlice* slice(int row) const;
     // As stored: the sheet's cell of a row and column inside the block (null for none or one
-    // not asked for), its value and whether it is a date.
+    // not asked for; its value is the sheet's valueOfStored) and whether it is a date.
     const sheet::Cell* storedCell(const sheet::Row* row, int column) const;
-    sheet::CellValue storedValue(const sheet::Cell* cell) const;
     bool storedDate(const sheet::Cell* cell) const;
     // The cell of a slice's row (1..kSlice); empty for a column not fetched.
     const sheet::CellValue& cellOf(const VoucherSlice& s, int row, int column) const;
@@ -78,7 +75,6 @@ private:
     sheet::Worksheet* ws_;
     int columns_;
     Read how_;
-    bool date1904_ = false;
     int rows_ = 0;
     std::vector<int> only_;
     // with `only`: each column's place among a slice's columns, -1 for one not fetched

@@ -232,7 +232,7 @@ private:
     // A date cell of a whole day in years 1000-9999: its text ("2024-3-5") has 8 to 10
     // characters, so the length test needs no text.
     bool plainDate(int r) const {
-        const CellValue v = block_.ref(r, L::vcDate);
+        const CellValue v = block_.at(r, L::vcDate);
         if (!v.isNumber() || !block_.isDate(r, L::vcDate) || v.asNumber() != std::floor(v.asNumber())) return false;
         int y = 0, m = 0;
         return block_.yearMonth(r, &y, &m) && y >= 1000 && y <= 9999;
@@ -294,7 +294,7 @@ private:
     // The value of the amount's leading number, rounded to cents, as VB's Val of its text; none
     // when Val overflows ("1.5E+400"), a test that cannot be evaluated and so counts as met.
     std::optional<double> leadingAmount(int r, int c) const {
-        const CellValue v = block_.ref(r, c);
+        const CellValue v = block_.at(r, c);
         if (v.isNumber() && !block_.isDate(r, c)) return vb::Round(v.asNumber(), 2);
         try {
             return vb::Round(vb::Val(block_.text(r, c)), 2);

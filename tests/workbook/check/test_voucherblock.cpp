@@ -61,7 +61,7 @@ TEST_F(VoucherBlockTest, ColumnsAskedForReadAsTheWholeWidth) {
             for (int col = 0; col <= 9; ++col) {
                 const CellValue want = asked(col) ? whole.at(r, col) : CellValue();
                 const bool wantDate = asked(col) && whole.isDate(r, col);
-                differ += !(part.at(r, col) == want) || !(part.ref(r, col) == want) || !(line(col) == want);
+                differ += !(part.at(r, col) == want) || !(line(col) == want);
                 differ += part.isDate(r, col) != wantDate || line.isDate(col) != wantDate;
                 if (c.how == VoucherBlock::Read::AsStored && col >= 1 && col <= 7 && r >= 1)
                     differ += !(whole.at(r, col) == ws.Cells(r, col).Value());
