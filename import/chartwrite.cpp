@@ -86,9 +86,7 @@ ChartWriteResult writeImportedChart(const ChartWriteRequest& rq) {
     setup::StepLog log;
     setup::ChartFormatSteps steps;
     steps.look = false;
-    std::function<void(const QString&)> status;
-    if (rq.talk.progress) status = say;
-    setup::formatChartSheet(chart, last, out.accountingSystem, log, status, steps);
+    setup::formatChartSheet(chart, last, out.accountingSystem, log, say, steps);
     log.run(QStringLiteral("科目设置表标题"), [&] {
         const QStringList late = chartLateHeaders();
         for (int i = 0; i < late.size() && i < 3; ++i) chart.Cells(kHeaderRow, ccUsedNote + i).setValue(CellValue::text(late[i]));

@@ -936,7 +936,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
     struct stat old;
     const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
-    const int threads = std::max(1, std::min(8, int(std::thread::hardware_concurrency())));
+    const int threads = std::min(8, usableProcessors());
     std::vector<Deflated> done(std::size_t(order_.size()));
     std::vector<const QByteArray*> changed(std::size_t(order_.size()), nullptr);
     for (int i = 0; i < order_.size(); ++i) {

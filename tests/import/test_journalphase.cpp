@@ -1,5 +1,5 @@
 // 开始导入 with both staging sheets on the blank template: the journal written after the chart,
-// the tidy-up commands run in their order while the run flag is -1, and every stop of the
+// the tidy-up commands run in their order, and every stop of the
 // journal leaving the account set's own sheets as they were, without "导入完成".
 
 #include "import/fullimport.h"

@@ -111,7 +111,7 @@ TEST(ImportSteps, TheRunStopsAtTheFirstFailingStep) {
     }
 }
 
-TEST(ImportSteps, AnExceptionStillClearsTheRunFlagAndSwitchesOn) {
+TEST(ImportSteps, AnExceptionStillSwitchesEventsAndScreenUpdatingBackOn) {
     ui::ScriptedAnswerer answers;
     sheet::Application app;
     sheet::Workbook* wb = blankSet(app);
@@ -262,7 +262,7 @@ TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
         EXPECT_EQ(p.held->failed, t.failed);
         EXPECT_EQ(p.ran, t.ran);
         EXPECT_EQ(p.chartCalls, t.chartCalls);
-            EXPECT_EQ(ownSheets(*wb), before);
+        EXPECT_EQ(ownSheets(*wb), before);
     }
 }
 
