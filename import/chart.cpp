@@ -194,6 +194,11 @@ void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QStrin
     }
 }
 
+bool isNameSeparator(QChar c) {
+    static const QString marks = QStringLiteral("-_/\\:·－＿／＼：・—");
+    return c.isSpace() || marks.contains(c);
+}
+
 ChartResult buildChart(const ChartRequest& rq) {
     ChartResult out;
     const ChartRules& rules = rq.rules;
@@ -244,12 +249,13 @@ ChartResult buildChart(const ChartRequest& rq) {
     // the code in front of the name
     for (Taken& t : taken)
         if (t.name.startsWith(t.code) && t.name.size() > t.code.size()) t.name = t.name.mid(t.code.size()).trimmed();
-    // the separator of full names: the fifth child whose name continues its parent's
+    // the separator of full names: the fifth child whose name continues its parent's after a
+    // separator; a child named 库存现金明细1 under 库存现金 is no full name
     int counting = 0;
     for (std::size_t i = 1; i < taken.size() && out.separator.isEmpty(); ++i) {
         const Taken &a = taken[i - 1], &b = taken[i];
         if (b.code.size() > a.code.size() && b.name.size() > a.name.size() && !a.name.isEmpty() && b.name.startsWith(a.name)
-            && ++counting == 5)
+            && isNameSeparator(b.name.at(a.name.size())) && ++counting == 5)
             out.separator = b.name.at(a.name.size());
     }
     if (!out.separator.isEmpty())

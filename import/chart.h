@@ -98,6 +98,9 @@ QString structureText(const QString& structure);
 // `carriedCategory` and `carriedDirection` are the values the last first-level account of a
 // digit beyond 3 left (updated by such an account).
 void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QString& carriedDirection);
+// Whether a character may part the names of a full name (银行存款-工商银行): a punctuation mark
+// or a blank, never a letter or a digit (库存现金明细1 is a name of its own).
+bool isNameSeparator(QChar c);
 // The village-collective names.
 const QStringList& villageNames();
 
