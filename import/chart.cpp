@@ -6,6 +6,7 @@
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/readers/cells.h"
+#include "templates/charts.h"
 
 #include <QHash>
 #include <QMap>
@@ -29,12 +30,6 @@ QString errorText(const CellValue& v) { return sheet::errorText(v.asError()); }
 
 QString where(const SourceColumns& c, int column, int row) {
     return QStringLiteral("工作表“%1”的 %2 单元格").arg(c.sheet, cellName(column, row));
-}
-
-bool containsAny(const QString& name, std::initializer_list<const char16_t*> words) {
-    for (const char16_t* w : words)
-        if (name.contains(QString::fromUtf16(w))) return true;
-    return false;
 }
 
 // The digits without dots and leading zeros ("0101" reads 101, as a number cell would).
@@ -161,37 +156,21 @@ QString structureText(const QString& structure) {
     return parts.join(QLatin1Char('-'));
 }
 
-void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QString& carriedDirection) {
-    const QChar d = e.code.isEmpty() ? QChar() : e.code.at(0);
-    const QString& n = e.name;
-    const QString debit = QStringLiteral("借"), credit = QStringLiteral("贷");
-    if (d == QLatin1Char('1')) {
-        e.category = QStringLiteral("资产类");
-        e.direction = containsAny(n, {u"准备", u"摊销", u"折旧"}) ? credit : debit;
-    } else if (d == QLatin1Char('2')) {
-        e.category = QStringLiteral("负债类");
-        e.direction = credit;
-    } else if (d == QLatin1Char('3')) {
-        e.category = QStringLiteral("权益类");
-        e.direction = credit;
-    } else if (firstLevel) {
-        if (containsAny(n, {u"实收资本", u"股本", u"资本公积", u"盈余公积", u"本年利润", u"利润分配"})) {
-            e.category = QStringLiteral("权益类");
-            e.direction = credit;
-        } else if (containsAny(n, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本",
-                                   u"开发间接费", u"间接费用"})) {
-            e.category = QStringLiteral("成本类");
-            e.direction = debit;
-        } else {
-            e.category = QStringLiteral("损益类");
-            e.direction = containsAny(n, {u"收入", u"收益", u"损益"}) ? credit : debit;
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
+                QString& carriedDirection) {
+    const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
+    if (firstLevel || byDigit) {
+        const accounting::AccountKind k = firstLevel ? accounting::firstLevelKind(e.code, e.name, preset) : *byDigit;
+        e.category = k.category;
+        e.direction = k.direction;
+        if (firstLevel && !byDigit) {
+            carriedCategory = e.category;
+            carriedDirection = e.direction;
         }
-        carriedCategory = e.category;
-        carriedDirection = e.direction;
-    } else {
-        e.category = carriedCategory;
-        e.direction = n.contains(QStringLiteral("利息收入")) ? credit : carriedDirection;
+        return;
     }
+    e.category = carriedCategory;
+    e.direction = e.name.contains(QStringLiteral("利息收入")) ? QStringLiteral("贷") : carriedDirection;
 }
 
 bool isNameSeparator(QChar c) {
@@ -298,9 +277,13 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(misfits.join(QStringLiteral("，")), misfitCount > 5 ? QStringLiteral("等") : QString());
         return out;
     }
+    int villageCount = 0;
+    for (const Taken& t : taken)
+        if (villageNames().contains(t.name)) ++villageCount;
+    out.village = rules.examineVillage && villageCount > 6;
+    const accounting::PresetChart& preset = tpl::presetAccounts(out.village ? 30 : rq.accountingSystem);
     out.entries.reserve(taken.size());
     QString carriedCategory, carriedDirection;
-    int villageCount = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         Taken& t = taken[std::size_t(i)];
         ChartEntry e;
@@ -313,11 +296,9 @@ ChartResult buildChart(const ChartRequest& rq) {
         const qsizetype sourceLength = t.code.size();
         const bool firstLevel = rules.firstLevel == ChartRules::FirstLevel::Derived ? e.level == 1
                                                                                     : sourceLength == 3 || sourceLength == 4;
-        categorise(e, firstLevel, carriedCategory, carriedDirection);
-        if (villageNames().contains(e.name)) ++villageCount;
+        categorise(e, firstLevel, preset, carriedCategory, carriedDirection);
         out.entries.push_back(std::move(e));
     }
-    out.village = rules.examineVillage && villageCount > 6;
     return out;
 }
 

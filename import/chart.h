@@ -6,6 +6,7 @@
 // imports build their chart here (the balance-table window and the full import), differing
 // only in the rules of ChartRules; nothing here reads or writes a workbook.
 
+#include "accounting/chart.h"
 #include "platform/sheet/formula/cellvalue.h"
 
 #include <QString>
@@ -58,6 +59,10 @@ struct ChartRequest {
     std::vector<SourceRow> rows;        // in sheet order, consecutive rows
     SourceColumns columns;
     ChartRules rules;
+    // The set's system (workbook code): a first-level account its preset chart holds under
+    // the same name keeps the preset's category and side. A chart found to be a village
+    // collective's goes by that system's preset.
+    int accountingSystem = 0;
 };
 
 // One account, the columns of 科目设置表 it fills.
@@ -94,10 +99,12 @@ ChartResult buildChart(const ChartRequest& request);
 QString deriveCodeStructure(const QStringList& codes);
 // The display of a structure, every level: "4-2-2-2-2-2".
 QString structureText(const QString& structure);
-// Category and side of an account by the first digit of its code and the words of its name;
-// `carriedCategory` and `carriedDirection` are the values the last first-level account of a
-// digit beyond 3 left (updated by such an account).
-void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QString& carriedDirection);
+// Category and side of an account: a first-level one as the preset chart has it, or by the
+// first digit of its code and the words of its name; a lower level by its digit, or as the
+// last first-level account of a digit beyond 3 left them in `carriedCategory` and
+// `carriedDirection` (updated by such an account).
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
+                QString& carriedDirection);
 // Whether a character may part the names of a full name (银行存款-工商银行): a punctuation mark
 // or a blank, never a letter or a digit (库存现金明细1 is a name of its own).
 bool isNameSeparator(QChar c);
