@@ -29,7 +29,7 @@ QString cleaned(const QString& s, ChartRules::Blanks blanks) {
 QString errorText(const CellValue& v) { return sheet::errorText(v.asError()); }
 
 QString where(const SourceColumns& c, int column, int row) {
-    return QStringLiteral("工作表“%1”的 %2 单元格").arg(c.sheet, cellName(column, row));
+    return QStringLiteral("工作表“%1”的 %2 单元格").arg(c.sheet, c.shownCell(column, row));
 }
 
 // The digits without dots and leading zeros ("0101" reads 101, as a number cell would).
@@ -51,6 +51,13 @@ struct Taken {
 } // namespace
 
 QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
+
+QString SourceColumns::shownCell(int column, int row) const {
+    if (!moves) return cellName(column, row);
+    // a column the import inserted was never the user's: named as it stands
+    const int original = moves->originalColumn(column);
+    return cellName(original > 0 ? original : column, moves->originalRow(row));
+}
 
 CellValue ChartEntry::codeCell() const {
     return readers::numberCode(code) ? CellValue::number(code.toDouble()) : CellValue::text(code);
@@ -256,7 +263,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
             out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的第 %3 行和第 %4 行重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet).arg(*it).arg(taken[std::size_t(i)].row);
+                           .arg(codes[i], c.sheet).arg(c.shownRow(*it)).arg(c.shownRow(taken[std::size_t(i)].row));
             return out;
         }
         seen.insert(codes[i], taken[std::size_t(i)].row);
@@ -268,7 +275,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (levels.value(int(codes[i].size()), 0) > 0) continue;
         if (++misfitCount <= 5)
-            misfits << QStringLiteral("第 %1 行 %2").arg(taken[std::size_t(i)].row).arg(codes[i]);
+            misfits << QStringLiteral("第 %1 行 %2").arg(c.shownRow(taken[std::size_t(i)].row)).arg(codes[i]);
     }
     if (misfitCount > 0) {
         out.stop = QStringLiteral("按导入的科目代码得出的科目代码结构为 %1，有 %2 个科目代码的长度不符合其中任何一级：%3%4。请检查修改这些科目代码后再导入。")

@@ -7,6 +7,7 @@
 // only in the rules of ChartRules; nothing here reads or writes a workbook.
 
 #include "accounting/chart.h"
+#include "import/tablesteps.h"
 #include "platform/sheet/formula/cellvalue.h"
 
 #include <QString>
@@ -35,6 +36,12 @@ struct SourceRow {
 struct SourceColumns {
     QString sheet;
     int code = 0, name = 0, debit = 0, credit = 0, direction = 0;
+    // The rows and columns the import moved on the sheet before it was read: a message names
+    // the cell where the user's sheet has it. Null: the sheet as read is the user's.
+    const SheetMoves* moves = nullptr;
+    // A cell and a row as the user's sheet has them.
+    QString shownCell(int column, int row) const;
+    int shownRow(int row) const { return moves ? moves->originalRow(row) : row; }
 };
 
 struct ChartRules {

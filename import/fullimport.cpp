@@ -27,6 +27,7 @@ void tidyStep(ImportRun& run) {
     sheet::Worksheet* ws = run.importWorkbook->ActiveSheet();
     const TidyOutcome o = TidyBalanceTable(*ws);
     run.tidied = o.fields;
+    run.stagedMoves.append(o.moves);
     for (const QString& w : o.warnings) tell(run, w);
     if (!o.stop.isEmpty()) fail(run, o.stop);
 }
@@ -34,13 +35,15 @@ void tidyStep(ImportRun& run) {
 void prepareStep(ImportRun& run) {
     const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
     run.prepared = o.fields;
+    run.stagedMoves.append(o.moves);
     if (o.stopped) fail(run, o.stop);
 }
 
 void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
     // the staged table as the preparation left it
     const PrepareFields p = run.prepared.value_or(PrepareFields());
-    const NormaliseOutcome o = NormaliseStagedCodes({run.importWorkbook, p.balHeaderRow, p.balLastRow, p.balCodeCol, p.balDottedCodes, random01});
+    const NormaliseOutcome o =
+        NormaliseStagedCodes({run.importWorkbook, p.balHeaderRow, p.balLastRow, p.balCodeCol, p.balDottedCodes, random01, &run.stagedMoves});
     if (!o.stop.isEmpty()) {
         fail(run, o.stop);
         return;
@@ -60,7 +63,7 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     // journal may well be an account's code too (银行存款 1002 beside a customer [1002])
     for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
     rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
-                  m.balDirectionCol};
+                  m.balDirectionCol, r.stagedMoves};
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;

@@ -382,3 +382,55 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
         EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(c.side)) << c.code;
     }
 }
+
+// A stop over a cell of 余额表导入用 names it where the user's sheet has it, not where the
+// tidying and the preparation moved it: they delete blank top rows, rows without amounts and a
+// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码.
+TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
+    struct Case {
+        const char* what;
+        int blankTop;       // empty rows above the header
+        bool currency;      // a 币别 column of 人民币 after the names
+        QString bad;        // the cell given "abc", as the user's sheet has it; empty: none
+        int repeatRow;      // the row repeating the code of the row above; 0: none
+        const char* said;
+        bool dotted = false;   // 1001, then 1001.01 … under it: the renumbering's stops
+    };
+    const Case cases[] = {
+        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10 单元格的内容“abc”不是数字"},
+        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40 单元格"},
+        {"a repeated code", 0, false, QString(), 41, "第 40 行和第 41 行重复出现"},
+        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12 单元格"},
+        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10 单元格"},
+        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行和第 41 行的科目代码都是 1001.38", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance(std::size_t(c.blankTop));
+        Row header{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"};
+        if (c.currency) header.insert(2, QStringLiteral("币别"));
+        balance.push_back(header);
+        const int first = c.blankTop + 2;
+        for (int r = first; r < first + 48; ++r) {
+            const int n = r - first - (r == c.repeatRow ? 1 : 0);
+            const QString code = !c.dotted ? QString::number(1001 + n) : n == 0 ? QStringLiteral("1001")
+                                                                              : QStringLiteral("1001.%1").arg(n, 2, 10, QLatin1Char('0'));
+            Row row{code, QStringLiteral("科目%1").arg(n)};
+            if (c.currency) row << QStringLiteral("人民币");
+            // the fourth account has no amount: the tidying deletes its row
+            if (r != first + 3) row << QStringLiteral("100") << QString() << QStringLiteral("1") << QString() << QStringLiteral("101");
+            balance.push_back(row);
+        }
+        if (!c.bad.isEmpty()) {
+            const int col = c.bad.at(0).unicode() - 'A';
+            const int r = c.bad.mid(1).toInt();
+            balance[std::size_t(r - 1)][col] = QStringLiteral("abc");
+        }
+        const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                       {"'2025-01-10", "1", "x", "1001", "科目0", "1", ""},
+                                       {"'2025-01-10", "1", "x", "1002", "科目1", "", "1"}};
+        const Imported got = runImport(balance, journal);
+        EXPECT_FALSE(got.outcome.completed);
+        EXPECT_TRUE(got.messages.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.said))) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    }
+}
