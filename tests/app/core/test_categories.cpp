@@ -85,8 +85,8 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
 
 // A first-level account the system's preset chart holds under the same name takes the preset's
 // category and side (4403 机械作业 costs, 6803 以前年度损益调整 stands in equity on the debit
-// side, the government's 4001 is income); a name of its own goes by the name lists, and so does
-// a lower level beneath it.
+// side, the government's 4001 is income); under a name of its own it goes by the name lists. A
+// lower level added beneath takes its first level's kind.
 TEST_F(Categories, AnAddedPresetAccountTakesThePresetsKind) {
     struct Case {
         int system;
