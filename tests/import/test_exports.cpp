@@ -183,7 +183,7 @@ TEST(ImportedExports, DottedCodesWithANameOrABlankAfterThemKeepTheirAccounts) {
     std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方",
                               "期末贷方"},
                              account("1002", "银行存款", "100", ""),
-                             account("'1002.01 ", "工商银行", "100", ""),
+                             account("'1002.01 ", "1002.01工商银行", "100", ""),
                              account("1002.01.01", "基本户", "100", ""),
                              account("4001", "实收资本", "", "100")};
     const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"},
@@ -199,4 +199,6 @@ TEST(ImportedExports, DottedCodesWithANameOrABlankAfterThemKeepTheirAccounts) {
     const std::map<QString, qint64> want{{"1002", 10000}, {"100201", 10000}, {"10020101", 10000}, {"4001", -10000}};
     EXPECT_EQ(set.openings(), want);
     EXPECT_EQ(set.lines(), QStringList({"记-1|10020101|5000|0", "记-1|4001|0|5000", "记-2|10020101|0|2000", "记-2|4001|2000|0"}));
+    // the padded code's name freed of the code that leads it
+    EXPECT_EQ(layout::cellText(set.wb->findSheet(QStringLiteral("科目设置表"))->valueAt(4, 3)), QStringLiteral("工商银行"));
 }
