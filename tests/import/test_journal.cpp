@@ -145,6 +145,10 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
     };
     std::vector<Row> monthMissing{{"月", "日", "年", "凭证号", "摘要", "科目编码", "借方", "贷方"}};
     for (int r = 2; r <= 13; ++r) monthMissing.push_back({r == 12 ? "" : "1", "5", "2023", "1", "a", "1001", "1", ""});
+    // a line of 1001, then one whose code cell holds `code`
+    auto secondCode = [](const QString& code) {
+        return std::vector<Row>{kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", code, "x", "", "1"}};
+    };
     const std::vector<Case> cases = {
         {"text in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "abc", ""}}, "序时账导入用 工作表 F2 单元格“abc”不是金额"},
         {"an error value in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "#N/A"}}, "G2 单元格“#N/A”是错误值"},
@@ -153,14 +157,11 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
         {"an error value in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "#N/A", "x", "1", ""}},
          "D3 单元格“#N/A”是错误值"},
         // a code cell that is no code would take its line out of its voucher unsaid
-        {"letters in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "'abc", "x", "", "1"}},
+        {"letters in a code", secondCode("'abc"),
          "序时账导入用 工作表 D3 单元格“abc”不是科目代码（科目代码由数字组成，各级之间可用小数点分隔；科目代码为空的行不导入），导入已停止"},
-        {"a negative code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "-1001", "x", "", "1"}},
-         "D3 单元格“-1001”不是科目代码"},
-        {"a code beyond any number", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "'1e400", "x", "", "1"}},
-         "D3 单元格“1e400”不是科目代码"},
-        {"a number cell of 17 digits", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "12345678901234567", "x", "", "1"}},
-         "D3 单元格“1.23456789012346E+16”不是科目代码"},
+        {"a negative code", secondCode("-1001"), "D3 单元格“-1001”不是科目代码"},
+        {"a code beyond any number", secondCode("'1e400"), "D3 单元格“1e400”不是科目代码"},
+        {"a number cell of 17 digits", secondCode("12345678901234567"), "D3 单元格“1.23456789012346E+16”不是科目代码"},
         {"a voucher none of whose codes is a code",
          {kJ1, {"'2023-1-5", "1", "a", "'abc", "x", "10000", ""}, {"", "", "", "'abc", "y", "", "10000"}, {"'2023-1-6", "2", "b", "1001", "x", "1", ""}},
          "D2 单元格“abc”不是科目代码"},
