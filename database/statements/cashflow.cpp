@@ -379,11 +379,13 @@ private:
 accounting::ReceivableIncome receivablesBefore(db::Connection& c, const QString& mdbPath, int year) {
     const QStringList& parts = accounting::receivableIncomeNameParts();
     QStringList any;
-    for (int i = 0; i < parts.size(); ++i) any << QStringLiteral("instr(科目名称, ?%1) > 0").arg(i + 2);
+    // GLOB: SQLite's own case-sensitive match (the account set's InStr is Jet's, made per row);
+    // the parts hold none of its wildcards
+    for (int i = 0; i < parts.size(); ++i) any << QStringLiteral("科目名称 GLOB ?%1").arg(i + 2);
     dbbooks::Query q(c, QStringLiteral("SELECT 科目名称, 本币借方, 本币贷方 FROM 凭证表 WHERE 年<?1 AND (%1)").arg(any.join(QStringLiteral(" OR "))) +
                             store::kVoucherOrder);
     q.bind(1, year);
-    for (int i = 0; i < parts.size(); ++i) q.bind(i + 2, dbbooks::Field::text(parts[i]));
+    for (int i = 0; i < parts.size(); ++i) q.bind(i + 2, dbbooks::Field::text(QLatin1Char('*') + parts[i] + QLatin1Char('*')));
     dbvouchers::RowCheck check(mdbPath);
     SharedTexts names;
     accounting::ReceivableIncome out;
