@@ -118,6 +118,11 @@ struct SummaryGroup {
     int item;
 };
 
+const QStringList& receivables() {
+    static const QStringList r = words({"坏帐准备", "坏账准备", "应收款项", "应收帐款", "应收账款", "应收票据"});
+    return r;
+}
+
 const std::vector<SummaryGroup>& inflowTableNonProfit() {
     static const std::vector<SummaryGroup> t = {
         {words({"捐赠"}), words({"捐助", "捐款", "捐赠"}), 1},
@@ -134,7 +139,7 @@ const std::vector<SummaryGroup>& inflowTableNonProfit() {
         {words({"其他货币资金", "银行存款", "现金"}), {}, 19},
         {words({"销售"}), {}, 4},
         {words({"预收款项", "预收帐款", "预收账款", "存货", "产成品", "库存商品"}), {}, kBySummary},
-        {words({"坏帐准备", "坏账准备", "应收款项", "应收帐款", "应收账款", "应收票据"}), {}, kLookBack},
+        {receivables(), {}, kLookBack},
     };
     return t;
 }
@@ -155,46 +160,15 @@ int incomeItem(const QString& name) {
     return 0;
 }
 
-// The income behind a receivable: for the latest earlier debit of the same account that has
-// an income credit after it and before the collection, the first such credit's item. Indexed
-// once, so a collection costs two searches instead of a walk back to the first line.
-class ReceivableIndex {
-public:
-    ReceivableIndex(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
-        for (int r = 0; r < int(lines.size()); ++r) {
-            const CashFlowRow& l = lines[std::size_t(r)];
-            if (l.hasDebit == l.hasCredit) continue;
-            const QString name = texts.name(r);
-            if (l.hasDebit) debits_[name].push_back(r);
-            else if (name.contains(QStringLiteral("收入")))
-                if (const int item = incomeItem(name)) income_.push_back({r, item});
-        }
-    }
-    int itemFor(int collection, const QString& name) const {
-        // The last income credit before the collection bounds the debits that can reach one.
-        auto last = std::lower_bound(income_.begin(), income_.end(), collection,
-                                     [](const Income& x, int row) { return x.row < row; });
-        if (last == income_.begin()) return 0;
-        const int lastIncome = std::prev(last)->row;
-        const auto d = debits_.constFind(name);
-        if (d == debits_.cend()) return 0;
-        auto k = std::lower_bound(d->begin(), d->end(), lastIncome);
-        if (k == d->begin()) return 0;
-        const int debit = *std::prev(k);
-        auto first = std::upper_bound(income_.begin(), income_.end(), debit,
-                                      [](int row, const Income& x) { return row < x.row; });
-        return first->item;
-    }
-private:
-    struct Income {
-        int row, item;
-    };
-    QHash<QString, std::vector<int>> debits_;
-    std::vector<Income> income_;
-};
+// A receivable collected in cash, in both formats: a membership fee by its 摘要, else the
+// income that raised it (0 when none).
+int collectedReceivable(const QString& summary, const std::function<int()>& raised) {
+    if (summary.contains(QStringLiteral("会员费")) || summary.contains(QStringLiteral("会费"))) return 2;
+    return raised();
+}
 
 int inflowItemNonProfitAt(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts, int j,
-                          const ReceivableIndex*& index, std::optional<ReceivableIndex>& store) {
+                          const ReceivableIncome*& index, std::optional<ReceivableIncome>& store) {
     const QString name = texts.name(j), summary = texts.summary(j);
     for (const SummaryGroup& g : inflowTableNonProfit()) {
         if (!containsAny(name, g.names) && !containsAny(summary, g.summaries)) continue;
@@ -203,15 +177,69 @@ int inflowItemNonProfitAt(const std::vector<CashFlowRow>& lines, const CashFlowT
             if (summary.contains(QStringLiteral("服务"))) return 3;
             return 4;
         }
-        if (g.item == kLookBack) {
-            if (summary.contains(QStringLiteral("会费"))) return 2;   // 会员费 as well
-            if (!index) index = &store.emplace(lines, texts);
-            return index->itemFor(j, name);
-        }
+        if (g.item == kLookBack)
+            return collectedReceivable(summary, [&] {
+                if (!index) {
+                    ReceivableIncome& built = store.emplace();
+                    for (int r = 0; r < int(lines.size()); ++r) {
+                        const CashFlowRow& l = lines[std::size_t(r)];
+                        // a line with both sides or none is neither a debit nor a credit
+                        built.add(l.hasDebit == l.hasCredit ? QString() : texts.name(r), l.hasDebit, l.hasCredit);
+                    }
+                    index = &built;
+                }
+                return index->itemFor(j, name);
+            });
         return g.item;
     }
     return 8;
 }
+
+} // namespace
+
+const ReceivableIncome::Kind& ReceivableIncome::kindOf(const QString& name) {
+    if (const auto it = kinds_.constFind(name); it != kinds_.cend()) return *it;
+    if (kinds_.size() >= (1 << 16)) kinds_.clear();   // a file of ever new names costs no more than unkept
+    Kind k;
+    k.receivable = containsAny(name, receivables());
+    if (name.contains(QStringLiteral("收入"))) k.income = incomeItem(name);
+    return *kinds_.insert(name, k);
+}
+
+void ReceivableIncome::add(const QString& name, bool hasDebit, bool hasCredit) {
+    const qint64 line = size_++;
+    if (hasDebit == hasCredit) return;
+    const Kind& k = kindOf(name);
+    if (hasDebit) {
+        if (k.receivable) debits_[name].push_back(line);
+    } else if (k.income) {
+        income_.push_back({line, k.income});
+    }
+}
+
+// Indexed as the lines come, so a collection costs two searches instead of a walk back to the
+// first line: the last income credit before the collection bounds the debits that can reach one.
+int ReceivableIncome::itemFor(qint64 collection, const QString& name) const {
+    auto last = std::lower_bound(income_.begin(), income_.end(), collection,
+                                 [](const Income& x, qint64 line) { return x.line < line; });
+    if (last == income_.begin()) return 0;
+    const qint64 lastIncome = std::prev(last)->line;
+    const auto d = debits_.constFind(name);
+    if (d == debits_.cend()) return 0;
+    auto k = std::lower_bound(d->begin(), d->end(), lastIncome);
+    if (k == d->begin()) return 0;
+    const qint64 debit = *std::prev(k);
+    auto first = std::upper_bound(income_.begin(), income_.end(), debit,
+                                  [](qint64 line, const Income& x) { return line < x.line; });
+    return first->item;
+}
+
+const QStringList& receivableIncomeNameParts() {
+    static const QStringList parts = QStringList{QStringLiteral("收入")} + receivables();
+    return parts;
+}
+
+namespace {
 
 // What the passes read of a line (an empty side reads as zero). The comparisons run on the
 // amounts as the cells hold them: a cent amount's double is the double of its two-decimal cell.
@@ -395,8 +423,9 @@ CashFlowTexts textsOf(const std::vector<CashFlowLine>& lines) {
 }
 
 // The database account sets' non-profit inflow table: account names only, the revenue group
-// refined by the counter-entry's 摘要.
-int inflowItemNonProfitDb(const CashFlowLine& l) {
+// refined by the counter-entry's 摘要; a collected receivable goes by the income that raised it
+// first (`raised`), as in the workbook's table.
+int inflowItemNonProfitDb(const CashFlowLine& l, const std::function<int()>& raised) {
     static const std::vector<Group> before = {
         {words({"捐赠"}), 1}, {words({"会费"}), 2}, {words({"服务"}), 3}, {words({"销售"}), 4}};
     static const QStringList revenue =
@@ -414,6 +443,8 @@ int inflowItemNonProfitDb(const CashFlowLine& l) {
         {words({"其他货币资金", "银行存款", "现金"}), 19},
     };
     if (const int item = classify(before, l.name, 0, 0)) return item;
+    if (containsAny(l.name, receivables()))
+        if (const int item = collectedReceivable(l.summary, raised)) return item;
     if (containsAny(l.name, revenue)) {
         if (l.summary.contains(QStringLiteral("会费"))) return 2;
         if (l.summary.contains(QStringLiteral("服务"))) return 3;
@@ -451,13 +482,16 @@ CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines) {
     return out;
 }
 
-CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines) {
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines, const ReceivableIncome& raised, qint64 firstLine) {
     const std::vector<CashFlowLine> all = withEnd(std::move(lines));
     const std::vector<CashFlowRow> rows = rowsOf(all);
     Rules r = nonProfitCounters(Rules{});
     r.zeroAmounts = true;
     r.outflowItem = [&](int j) { return outflowItemNonProfit(all[std::size_t(j)].name, rows[std::size_t(j)].debit); };
-    r.inflowItem = [&](int j) { return inflowItemNonProfitDb(all[std::size_t(j)]); };
+    r.inflowItem = [&](int j) {
+        const CashFlowLine& l = all[std::size_t(j)];
+        return inflowItemNonProfitDb(l, [&] { return raised.itemFor(firstLine + j, l.name); });
+    };
     CashFlowItems out = run(rows, r);
     out.pop_back();
     return out;
@@ -468,8 +502,8 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines)
 }
 
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
-    const ReceivableIndex* index = nullptr;
-    std::optional<ReceivableIndex> store;
+    const ReceivableIncome* index = nullptr;
+    std::optional<ReceivableIncome> store;
     Rules r = nonProfitCounters(Rules{});
     r.outflowItem = [&](int j) { return outflowItemNonProfit(texts.name(j), lines[std::size_t(j)].debit); };
     r.inflowItem = [&](int j) { return inflowItemNonProfitAt(lines, texts, j, index, store); };

@@ -8,7 +8,9 @@
 #include "accounting/report.h"
 #include "common/amount.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -62,14 +64,52 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines)
 CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
 
+// The income that raised a receivable, for the non-profit statement's receipt of it: a
+// receivable collected in cash is classified by the income credit after the debit that raised
+// it. Lines are added in their order (a format may add lines of earlier years first); only the
+// debits of receivables and the credits of income naming an item are kept.
+class ReceivableIncome {
+public:
+    // The next line: its 科目名称 and which of its amount sides are filled.
+    void add(const QString& name, bool hasDebit, bool hasCredit);
+    // The number of lines added; the next line added is line size().
+    qint64 size() const { return size_; }
+    // The receivable `name` collected on line `collection`: for the latest earlier debit of it
+    // that an income credit follows before the collection, the first such credit's item
+    // (政府补助收入 5, 捐赠 1, 会费 2, 服务 3, 主营业务收入 or 销售 4); 0 when there is none.
+    int itemFor(qint64 collection, const QString& name) const;
+
+private:
+    struct Kind {
+        bool receivable = false;
+        int income = 0;   // the item of a credit, 0 for none
+    };
+    const Kind& kindOf(const QString& name);
+    struct Income {
+        qint64 line;
+        int item;
+    };
+    QHash<QString, Kind> kinds_;
+    QHash<QString, std::vector<qint64>> debits_;
+    std::vector<Income> income_;
+    qint64 size_ = 0;
+};
+
+// The parts of a name one of which every line a ReceivableIncome keeps contains, for a reader
+// that leaves the other lines out.
+const QStringList& receivableIncomeNameParts();
+
 // The database format's passes, over the report year's lines up to the month in voucher
 // order: cash lines of amount 0 are classified too, and the data ends after the last line. The
 // enterprise variant takes markCashFlowItems's tables; the non-profit one the counter test of
 // markCashFlowItemsNonProfit, its outflow table, and an inflow table by account name with the
-// revenue group refined by 摘要 (no receivable look-back). The lines are taken by value: a
-// caller that moves them in spares a copy of the year.
+// revenue group refined by 摘要, where a collected receivable is first looked up in `raised`
+// as markCashFlowItemsNonProfit looks it up (its 摘要 decides when no income is found).
+// `raised` holds the lines numbered so that lines[i] is its line firstLine + i, and any
+// earlier ones. The lines are taken by value: a caller that moves them in spares a copy of
+// the year.
 CashFlowItems classifyCashFlowEnterprise(std::vector<CashFlowLine> lines);
-CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines);
+CashFlowItems classifyCashFlowNonProfit(std::vector<CashFlowLine> lines, const ReceivableIncome& raised, qint64 firstLine);
 
 // The item of a counter-entry by its account name (and debit, for interest). Exposed for the
 // pattern tables' tests.

@@ -3,6 +3,8 @@
 #include "accounting/chart.h"
 #include "accounting/codestructure.h"
 #include "common/amount.h"
+#include "import/amountcell.h"
+#include "import/messages.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/readers/cells.h"
@@ -89,8 +91,10 @@ Opening readOpening(const SourceRow& row, BalanceMode mode, const SourceColumns&
             o.fault = QStringLiteral("%1是错误值 %2，不能作为余额导入。").arg(where(c, column, row.row), errorText(v));
             return false;
         }
-        if (!readers::cellNumber(v, &d)) {
-            o.fault = QStringLiteral("%1的内容“%2”不是数字，不能作为余额导入。").arg(where(c, column, row.row), readers::codeText(v));
+        if (const AmountCell read = readAmountCell(v, &d); read != AmountCell::Number) {
+            o.fault = QStringLiteral("%1的内容“%2”%3，不能作为余额导入。")
+                          .arg(where(c, column, row.row), readers::codeText(v),
+                               read == AmountCell::StrayComma ? text::strayComma() : QStringLiteral("不是数字"));
             return false;
         }
         if (v.isText() && v.asText().trimmed().isEmpty()) return true;

@@ -1,5 +1,6 @@
 #include "import/journal.h"
 
+#include "import/amountcell.h"
 #include "import/chart.h"
 #include "accounting/codestructure.h"
 #include "common/amount.h"
@@ -34,6 +35,13 @@ QString cellName(int row, int column) { return sheet::columnName(column) + QStri
 QString badCell(int row, int column, const QString& shown, const QString& why) {
     return QStringLiteral("%1 工作表 %2 单元格“%3”%4，导入已停止，账套未作任何改动。")
         .arg(text::kStagedJournalSheet, cellName(row, column), shown, why);
+}
+
+// The code lengths of a structure's levels: "4、6、8、10、12、14".
+QString levelLengths(const QMap<int, int>& levels) {
+    QStringList out;
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it) out << QString::number(it.key());
+    return out.join(QStringLiteral("、"));
 }
 
 // y-m-d (a time after a blank ignored) as a day of the calendar; 2023-13-05 is none.
@@ -107,9 +115,10 @@ private:
 
 // A code cell as the journal reads it: a line's code (leading zeros dropped), the code it is
 // written as (widened with the chart), and the name it carries when code and name share a
-// column; or a row passed over (no digits: totals, notes), or left quietly (blanks only).
+// column; or no code (abc, -1001, 1E+16: a row of sums, or else a stop), or left quietly
+// (blanks only).
 struct CodeCell {
-    enum class Kind { Line, PassedOver, Left } kind = Kind::Line;
+    enum class Kind { Line, NotACode, Left } kind = Kind::Line;
     QString code, written, name;
 };
 
@@ -191,7 +200,13 @@ public:
             const sheet::CellValue v = at(r, m_.jnlVoucherNoCol);
             if (v.isError()) return badCell(r, m_.jnlVoucherNoCol, layout::cellText(v), QStringLiteral("是错误值"));
             carried = layout::isBlank(v);
-            first = v;
+            second = v;
+            // the export's word beside its number (收 3, 付 3): programs that number per word
+            // would otherwise have 收-3 and 付-3 run together as one voucher 记-3
+            if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherTypeCol != m_.jnlVoucherNoCol) {
+                first = at(r, m_.jnlVoucherTypeCol);
+                if (first.isError()) return badCell(r, m_.jnlVoucherTypeCol, layout::cellText(first), QStringLiteral("是错误值"));
+            }
         } else if (m_.jnlVoucherTypeCol > 0) {
             const sheet::CellValue word = at(r, m_.jnlVoucherTypeCol), no = at(r, m_.jnlVoucherNumberCol);
             if (word.isError()) return badCell(r, m_.jnlVoucherTypeCol, layout::cellText(word), QStringLiteral("是错误值"));
@@ -210,9 +225,11 @@ public:
             return {};
         }
         QString n;
-        if (m_.jnlVoucherNoCol > 0)
-            n = layout::cellText(first);
-        else if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherNumberCol > 0)
+        if (m_.jnlVoucherNoCol > 0) {
+            n = layout::cellText(second);
+            // a number cell that holds its word already (收-3) keeps it
+            if (!layout::isBlank(first) && isNumeric(n)) n = layout::cellText(first).trimmed() + QLatin1Char('-') + n.trimmed();
+        } else if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherNumberCol > 0)
             n = layout::cellText(first) + QLatin1Char('-') + layout::cellText(second);
         line.number = numbers_.put(k, finishedNumber(n));
         return {};
@@ -238,7 +255,11 @@ public:
             if (layout::isBlank(v)) return {};
             double d = 0;
             if (v.isError()) return badCell(r, c, layout::cellText(v), QStringLiteral("是错误值"));
-            if (!readers::cellNumber(v, &d)) return badCell(r, c, layout::cellText(v), QStringLiteral("不是金额"));
+            switch (readAmountCell(v, &d)) {
+            case AmountCell::Number: break;
+            case AmountCell::NotANumber: return badCell(r, c, layout::cellText(v), QStringLiteral("不是金额"));
+            case AmountCell::StrayComma: return badCell(r, c, layout::cellText(v), text::strayComma());
+            }
             // copied as read, but only what the book's sums can hold
             if (!common::Amount::fromDouble(d)) return badCell(r, c, layout::cellText(v), QStringLiteral("超出金额的范围"));
             out = d;
@@ -289,9 +310,8 @@ private:
             }
         }
         code = withoutPoints(code);
-        // a row whose code is no number is no voucher line (totals, notes)
         if (!accounting::allDigits(code)) {
-            out.kind = CodeCell::Kind::PassedOver;
+            out.kind = CodeCell::Kind::NotACode;
             return out;
         }
         // leading zeros are not kept, as a number cell would not keep them
@@ -329,12 +349,14 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
     // a code longer than the structure's longest would go on as an account no level holds
     const QMap<int, int> levels = accounting::codeStructureTables(rq.structure).levelNumber;
     const int longest = levels.isEmpty() ? 0 : levels.lastKey();
-    auto passedOver = [&](int r) {
+    // a row of sums (本日合计, 本年累计 …), counted
+    auto totalRow = [&](int r) {
         for (int c : {m.jnlAccountCodeCol, m.jnlAccountNameCol, m.jnlSummaryCol})
             if (isTotalCaption(layout::cellText(conv.at(r, c)))) {
                 ++out.totalRows;
-                return;
+                return true;
             }
+        return false;
     };
     JournalLine previous, line;
     bool any = false;
@@ -342,7 +364,7 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
     for (int r = std::max(1, m.stagedFirstDataRow); r <= cols.rows(); ++r) {
         const sheet::CellValue codeCell = conv.at(r, m.jnlAccountCodeCol);
         if (layout::isBlank(codeCell)) {
-            passedOver(r);
+            totalRow(r);
             continue;
         }
         if (codeCell.isError()) {
@@ -351,9 +373,12 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
         }
         const CodeCell& code = conv.code(codeCell);
         if (code.kind == CodeCell::Kind::Left) continue;
-        if (code.kind == CodeCell::Kind::PassedOver) {
-            passedOver(r);
-            continue;
+        if (code.kind == CodeCell::Kind::NotACode) {
+            if (totalRow(r)) continue;
+            // a line left out here would take its amount out of its voucher unsaid
+            out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
+                               QStringLiteral("不是科目代码（科目代码由数字组成，各级之间可用小数点分隔；科目代码为空的行不导入）"));
+            break;
         }
         if (longest > 0 && code.written.size() > longest) {
             out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
@@ -362,6 +387,15 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
                                    .arg(code.written.size())
                                    .arg(structureText(rq.structure))
                                    .arg(longest));
+            break;
+        }
+        // a length between two levels' (an 11-digit code under 4-2-2-2-2-2) is no account either
+        if (longest > 0 && !levels.contains(int(code.written.size()))) {
+            out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
+                               QStringLiteral("的科目代码 %1 有 %2 位，不是科目代码结构 %3 中任何一级科目代码的位数（%4 位）")
+                                   .arg(code.written)
+                                   .arg(code.written.size())
+                                   .arg(structureText(rq.structure), levelLengths(levels)));
             break;
         }
         line = JournalLine();

@@ -3,11 +3,14 @@
 // one line (date, number, summary, code, name, debit, credit), or two when it holds both a
 // debit and a credit (a line of 凭证表 carries one side), the date, number and summary
 // carried down from the line above when their cells are empty. The whole journal is converted
-// and checked before anything is written; a cell that does not convert stops it with a message
-// naming the cell, so nothing of the account set is written.
+// and checked before anything is written; a cell that does not convert (a code cell that is no
+// code, an amount that is no amount) stops it with a message naming the cell, so nothing of the
+// account set is written.
 
 #include "import/columnmap.h"
+#include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/layout.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +24,11 @@ class Worksheet;
 }
 
 namespace import {
+
+// The voucher lines 凭证表 holds from row 3, the rows its format repair works on left under the
+// last: 1,048,559.
+constexpr std::size_t kVoucherRoom =
+    std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1 - layout::kVoucherRowsBelowLastLine);
 
 struct JournalLine {
     int row = 0;                        // the source row
@@ -36,8 +44,9 @@ struct JournalRequest {
     const sheet::Worksheet* journal = nullptr;   // 序时账导入用
     ImportColumnMap columns;                     // as the journal's recogniser left them
     bool widen = false;                          // the chart widened its 3-digit first level
-    // The chart's code structure ("4" and the digits of levels 2 to 6): a code longer than its
-    // longest code, which no level holds, stops the journal. Empty: not checked.
+    // The chart's code structure ("4" and the digits of levels 2 to 6): a code of a length no
+    // level has (longer than its longest, or between two levels') stops the journal. Empty: not
+    // checked.
     QString structure;
 };
 

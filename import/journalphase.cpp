@@ -27,7 +27,33 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
     return out;
 }
 
+// Lines counted against the room, the source row of the first that does not fit kept.
+struct RoomCount {
+    std::size_t room = 0, lines = 0;
+    int firstRowLeft = 0;
+    void add(int row) {
+        if (lines++ == room) firstRowLeft = row;
+    }
+    QString refusal() const { return lines > room ? text::journalTooLong(lines, room, firstRowLeft) : QString(); }
+};
+
 } // namespace
+
+bool journalFits(ImportRun& run) {
+    sheet::Workbook& wb = *run.importWorkbook;
+    sheet::Worksheet* journal = wb.findSheet(text::kStagedJournalSheet);
+    if (!journal) return true;
+    // a row gives two lines at most (a debit and a credit): most journals need no count
+    if (2 * std::size_t(std::max(0, journal->UsedRange().area().r2)) <= run.voucherRoom) return true;
+    ImportColumnMap columns = run.columns;
+    if (RecogniseJournalColumns(wb, columns).failed) return true;
+    RoomCount count{run.voucherRoom};
+    scanJournal({journal, columns, false, {}}, [&](const JournalLine& l) { count.add(l.row); });
+    const QString refusal = count.refusal();
+    if (refusal.isEmpty()) return true;
+    tell(run, refusal);
+    return false;
+}
 
 bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     run.talk.step(text::kCaptionJournal);
@@ -40,10 +66,9 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     JournalLines& lines = run.journal;
     lines.clear();
     UnbalancedVouchers unbalanced;
-    constexpr std::size_t room = std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1);
-    int firstRowLeft = 0;   // the row of the first line beyond the room
+    RoomCount count{run.voucherRoom};
     const JournalScan scan = scanJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen, structure}, [&](const JournalLine& l) {
-        if (lines.size() == room) firstRowLeft = l.row;
+        count.add(l.row);
         lines.add(l);
         unbalanced.add(l);
     });
@@ -55,7 +80,7 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     if (!scan.ok()) return refuse(scan.stop);
     const sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
     if (!vouchers || !layout::isBlank(vouchers->valueAt(layout::kFirstDataRow, layout::vcDate))) return refuse(text::vouchersInTheWay());
-    if (lines.size() > room) return refuse(text::journalTooLong(lines.size(), room, firstRowLeft));
+    if (const QString refusal = count.refusal(); !refusal.isEmpty()) return refuse(refusal);
     run.notes.splitRows = scan.splitRows;
     run.notes.unbalanced = unbalanced.take();
     run.notes.journalTotalRows = scan.totalRows;

@@ -7,6 +7,12 @@
 
 namespace import {
 
+// Whether the lines 序时账导入用 converts into fit the run's room in 凭证表, counted before any
+// step changes a sheet; false after the refusal that says how many lines there are and from
+// which row they no longer fit. A journal that cannot be read yet counts as fitting: the
+// journal phase says why it cannot.
+bool journalFits(ImportRun& run);
+
 // Finds 序时账导入用, recognises its columns, converts it (codes widened as the chart's were,
 // none longer than the chart's code structure holds) and refuses a 凭证表 that holds lines.
 // False after the message that says why; nothing is written.

@@ -104,6 +104,10 @@ QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft) {
         .arg(firstRowLeft);
 }
 
+QString strayComma() {
+    return QStringLiteral("中的逗号不是千位分隔符（千位分隔符只用在小数点前，每三位数字一组，如 1,234.50；小数点须写作“.”）");
+}
+
 QString noNumericCode(int firstRow, int lastRow) {
     return QStringLiteral("错误提示：在工作表【余额表导入用】第 %1 行至第 %2 行的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
                           "没有可以导入的科目，科目设置表未做任何修改。请检查科目编码列后重新导入。")

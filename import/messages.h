@@ -42,6 +42,9 @@ inline const QString kImportDone = QStringLiteral("导入完成");
 // A journal of more voucher lines than 凭证表 holds from row 3: `lines` lines, room for
 // `room`, the first that does not fit from row `firstRowLeft` of 序时账导入用.
 QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
+// What an amount cell holding a comma that is no thousands separator ("10000,50") is told:
+// it follows the cell's text.
+QString strayComma();
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
 // A staged balance table whose rows hold no numeric code: nothing to import.

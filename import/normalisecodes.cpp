@@ -26,9 +26,35 @@ QString zeroFilled(int n, int width) { return QStringLiteral("%1").arg(n, width,
 
 } // namespace
 
-CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int firstRow, const std::vector<QString>& journalCodes,
+namespace {
+
+// A journal code cell: its code, up to the first blank, and what follows it, a name ("5602.99
+// 管理费用-其他费用"); a name glued to a code the table lacks (1122.02甲公司) is cut off at the first
+// character that is neither a digit nor a point. The name goes back beside the new code.
+std::pair<QString, QString> journalCode(const QString& cell, const QHash<QString, QString>& codeMap) {
+    const QString t = cell.trimmed();
+    qsizetype cut = 0;
+    while (cut < t.size() && !t[cut].isSpace()) ++cut;
+    QString code = t.left(cut), rest = t.mid(cut);
+    if (!codeMap.contains(code)) {
+        qsizetype k = 0;
+        while (k < code.size() && (QStringView(u"0123456789.'").contains(code[k]))) ++k;
+        if (k > 0 && k < code.size()) {
+            rest = code.mid(k) + rest;
+            code.truncate(k);
+        }
+    }
+    return {code, rest};
+}
+
+} // namespace
+
+CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int firstRow, const std::vector<QString>& journalCodes,
                                     const std::function<double()>& random01, const SheetMoves* moves) {
     CodeRenumbering out;
+    // a blank around a code ("1122.02 ", as some exports pad) is no part of it
+    std::vector<StagedCode> rows = given;
+    for (StagedCode& r : rows) r.code = r.code.trimmed();
     const int n = int(rows.size());
     std::vector<QStringList> segs(static_cast<std::size_t>(n));
     std::vector<int> level(std::size_t(n), 0);
@@ -150,10 +176,10 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
 
     out.journal.resize(journalCodes.size());
     for (std::size_t j = 0; j < journalCodes.size(); ++j) {
-        const QString& x = journalCodes[j];
+        const auto [x, rest] = journalCode(journalCodes[j], codeMap);
         if (x.isEmpty()) continue;
         if (const auto it = codeMap.constFind(x); it != codeMap.constEnd()) {
-            if (*it != x) out.journal[j] = *it;
+            if (*it + rest != journalCodes[j]) out.journal[j] = *it + rest;
             continue;
         }
         const qsizetype dot = x.lastIndexOf(QLatin1Char('.'));
@@ -172,7 +198,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
                 codeMap.insert(x, candidate);
                 newCodes.insert(candidate);
                 out.mapped.emplace_back(x, candidate);
-                out.journal[j] = candidate;
+                out.journal[j] = candidate + rest;
                 continue;
             }
         }
@@ -184,7 +210,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int fir
             codeMap.insert(x, candidate);
             newCodes.insert(candidate);
             out.mapped.emplace_back(x, candidate);
-            out.journal[j] = candidate;
+            out.journal[j] = candidate + rest;
             break;
         }
     }

@@ -170,7 +170,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
         if (f.balCodeCol && f.balAuxFlagCol) {
             const QSet<QString> named = bracketed(journalNameText(*request.workbook));
             for (int r = f.balHeaderRow + 1; r <= f.balLastRow && !named.isEmpty(); ++r) {
-                QString code = cellText(ws, r, f.balCodeCol);
+                QString code = cellText(ws, r, f.balCodeCol).trimmed();
                 if (code.isEmpty()) continue;
                 code.remove(QLatin1Char('\''));
                 if (!named.contains(code)) continue;

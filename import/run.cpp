@@ -1,5 +1,6 @@
 #include "import/run.h"
 
+#include "import/journalphase.h"
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "platform/sheet/model.h"
@@ -84,6 +85,10 @@ void CheckImportable(ImportRun& run) {
     }
     if (!wb.findSheet(text::kStagedBalanceSheet)) {
         tell(run, text::noStagedBalanceSheet());
+        run.failed = true;
+        return;
+    }
+    if (!journalFits(run)) {
         run.failed = true;
         return;
     }

@@ -58,6 +58,7 @@ struct ImportRun {
     SheetMoves stagedMoves;
     ChartWritten chart;                          // what the chart phase wrote
     JournalLines journal;                        // the staged journal converted, before the chart writes
+    std::size_t voucherRoom = kVoucherRoom;      // the lines 凭证表 takes (smaller in tests)
     bool journalRead = false;
     int journalLinesWritten = 0;
     ImportNotes notes;                           // what the completion message lists
@@ -122,7 +123,8 @@ struct ImportParts {
 };
 
 // The step table of 开始导入: PickImportWorkbook, CheckImportable (the refusal over vouchers,
-// a missing 余额表导入用, the confirmation: all before any sheet changes), SelectStagedBalance,
+// a missing 余额表导入用, a journal longer than 凭证表 takes, the confirmation: all before any
+// sheet changes), SelectStagedBalance,
 // the given tidying, preparation and normalisation steps, ImportChartAndJournal.
 std::vector<ImportStep> importSteps(const ImportParts& parts);
 

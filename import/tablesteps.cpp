@@ -111,7 +111,8 @@ void setRowHeights(sheet::Worksheet& ws, int first, int last, double height, QSt
 void cutNamePrefixes(sheet::Worksheet& ws, int headerRow, int lastRow, int codeCol, int nameCol) {
     if (codeCol < 1 || nameCol < 1) return;
     for (int r = lastRow - 1; r >= headerRow + 1; --r) {
-        const QString code = cellText(ws, r, codeCol);
+        // a blank after the code ("1002.01 ", as some exports pad) is no part of it
+        const QString code = cellText(ws, r, codeCol).trimmed();
         const QString name = cellText(ws, r, nameCol);
         if (!code.isEmpty() && name.startsWith(code)) ws.Cells(r, nameCol).setValue(sheet::CellValue::text(name.mid(code.size())));
     }

@@ -34,6 +34,10 @@ inline const QString kChartName = QStringLiteral("kemushezhibiao");
 constexpr int kTitleRow = 1;
 constexpr int kHeaderRow = 2;
 constexpr int kFirstDataRow = 3;
+// The rows under 凭证表's last line that its format repair works on (the table five rows
+// further, the band column cleared down to fifteen): no line stands lower than this above the
+// sheet's last row.
+constexpr int kVoucherRowsBelowLastLine = 15;
 
 // Columns of 凭证表.
 enum VoucherColumn : int {

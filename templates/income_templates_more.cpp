@@ -157,7 +157,7 @@ void lirunbiaomuban04(Worksheet& ws) {
              {QStringLiteral("本月金额"), QStringLiteral("本年累计金额"), QStringLiteral("上年同期累计金额")}, lines, 52);
 }
 
-void lirunbiaomuban11(Worksheet& ws, bool signedTransfer) {
+void lirunbiaomuban11(Worksheet& ws) {
     constexpr int kLast = 8;   // H
     title(ws, QStringLiteral("业 务 活 动 表"), kLast, QStringLiteral("会民非02表"));
     // two header rows: 本月数 over C:E and 本年累计数 over F:H, then the three parts
@@ -197,7 +197,7 @@ void lirunbiaomuban11(Worksheet& ws, bool signedTransfer) {
     auto cell = [](int c, int row) { return columnName(c) + QString::number(row); };
     for (int row = kFirst; row <= kNet; ++row) {
         const bool heading = row == 6 || row == 15;
-        if (heading || (row == kTransfer && !signedTransfer)) continue;
+        if (heading) continue;
         for (int half : {3, 6}) {
             if (row == kIncomeTotal || row == kExpenseTotal) {
                 for (int c = half; c < half + 3; ++c) {
@@ -207,16 +207,11 @@ void lirunbiaomuban11(Worksheet& ws, bool signedTransfer) {
                 }
                 continue;
             }
-            if (row == kNet && signedTransfer) {
+            if (row == kNet) {
                 // the transfer row holds T and -T, so every column adds it
                 for (int c = half; c < half + 3; ++c)
                     ws.Cells(row, c).setFormula(QStringLiteral("=%1-%2+%3").arg(cell(c, kIncomeTotal), cell(c, kExpenseTotal), cell(c, kTransfer)));
                 continue;
-            }
-            if (row == kNet) {
-                ws.Cells(row, half).setFormula(QStringLiteral("=%1-%2+%3").arg(cell(half, kIncomeTotal), cell(half, kExpenseTotal), cell(half, kTransfer)));
-                ws.Cells(row, half + 1).setFormula(
-                    QStringLiteral("=%1-%2-%3").arg(cell(half + 1, kIncomeTotal), cell(half + 1, kExpenseTotal), cell(half + 1, kTransfer)));
             }
             ws.Cells(row, half + 2).setFormula(QStringLiteral("=%1+%2").arg(cell(half, row), cell(half + 1, row)));
         }

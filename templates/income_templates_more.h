@@ -13,10 +13,9 @@ namespace sheet { class Worksheet; }
 namespace tpl {
 
 void lirunbiaomuban02(sheet::Worksheet& ws);
-// signedTransfer: the transfer row holds T and -T (the database export), so 净资产变动额 adds it
-// in every column and its total cells sum the row; otherwise the row holds T alike and the
-// restricted and total columns subtract it.
-void lirunbiaomuban11(sheet::Worksheet& ws, bool signedTransfer = false);
+// The transfer row holds T and -T (as both formats write it), so 净资产变动额 adds it in every
+// column and its total cells sum the row.
+void lirunbiaomuban11(sheet::Worksheet& ws);
 void lirunbiaomuban03(sheet::Worksheet& ws);
 void lirunbiaomuban04(sheet::Worksheet& ws);
 

@@ -315,7 +315,7 @@ QString writePrintWorkbook(const QString& folder) {
     lirunbiaomuban03(*last);
     last->setVisible(xlSheetHidden);
     last = wb->addSheet(QStringLiteral("利润表模板11"), nullptr, last);
-    lirunbiaomuban11(*last, true);
+    lirunbiaomuban11(*last);
     last->setVisible(xlSheetHidden);
     Worksheet* settings = wb->addSheet(QStringLiteral("账套基础信息表"), nullptr, last);
     zhangtaojichuxinxibiao(*settings, 0);

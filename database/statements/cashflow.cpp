@@ -153,8 +153,12 @@ std::vector<char> cashFlags(const std::vector<CashVoucherLine>& lines) {
 
 } // namespace
 
-std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines) {
+std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+                                    const accounting::ReceivableIncome& earlier) {
     const std::vector<char> cash = cashFlags(lines);
+    const bool np = form == CashFlowForm::NonProfit;
+    accounting::ReceivableIncome raised = np ? earlier : accounting::ReceivableIncome();
+    const qint64 first = raised.size();
     std::vector<accounting::CashFlowLine> in;
     in.reserve(lines.size() + 1);   // and the end line the identification adds
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -169,10 +173,10 @@ std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVou
         c.debit = l.debit;
         c.credit = l.credit;
         c.hasItem = !l.item.isEmpty();
+        if (np) raised.add(l.name, l.debit.has_value(), l.credit.has_value());
     }
-    const accounting::CashFlowItems assigned = form == CashFlowForm::NonProfit
-                                                   ? accounting::classifyCashFlowNonProfit(std::move(in))
-                                                   : accounting::classifyCashFlowEnterprise(std::move(in));
+    const accounting::CashFlowItems assigned = np ? accounting::classifyCashFlowNonProfit(std::move(in), raised, first)
+                                                  : accounting::classifyCashFlowEnterprise(std::move(in));
     std::vector<CashItem> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!cash[i]) continue;
@@ -368,7 +372,38 @@ private:
     std::vector<QString> numbers_;
 };
 
+// The lines of the years before `year` that a receivable collected in it looks back to, in
+// voucher order: only those whose 科目名称 can make them a receivable's debit or an income's
+// credit are read. A value the checked reading refuses counts as an empty side; the year's
+// statement checks its own lines only.
+accounting::ReceivableIncome receivablesBefore(db::Connection& c, const QString& mdbPath, int year) {
+    const QStringList& parts = accounting::receivableIncomeNameParts();
+    QStringList any;
+    // GLOB: SQLite's own case-sensitive match (the account set's InStr is Jet's, made per row);
+    // the parts hold none of its wildcards
+    for (int i = 0; i < parts.size(); ++i) any << QStringLiteral("科目名称 GLOB ?%1").arg(i + 2);
+    dbbooks::Query q(c, QStringLiteral("SELECT 科目名称, 本币借方, 本币贷方 FROM 凭证表 WHERE 年<?1 AND (%1)").arg(any.join(QStringLiteral(" OR "))) +
+                            store::kVoucherOrder);
+    q.bind(1, year);
+    for (int i = 0; i < parts.size(); ++i) q.bind(i + 2, dbbooks::Field::text(QLatin1Char('*') + parts[i] + QLatin1Char('*')));
+    dbvouchers::RowCheck check(mdbPath);
+    SharedTexts names;
+    accounting::ReceivableIncome out;
+    while (q.next()) {
+        check.nextRow();
+        const bool debit = check.amount(store::vfDebit, q.value(1)).has_value();
+        const bool credit = check.amount(store::vfCredit, q.value(2)).has_value();
+        out.add(names.get(q, 0), debit, credit);
+    }
+    return out;
+}
+
 } // namespace
+
+accounting::ReceivableIncome readReceivablesBefore(const QString& mdbPath, int year) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    return receivablesBefore(c, mdbPath, year);
+}
 
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth) {
     db::Connection c(mdbPath, store::accountSetRequirements());
@@ -484,9 +519,12 @@ public:
         QString item;   // the stored 现金流量
     };
 
+    // `raised`: for the non-profit form, the lines before the first one added that a collected
+    // receivable looks back to.
     CashFlowBlocks(CashFlowForm form, const CashFlowPeriod& period, std::size_t block, CashFlowSums& sums,
-                   std::function<CashVoucherLine(qint64 rowid)> place)
-        : form_(form), period_(period), block_(std::max<std::size_t>(block, 1)), sums_(sums), place_(std::move(place)) {
+                   std::function<CashVoucherLine(qint64 rowid)> place, accounting::ReceivableIncome raised = {})
+        : form_(form), period_(period), block_(std::max<std::size_t>(block, 1)), sums_(sums), place_(std::move(place)),
+          raised_(std::move(raised)), first_(raised_.size()) {
         lines_.reserve(block_ + kReach + 1);
     }
 
@@ -497,6 +535,10 @@ public:
         return {lines_.back(), rest_.back()};
     }
     void added() {
+        if (form_ == CashFlowForm::NonProfit) {
+            const accounting::CashFlowLine& l = lines_.back();
+            raised_.add(l.name, l.debit.has_value(), l.credit.has_value());
+        }
         if (lines_.size() >= done_ + block_ + kReach) classify(false);
     }
     void finish() {
@@ -534,7 +576,7 @@ private:
                 figures.push_back({i, l.month, l.hasCode, l.hasItem, l.debit, l.credit});
             }
         const accounting::CashFlowItems assigned = form_ == CashFlowForm::NonProfit
-                                                       ? accounting::classifyCashFlowNonProfit(std::move(taken))
+                                                       ? accounting::classifyCashFlowNonProfit(std::move(taken), raised_, first_)
                                                        : accounting::classifyCashFlowEnterprise(std::move(taken));
         for (const CashFigures& f : figures) {
             const Rest& r = rest_[f.index];
@@ -547,6 +589,7 @@ private:
         lines_ = std::move(next);
         rest_.erase(rest_.begin(), rest_.begin() + std::ptrdiff_t(keep));
         done_ = upto - keep;
+        first_ += qint64(keep);
     }
 
     struct CashFigures {
@@ -564,6 +607,8 @@ private:
     std::vector<accounting::CashFlowLine> lines_;
     std::vector<Rest> rest_;
     std::size_t done_ = 0;   // lines_[0, done_) are summed and kept for the scans only
+    accounting::ReceivableIncome raised_;   // every line added, and the earlier years' before them
+    qint64 first_ = 0;                      // the number raised_ gives lines_[0]
 };
 
 } // namespace
@@ -593,12 +638,13 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
         }
         return l;
     };
-    CashFlowBlocks blocks(form, period, std::size_t(std::max(block, 1)), sums, place);
+    const bool np = form == CashFlowForm::NonProfit;
+    CashFlowBlocks blocks(form, period, std::size_t(std::max(block, 1)), sums, place,
+                          np ? receivablesBefore(c, mdbPath, year) : accounting::ReceivableIncome());
     dbvouchers::RowCheck check(mdbPath);
     SharedTexts names, summaries;
     CashCodes codes;
     VoucherTurns vouchers;
-    const bool np = form == CashFlowForm::NonProfit;
     dbvouchers::RowCheck earlier(mdbPath);   // the lines of earlier years, for the balance run only
     while (q.next()) {
         if (posted && q.int64(9) < year) {

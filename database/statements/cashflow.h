@@ -39,12 +39,14 @@ struct CashVoucherLine {
 bool isCashCode(const QString& code);
 
 // The item of every cash line: the stored one, or the one the identification assigns; none
-// when it found no counter-line. Other lines get none.
+// when it found no counter-line. Other lines get none. A receivable collected on the non-profit
+// form looks back over the lines and, before them, over `earlier` (readReceivablesBefore).
 struct CashItem {
     std::optional<QString> stored;
     std::optional<int> assigned;
 };
-std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines);
+std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+                                    const accounting::ReceivableIncome& earlier = {});
 
 struct CashFlowPeriod {
     int startMonth = 1, endMonth = 1;
@@ -102,6 +104,8 @@ std::vector<int> cashFlowExportRows(CashFlowForm form);
 
 // The voucher lines of `year` with 月 up to `endMonth`, in voucher order (one bound query).
 std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int year, int endMonth);
+// The lines of the years before `year` that a receivable collected in it can look back to.
+accounting::ReceivableIncome readReceivablesBefore(const QString& mdbPath, int year);
 
 // What a cash-flow statement is asked for: the account set, the report year and its period,
 // and for the small-enterprise form's balance runs the options of the balance table (item

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <tuple>
 
 using import::BalanceMode;
 using import::buildChart;
@@ -278,6 +279,21 @@ TEST(ImportChartBalances, AnAmountOutOfRangeStopsNamingTheCell) {
     const ChartResult r = buildChart(request({{1001, "a", 100, QVariant()}, {1002, "b", QVariant(), 1e300}}, BalanceMode::TwoColumns));
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.stop.contains(QStringLiteral("工作表“余额表”的 D3 单元格的金额“1E+300”超出金额的范围"))) << qPrintable(r.stop);
+}
+
+// A comma in an opening only groups the digits before the point by three: a decimal comma
+// stops the import naming its cell, in either balance mode.
+TEST(ImportChartBalances, ACommaThatGroupsNoThousandsStopsNamingTheCell) {
+    const std::vector<std::tuple<BalanceMode, std::vector<std::vector<QVariant>>, const char*>> cases = {
+        {BalanceMode::TwoColumns, {{1001, "a", "12,345,678", QVariant()}, {1002, "b", QVariant(), "10000,50"}}, "D3 单元格的内容“10000,50”中的逗号不是千位分隔符"},
+        {BalanceMode::TwoColumns, {{1001, "a", "1,5", QVariant()}}, "C2 单元格的内容“1,5”中的逗号不是千位分隔符"},
+        {BalanceMode::DirectionColumn, {{1001, "a", "1,234,56", QVariant(), "借"}}, "C2 单元格的内容“1,234,56”中的逗号不是千位分隔符"},
+    };
+    for (const auto& [mode, rows, says] : cases) {
+        const ChartResult r = buildChart(request(rows, mode));
+        EXPECT_FALSE(r.ok()) << says;
+        EXPECT_TRUE(r.stop.contains(QString::fromUtf8(says))) << qPrintable(r.stop);
+    }
 }
 
 TEST(ImportChartBalances, DirectionColumn) {

@@ -57,6 +57,29 @@ TEST(RenumberDottedCodes, WorkedExampleOne) {
     EXPECT_EQ(r.mapped.back(), std::make_pair(QStringLiteral("1122.002.05"), QStringLiteral("11220283")));
 }
 
+// A journal code cell holding the account's name after its code, with a blank between or
+// without, is that code: no account is drawn for it, and the name goes back beside the new
+// code. A blank after a code, in either table, is no part of it.
+TEST(RenumberDottedCodes, ANameOrABlankAfterACodeIsNoPartOfIt) {
+    const auto rows = staged({"1 1122", "2 1122.02 ", "3 1122.02.01", "1 5602", "2 5602.99"});
+    const std::vector<QString> journal = {"科目编码", "5602.99 管理费用-其他费用", "1122.02.01 ", " 1122.02", "1122.02甲公司",
+                                          "5602.98 管理费用-差旅费", "5602.99 "};
+    const import::CodeRenumbering r = import::renumberDottedCodes(rows, 2, journal, [] { return fixed(0.35); });
+    ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+    EXPECT_EQ(newCodes(r), QStringList({"1122", "112202", "11220201", "5602", "560299"}));
+    ASSERT_EQ(r.journal.size(), journal.size());
+    EXPECT_FALSE(r.journal[0]);
+    EXPECT_EQ(r.journal[1], QStringLiteral("560299 管理费用-其他费用"));
+    EXPECT_EQ(r.journal[2], QStringLiteral("11220201"));
+    EXPECT_EQ(r.journal[3], QStringLiteral("112202"));
+    EXPECT_EQ(r.journal[4], QStringLiteral("112202甲公司"));
+    // an account the table lacks is still made under its parent, its name kept beside it
+    EXPECT_EQ(r.journal[5], QStringLiteral("560298 管理费用-差旅费"));
+    EXPECT_EQ(r.journal[6], QStringLiteral("560299"));
+    ASSERT_EQ(r.mapped.size(), 6u);
+    EXPECT_EQ(r.mapped.back(), std::make_pair(QStringLiteral("5602.98"), QStringLiteral("560298")));
+}
+
 TEST(RenumberDottedCodes, WorkedExampleTwo) {
     std::vector<StagedCode> rows = family(QStringLiteral("2202"), 120, 4);
     rows.push_back({QStringLiteral("2202.0120.05"), QStringLiteral("3")});

@@ -175,3 +175,30 @@ TEST(ImportedExports, DottedThreeDigitLevelsUnderATwoRowHeaderKeepTheirCodes) {
         EXPECT_EQ(set.structure(), QString::fromUtf8(c.structure));
     }
 }
+
+// Dotted codes as some exports pad or label them: a blank after a code of the balance table,
+// a journal whose 科目编码 cells hold the code and the account's full name, or the code and a
+// blank. Every line lands on the account of its code and no account is added.
+TEST(ImportedExports, DottedCodesWithANameOrABlankAfterThemKeepTheirAccounts) {
+    std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方",
+                              "期末贷方"},
+                             account("1002", "银行存款", "100", ""),
+                             account("'1002.01 ", "1002.01工商银行", "100", ""),
+                             account("1002.01.01", "基本户", "100", ""),
+                             account("4001", "实收资本", "", "100")};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"},
+                                   {"'2025-01-05", "1", "存现", "'1002.01.01 银行存款-工商银行-基本户", "50", ""},
+                                   {"", "", "", "'4001 实收资本", "", "50"},
+                                   {"'2025-01-06", "2", "付款", "'1002.01.01 ", "", "20"},
+                                   {"", "", "", "'4001 ", "20", ""}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone);
+    const std::map<QString, qint64> want{{"1002", 10000}, {"100201", 10000}, {"10020101", 10000}, {"4001", -10000}};
+    EXPECT_EQ(set.openings(), want);
+    EXPECT_EQ(set.lines(), QStringList({"记-1|10020101|5000|0", "记-1|4001|0|5000", "记-2|10020101|0|2000", "记-2|4001|2000|0"}));
+    // the padded code's name freed of the code that leads it
+    EXPECT_EQ(layout::cellText(set.wb->findSheet(QStringLiteral("科目设置表"))->valueAt(4, 3)), QStringLiteral("工商银行"));
+}

@@ -104,6 +104,16 @@ TEST(JournalConversion, LayoutsAndCarriedDownCells) {
           {"1", "5", "记", "5", "a", "1001", "1", ""},
           {"2", "28", "", "", "", "1002", "", "1"}},
          {"2023-1-5|记-5|a|1001||1|", "2023-2-28|记-5|a|1002|||1"}},
+        {"voucher words beside numbers counted per word: 收-3 and 付-3 stay two vouchers",
+         {{"日期", "凭证字", "凭证号", "摘要", "科目编码", "借方", "贷方"},
+          {"'2023-1-5", "收", "3", "a", "1001", "1", ""},
+          {"", "", "", "", "1002", "", "1"},
+          {"'2023-1-5", "付", "3", "b", "1001", "", "2"},
+          {"", "付", "3", "", "1002", "2", ""},
+          {"'2023-1-6", "转", "'转-4", "c", "1001", "3", ""},
+          {"", "", "5", "d", "1002", "", "3"}},
+         {"2023-1-5|收-3|a|1001||1|", "2023-1-5|收-3|a|1002|||1", "2023-1-5|付-3|b|1001|||2", "2023-1-5|付-3|b|1002||2|",
+          "2023-1-6|转-4|c|1001||3|", "2023-1-6|记-5|d|1002|||3"}},
         {"three-digit first levels widened", {kJ1, {"'2023-1-5", "1", "a", "100", "", "1", ""}, {"", "", "", "10101", "", "", "1"}},
          {"2023-1-5|记-1|a|1000||1|", "2023-1-5|记-1|a|100101|||1"}, true},
         {"empty codes at rows 15, 25 and 40", gaps,
@@ -135,6 +145,10 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
     };
     std::vector<Row> monthMissing{{"月", "日", "年", "凭证号", "摘要", "科目编码", "借方", "贷方"}};
     for (int r = 2; r <= 13; ++r) monthMissing.push_back({r == 12 ? "" : "1", "5", "2023", "1", "a", "1001", "1", ""});
+    // a line of 1001, then one whose code cell holds `code`
+    auto secondCode = [](const QString& code) {
+        return std::vector<Row>{kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", code, "x", "", "1"}};
+    };
     const std::vector<Case> cases = {
         {"text in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "abc", ""}}, "序时账导入用 工作表 F2 单元格“abc”不是金额"},
         {"an error value in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "#N/A"}}, "G2 单元格“#N/A”是错误值"},
@@ -142,6 +156,21 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
          "序时账导入用 工作表 G3 单元格“1E+300”超出金额的范围，导入已停止"},
         {"an error value in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "#N/A", "x", "1", ""}},
          "D3 单元格“#N/A”是错误值"},
+        // a code cell that is no code would take its line out of its voucher unsaid
+        {"letters in a code", secondCode("'abc"),
+         "序时账导入用 工作表 D3 单元格“abc”不是科目代码（科目代码由数字组成，各级之间可用小数点分隔；科目代码为空的行不导入），导入已停止"},
+        {"a negative code", secondCode("-1001"), "D3 单元格“-1001”不是科目代码"},
+        {"a code beyond any number", secondCode("'1e400"), "D3 单元格“1e400”不是科目代码"},
+        {"a number cell of 17 digits", secondCode("12345678901234567"), "D3 单元格“1.23456789012346E+16”不是科目代码"},
+        {"a voucher none of whose codes is a code",
+         {kJ1, {"'2023-1-5", "1", "a", "'abc", "x", "10000", ""}, {"", "", "", "'abc", "y", "", "10000"}, {"'2023-1-6", "2", "b", "1001", "x", "1", ""}},
+         "D2 单元格“abc”不是科目代码"},
+        // a comma in an amount only groups the digits before the point by three
+        {"a decimal comma", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "'10000,50", ""}},
+         "序时账导入用 工作表 F2 单元格“10000,50”中的逗号不是千位分隔符（千位分隔符只用在小数点前，每三位数字一组，如 1,234.50；小数点须写作“.”），导入已停止"},
+        {"a comma after one digit", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "'1,5"}}, "G2 单元格“1,5”中的逗号不是千位分隔符"},
+        {"a group of two digits", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "'1,234,56", ""}}, "F2 单元格“1,234,56”中的逗号不是千位分隔符"},
+        {"a comma after the point", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "'1,234.5,0", ""}}, "F2 单元格“1,234.5,0”中的逗号不是千位分隔符"},
         {"a month that does not exist", {kJ1, {"'2023-13-05", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“2023-13-05”不是有效的日期"},
         {"a first line without a date", {kJ1, {"", "1", "a", "1001", "x", "1", ""}}, "第 2 行是第一条凭证行，但日期（A2）为空"},
         {"the month missing at row 12", monthMissing, "错误提示： 发现 序时账导入用 工作表中第 12 行，年月日列有填写不完整情况"},
@@ -183,9 +212,20 @@ TEST(JournalConversion, ACodeLongerThanTheStructureHoldsStops) {
          QStringLiteral("序时账导入用 工作表 D3 单元格“1002001010”的科目代码 1002001010 有 10 位，"
                         "长于科目代码结构 4-3-2 中最长的科目代码（9 位）")},
         {"no structure given", QString(), false, QStringLiteral("100201010101010"), {}},
+        // no account of the chart can have a length between two levels'
+        {"eleven digits, between two levels",
+         QStringLiteral("422222"),
+         false,
+         QStringLiteral("10010101011"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“10010101011”的科目代码 10010101011 有 11 位，"
+                        "不是科目代码结构 4-2-2-2-2-2 中任何一级科目代码的位数（4、6、8、10、12、14 位），导入已停止，账套未作任何改动。")},
+        {"three digits the chart did not widen", QStringLiteral("432"), false, QStringLiteral("100"),
+         QStringLiteral("序时账导入用 工作表 D3 单元格“100”的科目代码 100 有 3 位，不是科目代码结构 4-3-2 中任何一级科目代码的位数（4、7、9 位）")},
     };
     for (const Case& c : cases) {
-        const Converted got = convert({kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", QLatin1Char('\'') + c.code, "y", "", "1"}}, c.widen,
+        // the first line's account as the chart has it: 1001, or 100 where the chart widened its codes
+        const QString first = c.widen ? QStringLiteral("100") : QStringLiteral("1001");
+        const Converted got = convert({kJ1, {"'2023-1-5", "1", "a", first, "x", "1", ""}, {"", "", "", QLatin1Char('\'') + c.code, "y", "", "1"}}, c.widen,
                                       {}, c.structure);
         ASSERT_FALSE(got.found.failed) << c.what;
         if (c.says.isEmpty()) {
@@ -195,6 +235,19 @@ TEST(JournalConversion, ACodeLongerThanTheStructureHoldsStops) {
             EXPECT_TRUE(got.result.stop.startsWith(c.says)) << c.what << ": " << qPrintable(got.result.stop);
             EXPECT_TRUE(got.result.lines.empty()) << c.what;
         }
+    }
+}
+
+// Amounts as text with thousands separators in groups of three before the point.
+TEST(JournalConversion, ThousandsSeparatorsGroupThreeDigitsBeforeThePoint) {
+    const std::vector<std::pair<const char*, double>> cases = {
+        {"1,234.50", 1234.5}, {"12,345,678", 12345678}, {"-1,234", -1234}, {"(1,234.50)", -1234.5}, {"¥1,234.50", 1234.5},
+    };
+    for (const auto& [cell, value] : cases) {
+        const Converted got = convert({kJ1, {"'2023-1-5", "1", "a", "1001", "x", QLatin1Char('\'') + QString::fromUtf8(cell), ""}});
+        ASSERT_TRUE(got.result.ok()) << cell << ": " << qPrintable(got.result.stop);
+        ASSERT_EQ(got.result.lines.size(), 1u) << cell;
+        EXPECT_EQ(got.result.lines[0].debit, value) << cell;
     }
 }
 

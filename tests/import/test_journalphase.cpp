@@ -7,6 +7,7 @@
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "sheetlayout/layout.h"
 #include "stagedsheet.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,9 @@ struct Set {
         importtest::fillRows(*wb->Sheets(import::text::kStagedBalanceSheet), kBalance);
         importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journal);
     }
-    import::RunOutcome run(const std::vector<import::TidyCommand>& tidyUp) {
+    import::RunOutcome run(const std::vector<import::TidyCommand>& tidyUp, std::size_t voucherRoom = import::kVoucherRoom) {
         import::ImportRun r(wb, map, ui::facadeTalk());
+        r.voucherRoom = voucherRoom;
         import::FullImportOptions options;
         options.tidyUp = tidyUp;
         const import::RunOutcome out = import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
@@ -48,13 +50,16 @@ struct Set {
     // Every cell of the set's own sheets.
     QStringList own() const {
         QStringList out;
-        for (const char* name : {"科目设置表", "凭证表", "kemushaixuan", "账套基础信息表"}) {
-            const sheet::Worksheet* ws = wb->findSheet(QString::fromUtf8(name));
-            if (!ws) continue;
-            const sheet::Block b = const_cast<sheet::Worksheet*>(ws)->UsedRange().Values();
-            for (int r = 1; r <= b.rows(); ++r)
-                for (int c = 1; c <= b.cols(); ++c) out << QStringLiteral("%1!%2,%3=%4").arg(QString::fromUtf8(name)).arg(r).arg(c).arg(b(r, c).asText() + QString::number(b(r, c).asNumber()));
-        }
+        for (const char* name : {"科目设置表", "凭证表", "kemushaixuan", "账套基础信息表"}) out << cells(QString::fromUtf8(name));
+        return out;
+    }
+    QStringList cells(const QString& name) const {
+        QStringList out;
+        const sheet::Worksheet* ws = wb->findSheet(name);
+        if (!ws) return out;
+        const sheet::Block b = const_cast<sheet::Worksheet*>(ws)->UsedRange().Values();
+        for (int r = 1; r <= b.rows(); ++r)
+            for (int c = 1; c <= b.cols(); ++c) out << QStringLiteral("%1!%2,%3=%4").arg(name).arg(r).arg(c).arg(b(r, c).asText() + QString::number(b(r, c).asNumber()));
         return out;
     }
 };
@@ -141,6 +146,10 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
     hugeAmount[4][6] = QStringLiteral("1e300");
     std::vector<Row> longCode = kJournal;
     longCode[2][3] = QStringLiteral("'100101010101010");
+    std::vector<Row> betweenLevels = kJournal;
+    betweenLevels[3][3] = QStringLiteral("'10010101011");
+    std::vector<Row> noCodes = kJournal;
+    noCodes[1][3] = noCodes[2][3] = QStringLiteral("abc");
     const std::vector<Case> cases = {
         {"no staged journal", kJournal, true, import::text::noStagedJournalSheet()},
         {"a column unrecognised", noSummary, false, import::text::journalNoSummary()},
@@ -153,6 +162,12 @@ TEST(JournalPhase, EachStopOfTheJournalLeavesTheSetsOwnSheets) {
         {"a code longer than the structure holds", longCode, false,
          QStringLiteral("序时账导入用 工作表 D3 单元格“100101010101010”的科目代码 100101010101010 有 15 位，"
                         "长于科目代码结构 4-2-2-2-2-2 中最长的科目代码（14 位），导入已停止，账套未作任何改动。")},
+        {"a code of a length between two levels'", betweenLevels, false,
+         QStringLiteral("序时账导入用 工作表 D4 单元格“10010101011”的科目代码 10010101011 有 11 位，"
+                        "不是科目代码结构 4-2-2-2-2-2 中任何一级科目代码的位数（4、6、8、10、12、14 位），导入已停止，账套未作任何改动。")},
+        {"a voucher none of whose codes is a code", noCodes, false,
+         QStringLiteral("序时账导入用 工作表 D2 单元格“abc”不是科目代码（科目代码由数字组成，各级之间可用小数点分隔；科目代码为空的行不导入），"
+                        "导入已停止，账套未作任何改动。")},
     };
     for (const Case& c : cases) {
         ui::ScriptedAnswerer answers;
@@ -190,8 +205,54 @@ TEST(JournalPhase, AJournalLongerThanTheVoucherTableIsRefusedNamingTheRow) {
     const QStringList before = set.own();
     const import::RunOutcome out = set.run({});
     EXPECT_FALSE(out.completed);
-    EXPECT_EQ(answers.lastMessage(), import::text::journalTooLong(std::size_t(rows), std::size_t(sheet::kMaxRows - 2), sheet::kMaxRows))
+    EXPECT_EQ(answers.lastMessage(), import::text::journalTooLong(std::size_t(rows), import::kVoucherRoom, int(import::kVoucherRoom) + 2))
         << qPrintable(answers.messages().join(QLatin1Char('\n')));
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("第 1048576 行"))) << qPrintable(answers.lastMessage());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("转换出 1048575 行凭证行"))) << qPrintable(answers.lastMessage());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("最多只能容纳 1048559 行"))) << qPrintable(answers.lastMessage());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("第 1048561 行"))) << qPrintable(answers.lastMessage());
     EXPECT_EQ(set.own(), before);
+}
+
+// 凭证表 takes the lines from row 3 down to the fifteen rows its format repair works under the
+// last (a journal of 1,048,573 lines stopped in that repair): a longer journal is refused before
+// any step changes a sheet or asks anything, counting its lines as the journal phase makes them
+// (a row of both sides two, a row of sums none). The rule on the count, in a room of five.
+TEST(JournalPhase, AJournalLongerThanTheRoomIsRefusedBeforeAnyStep) {
+    EXPECT_EQ(import::kVoucherRoom, std::size_t(1048559));
+    EXPECT_EQ(int(import::kVoucherRoom) + layout::kFirstDataRow - 1 + layout::kVoucherRowsBelowLastLine, sheet::kMaxRows);
+    std::vector<Row> journal = kJournal;   // four lines
+    journal.insert(journal.begin() + 3, Row{"", "", "本日合计", "", "", "50", "50"});
+    std::vector<Row> split = journal;
+    split[1][6] = QStringLiteral("1");     // row 2 both sides: five lines
+    struct Case {
+        const char* what;
+        std::vector<Row> journal;
+        QString says;   // empty: fits, the run goes on to the end
+    };
+    const Case cases[] = {
+        {"four lines in a room of five", journal, {}},
+        {"five lines, a row of both sides split", split, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptedAnswerer answers;
+        Set set(c.journal);
+        const import::RunOutcome out = set.run({}, 5);
+        EXPECT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    }
+    for (std::size_t room : {std::size_t(3), std::size_t(4)}) {
+        SCOPED_TRACE(room);
+        ui::ScriptedAnswerer answers;
+        Set set(split);
+        const QStringList staged = set.cells(import::text::kStagedBalanceSheet), before = set.own();
+        set.wb->setSaved(true);
+        const import::RunOutcome out = set.run({}, room);
+        EXPECT_FALSE(out.completed);
+        EXPECT_EQ(out.stoppedAt, QStringLiteral("CheckImportable"));
+        // lines 1-2 from row 2, 3 from row 3, 4 from row 5, 5 from row 6
+        EXPECT_EQ(answers.messages(), QStringList{import::text::journalTooLong(5, room, room == 3 ? 5 : 6)});
+        EXPECT_EQ(set.own(), before);
+        EXPECT_EQ(set.cells(import::text::kStagedBalanceSheet), staged);
+        EXPECT_TRUE(set.wb->Saved());
+    }
 }

@@ -128,14 +128,14 @@ TEST(PrepareStagedBalanceTable, MarksTheRowsTheJournalNamesAsAuxiliaryDetail) {
     const Case cases[] = {
         {"[code] in a name", {"应收账款-[0101]甲公司", "应收账款-[0101]甲公司"}, {4}},
         {"【code】 in a name", {"应收账款【0101】甲公司"}, {4}},
-        {"an apostrophe before the staged code", {"应收账款-[0102]乙公司"}, {5}},
+        {"an apostrophe before the staged code and a blank after it", {"应收账款-[0102]乙公司"}, {5}},
         {"two codes", {"应收账款-[0101]甲", "应收账款-[0102]乙"}, {4, 5}},
         {"parentheses name nothing", {"应收账款-(0101)甲公司"}, {}},
         {"no journal names", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Staged s({kHeader, row("1001", "库存现金"), row("1122", "应收账款"), row("0101", "甲公司"), row("'0102", "乙公司"), row("合计", "")}, c.journal);
+        Staged s({kHeader, row("1001", "库存现金"), row("1122", "应收账款"), row("0101", "甲公司"), row("'0102 ", "乙公司"), row("合计", "")}, c.journal);
         int asked = 0;
         const import::PrepareOutcome o = s.prepare(true, &asked);
         ASSERT_FALSE(o.stopped) << qPrintable(o.stop);

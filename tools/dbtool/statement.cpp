@@ -70,7 +70,10 @@ int cashFlowItemsCommand(const QStringList& args) {
     const dbstatements::CashFlowForm form =
         args[4] == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
     const std::vector<dbstatements::CashVoucherLine> lines = dbstatements::readCashVoucherLines(args[1], year, month);
-    const std::vector<dbstatements::CashItem> items = dbstatements::cashFlowItems(form, lines);
+    const std::vector<dbstatements::CashItem> items =
+        dbstatements::cashFlowItems(form, lines,
+                                    form == dbstatements::CashFlowForm::NonProfit ? dbstatements::readReceivablesBefore(args[1], year)
+                                                                                 : accounting::ReceivableIncome());
     QByteArray out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const dbstatements::CashVoucherLine& l = lines[i];

@@ -231,7 +231,7 @@ private:
                 run = r;
             }
         }
-        const int clearTo = std::max(end, last_ + 15);
+        const int clearTo = std::max(end, last_ + L::kVoucherRowsBelowLastLine);
         if (clearTo > end) {
             const Range below = rows(ws_, end + 1, U, clearTo, U);
             const sheet::Block b = below.Values();

@@ -1,5 +1,6 @@
 #include "workbook/statements/incomevariants.h"
 
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -128,6 +129,23 @@ namespace {
 
 QString textOf(const CellValue& v) { return v.isText() ? v.asText() : readers::codeText(v); }
 bool isEmptyCell(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
+
+// 净资产变动额 (line 45) of the activity statement as income (11) less expenses (35) plus the
+// transfer row, in every column: the templates of older workbooks subtract the transfer in the
+// restricted column, which now holds it negative. A template without those lines is left as it is.
+void addTransferToNet(Worksheet* ws, const std::vector<std::optional<int>>& lineOfRow, int transferRow) {
+    auto rowOf = [&](int line) {
+        for (std::size_t r = 0; r < lineOfRow.size(); ++r)
+            if (lineOfRow[r] == line) return int(r);
+        return 0;
+    };
+    const int income = rowOf(11), expenses = rowOf(35), net = rowOf(45);
+    if (!income || !expenses || !net) return;
+    for (int c = 3; c <= 8; ++c)
+        ws->Cells(net, c).setFormula(
+            QStringLiteral("=%1-%2+%3").arg(cellName(c, income), cellName(c, expenses), cellName(c, transferRow)));
+}
 
 } // namespace
 
@@ -356,6 +374,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
             writeTaxpayerHeader(ws, taxpayer, 38, p);
             if (p.quarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本季金额"));
         } else {
+            int transferAt = 0;
             for (int r = 6; r <= kLastTemplateRow; ++r) {
                 if (!lineOfRow[std::size_t(r)]) continue;
                 if (const IncomeLine* l = lineOf(sums, lineOfRow[std::size_t(r)])) {
@@ -375,14 +394,20 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
                     }
                 }
                 if (transferRow[std::size_t(r)]) {
-                    // numbers to the cent shown as ".00", so the totals add them
-                    for (int c = 3; c <= 8; ++c) {
-                        const common::Amount v = c <= 5 ? sums.transfer.period : sums.transfer.year;
-                        ws->Cells(r, c).setValue(v.toDouble());
-                        ws->Cells(r, c).setNumberFormat(QStringLiteral(".00"));
+                    // The transfer moves from the restricted column to the unrestricted one and
+                    // leaves the total as it is: T, -T and their sum, numbers to the cent shown
+                    // as ".00", so that every column adds its lines.
+                    for (int c : {3, 6}) {
+                        const common::Amount t = c == 3 ? sums.transfer.period : sums.transfer.year;
+                        ws->Cells(r, c).setValue(t.toDouble());
+                        ws->Cells(r, c + 1).setValue((-t).toDouble());
+                        ws->Cells(r, c + 2).setFormula(QStringLiteral("=%1+%2").arg(cellName(c, r), cellName(c + 1, r)));
+                        ws->Cells(r, c).Resize(1, 3).setNumberFormat(QStringLiteral(".00"));
                     }
+                    transferAt = r;
                 }
             }
+            if (transferAt) addTransferToNet(ws, lineOfRow, transferAt);
             writeText(ws, QStringLiteral("C2"), vb::Space(12) + periodText(p));
             if (p.quarter != 0) writeText(ws, QStringLiteral("C4"), QStringLiteral("本  季  数"));
             if (longVouchers20) ws->RangeA1(note).ClearContents();

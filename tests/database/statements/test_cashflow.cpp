@@ -2,12 +2,14 @@
 // hand-made voucher lines (both forms), the statement tables from classified lines, and the
 // sample account set through dbtool against booktool's statement of the same books.
 #include "database/statements/cashflow.h"
+#include "database/books/fixture.h"
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,88 @@ TEST(DbCashFlowItems, BothFormsByTheCounterLine) {
     for (const Case& c : cases) {
         EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, c.in), c.enterprise) << c.what;
         EXPECT_EQ(itemsOf(CashFlowForm::NonProfit, c.in), c.nonProfit) << c.what;
+    }
+}
+
+// A receivable collected in cash on the non-profit form goes by the income that raised it, as
+// the workbook format's identification does: the 摘要 rule only where no such income is found,
+// a membership fee by the 摘要 first. The small-enterprise form keeps its table.
+TEST(DbCashFlowItems, ACollectedReceivableGoesByTheIncomeThatRaisedIt) {
+    auto raised = [](const char* receivable, const char* income) {
+        return std::vector<L>{{11, "记-801", "1122", receivable, 6000, -1, "确认补助"}, {11, "记-801", "4501", income, -1, 6000, "确认补助"}};
+    };
+    auto collected = [](const char* receivable, const char* summary) {
+        return std::vector<L>{{12, "记-802", "1002", "银行存款", 6000, -1, summary}, {12, "记-802", "1122", receivable, -1, 6000, summary}};
+    };
+    auto join = [](std::vector<L> a, const std::vector<L>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<L> in;
+        const char* enterprise;
+        const char* nonProfit;
+    };
+    const std::vector<Case> cases = {
+        {"a government grant", join(raised("应收账款", "政府补助收入"), collected("应收账款", "收到款项")), "1", "5"},
+        {"a service", join(raised("应收账款", "提供服务收入"), collected("应收账款", "收到款项")), "1", "3"},
+        {"a donation, through a note", join(raised("应收票据", "捐赠收入"), collected("应收票据", "收到款项")), "1", "1"},
+        {"a sale", join(raised("应收账款", "商品销售收入"), collected("应收账款", "收到款项")), "1", "4"},
+        {"the latest debit followed by income counts",
+         join(join(raised("应收账款", "提供服务收入"), raised("应收账款", "政府补助收入")), collected("应收账款", "收到款项")), "1", "5"},
+        {"a membership fee by the 摘要 first", join(raised("应收账款", "政府补助收入"), collected("应收账款", "收取会员费")), "1", "2"},
+        {"another receivable's debit: the 摘要 decides", join(raised("应收票据", "政府补助收入"), collected("应收账款", "收到款项")), "1", "4"},
+        {"income naming no item: the 摘要 decides", join(raised("应收账款", "其他收入"), collected("应收账款", "培训服务款")), "1", "3"},
+        {"nothing raised it: the 摘要 decides", collected("应收账款", "收到款项"), "1", "4"},
+        {"raised after the collection does not count", join(collected("应收账款", "收到款项"), raised("应收账款", "政府补助收入")), "1", "4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, c.in), QStringList{QString::fromUtf8(c.enterprise)}) << c.what;
+        EXPECT_EQ(itemsOf(CashFlowForm::NonProfit, c.in), QStringList{QString::fromUtf8(c.nonProfit)}) << c.what;
+    }
+}
+
+// The look-back reaches the years before the report year, in the statement's streamed reading
+// at every block size as in the held lines: a grant raised in December 2024 and collected in
+// February 2025 after more lines than a block holds is a grant; a receivable of the opening
+// balance, raised by nothing, goes by its 摘要.
+TEST(DbCashFlowItems, AReceivableRaisedInAnEarlierYear) {
+    bookstest::Book book(10);
+    int no = 0;
+    auto put = [&](int year, int month, int voucher, const char* code, const char* name, double debit, double credit, const char* summary) {
+        book.c->execute(QStringLiteral("INSERT INTO 凭证表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,本币贷方,年,月,凭证字,凭证号码,凭证行号) "
+                                       "VALUES (?,?,?,?,?,?,?,?,?,'记-',?,?)"),
+                        {db::Variant(QStringLiteral("%1-%2-05").arg(year).arg(month, 2, 10, QLatin1Char('0'))),
+                         db::Variant(QStringLiteral("记-%1").arg(voucher)), db::Variant(QString::fromUtf8(summary)),
+                         db::Variant(QString::fromUtf8(code)), db::Variant(QString::fromUtf8(name)), bookstest::money(debit),
+                         bookstest::money(credit), db::Variant(year), db::Variant(month), db::Variant(voucher), db::Variant(++no)});
+    };
+    put(2024, 12, 801, "1122", "应收账款", 6000, 0, "确认补助");
+    put(2024, 12, 801, "4501", "政府补助收入", 0, 6000, "确认补助");
+    put(2024, 12, 802, "1002", "银行存款", 100, 0, "收款");   // an unrelated line of the year before
+    put(2024, 12, 802, "4101", "捐赠收入", 0, 100, "收款");
+    for (int v = 1; v <= 40; ++v) {
+        put(2025, 1, v, "5301", "管理费用", 10, 0, "报销");
+        put(2025, 1, v, "1002", "银行存款", 0, 10, "报销");
+    }
+    put(2025, 2, 1, "1002", "银行存款", 6000, 0, "收到款项");
+    put(2025, 2, 1, "1122", "应收账款", 0, 6000, "收到款项");
+    put(2025, 2, 2, "1002", "银行存款", 700, 0, "收到款项");
+    put(2025, 2, 2, "1111", "应收票据", 0, 700, "收到款项");
+
+    const std::vector<CashVoucherLine> lines = readCashVoucherLines(book.path, 2025, 2);
+    const std::vector<CashItem> items = cashFlowItems(CashFlowForm::NonProfit, lines, readReceivablesBefore(book.path, 2025));
+    ASSERT_EQ(items.size(), 84u);
+    EXPECT_EQ(items[80].assigned, 5);
+    EXPECT_EQ(items[82].assigned, 4);
+    for (int block : {16, 203, kCashFlowBlock}) {
+        const CashFlowSums sums = readCashFlowSums(CashFlowForm::NonProfit, book.path, 2025, {2, 2, 0}, block);
+        ASSERT_FALSE(sums.stopped) << sums.message.toStdString();
+        EXPECT_EQ(sums.year[5], Amount::of(6000)) << block;
+        EXPECT_EQ(sums.year[4], Amount::of(700)) << block;
+        EXPECT_EQ(sums.year[1], Amount()) << block;
+        EXPECT_EQ(sums.year[19], Amount::of(-400)) << block;   // the payments, net debit
     }
 }
 
@@ -373,31 +457,44 @@ TEST(DbCashFlowIdentity, SampleJanuaryItems) {
     EXPECT_EQ(items[QStringLiteral("记-8")], QStringList{QStringLiteral("3")});
 }
 
-// 会民非03表: the workbook twin classifies by other rules, so only the total (行次 61) compares.
-TEST(DbCashFlowIdentity, GeneratedNonProfitBooksTotal) {
+// 会民非03表 against the workbook's on the same books: the books generated by both tools with the
+// same arguments and the workbook's book converted by booktool, over two years, so that receivables
+// raised in the year before are collected in January. The receipts of lines 1-5 (a receivable
+// collected goes by the income that raised it in both formats) and the total (行次 61) compare;
+// the other lines follow each format's own tables.
+TEST(DbCashFlowIdentity, GeneratedNonProfitBooks) {
     zt::test::ScratchDir dir;
     qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
-    const QString xlsx = dir.file(QStringLiteral("n0.xlsx")), mdb = dir.file(QStringLiteral("n1.mdb"));
+    const QString xlsx = dir.file(QStringLiteral("n0.xlsx")), mdb = dir.file(QStringLiteral("n1.mdb")), converted = dir.file(QStringLiteral("n2.mdb"));
     const QStringList size{QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--years"), QStringLiteral("2"),
                            QStringLiteral("--system"), QStringLiteral("10")};
     run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size);
     run(QStringLiteral("dbtool"), QStringList{QStringLiteral("generate"), mdb} + size);
-    for (const QString& p : {QStringLiteral("12"), QStringLiteral("Q4")}) {
-        const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p)), d = dir.file(QStringLiteral("d%1.tsv").arg(p));
+    run(QStringLiteral("booktool"), {QStringLiteral("to-database"), xlsx, converted});
+    for (const QString& p : {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("Q1"), QStringLiteral("Q4")}) {
+        const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p));
         run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf-np"), w});
-        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-np"), d});
-        const std::vector<QStringList> t = readTsv(d);
-        ASSERT_EQ(t.size(), 37u) << p.toStdString();
         sheet::Application xl;
         sheet::Workbook* wb = xl.Open(w);
         ASSERT_TRUE(wb);
         wb->Calculate();
         sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
         ASSERT_TRUE(ws);
-        EXPECT_NEAR(money(t[36][3]), workbookAmount(*ws, 61, 4), 0.001) << p.toStdString();
-        EXPECT_NEAR(money(t[36][4]), workbookAmount(*ws, 61, 3), 0.001) << p.toStdString();
-        EXPECT_NE(money(t[36][4]), 0) << p.toStdString();
-        EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
+        for (const QString& book : {mdb, converted}) {
+            const std::string label = (QFileInfo(book).fileName() + QLatin1Char(' ') + p).toStdString();
+            const QString d = dir.file(QStringLiteral("d%1-%2.tsv").arg(QFileInfo(book).baseName(), p));
+            run(QStringLiteral("dbtool"), {QStringLiteral("statement"), book, QStringLiteral("2025"), p, QStringLiteral("cf-np"), d});
+            const std::vector<QStringList> t = readTsv(d);
+            ASSERT_EQ(t.size(), 37u) << label;
+            // grid rows 2-6 hold 行次 1-5, row 36 行次 61
+            for (int r : {2, 3, 4, 5, 6, 36}) {
+                const int line = t[std::size_t(r)][2].toInt();
+                EXPECT_NEAR(money(t[std::size_t(r)][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
+                EXPECT_NEAR(money(t[std::size_t(r)][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
+                EXPECT_NE(money(t[std::size_t(r)][4]), 0) << label << " 行次 " << line;
+            }
+            EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
+        }
     }
 }
 

@@ -42,12 +42,14 @@ struct Account {
 };
 
 // Cash accounts (odd codes among them read as cash too) and counter-accounts whose names pick
-// different items on both forms.
+// different items on both forms (a receivable collected on the non-profit form looking back,
+// across the blocks, for the income that raised it).
 const Account kCash[] = {{"1001", "库存现金"}, {"1002", "银行存款"}, {"100201", "银行存款-工行"}, {"1012", "其他货币资金"},
                          {" 1002", "银行存款"}, {"10", "现金"}};
 const Account kOther[] = {{"6602", "管理费用-办公费"}, {"2211", "应付职工薪酬-工资"}, {"2221", "应交税费-增值税-销项税额"},
                           {"2001", "短期借款"}, {"6001", "主营业务收入"}, {"1221", "其他应收款"}, {"660301", "财务费用-利息"},
-                          {"4301", "捐赠收入"}, {"4101", "会费收入"}, {"1601", "固定资产"}, {"1511", "长期股权投资"}, {"1a", "杂项"}};
+                          {"4301", "捐赠收入"}, {"4101", "会费收入"}, {"1601", "固定资产"}, {"1511", "长期股权投资"}, {"1a", "杂项"},
+                          {"1122", "应收账款"}, {"4501", "政府补助收入"}};
 const char* const kSummaries[] = {"收会费", "提供服务", "销售商品", "付款", ""};
 
 // A book of `vouchers` vouchers from January to December with a seeded mix: mostly short

@@ -148,15 +148,13 @@ TEST(DbIncomeIdentity, GeneratedBooksEveryMonth) {
         {
             const Sheet wb(out("w2.xlsx")), db(out("np1.xlsx"));
             ASSERT_TRUE(wb.ws && db.ws) << label;
-            for (int r = 6; r <= 26; ++r) {
-                if (r == 25) continue;   // the transfer: T alike in the workbook, T and -T here
+            // every line, the transfer's T, -T and 0 included
+            for (int r = 6; r <= 26; ++r)
                 for (int c = 3; c <= 8; ++c) EXPECT_EQ(db.cents(r, c), wb.cents(r, c)) << label << " row " << r << " column " << c;
-            }
             for (int c : {3, 6}) {
-                EXPECT_EQ(db.cents(25, c), wb.cents(25, c)) << label << " transfer, column " << c;
-                EXPECT_EQ(db.cents(25, c + 1), -wb.cents(25, c + 1)) << label << " transfer, column " << c + 1;
-                EXPECT_EQ(db.cents(25, c + 2), 0) << label;
-                if (db.cents(25, c)) anyTransfer = true;
+                EXPECT_EQ(wb.cents(25, c + 1), -wb.cents(25, c)) << label << " transfer, column " << c + 1;
+                EXPECT_EQ(wb.cents(25, c + 2), 0) << label;
+                if (wb.cents(25, c)) anyTransfer = true;
             }
         }
         const Grid np1 = readTsv(out("np1.tsv")), np2 = readTsv(out("np2.tsv"));

@@ -316,7 +316,7 @@ TEST(DbIncomeExport, EmptyGridTextsLeaveTheTemplateAndTheTransferAddsUp) {
     sheet::Application xl;
     sheet::Workbook* wb = xl.Add();
     sheet::Worksheet& ws = *wb->Sheets(1);
-    tpl::lirunbiaomuban11(ws, true);
+    tpl::lirunbiaomuban11(ws);
     ws.Cells(7, 3).setValue(5.0);   // a figure the template holds
     dbstatements::ResultVoucherLine income, out, in;
     income.year = out.year = in.year = 2025;

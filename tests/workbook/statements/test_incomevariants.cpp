@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace statements;
 using sheet::CellValue;
@@ -186,9 +187,11 @@ TEST_F(VariantBook, NonProfitFormSplitsRestrictedAmounts) {
 }
 
 // A small non-profit book with restricted and unrestricted income and expenses in the month
-// and before it, and a transfer: on every line the unrestricted and the restricted column add
-// up to the total (E = C + D, H = F + G), the totals add their lines, and 净资产变动额 moves
-// the transfer from the restricted to the unrestricted column.
+// and before it, and a transfer: on every line, the transfer's included, the unrestricted and
+// the restricted column add up to the total (E = C + D, H = F + G), the totals add their lines,
+// the transfer shows as T, -T and 0, and every column's 净资产变动额 is its income less its
+// expenses plus its transfer cell, so that the transfer moves from the restricted to the
+// unrestricted column and leaves the total as it is.
 TEST_F(VariantBook, NonProfitColumnsAddUp) {
     make(10, {{2025, 2, "记-1", "1002", "银行存款", 300, 0},        {2025, 2, "记-1", "4101", "捐赠收入", 0, 300},
               {2025, 2, "记-2", "5201", "管理费用", 50, 0},          {2025, 2, "记-2", "1002", "银行存款", 0, 50},
@@ -211,12 +214,13 @@ TEST_F(VariantBook, NonProfitColumnsAddUp) {
     constexpr int kTransferRow = 25;
     int lineRows = 0;
     for (int r = 7; r <= 26; ++r) {
-        if (r == kTransferRow || !out()->Cells(r, 2).Value().isNumber()) continue;
+        if (!out()->Cells(r, 2).Value().isNumber()) continue;
         ++lineRows;
         EXPECT_EQ(cents(r, 5), cents(r, 3) + cents(r, 4)) << "E" << r;
         EXPECT_EQ(cents(r, 8), cents(r, 6) + cents(r, 7)) << "H" << r;
     }
-    EXPECT_EQ(lineRows, 18);
+    EXPECT_EQ(lineRows, 19);
+    for (int c = 3; c <= 8; ++c) EXPECT_EQ(cents(26, c), cents(14, c) - cents(24, c) + cents(kTransferRow, c)) << "column " << c;
 
     struct Case { int row; double c, d, e, f, g, h; };
     const Case cases[] = {
@@ -226,8 +230,8 @@ TEST_F(VariantBook, NonProfitColumnsAddUp) {
         {21, 120, 0, 120, 170, 0, 170},             // line 21
         {14, 700, 1000, 1700, 700, 1300, 2000},     // 收入合计
         {24, 120, 250, 370, 170, 250, 420},         // 费用合计
-        {kTransferRow, 400, 400, 400, 400, 400, 400},
-        {26, 980, 350, 1330, 930, 650, 1580},       // 净资产变动额: income - expenses ± transfer
+        {kTransferRow, 400, -400, 0, 400, -400, 0},
+        {26, 980, 350, 1330, 930, 650, 1580},       // 净资产变动额: income - expenses + transfer
     };
     for (const Case& k : cases) {
         const double want[] = {k.c, k.d, k.e, k.f, k.g, k.h};
@@ -235,24 +239,49 @@ TEST_F(VariantBook, NonProfitColumnsAddUp) {
     }
 }
 
+// The transfer line as T, -T and 0 in numbers to the cent, shown with ".00", on the template of
+// a new account set and on one of an older workbook, whose restricted and total columns of
+// 净资产变动额 subtracted a transfer written alike in all six cells: the net figures are those
+// of the transfer moved from the restricted column to the unrestricted one, whichever template.
 TEST_F(VariantBook, TransferLineHoldsNumbersToTheCent) {
-    struct Case { double amount; const char* shown; };
-    const Case cases[] = {{0, ".00"}, {1234.5, "1234.50"}};
+    struct Case { double amount; const char* shown; const char* negated; bool olderTemplate; };
+    const Case cases[] = {{0, ".00", ".00", false}, {1234.5, "1234.50", "-1234.50", false}, {1234.5, "1234.50", "-1234.50", true}};
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.olderTemplate ? "older template" : "new template");
         if (k.amount)
-            make(10, {{2025, 3, "记-1", "3102", "限定性净资产", k.amount, 0}, {2025, 3, "记-1", "3101", "非限定性净资产", 0, k.amount}});
+            make(10, {{2025, 3, "记-1", "1002", "银行存款", 700, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 700},
+                      {2025, 3, "记-2", "3102", "限定性净资产", k.amount, 0}, {2025, 3, "记-2", "3101", "非限定性净资产", 0, k.amount}});
         else
             make(10, {{2025, 3, "记-1", "1002", "银行存款", 5, 0}, {2025, 3, "记-1", "4101", "捐赠收入", 0, 5}});
+        chart()->Cells(chartRow("4101"), L::ccCategory).setValue(tx("损益类（限定性）"));
+        if (k.olderTemplate) {
+            Worksheet* t = wb->Sheets(QStringLiteral("利润表模板11"));
+            for (int c : {5, 8}) t->Cells(25, c).setValue(CellValue());
+            for (const char* col : {"D", "G"})
+                t->RangeA1(QStringLiteral("%1%2").arg(QLatin1String(col)).arg(26))
+                    .setFormula(QStringLiteral("=%1%2-%1%3-%1%4").arg(QLatin1String(col)).arg(14).arg(24).arg(25));
+            for (auto [total, a, b] : {std::tuple{"E", "C", "D"}, {"H", "F", "G"}})
+                t->RangeA1(QStringLiteral("%1%2").arg(QLatin1String(total)).arg(26))
+                    .setFormula(QStringLiteral("=%1%3+%2%3").arg(QLatin1String(a), QLatin1String(b)).arg(26));
+        }
         ASSERT_EQ(runIncomeStatementOldFormat(app::state()), Result::Completed) << answers.lastMessage().toStdString();
         out()->Calculate();
         for (int c = 3; c <= 8; ++c) {
             const CellValue v = out()->Cells(25, c).Value();
             ASSERT_TRUE(v.isNumber()) << c;
-            EXPECT_DOUBLE_EQ(v.asNumber(), k.amount);
-            EXPECT_EQ(out()->Cells(25, c).Text(), QString::fromUtf8(k.shown));
+            const int part = (c - 3) % 3;   // unrestricted, restricted, total
+            EXPECT_DOUBLE_EQ(v.asNumber(), part == 0 ? k.amount : part == 1 ? -k.amount : 0) << c;
+            EXPECT_EQ(out()->Cells(25, c).Text(), QString::fromUtf8(part == 0 ? k.shown : part == 1 ? k.negated : ".00")) << c;
         }
-        // 净资产变动额: the transfer moves from restricted to unrestricted
-        EXPECT_DOUBLE_EQ(at(26, 3) - at(26, 4), at(14, 3) - at(24, 3) - at(14, 4) + at(24, 4) + 2 * k.amount);
+        // 净资产变动额: the restricted income less the transfer, the transfer unrestricted, the
+        // total the income alone; every column its income less expenses plus its transfer cell
+        const double income = k.amount ? 700 : 5;
+        for (int c : {3, 6}) {
+            EXPECT_DOUBLE_EQ(at(26, c), k.amount) << c;
+            EXPECT_DOUBLE_EQ(at(26, c + 1), income - k.amount) << c + 1;
+            EXPECT_DOUBLE_EQ(at(26, c + 2), income) << c + 2;
+        }
+        for (int c = 3; c <= 8; ++c) EXPECT_DOUBLE_EQ(at(26, c), at(14, c) - at(24, c) + at(25, c)) << c;
         TearDown();
     }
 }
