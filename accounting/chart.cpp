@@ -43,4 +43,53 @@ bool allDigits(const QString& code) {
 
 QString fullWidthSpaces(int n) { return n > 0 ? QString(n, QChar(0x3000)) : QString(); }
 
+namespace {
+
+bool containsAny(const QString& text, std::initializer_list<const char16_t*> words) {
+    for (const char16_t* w : words)
+        if (text.contains(QString::fromUtf16(w))) return true;
+    return false;
+}
+
+// A name as two charts may write it alike: without blanks, brackets of one width.
+QString comparableName(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c.isSpace()) continue;
+        if (c == QChar(u'（')) out += QLatin1Char('(');
+        else if (c == QChar(u'）')) out += QLatin1Char(')');
+        else out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+const PresetAccount* presetAccount(const PresetChart& preset, const QString& code, const QString& name) {
+    const auto it = preset.constFind(code.trimmed());
+    if (it == preset.cend() || comparableName(it->name) != comparableName(name)) return nullptr;
+    return &*it;
+}
+
+std::optional<AccountKind> kindByDigit(const QString& code, const QString& name) {
+    const QChar d = code.trimmed().isEmpty() ? QChar() : code.trimmed().at(0);
+    if (d == QLatin1Char('1'))
+        return AccountKind{QStringLiteral("资产类"), containsAny(name, {u"准备", u"摊销", u"折旧"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+    if (d == QLatin1Char('2')) return AccountKind{QStringLiteral("负债类"), QStringLiteral("贷")};
+    if (d == QLatin1Char('3')) return AccountKind{QStringLiteral("权益类"), QStringLiteral("贷")};
+    return std::nullopt;
+}
+
+AccountKind firstLevelKind(const QString& code, const QString& name, const PresetChart& preset, const QString& words) {
+    if (const PresetAccount* p = presetAccount(preset, code, name)) return p->kind;
+    const QString& n = words.isEmpty() ? name : words;
+    if (const std::optional<AccountKind> k = kindByDigit(code, n)) return *k;
+    if (containsAny(n, {u"实收资本", u"股本", u"资本公积", u"盈余公积", u"本年利润", u"利润分配"}))
+        return {QStringLiteral("权益类"), QStringLiteral("贷")};
+    if (containsAny(n, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本", u"开发间接费", u"间接费用"}))
+        return {QStringLiteral("成本类"), QStringLiteral("借")};
+    return {QStringLiteral("损益类"), containsAny(n, {u"收入", u"收益", u"损益"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+}
+
 } // namespace accounting

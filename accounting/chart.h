@@ -1,7 +1,9 @@
 #pragma once
 // Rules of the chart of accounts that hold in either format: the sort code that orders
-// accounts and items, and the full names built from the names of a code's ancestors.
+// accounts and items, the full names built from the names of a code's ancestors, and the
+// category and balance side of an account that comes without them.
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -27,5 +29,33 @@ bool allDigits(const QString& code);
 // The indentation of a name in the balance tables: `n` full-width spaces (U+3000), none for 0
 // or less.
 QString fullWidthSpaces(int n);
+
+// An account's category (科目类别) and balance side (余额方向, 借 or 贷).
+struct AccountKind {
+    QString category, direction;
+    bool operator==(const AccountKind&) const = default;
+};
+
+// The preset chart of a system, by code: each account's name and kind.
+struct PresetAccount {
+    QString name;
+    AccountKind kind;
+};
+using PresetChart = QHash<QString, PresetAccount>;
+
+// The preset's account of `code` when it bears the same name (blanks and the width of
+// brackets aside); null otherwise. A code alone says little: other charts number their
+// accounts otherwise (4001 is 实收资本 in one, 生产成本 in another).
+const PresetAccount* presetAccount(const PresetChart& preset, const QString& code, const QString& name);
+
+// The kind of an account by the first digit of its code, whatever its level: 1 资产类 (贷
+// when the name holds 准备, 摊销 or 折旧, else 借), 2 负债类 贷, 3 权益类 贷; none for another digit.
+std::optional<AccountKind> kindByDigit(const QString& code, const QString& name);
+
+// The kind of a first-level account: the preset's when the system's preset chart holds the
+// code under the same name; else by its first digit; else by the words of its name (权益类,
+// 成本类, else 损益类, 贷 when the name holds 收入, 收益 or 损益). `words` is the text the name
+// rules read, the name itself when empty.
+AccountKind firstLevelKind(const QString& code, const QString& name, const PresetChart& preset, const QString& words = QString());
 
 } // namespace accounting

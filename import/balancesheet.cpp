@@ -148,6 +148,7 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
         chart.columns.debit = c.balanceColumn;
         chart.columns.direction = c.directionColumn;
     }
+    chart.accountingSystem = rq.accountingSystem;
     chart.rules.examineVillage = layout::settings::setting(wb, layout::settings::ChartSystem) != CellValue::number(30)
                               && layout::settings::settingText(wb, layout::settings::ChartSystem).trimmed() != QStringLiteral("30");
     const int used = source->UsedRange().area().r2;

@@ -8,6 +8,7 @@
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/readers/cells.h"
+#include "templates/charts.h"
 
 #include <QHash>
 #include <QMap>
@@ -30,13 +31,7 @@ QString cleaned(const QString& s, ChartRules::Blanks blanks) {
 QString errorText(const CellValue& v) { return sheet::errorText(v.asError()); }
 
 QString where(const SourceColumns& c, int column, int row) {
-    return QStringLiteral("工作表“%1”的 %2 单元格").arg(c.sheet, cellName(column, row));
-}
-
-bool containsAny(const QString& name, std::initializer_list<const char16_t*> words) {
-    for (const char16_t* w : words)
-        if (name.contains(QString::fromUtf16(w))) return true;
-    return false;
+    return QStringLiteral("工作表“%1”的 %2 单元格").arg(c.sheet, c.shownCell(column, row));
 }
 
 // The digits without dots and leading zeros ("0101" reads 101, as a number cell would).
@@ -58,6 +53,13 @@ struct Taken {
 } // namespace
 
 QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
+
+QString SourceColumns::shownCell(int column, int row) const {
+    if (!moves) return cellName(column, row);
+    // a column the import inserted was never the user's: named as it stands
+    const int original = moves->originalColumn(column);
+    return cellName(original > 0 ? original : column, moves->originalRow(row));
+}
 
 CellValue ChartEntry::codeCell() const {
     return readers::numberCode(code) ? CellValue::number(code.toDouble()) : CellValue::text(code);
@@ -165,37 +167,26 @@ QString structureText(const QString& structure) {
     return parts.join(QLatin1Char('-'));
 }
 
-void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QString& carriedDirection) {
-    const QChar d = e.code.isEmpty() ? QChar() : e.code.at(0);
-    const QString& n = e.name;
-    const QString debit = QStringLiteral("借"), credit = QStringLiteral("贷");
-    if (d == QLatin1Char('1')) {
-        e.category = QStringLiteral("资产类");
-        e.direction = containsAny(n, {u"准备", u"摊销", u"折旧"}) ? credit : debit;
-    } else if (d == QLatin1Char('2')) {
-        e.category = QStringLiteral("负债类");
-        e.direction = credit;
-    } else if (d == QLatin1Char('3')) {
-        e.category = QStringLiteral("权益类");
-        e.direction = credit;
-    } else if (firstLevel) {
-        if (containsAny(n, {u"实收资本", u"股本", u"资本公积", u"盈余公积", u"本年利润", u"利润分配"})) {
-            e.category = QStringLiteral("权益类");
-            e.direction = credit;
-        } else if (containsAny(n, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本",
-                                   u"开发间接费", u"间接费用"})) {
-            e.category = QStringLiteral("成本类");
-            e.direction = debit;
-        } else {
-            e.category = QStringLiteral("损益类");
-            e.direction = containsAny(n, {u"收入", u"收益", u"损益"}) ? credit : debit;
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
+                QString& carriedDirection) {
+    const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
+    if (firstLevel || byDigit) {
+        const accounting::AccountKind k = firstLevel ? accounting::firstLevelKind(e.code, e.name, preset) : *byDigit;
+        e.category = k.category;
+        e.direction = k.direction;
+        if (firstLevel && !byDigit) {
+            carriedCategory = e.category;
+            carriedDirection = e.direction;
         }
-        carriedCategory = e.category;
-        carriedDirection = e.direction;
-    } else {
-        e.category = carriedCategory;
-        e.direction = n.contains(QStringLiteral("利息收入")) ? credit : carriedDirection;
+        return;
     }
+    e.category = carriedCategory;
+    e.direction = e.name.contains(QStringLiteral("利息收入")) ? QStringLiteral("贷") : carriedDirection;
+}
+
+bool isNameSeparator(QChar c) {
+    static const QString marks = QStringLiteral("-_/\\:·－＿／＼：・—");
+    return c.isSpace() || marks.contains(c);
 }
 
 ChartResult buildChart(const ChartRequest& rq) {
@@ -248,12 +239,13 @@ ChartResult buildChart(const ChartRequest& rq) {
     // the code in front of the name
     for (Taken& t : taken)
         if (t.name.startsWith(t.code) && t.name.size() > t.code.size()) t.name = t.name.mid(t.code.size()).trimmed();
-    // the separator of full names: the fifth child whose name continues its parent's
+    // the separator of full names: the fifth child whose name continues its parent's after a
+    // separator; a child named 库存现金明细1 under 库存现金 is no full name
     int counting = 0;
     for (std::size_t i = 1; i < taken.size() && out.separator.isEmpty(); ++i) {
         const Taken &a = taken[i - 1], &b = taken[i];
         if (b.code.size() > a.code.size() && b.name.size() > a.name.size() && !a.name.isEmpty() && b.name.startsWith(a.name)
-            && ++counting == 5)
+            && isNameSeparator(b.name.at(a.name.size())) && ++counting == 5)
             out.separator = b.name.at(a.name.size());
     }
     if (!out.separator.isEmpty())
@@ -275,7 +267,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
             out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的第 %3 行和第 %4 行重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet).arg(*it).arg(taken[std::size_t(i)].row);
+                           .arg(codes[i], c.sheet).arg(c.shownRow(*it)).arg(c.shownRow(taken[std::size_t(i)].row));
             return out;
         }
         seen.insert(codes[i], taken[std::size_t(i)].row);
@@ -287,7 +279,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (levels.value(int(codes[i].size()), 0) > 0) continue;
         if (++misfitCount <= 5)
-            misfits << QStringLiteral("第 %1 行 %2").arg(taken[std::size_t(i)].row).arg(codes[i]);
+            misfits << QStringLiteral("第 %1 行 %2").arg(c.shownRow(taken[std::size_t(i)].row)).arg(codes[i]);
     }
     if (misfitCount > 0) {
         out.stop = QStringLiteral("按导入的科目代码得出的科目代码结构为 %1，有 %2 个科目代码的长度不符合其中任何一级：%3%4。请检查修改这些科目代码后再导入。")
@@ -296,9 +288,13 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(misfits.join(QStringLiteral("，")), misfitCount > 5 ? QStringLiteral("等") : QString());
         return out;
     }
+    int villageCount = 0;
+    for (const Taken& t : taken)
+        if (villageNames().contains(t.name)) ++villageCount;
+    out.village = rules.examineVillage && villageCount > 6;
+    const accounting::PresetChart& preset = tpl::presetAccounts(out.village ? 30 : rq.accountingSystem);
     out.entries.reserve(taken.size());
     QString carriedCategory, carriedDirection;
-    int villageCount = 0;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         Taken& t = taken[std::size_t(i)];
         ChartEntry e;
@@ -311,11 +307,9 @@ ChartResult buildChart(const ChartRequest& rq) {
         const qsizetype sourceLength = t.code.size();
         const bool firstLevel = rules.firstLevel == ChartRules::FirstLevel::Derived ? e.level == 1
                                                                                     : sourceLength == 3 || sourceLength == 4;
-        categorise(e, firstLevel, carriedCategory, carriedDirection);
-        if (villageNames().contains(e.name)) ++villageCount;
+        categorise(e, firstLevel, preset, carriedCategory, carriedDirection);
         out.entries.push_back(std::move(e));
     }
-    out.village = rules.examineVillage && villageCount > 6;
     return out;
 }
 

@@ -6,6 +6,8 @@
 // imports build their chart here (the balance-table window and the full import), differing
 // only in the rules of ChartRules; nothing here reads or writes a workbook.
 
+#include "accounting/chart.h"
+#include "import/tablesteps.h"
 #include "platform/sheet/formula/cellvalue.h"
 
 #include <QString>
@@ -34,6 +36,12 @@ struct SourceRow {
 struct SourceColumns {
     QString sheet;
     int code = 0, name = 0, debit = 0, credit = 0, direction = 0;
+    // The rows and columns the import moved on the sheet before it was read: a message names
+    // the cell where the user's sheet has it. Null: the sheet as read is the user's.
+    const SheetMoves* moves = nullptr;
+    // A cell and a row as the user's sheet has them.
+    QString shownCell(int column, int row) const;
+    int shownRow(int row) const { return moves ? moves->originalRow(row) : row; }
 };
 
 struct ChartRules {
@@ -58,6 +66,10 @@ struct ChartRequest {
     std::vector<SourceRow> rows;        // in sheet order, consecutive rows
     SourceColumns columns;
     ChartRules rules;
+    // The set's system (workbook code): a first-level account its preset chart holds under
+    // the same name keeps the preset's category and side. A chart found to be a village
+    // collective's goes by that system's preset.
+    int accountingSystem = 0;
 };
 
 // One account, the columns of 科目设置表 it fills.
@@ -94,10 +106,15 @@ ChartResult buildChart(const ChartRequest& request);
 QString deriveCodeStructure(const QStringList& codes);
 // The display of a structure, every level: "4-2-2-2-2-2".
 QString structureText(const QString& structure);
-// Category and side of an account by the first digit of its code and the words of its name;
-// `carriedCategory` and `carriedDirection` are the values the last first-level account of a
-// digit beyond 3 left (updated by such an account).
-void categorise(ChartEntry& e, bool firstLevel, QString& carriedCategory, QString& carriedDirection);
+// Category and side of an account: a first-level one as the preset chart has it, or by the
+// first digit of its code and the words of its name; a lower level by its digit, or as the
+// last first-level account of a digit beyond 3 left them in `carriedCategory` and
+// `carriedDirection` (updated by such an account).
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
+                QString& carriedDirection);
+// Whether a character may part the names of a full name (银行存款-工商银行): a punctuation mark
+// or a blank, never a letter or a digit (库存现金明细1 is a name of its own).
+bool isNameSeparator(QChar c);
 // The village-collective names.
 const QStringList& villageNames();
 

@@ -63,7 +63,8 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     bool anyCode = false;
     for (const StagedBalanceRow& row : staged.rows) anyCode = anyCode || isNumericStagedCode(row.code);
     if (!anyCode) {
-        tell(run, text::noNumericCode(staged.firstDataRow, std::max(staged.lastRow, staged.firstDataRow)));
+        tell(run, text::noNumericCode(run.stagedMoves.originalRow(staged.firstDataRow),
+                                      run.stagedMoves.originalRow(std::max(staged.lastRow, staged.firstDataRow))));
         run.failed = true;
         return;
     }
@@ -74,6 +75,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     request.accountingSystem = run.accountingSystem;
     request.talk = run.talk;
     request.structure = run.normalisedStructure;
+    request.stagedMoves = &run.stagedMoves;
     request.beforeWrite = std::move(beforeWrite);
     run.chart = chart(request);
     run.columns.balTwoRowHeader = 0;

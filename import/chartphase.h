@@ -7,6 +7,7 @@
 
 #include "accounting/codestructure.h"
 #include "import/columnmap.h"
+#include "import/tablesteps.h"
 #include "platform/sheet/formula/cellvalue.h"
 #include "platform/ui/core/talk.h"
 
@@ -58,6 +59,9 @@ struct ChartPhaseRequest {
     const StagedBalance* staged = nullptr;
     int accountingSystem = 0;   // the set's system before the import (30: no village count)
     QString structure;          // the code renumbering's structure; empty: derived from the codes
+    // How the tidying and the preparation moved the staged table's rows and columns: a stop
+    // names a cell where the user's sheet has it. Null: nothing moved.
+    const SheetMoves* stagedMoves = nullptr;
     ui::Talk talk;              // the run's: the write-out's captions, the format repair's notices
     // Called once the chart is built and checked, before anything is written, with its
     // three-digit widening and the code structure it will write; false holds the write back

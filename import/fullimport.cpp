@@ -1,6 +1,5 @@
 #include "import/fullimport.h"
 
-#include "common/accountingsystem.h"
 #include "import/chart.h"
 #include "import/chartwrite.h"
 #include "import/journalphase.h"
@@ -11,8 +10,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "templates/charts.h"
-
-#include <QHash>
 
 #include <memory>
 #include <random>
@@ -30,6 +27,7 @@ void tidyStep(ImportRun& run) {
     sheet::Worksheet* ws = run.importWorkbook->ActiveSheet();
     const TidyOutcome o = TidyBalanceTable(*ws);
     run.tidied = o.fields;
+    run.stagedMoves.append(o.moves);
     for (const QString& w : o.warnings) tell(run, w);
     if (!o.stop.isEmpty()) fail(run, o.stop);
 }
@@ -37,31 +35,20 @@ void tidyStep(ImportRun& run) {
 void prepareStep(ImportRun& run) {
     const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
     run.prepared = o.fields;
+    run.stagedMoves.append(o.moves);
     if (o.stopped) fail(run, o.stop);
 }
 
 void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
     // the staged table as the preparation left it
     const PrepareFields p = run.prepared.value_or(PrepareFields());
-    const NormaliseOutcome o = NormaliseStagedCodes({run.importWorkbook, p.balHeaderRow, p.balLastRow, p.balCodeCol, p.balDottedCodes, random01});
+    const NormaliseOutcome o =
+        NormaliseStagedCodes({run.importWorkbook, p.balHeaderRow, p.balLastRow, p.balCodeCol, p.balDottedCodes, random01, &run.stagedMoves});
     if (!o.stop.isEmpty()) {
         fail(run, o.stop);
         return;
     }
     if (o.ran) run.normalisedStructure = o.structure;
-}
-
-// The balance sides of the preset chart of the set's system, by code. An imported account
-// with a preset code keeps the preset's side: the set's statements are built on it, and the
-// name rules would turn 进项税额 under 应交税费 or 商品进销差价 the other way.
-QHash<QString, QString> presetSides(int system) {
-    QHash<QString, QString> out;
-    const common::AccountingSystem s = common::workbookSystemOrSmallEnterprise(system);
-    for (const tpl::ChartRow& row : tpl::presetChart(common::workbookCode(s))) {
-        const QString side = row.value(4).trimmed();
-        if (side == QStringLiteral("借") || side == QStringLiteral("贷")) out.insert(row.value(0).trimmed(), side);
-    }
-    return out;
 }
 
 } // namespace
@@ -76,7 +63,7 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     // journal may well be an account's code too (银行存款 1002 beside a customer [1002])
     for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
     rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
-                  m.balDirectionCol};
+                  m.balDirectionCol, r.stagedMoves};
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;
@@ -87,14 +74,19 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     else
         rq.rules.balances = BalanceMode::None;
     rq.rules.examineVillage = r.accountingSystem != 30;
+    rq.accountingSystem = r.accountingSystem;
     ChartResult chart = buildChart(rq);
     if (!chart.ok()) {
         out.stop = chart.stop;
         return out;
     }
-    const QHash<QString, QString> sides = presetSides(chart.village ? 30 : r.accountingSystem);
+    // An account of the preset chart at any level keeps the preset's side: the set's statements
+    // are built on it, and the name rules would turn 进项税额 under 应交税费 or 商品进销差价 the
+    // other way. Only where the name is the preset's: another chart's 4001 is not the preset's.
+    const accounting::PresetChart& preset = tpl::presetAccounts(chart.village ? 30 : r.accountingSystem);
     for (ChartEntry& e : chart.entries)
-        if (const auto preset = sides.constFind(e.code); preset != sides.cend()) e.direction = *preset;
+        if (const accounting::PresetAccount* p = accounting::presetAccount(preset, e.code, e.name); p && !p->kind.direction.isEmpty())
+            e.direction = p->kind.direction;
     // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them
     const QString structure = r.structure.isEmpty() ? chart.structure : r.structure;
     if (r.beforeWrite && !r.beforeWrite(chart.widened, structure)) {

@@ -50,7 +50,7 @@ std::pair<QString, QString> journalCode(const QString& cell, const QHash<QString
 } // namespace
 
 CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int firstRow, const std::vector<QString>& journalCodes,
-                                    const std::function<double()>& random01) {
+                                    const std::function<double()>& random01, const SheetMoves* moves) {
     CodeRenumbering out;
     // a blank around a code ("1122.02 ", as some exports pad) is no part of it
     std::vector<StagedCode> rows = given;
@@ -58,7 +58,8 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
     const int n = int(rows.size());
     std::vector<QStringList> segs(static_cast<std::size_t>(n));
     std::vector<int> level(std::size_t(n), 0);
-    auto where = [&](int i) { return QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）").arg(firstRow + i).arg(rows[std::size_t(i)].code); };
+    auto rowOf = [&](int i) { return moves ? moves->originalRow(firstRow + i) : firstRow + i; };
+    auto where = [&](int i) { return QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）").arg(rowOf(i)).arg(rows[std::size_t(i)].code); };
 
     // The levels and the repeats, before anything is worked out.
     QHash<QString, int> seen;
@@ -79,7 +80,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
             return out;
         }
         if (const auto it = seen.constFind(r.code); it != seen.constEnd()) {
-            out.stop = QStringLiteral("【余额表导入用】第 %1 行和第 %2 行的科目代码都是 %3，不能转换科目代码。").arg(firstRow + *it).arg(firstRow + i).arg(r.code);
+            out.stop = QStringLiteral("【余额表导入用】第 %1 行和第 %2 行的科目代码都是 %3，不能转换科目代码。").arg(rowOf(*it)).arg(rowOf(i)).arg(r.code);
             return out;
         }
         seen.insert(r.code, i);
@@ -98,9 +99,9 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
         const QString k = key(segs[std::size_t(i)], l);
         if (const auto it = keys[std::size_t(l)].constFind(k); it != keys[std::size_t(l)].constEnd()) {
             out.stop = QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）和第 %3 行（科目代码 %4）转换后是同一个代码 %5，不能转换科目代码。")
-                           .arg(firstRow + *it)
+                           .arg(rowOf(*it))
                            .arg(rows[std::size_t(*it)].code)
-                           .arg(firstRow + i)
+                           .arg(rowOf(i))
                            .arg(rows[std::size_t(i)].code, QString(k).remove(QLatin1Char('.')));
             return out;
         }
@@ -277,7 +278,7 @@ NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request) {
         auto engine = std::make_shared<std::mt19937_64>(std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
         random01 = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
     }
-    const CodeRenumbering r = renumberDottedCodes(rows, first, journalCodes, random01);
+    const CodeRenumbering r = renumberDottedCodes(rows, first, journalCodes, random01, request.moves);
     if (!r.stop.isEmpty()) {
         out.stop = r.stop;
         return out;

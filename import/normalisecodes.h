@@ -13,6 +13,7 @@
 // which stores it after its own checks. The staging sheets are rewritten only when the whole
 // renumbering succeeded.
 
+#include "import/tablesteps.h"
 #include "platform/sheet/model.h"
 
 #include <QString>
@@ -40,11 +41,11 @@ struct CodeRenumbering {
     std::vector<std::optional<QString>> journal;       // per journal cell: its new code, or unchanged
 };
 
-// The renumbering of the block rows (sheet rows firstRow, firstRow + 1, …, for messages) and
-// of the journal's code column (as texts). `random01` gives numbers in [0, 1) for the codes
-// of journal accounts the balance table lacks.
+// The renumbering of the block rows (sheet rows firstRow, firstRow + 1, …, for messages, named
+// before `moves` when given) and of the journal's code column (as texts). `random01` gives
+// numbers in [0, 1) for the codes of journal accounts the balance table lacks.
 CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int firstRow, const std::vector<QString>& journalCodes,
-                                    const std::function<double()>& random01);
+                                    const std::function<double()>& random01, const SheetMoves* moves = nullptr);
 
 struct NormaliseRequest {
     sheet::Workbook* workbook = nullptr;   // with 余额表导入用 and 序时账导入用
@@ -55,6 +56,8 @@ struct NormaliseRequest {
     int balDottedCodes = 0;
     // Numbers in [0, 1) for the draws; empty: a generator seeded once from the clock.
     std::function<double()> random01;
+    // The rows the earlier steps deleted: a stop names a row where the user's sheet has it.
+    const SheetMoves* moves = nullptr;
 };
 
 struct NormaliseOutcome {

@@ -114,7 +114,10 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
                 bool single = true;
                 for (int r = f.balHeaderRow + 1; r <= f.balLastRow - 1 && single; ++r)
                     single = cellText(ws, r, currency) == QStringLiteral("人民币");
-                if (single) ws.deleteColumns(currency, 1);
+                if (single) {
+                    ws.deleteColumns(currency, 1);
+                    out.moves.columnsDeleted(currency, 1);
+                }
             }
         }
 
@@ -135,7 +138,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
             if (!openingDebit && t.contains(QChar(u'初')) && t.contains(QChar(u'借'))) openingDebit = c;
         }
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
-        deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol);
+        deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol, out.moves);
 
         // The two added columns go in front of the names, so that 级次 stands right of the codes.
         int twoRows = 0;
@@ -143,7 +146,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
             *field = headerColumn(ws, f.balHeaderRow, f.balLastCol, caption);
             if (*field || !f.balNameCol) return false;
             const int at = f.balNameCol;
-            insertColumnAt(ws, at, moving, &out.notes);
+            insertColumnAt(ws, at, moving, &out.notes, out.moves);
             *field = at;
             twoRows = 0;
             if (f.balCodeCol && mergedCell(ws, f.balHeaderRow, f.balCodeCol)) {

@@ -11,6 +11,7 @@
 // when not empty). The sheet keeps its changes in every outcome: the user marks rows and
 // runs again.
 
+#include "import/tablesteps.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/talk.h"
 
@@ -51,6 +52,7 @@ struct PrepareOutcome {
     std::vector<int> markedRows;   // rows this run marked 是
     bool asked = false;            // the pause question was asked
     QStringList notes;             // formatting operations skipped, for the log
+    SheetMoves moves;              // the currency column, the rows and the columns it moved
 };
 
 PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request);

@@ -46,6 +46,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     run.notes = {};
     run.notesSheetWritten = false;
     run.setWritten = false;
+    run.stagedMoves = {};
     {
         RunEnding ending(run);
         for (const ImportStep& step : steps) {

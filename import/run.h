@@ -53,6 +53,9 @@ struct ImportRun {
     bool ended = false;                          // a step ended the run without a failure
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
+    // The rows and columns the tidying and the preparation deleted and inserted on
+    // 余额表导入用: the later steps name its cells where the user's sheet has them.
+    SheetMoves stagedMoves;
     ChartWritten chart;                          // what the chart phase wrote
     JournalLines journal;                        // the staged journal converted, before the chart writes
     std::size_t voucherRoom = kVoucherRoom;      // the lines 凭证表 takes (smaller in tests)

@@ -123,7 +123,24 @@ void cutNamePrefixes(sheet::Worksheet& ws, int headerRow, int lastRow, int codeC
     }
 }
 
-int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol) {
+int SheetMoves::originalRow(int row) const {
+    for (auto m = moves_.rbegin(); m != moves_.rend(); ++m)
+        if (m->kind == Move::RowsDeleted && row >= m->at) row += m->count;
+    return row;
+}
+
+int SheetMoves::originalColumn(int column) const {
+    for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
+        if (m->kind == Move::ColumnsDeleted && column >= m->at) column += m->count;
+        else if (m->kind == Move::ColumnInserted) {
+            if (column == m->at) return 0;
+            if (column > m->at) --column;
+        }
+    }
+    return column;
+}
+
+int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves) {
     const int from = firstCol >= 1 ? firstCol : 1;
     // Each row is judged on its own cells, so the rows can be found first and deleted in runs.
     std::vector<int> gone;
@@ -134,14 +151,16 @@ int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, 
         std::size_t j = i;
         while (j + 1 < gone.size() && gone[j + 1] == gone[j] - 1) ++j;
         ws.deleteRows(gone[j], gone[i] - gone[j] + 1);
+        moves.rowsDeleted(gone[j], gone[i] - gone[j] + 1);
         i = j + 1;
     }
     *lastRow -= int(gone.size());
     return int(gone.size());
 }
 
-void insertColumnAt(sheet::Worksheet& ws, int at, std::initializer_list<int*> fields, QStringList* notes) {
+void insertColumnAt(sheet::Worksheet& ws, int at, std::initializer_list<int*> fields, QStringList* notes, SheetMoves& moves) {
     ws.insertColumns(at, 1, sheet::xlFormatFromLeftOrAbove);
+    moves.columnInserted(at);
     if (at >= 2 && at <= 6) formatting(notes, [&] { ws.Columns(at).setColumnWidth(6); });
     for (int* f : fields)
         if (*f >= at) ++*f;

@@ -13,8 +13,32 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace import {
+
+// The rows and columns the import deleted and inserted on a sheet, in the order it did, so
+// that a cell of the sheet as it is now can be named where the user's sheet has it.
+class SheetMoves {
+public:
+    void rowsDeleted(int row, int count) { moves_.push_back({Move::RowsDeleted, row, count}); }
+    void columnsDeleted(int column, int count) { moves_.push_back({Move::ColumnsDeleted, column, count}); }
+    void columnInserted(int column) { moves_.push_back({Move::ColumnInserted, column, 1}); }
+    // The moves of a later step, after these.
+    void append(const SheetMoves& later) { moves_.insert(moves_.end(), later.moves_.begin(), later.moves_.end()); }
+    // Where row `row` stood before the moves.
+    int originalRow(int row) const;
+    // Where column `column` stood before the moves; 0 for a column the import inserted.
+    int originalColumn(int column) const;
+
+private:
+    struct Move {
+        enum Kind { RowsDeleted, ColumnsDeleted, ColumnInserted } kind;
+        int at, count;
+    };
+    std::vector<Move> moves_;
+};
 
 // The text of a cell as the steps compare it: its value as VB prints it ("" for an empty cell).
 QString cellText(const sheet::Worksheet& ws, int row, int col);
@@ -48,12 +72,13 @@ void setRowHeights(sheet::Worksheet& ws, int first, int last, double height, QSt
 void cutNamePrefixes(sheet::Worksheet& ws, int headerRow, int lastRow, int codeCol, int nameCol);
 
 // Deletes the rows from *lastRow down to header+1 whose cells from `firstCol` (1 when 0) to
-// `lastCol` are all empty, lowering *lastRow for each; returns how many went.
-int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol);
+// `lastCol` are all empty, lowering *lastRow for each, and notes them in `moves`; returns how
+// many went.
+int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves);
 
-// A column inserted at `at`, formatted from its left; a width of 6 when it lands in B-F.
-// Column fields at or right of `at` move one right; fields left of it and 0 stay.
-void insertColumnAt(sheet::Worksheet& ws, int at, std::initializer_list<int*> fields, QStringList* notes);
+// A column inserted at `at`, formatted from its left, and noted in `moves`; a width of 6 when
+// it lands in B-F. Column fields at or right of `at` move one right; fields left of it and 0 stay.
+void insertColumnAt(sheet::Worksheet& ws, int at, std::initializer_list<int*> fields, QStringList* notes, SheetMoves& moves);
 
 // Levels of the rows first..last, written as numbers into `levelCol`.
 enum class LevelRule {

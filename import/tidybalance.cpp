@@ -227,7 +227,10 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
     TidyFields& f = out.fields;
     try {
         for (int r = 20; r >= 1; --r)
-            if (rowText(ws, r, 1, 100).isEmpty()) ws.deleteRows(r, 1);
+            if (rowText(ws, r, 1, 100).isEmpty()) {
+                ws.deleteRows(r, 1);
+                out.moves.rowsDeleted(r, 1);
+            }
 
         Recognition rec = RecogniseBalanceTableColumns(ws);
         f = rec.fields;
@@ -256,7 +259,7 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
 
         setRowHeights(ws, f.balHeaderRow, f.balLastRow, 16, &out.notes);
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
-        out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol);
+        out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol, out.moves);
         if (f.stagedFirstDataRow <= f.balUsedRows)
             formatting(&out.notes, [&] {
                 ws.RangeOf(ws.Cells(f.stagedFirstDataRow, f.balCodeCol), ws.Cells(f.balUsedRows, f.balCodeCol)).setNumberFormatLocal(QStringLiteral("@"));
@@ -269,7 +272,7 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
                            {&f.balNameCol, &f.balLastCol, &f.balTidyOpeningDebitCol, &f.balTidyOpeningCreditCol, &f.balTidyYearDebitCol,
                             &f.balTidyYearCreditCol, &f.balTidyClosingDebitCol, &f.balTidyClosingCreditCol, &f.balTidyOpeningBalanceCol,
                             &f.balTidyClosingBalanceCol},
-                           &out.notes);
+                           &out.notes, out.moves);
             if (f.balTwoRowHeader)
                 formatting(&out.notes, [&] { ws.RangeOf(ws.Cells(f.balHeaderRow, levelCol), ws.Cells(f.balHeaderRow + 1, levelCol)).Merge(); });
             ws.Cells(f.balHeaderRow, levelCol).setValue(sheet::CellValue::text(QStringLiteral("级次")));

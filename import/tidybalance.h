@@ -9,6 +9,7 @@
 // The run calls TidyBalanceTable on the sheet it selected and copies the returned fields into
 // its column map (same names); a stop ends the run with its message.
 
+#include "import/tablesteps.h"
 #include "platform/sheet/model.h"
 
 #include <QString>
@@ -61,6 +62,7 @@ struct TidyOutcome {
     QStringList warnings;   // shown and gone on from: the start-period warning
     QStringList notes;      // formatting operations skipped, for the log
     int rowsDeleted = 0;    // rows without amounts deleted
+    SheetMoves moves;       // every row and column deleted or inserted, blank top rows too
 };
 
 // Tidies the balance table on `ws` in place. The sheet keeps the changes made before a stop.

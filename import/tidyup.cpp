@@ -45,7 +45,7 @@ bool repaired(TidyRequest& rq, check::StepId id) {
 bool refreshCategories(TidyRequest& rq) {
     std::optional<accounting::CodeStructure> structure;
     // a fault of the voucher phase is thrown and ends the run
-    const setup::CategoryRefresh result = setup::refreshCategories(*rq.workbook, structure);
+    const setup::CategoryRefresh result = setup::refreshCategories(*rq.workbook, structure, rq.accountingSystem);
     reloaded(rq, structure);
     if (result.stop) {
         say(rq, *result.stop);

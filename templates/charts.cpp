@@ -22,6 +22,24 @@ std::vector<ChartRow> presetChart(int system) {
     return store::parsePreset(store::chartPreset(s), store::chartRowCount(s), 29, QStringLiteral("预置科目表"));
 }
 
+const accounting::PresetChart& presetAccounts(int system) {
+    auto build = [](int code) {
+        accounting::PresetChart chart;
+        for (const ChartRow& row : presetChart(code))
+            chart.insert(row.value(0).trimmed(), {row.value(2).trimmed(), {row.value(3).trimmed(), row.value(4).trimmed()}});
+        return chart;
+    };
+    // each built once, on first use
+    switch (common::workbookSystemOrSmallEnterprise(system)) {
+    case common::AccountingSystem::NonProfit: { static const accounting::PresetChart c = build(10); return c; }
+    case common::AccountingSystem::Government: { static const accounting::PresetChart c = build(20); return c; }
+    case common::AccountingSystem::VillageCollective: { static const accounting::PresetChart c = build(30); return c; }
+    case common::AccountingSystem::SmallEnterprise: break;
+    }
+    static const accounting::PresetChart small = build(0);
+    return small;
+}
+
 std::vector<ChartRow> chartWithoutReportLines() {
     std::vector<ChartRow> rows = presetChart(0);
     for (ChartRow& r : rows)

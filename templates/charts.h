@@ -2,6 +2,8 @@
 // The preset charts of accounts as the template workbooks carry them: the same presets the
 // database account sets are seeded from, addressed by the workbook's system code.
 
+#include "accounting/chart.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -17,6 +19,10 @@ using ChartRow = QStringList;
 
 // The preset chart of a workbook system (0, 10, 20, 30); throws for another code.
 std::vector<ChartRow> presetChart(int system);
+// The preset chart of the set's system by code (name, category, side), for the accounts an
+// import or a refresh adds; any code but 10, 20 and 30 reads as small enterprise, as the
+// workbook's settings cell does.
+const accounting::PresetChart& presetAccounts(int system);
 // 科目设置表模板51: the small-enterprise chart with the report-line columns V-AB left empty.
 std::vector<ChartRow> chartWithoutReportLines();
 

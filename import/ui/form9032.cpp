@@ -16,6 +16,7 @@ namespace {
 
 constexpr qint64 kBlue = 0xFF0000;     // &HFF0000&
 constexpr qint64 kOrange = 0x0080FF;   // &H0080FF&
+constexpr qint64 kNoteRed = 0x0000FF;  // &H0000FF&
 constexpr double kWidth = 16710, kHeight = 9270, kWideWidth = 20220;
 const QString kVideo = QStringLiteral("/daoruyanshi.mp4");
 
@@ -35,6 +36,10 @@ ImportCommands& importCommands() {
 QString Form9032::supportNote() {
     return QStringLiteral("本功能一直在完善以便适应遇到的大部分财务软件数据格式，使用中有任何问题可以联系本软件免费处理导入问题。")
          + app::supportContact();
+}
+
+QString Form9032::bothTablesNote() {
+    return QStringLiteral("注意：【开始导入】需要 余额表导入用 和 序时账导入用 两张表都已复制好，只有序时账时不能导入；只导入余额表请用右上方按钮。");
 }
 
 Form9032::Form9032() : ui::Form(QStringLiteral("Form9032")) {
@@ -88,6 +93,9 @@ Form9032::Form9032() : ui::Form(QStringLiteral("Form9032")) {
     for (QWidget* w : {static_cast<QWidget*>(Label12), static_cast<QWidget*>(Label13), static_cast<QWidget*>(Command2),
                        static_cast<QWidget*>(Command3)})
         ui::setForeColor(w, 0);   // the frame's orange is its caption's only
+    // the journal's lines are posted to the balance table's accounts: a journal alone stops
+    Label34 = label("Label34", bothTablesNote(), 960, 6360, 14655, 240);
+    ui::setForeColor(Label34, kNoteRed);
     Label8 = label("Label8", QStringLiteral("5、使用本窗口下方的 【开始导入】 按钮即可完成所有操作，中间有提示说明时，按确定即可继续进行。"),
                    960, 6720, 9735, 225);
     Label10 = label("Label10", QStringLiteral("6、导入完成后，两个导入用的原工作表可以删除。"), 960, 7200, 4455, 240);

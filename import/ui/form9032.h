@@ -52,6 +52,7 @@ public:
     QPushButton* Command3;
     ui::LinkLabel* Label13;
     QPushButton* Command2;
+    QLabel* Label34;   // both staging sheets are needed, said before the user starts
     QLabel* Label8;
     QLabel* Label10;
     QPushButton* Command1;
@@ -65,6 +66,8 @@ public:
 
     // The text of Label9: the fixed note and the support contact when one is set.
     static QString supportNote();
+    // The text of Label34: 开始导入 takes both staging sheets.
+    static QString bothTablesNote();
 
 protected:
     void Form_Load() override;

@@ -179,6 +179,50 @@ TEST(ImportChartNames, CodePrefixAndSeparator) {
     EXPECT_EQ(r.entries[1].name, QStringLiteral("银行存款-甲"));
 }
 
+// Children named on from their parents without a mark (库存现金明细1, as many charts keep them)
+// bear names of their own: no letter or digit is taken for the separator, and no name loses a
+// character. A mark or a blank of either width still parts full names.
+TEST(ImportChartNames, OnlyAMarkOrABlankPartsFullNames) {
+    const QStringList parents{"库存现金", "银行存款", "应收账款", "其他应收款", "应付账款", "管理费用"};
+    const QList<int> codesOf{1001, 1002, 1122, 1221, 2202, 6602};
+    auto pairs = [&](const QString& joiner, std::vector<std::vector<QVariant>>& rows) {
+        for (int i = 0; i < parents.size(); ++i) {
+            rows.push_back({codesOf[i], parents[i]});
+            rows.push_back({codesOf[i] * 100 + 1, parents[i] + joiner + "1"});
+        }
+    };
+    struct Case {
+        const char* joiner;
+        const char* separator;
+        const char* child;   // the first child's name imported
+    };
+    for (const Case& c : {Case{"明细", "", "库存现金明细1"}, Case{"", "", "库存现金1"}, Case{"0", "", "库存现金01"},
+                          Case{"-", "-", "1"}, Case{"－", "－", "1"}, Case{"_", "_", "1"}, Case{"/", "/", "1"},
+                          Case{"\\", "\\", "1"}, Case{"：", "：", "1"}, Case{"·", "·", "1"}, Case{" ", " ", "1"},
+                          Case{"　", "　", "1"}}) {
+        SCOPED_TRACE(c.joiner);
+        std::vector<std::vector<QVariant>> rows;
+        pairs(QString::fromUtf8(c.joiner), rows);
+        const ChartResult r = buildChart(request(rows));
+        ASSERT_TRUE(r.ok()) << qPrintable(r.stop);
+        EXPECT_EQ(r.separator.toStdString(), std::string(c.separator));
+        EXPECT_EQ(r.entries[1].name.toStdString(), std::string(c.child));
+        EXPECT_EQ(r.entries[0].name, parents[0]);
+    }
+    // names run on and full names in one chart: the marks decide, the run-on names stay whole
+    std::vector<std::vector<QVariant>> rows;
+    pairs(QStringLiteral("明细"), rows);
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back({6603 + i, QStringLiteral("费用%1").arg(i)});
+        rows.push_back({(6603 + i) * 100 + 1, QStringLiteral("费用%1-甲").arg(i)});
+    }
+    const ChartResult r = buildChart(request(rows));
+    ASSERT_TRUE(r.ok()) << qPrintable(r.stop);
+    EXPECT_EQ(r.separator, QStringLiteral("-"));
+    EXPECT_EQ(r.entries[1].name, QStringLiteral("库存现金明细1"));
+    EXPECT_EQ(r.entries[13].name, QStringLiteral("甲"));
+}
+
 TEST(ImportChartCategories, RulesAndCarriedValues) {
     struct Case {
         QVariant code;

@@ -343,3 +343,38 @@ TEST(ImportEndToEnd, ThreeDigitSegmentsAreRenumberedAndKeepEveryAccountsFigures)
         EXPECT_EQ(lines.size(), 269) << qPrintable(name);
     }
 }
+
+// The import's practice in the README's first hour, run as written there in a folder holding
+// the sample: the balance table and the journal it exports belong together (the openings are
+// the year's, the journal runs from January), so the set they import shows the sample's
+// figures in every month and its voucher lines.
+TEST(ImportEndToEnd, TheReadmesPracticeGivesTheSamplesFiguresBack) {
+    QFile readme(QStringLiteral(ZT_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << ZT_README;
+    QStringList commands;   // the booktool lines of step 6
+    bool inStep = false;
+    for (const QString& l : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (l.startsWith(QLatin1String("6. "))) inStep = true;
+        else if (l.startsWith(QLatin1String("7. "))) inStep = false;
+        if (inStep && l.trimmed().startsWith(QLatin1String("booktool "))) commands << l.trimmed();
+    }
+    ASSERT_FALSE(commands.isEmpty()) << "step 6 of the README gives no commands to practise with";
+
+    zt::test::ScratchDir dir;
+    ASSERT_TRUE(QFile::copy(sample(), dir.file(QStringLiteral("示例账套.xlsx"))));
+    QString imported;
+    for (const QString& command : commands) {
+        QStringList args = command.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1);
+        for (QString& a : args)
+            if (a.endsWith(QLatin1String(".xlsx")) || a.endsWith(QLatin1String(".xlsm"))) a = dir.file(a);
+        QString text;
+        ASSERT_EQ(runTool(QStringLiteral("booktool"), args, &text), 0) << qPrintable(command) << "\n" << text.toStdString();
+        if (args.first() == QLatin1String("import")) imported = args.last();
+    }
+    ASSERT_FALSE(imported.isEmpty()) << "no booktool import among the commands";
+    for (int month = 1; month <= 3; ++month) EXPECT_EQ(monthFigures(imported, month), monthFigures(sample(), month)) << "month " << month;
+    const QStringList sampleLines = voucherLines(sample());
+    const QStringList lines = voucherLines(imported);
+    EXPECT_EQ(lines.size(), 269);
+    EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size()));
+}

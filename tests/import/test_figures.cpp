@@ -21,7 +21,12 @@
 #include "stagedsheet.h"
 #include "import/tidyup.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/codestructure.h"
 #include "sheetlayout/layout.h"
+#include "templates/charts.h"
+#include "workbook/vouchers/closing.h"
+#include "workbook/vouchers/inserter.h"
+#include "workbook/vouchers/numbering.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -155,16 +160,17 @@ struct Imported {
     int pauses = 0;
 };
 
-// 开始导入 on a fresh blank set staged with the two tables, every question answered 是.
-Imported runImport(const std::vector<JournalRow>& lines) {
+// 开始导入 on a fresh blank set of `blank` staged with the two tables, every question answered 是.
+Imported runImport(const std::vector<Row>& balance, const std::vector<Row>& journal,
+                   const QString& blank = QStringLiteral("01reruzirizedudo2010.xlsm")) {
     sheet::Application& xl = app::spreadsheetApplication();
     while (xl.WorkbooksCount() > 0) xl.closeWorkbook(xl.Workbooks(1));
     app::resetState();
     import::resetState();
     Imported out;
-    out.wb = xl.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
-    importtest::fillRows(*out.wb->Sheets(import::text::kStagedBalanceSheet), balanceRows(lines));
-    importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journalRows(lines));
+    out.wb = xl.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/") + blank));
+    importtest::fillRows(*out.wb->Sheets(import::text::kStagedBalanceSheet), balance);
+    importtest::fillRows(*out.wb->Sheets(import::text::kStagedJournalSheet), journal);
     app::attachWorkbook(out.wb);
     ui::ScriptedAnswerer answers;
     out.outcome = importui::startImport(import::fullImportParts({[] { return 0.5; }, import::importTidyUp()}));
@@ -172,6 +178,8 @@ Imported runImport(const std::vector<JournalRow>& lines) {
     for (const ui::ShownDialog& d : answers.shown()) out.pauses += d.title == import::kPauseTitle;
     return out;
 }
+
+Imported runImport(const std::vector<JournalRow>& lines) { return runImport(balanceRows(lines), journalRows(lines)); }
 
 } // namespace
 
@@ -227,8 +235,8 @@ TEST(ImportFigures, TheCompletionMessageListsWhatTheUserShouldCheck) {
     EXPECT_EQ(vouchers.valueAt(8, layout::vcCredit).asNumber(), 632.15);
 }
 
-// An account whose code the preset chart holds keeps the preset's side, whatever its name says;
-// the others follow the name rules.
+// An account the preset chart holds under the same name keeps the preset's side, whatever the
+// name rules say; the others follow the name rules.
 TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
     const Imported got = runImport(journal(false));
     ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
@@ -281,4 +289,148 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
     EXPECT_GT(run.columns.jnlDateCol, 0);
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(app::state().flags.g_stepFailed, 0);
+}
+
+// Every first-level account of each system's preset chart, named as the preset names it, comes
+// in with the preset's category and side, whatever the name lists would say (4403 机械作业 is
+// a cost account, the government's 4001 财政拨款收入 an income one). The month's closing then
+// leaves 4403 where its line put it: only profit-and-loss accounts are closed.
+TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
+    struct System {
+        int code;
+        const char* blank;
+    };
+    for (const System& s : {System{0, "01reruzirizedudo2010.xlsm"}, System{10, "11moshushujubiao2010.xlsm"},
+                            System{20, "21moshushujubiao2010.xlsm"}, System{30, "31moshushujubiao2010.xlsm"}}) {
+        SCOPED_TRACE(s.code);
+        std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
+        std::vector<tpl::ChartRow> firstLevel;
+        for (const tpl::ChartRow& r : tpl::presetChart(s.code))
+            if (r[1] == QStringLiteral("1")) {
+                firstLevel.push_back(r);
+                balance.push_back({r[0], r[2], "0"});
+            }
+        ASSERT_GT(firstLevel.size(), 20u);
+        const QString a = firstLevel[0][0], b = firstLevel[1][0];
+        std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}};
+        if (s.code == 0)
+            journal.insert(journal.end(), {{"'2025-01-10", "1", "机械作业", "4403", "机械作业", "1000", ""},
+                                           {"'2025-01-10", "1", "机械作业", "1002", "银行存款", "", "1000"},
+                                           {"'2025-01-20", "2", "销售", "1002", "银行存款", "500", ""},
+                                           {"'2025-01-20", "2", "销售", "5001", "主营业务收入", "", "500"}});
+        else
+            journal.insert(journal.end(), {{"'2025-01-10", "1", "转存", a, firstLevel[0][2], "100", ""},
+                                           {"'2025-01-10", "1", "转存", b, firstLevel[1][2], "", "100"}});
+        const Imported got = runImport(balance, journal, QString::fromUtf8(s.blank));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.outcome.stoppedAt) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
+        for (const tpl::ChartRow& r : firstLevel) {
+            const int row = chartRow(chart, r[0]);
+            ASSERT_GT(row, 0) << qPrintable(r[0]);
+            EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), r[3].toStdString()) << qPrintable(r[0] + r[2]);
+            EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), r[4].toStdString()) << qPrintable(r[0] + r[2]);
+        }
+        if (s.code != 0) continue;
+
+        // January closed: 5001's credit goes to 本年利润, 4403's debit stays
+        sheet::Workbook& wb = *got.wb;
+        vouchers::closing::MonthRequest m;
+        m.yearText = QStringLiteral("2025");
+        m.monthText = QStringLiteral("1");
+        m.word = vouchers::numbering::configuredWord(wb);
+        accounting::CodeStructure cs;
+        layout::readCodeStructure(wb, cs);
+        m.balances.levelDigits = cs.levelDigits;
+        m.balances.levelNumber = cs.levelNumber;
+        m.systemCode = 0;
+        m.lastVoucherRow = vouchers::VoucherRows::firstGapRow(*wb.Sheets(layout::kVoucherSheet));
+        ui::ScriptedAnswerer answers;
+        const vouchers::closing::Outcome closed = vouchers::closing::closeMonth(wb, m);
+        ASSERT_TRUE(closed.written) << (closed.stop ? qPrintable(closed.stop->message) : "");
+        const std::map<QString, Figures> after = importedFigures(wb);
+        EXPECT_EQ(after.at(QStringLiteral("4403")).closing, 100000);
+        EXPECT_EQ(after.at(QStringLiteral("5001")).closing, 0);
+        EXPECT_EQ(after.at(QStringLiteral("3103")).closing, -50000);
+    }
+}
+
+// A chart numbered otherwise than the preset (the enterprise standard's 4001 实收资本, 5101 制造费用
+// where the small-enterprise preset has 4001 生产成本, 5101 公允价值变动损益) takes nothing of the
+// preset for those codes: the names decide, as for codes the preset lacks.
+TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
+    struct Case {
+        const char *code, *name, *category, *side;
+    };
+    const Case cases[] = {
+        {"1001", "库存现金", "资产类", "借"},          {"1231", "坏账准备", "资产类", "贷"},
+        {"4001", "实收资本", "权益类", "贷"},          {"4101", "盈余公积", "权益类", "贷"},
+        {"5001", "生产成本", "成本类", "借"},          {"5101", "制造费用", "成本类", "借"},
+        {"6001", "主营业务收入", "损益类", "贷"},      {"6602", "管理费用", "损益类", "借"},
+    };
+    std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
+    for (const Case& c : cases) balance.push_back({c.code, c.name, "0"});
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                   {"'2025-01-10", "1", "x", "6602", "管理费用", "1", ""},
+                                   {"'2025-01-10", "1", "x", "1001", "库存现金", "", "1"}};
+    const Imported got = runImport(balance, journal);
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
+    for (const Case& c : cases) {
+        const int row = chartRow(chart, QString::fromUtf8(c.code));
+        ASSERT_GT(row, 0) << c.code;
+        EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), std::string(c.category)) << c.code;
+        EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(c.side)) << c.code;
+    }
+}
+
+// A stop over a cell of 余额表导入用 names it where the user's sheet has it, not where the
+// tidying and the preparation moved it: they delete blank top rows, rows without amounts and a
+// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码.
+TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
+    struct Case {
+        const char* what;
+        int blankTop;       // empty rows above the header
+        bool currency;      // a 币别 column of 人民币 after the names
+        QString bad;        // the cell given "abc", as the user's sheet has it; empty: none
+        int repeatRow;      // the row repeating the code of the row above; 0: none
+        const char* said;
+        bool dotted = false;   // 1001, then 1001.01 … under it: the renumbering's stops
+    };
+    const Case cases[] = {
+        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10 单元格的内容“abc”不是数字"},
+        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40 单元格"},
+        {"a repeated code", 0, false, QString(), 41, "第 40 行和第 41 行重复出现"},
+        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12 单元格"},
+        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10 单元格"},
+        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行和第 41 行的科目代码都是 1001.38", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance(std::size_t(c.blankTop));
+        Row header{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"};
+        if (c.currency) header.insert(2, QStringLiteral("币别"));
+        balance.push_back(header);
+        const int first = c.blankTop + 2;
+        for (int r = first; r < first + 48; ++r) {
+            const int n = r - first - (r == c.repeatRow ? 1 : 0);
+            const QString code = !c.dotted ? QString::number(1001 + n) : n == 0 ? QStringLiteral("1001")
+                                                                              : QStringLiteral("1001.%1").arg(n, 2, 10, QLatin1Char('0'));
+            Row row{code, QStringLiteral("科目%1").arg(n)};
+            if (c.currency) row << QStringLiteral("人民币");
+            // the fourth account has no amount: the tidying deletes its row
+            if (r != first + 3) row << QStringLiteral("100") << QString() << QStringLiteral("1") << QString() << QStringLiteral("101");
+            balance.push_back(row);
+        }
+        if (!c.bad.isEmpty()) {
+            const int col = c.bad.at(0).unicode() - 'A';
+            const int r = c.bad.mid(1).toInt();
+            balance[std::size_t(r - 1)][col] = QStringLiteral("abc");
+        }
+        const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                       {"'2025-01-10", "1", "x", "1001", "科目0", "1", ""},
+                                       {"'2025-01-10", "1", "x", "1002", "科目1", "", "1"}};
+        const Imported got = runImport(balance, journal);
+        EXPECT_FALSE(got.outcome.completed);
+        EXPECT_TRUE(got.messages.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.said))) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    }
 }

@@ -82,6 +82,26 @@ TEST(ImportWindow, ClosingBringsThePanelBackButNotOnTheWayToTheBalanceWindow) {
     EXPECT_EQ(panel.shown, 2);
 }
 
+// Before the user starts, the window says that 开始导入 takes both staging sheets (a journal
+// alone stops at the balance table's first message), in a place no other control covers.
+TEST(ImportWindow, SaysBeforeTheStartThatBothTablesAreNeeded) {
+    showImportWindow();
+    Form9032& f = ui::form<Form9032>();
+    QLabel* note = nullptr;
+    for (QLabel* l : f.findChildren<QLabel*>()) {
+        const QString t = l->text();
+        if (t.contains(QStringLiteral("开始导入")) && t.contains(QStringLiteral("余额表导入用")) && t.contains(QStringLiteral("序时账导入用"))) note = l;
+    }
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(&f));
+    EXPECT_LT(note->y(), f.Command1->y());
+    for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != note && w->isVisibleTo(&f)) {
+            EXPECT_FALSE(w->geometry().intersects(note->geometry())) << qPrintable(w->objectName());
+        }
+    f.Unload();
+}
+
 TEST(ImportWindow, NotesInOrder) {
     ui::form<Form9032>().Label2_Click();
     Form9033& notes = ui::form<Form9033>();

@@ -71,12 +71,14 @@ void save(sheet::Workbook* wb, const QString& out) {
     std::printf("已保存：%s\n", qPrintable(out));
 }
 
-// Tidying and preparation of 余额表导入用 as the run does them; 0 when both went through.
-int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* prepared, const QString& out) {
+// Tidying and preparation of 余额表导入用 as the run does them, the rows and columns they moved
+// noted in `moves`; 0 when both went through.
+int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* prepared, const QString& out, import::SheetMoves& moves) {
     sheet::Worksheet* ws = wb->findSheet(import::kStagedBalanceSheet);
     if (!ws) return stopped(QStringLiteral("账套中没有工作表【%1】。").arg(import::kStagedBalanceSheet));
     const import::TidyOutcome tidy = import::TidyBalanceTable(*ws);
     if (!tidy.stop.isEmpty()) return stopped(tidy.stop);
+    moves.append(tidy.moves);
     for (const QString& w : tidy.warnings) std::printf("%s\n", qPrintable(w));   // the warnings say 提示： themselves
     import::PrepareRequest req;
     req.workbook = wb;
@@ -85,6 +87,7 @@ int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* p
         return answerNo ? int(ui::vbNo) : int(ui::vbYes);
     };
     *prepared = import::PrepareStagedBalanceTable(req);
+    moves.append(prepared->moves);
     if (prepared->stopped && prepared->stop.isEmpty()) {
         // No at the pause: the sheet keeps its marks for the user's own
         printPrepare(*prepared);
@@ -114,7 +117,8 @@ int importStepCommand(const QStringList& args) {
     if (cmd == QLatin1String("prepare-balance") && (args.size() == 3 || stopAtPause)) {
         sheet::Workbook* wb = openExisting(args[1]);
         import::PrepareOutcome o;
-        if (const int code = tidyAndPrepare(wb, stopAtPause, &o, args[2])) return code;
+        import::SheetMoves moves;
+        if (const int code = tidyAndPrepare(wb, stopAtPause, &o, args[2], moves)) return code;
         printPrepare(o);
         save(wb, args[2]);
         return 0;
@@ -128,9 +132,11 @@ int importStepCommand(const QStringList& args) {
         }
         sheet::Workbook* wb = openExisting(args[1]);
         import::PrepareOutcome p;
-        if (const int code = tidyAndPrepare(wb, false, &p, args[2])) return code;
+        import::SheetMoves moves;
+        if (const int code = tidyAndPrepare(wb, false, &p, args[2], moves)) return code;
         import::NormaliseRequest req;
         req.workbook = wb;
+        req.moves = &moves;   // a stop names the rows of the file as given
         req.balHeaderRow = p.fields.balHeaderRow;
         req.balLastRow = p.fields.balLastRow;
         req.balCodeCol = p.fields.balCodeCol;

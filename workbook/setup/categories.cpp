@@ -6,6 +6,7 @@
 #include "sheetlayout/codestructure.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/sheets.h"
+#include "templates/charts.h"
 
 #include <QHash>
 #include <QSet>
@@ -26,31 +27,6 @@ struct AlertsOff {
         if (app) app->DisplayAlerts = app->EnableEvents = true;
     }
 };
-
-bool containsAny(const QString& text, std::initializer_list<const char16_t*> words) {
-    for (const char16_t* w : words)
-        if (text.contains(QString::fromUtf16(w))) return true;
-    return false;
-}
-
-// Category and direction of a first-level account by the first digit of its code.
-std::pair<QString, QString> firstLevelCategory(QChar firstDigit, const QString& nameText) {
-    switch (firstDigit.unicode()) {
-    case '1':
-        return {QStringLiteral("资产类"), containsAny(nameText, {u"准备", u"摊销", u"折旧"}) ? QStringLiteral("贷")
-                                                                                              : QStringLiteral("借")};
-    case '2': return {QStringLiteral("负债类"), QStringLiteral("贷")};
-    case '3': return {QStringLiteral("权益类"), QStringLiteral("贷")};
-    default: break;
-    }
-    if (containsAny(nameText, {u"实收资本", u"股本", u"资本公积", u"盈余公积", u"本年利润", u"利润分配"}))
-        return {QStringLiteral("权益类"), QStringLiteral("贷")};
-    if (containsAny(nameText, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本",
-                               u"开发间接费", u"间接费用"}))
-        return {QStringLiteral("成本类"), QStringLiteral("借")};
-    return {QStringLiteral("损益类"),
-            containsAny(nameText, {u"收入", u"收益", u"损益"}) ? QStringLiteral("贷") : QStringLiteral("借")};
-}
 
 // The numeric value the insertion order compares; a code of more digits than a number holds
 // sorts after every other.
@@ -76,8 +52,9 @@ QString cellString(sheet::Worksheet& ws, int r, int c) {
 
 } // namespace
 
-CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accounting::CodeStructure>& structure) {
+CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accounting::CodeStructure>& structure, int accountingSystem) {
     CategoryRefresh result;
+    const accounting::PresetChart& preset = tpl::presetAccounts(accountingSystem);
     sheet::Workbook* wb = &workbook;
     const AlertsOff off(wb->Parent());
 
@@ -204,12 +181,16 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
             const QString above = j - 1 >= layout::kFirstDataRow ? cellString(chart, j - 1, layout::ccCode) : QString();
             if (prefix.size() <= firstLevelLength) {
                 const QString rulesText = prefix == code ? nameText : name;
-                std::tie(category, direction) = firstLevelCategory(prefix.isEmpty() ? QChar() : prefix[0], rulesText);
+                const accounting::AccountKind k = accounting::firstLevelKind(prefix, name, preset, rulesText);
+                category = k.category;
+                direction = k.direction;
             } else if (!above.isEmpty() && above.startsWith(groupCode)) {
                 category = cellString(chart, j - 1, layout::ccCategory);
                 direction = cellString(chart, j - 1, layout::ccDirection);
             } else {
-                std::tie(category, direction) = firstLevelCategory(prefix[0], names.value(groupCode, name));
+                const accounting::AccountKind k = accounting::firstLevelKind(groupCode, names.value(groupCode, name), preset);
+                category = k.category;
+                direction = k.direction;
             }
             if (prefix.size() > firstLevelLength && name.contains(QStringLiteral("利息收入"))) direction = QStringLiteral("贷");
             chart.Cells(j, layout::ccCategory).setValue(sheet::CellValue::text(category));

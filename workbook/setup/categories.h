@@ -22,10 +22,12 @@ struct CategoryRefresh {
     QString done;
 };
 
-// Refreshes the chart of `wb`. The code structure is read into `structure` once the chart's
+// Refreshes the chart of `wb`, kept under `accountingSystem` (workbook code): a first-level
+// account added takes its category and side from the system's preset chart when that holds
+// its code under the same name, else from its code and name. The code structure is read into `structure` once the chart's
 // codes are known (also when the read stops half-way). From the voucher phase on, a failure
 // is thrown (sheet::SheetError); rows added so far stay. Alerts and events of the workbook's
 // application are off while it runs.
-CategoryRefresh refreshCategories(sheet::Workbook& wb, std::optional<accounting::CodeStructure>& structure);
+CategoryRefresh refreshCategories(sheet::Workbook& wb, std::optional<accounting::CodeStructure>& structure, int accountingSystem);
 
 } // namespace setup

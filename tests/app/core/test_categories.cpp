@@ -83,6 +83,44 @@ TEST_F(Categories, AddsMissingAccountsWithAncestorsInCodeOrder) {
     EXPECT_TRUE(app::spreadsheetApplication().EnableEvents);
 }
 
+// A first-level account the system's preset chart holds under the same name takes the preset's
+// category and side (4403 机械作业 costs, 6803 以前年度损益调整 stands in equity on the debit
+// side, the government's 4001 is income); under a name of its own it goes by the name lists. A
+// lower level added beneath takes its first level's kind.
+TEST_F(Categories, AnAddedPresetAccountTakesThePresetsKind) {
+    struct Case {
+        int system;
+        const char* code;
+        const char* name;
+        const char* added;
+    };
+    const Case cases[] = {
+        {0, "4403", "机械作业", "4403 1 机械作业 成本类 借"},
+        {0, "6803", "以前年度损益调整", "6803 1 以前年度损益调整 权益类 借"},
+        {0, "4001", "实收资本", "4001 1 实收资本 权益类 贷"},   // the preset's 4001 is 生产成本
+        {20, "4001", "财政拨款收入", "4001 1 财政拨款收入 收入类 贷"},
+        {20, "3001", "累计盈余", "3001 1 累计盈余 净资产类 贷"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.added);
+        resetSpreadsheet();
+        wb = newAccountSet();
+        putVoucher(wb, 3, 2024, 1, 2, QString::fromUtf8(c.code), QString::fromUtf8(c.name));
+        std::optional<accounting::CodeStructure> structure;
+        const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure, c.system);
+        ASSERT_FALSE(r.stop.has_value()) << qPrintable(*r.stop);
+        EXPECT_EQ(chart().join(QLatin1Char('|')).toStdString(), std::string(c.added));
+    }
+    // the handler goes by the attached set's system
+    resetSpreadsheet();
+    wb = newAccountSet();
+    app::state().link.g_workbook = wb;
+    app::state().params.g_accountingSystem = 0;
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("440301"), QStringLiteral("机械作业-挖掘机"));
+    setup::RefreshAccountCategories(app::state());
+    EXPECT_EQ(chart().join(QLatin1Char('|')).toStdString(), "4403 1 机械作业 成本类 借|440301 2 挖掘机 成本类 借");
+}
+
 TEST_F(Categories, AncestorAddedBelowTheHeaderTakesItsOwnCategory) {
     // Into an empty chart the first account lands right below the header row.
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("220201"), QStringLiteral("应付账款/乙公司"));
@@ -126,14 +164,14 @@ TEST_F(Categories, RefreshReturnsItsStopAndMessageAndTheStructureItRead) {
     putAccount(wb, 3, QStringLiteral("1001"), 1, QStringLiteral("库存现金"));
     putAccount(wb, 4, QStringLiteral("1001"), 1, QStringLiteral("现金"));
     std::optional<accounting::CodeStructure> structure;
-    const setup::CategoryRefresh dup = setup::refreshCategories(*wb, structure);
+    const setup::CategoryRefresh dup = setup::refreshCategories(*wb, structure, 0);
     ASSERT_TRUE(dup.stop.has_value());
     EXPECT_TRUE(dup.stop->contains(QStringLiteral("第  4  行，科目代码 1001有重复")));
     EXPECT_FALSE(structure.has_value()) << "stopped before the structure was read";
 
     sheetOf(wb, layout::kChartSheet)->Cells(4, 1).setValue(sheet::CellValue());
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("100201"), QStringLiteral("银行存款-工商银行"));
-    const setup::CategoryRefresh done = setup::refreshCategories(*wb, structure);
+    const setup::CategoryRefresh done = setup::refreshCategories(*wb, structure, 0);
     EXPECT_FALSE(done.stop.has_value());
     EXPECT_EQ(done.done, QStringLiteral("更新完成!"));
     ASSERT_TRUE(structure.has_value());
@@ -161,7 +199,7 @@ TEST_F(Categories, ACodeLongerThanTheStructureStopsNamingTheRowAndTheRule) {
         putVoucher(wb, 5, 2024, 1, 2, QString(), QStringLiteral("长代码"));
         sheetOf(wb, layout::kVoucherSheet)->Cells(5, 4).setValue(sheet::CellValue::text(c.code));
         std::optional<accounting::CodeStructure> structure;
-        const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure);
+        const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure, 0);
         ASSERT_TRUE(r.stop.has_value());
         EXPECT_TRUE(r.stop->contains(QStringLiteral("凭证表中第  5  行 D 列"))) << qPrintable(*r.stop);
         EXPECT_TRUE(r.stop->contains(QString::fromUtf8(c.said))) << qPrintable(r.stop->left(300));
@@ -179,7 +217,7 @@ TEST_F(Categories, CodesLongerThanANumberHoldsKeepTheirDigits) {
     putVoucher(wb, 3, 2024, 1, 2, QString(), QStringLiteral("库存现金-人民币-总部-甲-乙-丙"));
     sheetOf(wb, layout::kVoucherSheet)->Cells(3, 4).setValue(sheet::CellValue::text(QStringLiteral("10010101001001001")));
     std::optional<accounting::CodeStructure> structure;
-    const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure);
+    const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure, 0);
     ASSERT_FALSE(r.stop.has_value()) << qPrintable(*r.stop);
     // the codes as stored: numbers up to 15 digits, the longer one its text
     QStringList codes;

@@ -20,7 +20,7 @@ bool RefreshAccountCategories(app::AppState& as) {
             if (cs) app::keepCodeStructure(*cs);
         }
     } keep{structure};
-    const CategoryRefresh result = refreshCategories(*wb, structure);
+    const CategoryRefresh result = refreshCategories(*wb, structure, as.params.g_accountingSystem);
     if (result.stop) {
         ui::MsgBox(*result.stop, ui::vbOKOnly | ui::vbSystemModal);
         return false;
