@@ -50,6 +50,7 @@
 #include "workbook/statements/ui/reporttab.h"
 #include "workbook/vouchers/bands.h"
 #include "tools/cli/commandtable.h"
+#include "tools/cli/outputs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -117,7 +118,7 @@ int saveExport(sheet::Workbook* account, sheet::Workbook* book, const QString& m
         return 1;
     }
     std::printf("%s\n", qPrintable(message));
-    book->SaveAs(out);
+    cli::saveAs(*book, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }
@@ -190,7 +191,7 @@ int balanceCommand(const QStringList& a) {
         const QString front = a.size() == 6 ? a[5] : balances::kBalanceSheet;
         if (sheet::Worksheet* ws = wb->findSheet(front)) ws->Activate();
     }
-    wb->SaveAs(a[4]);
+    cli::saveAs(*wb, a[4]);
     std::printf("已保存：%s\n", qPrintable(a[4]));
     savedAndDone();
 }
@@ -250,7 +251,7 @@ int statementCommand(const QStringList& a) {
             std::fprintf(stderr, "现金流量项目没有设置，未写出 %s。\n", qPrintable(a[5]));
             return 1;
         }
-        wb->SaveAs(a[5]);
+        cli::saveAs(*wb, a[5]);
         std::printf("已保存：%s\n", qPrintable(a[5]));
         return 0;
     }
@@ -280,7 +281,7 @@ int statementCommand(const QStringList& a) {
                      qPrintable(a[5]));
         return 1;
     }
-    wb->SaveAs(a[5]);
+    cli::saveAs(*wb, a[5]);
     std::printf("已保存：%s\n", qPrintable(a[5]));
     savedAndDone();
 }
@@ -355,7 +356,7 @@ int generateCommand(const QStringList& a) {
     }
     sheet::Application app;
     sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, year, options);
-    wb->SaveAs(a[1]);
+    cli::saveAs(*wb, a[1]);
     std::printf("已生成：%s\n", qPrintable(a[1]));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ int copyOlderCommand(const QStringList& args) {
         }
         const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
         if (!r.completed) return 1;
-        current->SaveAs(QFileInfo(args[3]).absoluteFilePath());
+        cli::saveAs(*current, QFileInfo(args[3]).absoluteFilePath());
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());
         std::printf("已复制：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[3]));
         return 0;
@@ -114,7 +115,7 @@ int settingsCommand(const QStringList& args) {
                 return 1;
             }
         }
-        wb->SaveAs(QFileInfo(args.last()).absoluteFilePath());
+        cli::saveAs(*wb, QFileInfo(args.last()).absoluteFilePath());
         std::printf("已保存：%s\n", qPrintable(args.last()));
         return 0;
     } catch (const std::exception& e) {

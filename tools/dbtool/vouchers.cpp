@@ -10,6 +10,7 @@
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
 #include "platform/db/db.h"
+#include "tools/cli/outputs.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -178,7 +179,8 @@ int showVoucherCommand(const QStringList& args) {
     if (!voucherArgs(args, &key)) return usage();
     db::Connection conn(args[1], store::accountSetRequirements());
     const std::vector<StoredLine> lines = readVoucher(conn, key);
-    const vouchers::ViewerContent v = viewerContent(lines, key.year, key.month, lines.empty() ? 0 : vb::Day(lines.front().date));
+    if (lines.empty()) return fail(cli::missingVoucherText(key.year, key.month, key.voucherNo));
+    const vouchers::ViewerContent v = viewerContent(lines, key.year, key.month, vb::Day(lines.front().date));
     print(v.dateLabel);
     for (const QStringList& r : v.rows) print(r.join(QLatin1Char('\t')));
     if (!v.warning.isEmpty()) print(v.warning);
