@@ -1,6 +1,8 @@
 // What the tools' exit statuses tell: a voucher the book does not hold is named and fails
 // rather than showing an empty voucher; a workbook someone has open for editing (its lock
-// beside it) is never written over, the refusal naming who holds it.
+// beside it) is never written over, the refusal naming who holds it; the data check's own
+// status for findings is the README's, and the book `booktool generate` makes by default
+// passes that check.
 
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -107,4 +110,38 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), held, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("余额表.xlsx"))}, &text), 0)
         << text.toStdString();
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("余额表.xlsx"))));
+}
+
+// The default generated book passes its own data check; with one voucher line's 科目名称
+// emptied the check marks it and exits with the status the README gives findings.
+TEST(ToolStatus, TheCheckPassesTheGeneratedBookAndItsFindingsStatusIsTheReadmes) {
+    ScratchDir dir;
+    const QString book = dir.file(QStringLiteral("generated.xlsx"));
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("generate"), book, QStringLiteral("42"), QStringLiteral("400")}, &text), 0)
+        << text.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("check"), book, dir.file(QStringLiteral("checked.xlsx"))}, &text), 0)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("为空白"))) << text.toStdString();
+
+    const QString faulty = dir.file(QStringLiteral("faulty.xlsx"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(book);
+        wb->Sheets(QStringLiteral("凭证表"))->RangeA1(QStringLiteral("E10")).ClearContents();
+        wb->SaveAs(faulty);
+    }
+    const int findings = runTool(QStringLiteral("booktool"), {QStringLiteral("check"), faulty, dir.file(QStringLiteral("marked.xlsx"))}, &text);
+    EXPECT_TRUE(text.contains(QStringLiteral("第 10行 E列【科目名称】为空白"))) << text.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("marked.xlsx"))));
+
+    QFile readme(QStringLiteral(ZT_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString tools = QString::fromUtf8(readme.readAll()).section(QStringLiteral("\n## Tools\n"), 1).section(QStringLiteral("\n## "), 0, 0);
+    const QRegularExpression status(QStringLiteral("`booktool check [^\\n]*exit status (\\d)"));
+    const QRegularExpressionMatch m = status.match(tools);
+    ASSERT_TRUE(m.hasMatch()) << "the README's line of booktool check gives no exit status for findings";
+    EXPECT_EQ(findings, m.captured(1).toInt());
+    EXPECT_NE(findings, 0);
+    EXPECT_NE(findings, 1);   // not a stop: the marks were written
 }

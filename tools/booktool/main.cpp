@@ -385,7 +385,7 @@ const cli::Command kCommands[] = {
     {"report-lines", Group::KeepBooks, "账套文件 输出文件", "按会计制度设置科目的报表行次", booktool::setupCommand},
     {"mark-used", Group::KeepBooks, "账套文件 输出文件", "标记凭证中用过的科目", booktool::setupCommand},
     {"refresh-names", Group::KeepBooks, "账套文件 输出文件 [--rows 开始行 结束行]", "按科目设置表刷新凭证表的科目名称", booktool::setupCommand},
-    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存", booktool::checkCommand},
+    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存（发现问题时退出码 3）", booktool::checkCommand},
     {"slim", Group::KeepBooks, "账套文件 输出文件", "文件瘦身：删除本会计制度用不到的模板工作表", booktool::slimCommand},
     {"upgrade", Group::KeepBooks, "账套文件 输出文件 [--scheme 2]", "把账套升级到安装的模板，原文件不写", booktool::upgradeCommand},
     {"copy-older", Group::KeepBooks, "当前账套文件 旧账套文件 输出文件", "从旧账套工作簿复制数据到当前账套", booktool::copyOlderCommand},
