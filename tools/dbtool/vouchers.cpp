@@ -3,6 +3,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/closing.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/query.h"
@@ -122,6 +123,11 @@ int saveCommand(const QStringList& args) {
     if (!problem.isEmpty()) return fail(problem);
     store::AccountSetSettings settings;
     store::LoadAccountSetSettings(args[1], settings);
+    // a line that names only its account gets the chart's full name, as picking the account in
+    // the entry grid writes it: the viewer and the printed voucher show it
+    const QHash<QString, QString> names = accountFullNames(args[1]);
+    for (DraftRow& r : draft.rows)
+        if (r.cell(ecName).isEmpty() && !r.cell(ecCode).trimmed().isEmpty()) r.cell(ecName) = names.value(r.cell(ecCode).trimmed());
     const common::AccountingSystem system =
         common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
     if (replacing) {
