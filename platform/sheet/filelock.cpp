@@ -201,7 +201,7 @@ std::optional<LockOwner> lockHolder(const QString& file) {
 }
 
 void removeStaleLocks(const QString& folder) {
-    const qint64 started = processStart(::getpid());
+    const qint64 started = processStartMs(::getpid());
     if (started <= 0 || folder.isEmpty()) return;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral(".~*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -209,7 +209,7 @@ void removeStaleLocks(const QString& folder) {
         struct stat st;
         if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
         // one written since this program started belongs to an instance at work
-        if (qint64(st.st_mtime) >= started) continue;
+        if (!writtenBefore(st, started)) continue;
         const int fd = ::open(native.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         std::optional<LockOwner> owner;

@@ -33,7 +33,7 @@ void removeStaleWorkFolders(const QString& folder, qint64 notAfter) {
         const QString path = dir.filePath(name);
         struct stat st;
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
-        if (qint64(st.st_mtime) >= notAfter || !writerGone(pid, qint64(st.st_mtime))) continue;
+        if (!writtenBefore(st, notAfter) || !writerGone(pid, qint64(st.st_mtime))) continue;
         QDir(path).removeRecursively();
     }
 }
@@ -62,7 +62,7 @@ QString WorkFolder::filePath(const QString& name) const { return path_ + QLatin1
 
 void removeLeftovers(const QString& folder) {
     // older than this process: what began since is another instance's, at work
-    const qint64 started = processStart(::getpid());
+    const qint64 started = processStartMs(::getpid());
     if (started <= 0 || folder.isEmpty()) return;
     const QString dir = QFileInfo(folder).absoluteFilePath();
     if (!QFileInfo(dir).isDir()) return;

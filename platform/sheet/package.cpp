@@ -869,13 +869,13 @@ QString realTarget(const QString& path) {
 
 // One temporary of a save that is ours and stale: a regular file of this user whose process is
 // gone, or whose number now belongs to a process that started after the temporary was last
-// written (the number was given again). `notAfter` (seconds since the epoch; 0: any) keeps a
+// written (the number was given again). `notAfter` (milliseconds since the epoch; 0: any) keeps a
 // file written since then.
 bool staleTemporary(const QString& path, qint64 pid, qint64 notAfter) {
     if (pid == ::getpid()) return false;
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) return false;
-    if (notAfter > 0 && qint64(st.st_mtime) >= notAfter) return false;
+    if (notAfter > 0 && !writtenBefore(st, notAfter)) return false;
     return writerGone(pid, qint64(st.st_mtime));
 }
 
@@ -1092,7 +1092,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
 
 void removeLeftoverSaves(const QString& folder) {
     // older than this process: a save that began since is another instance's, at work
-    const qint64 started = processStart(::getpid());
+    const qint64 started = processStartMs(::getpid());
     if (started <= 0 || folder.isEmpty()) return;
     const QString dir = QFileInfo(folder).absoluteFilePath();
     if (QFileInfo(dir).isDir()) removeStaleTemporaries(dir, QString(), started);

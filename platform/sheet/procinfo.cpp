@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace sheet {
@@ -23,20 +24,29 @@ bool processAlive(qint64 pid) {
     return at < 2 || at >= line.size() || (line[at] != 'Z' && line[at] != 'X');
 }
 
-qint64 processStart(qint64 pid) {
+qint64 processStartMs(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    QFile system(QStringLiteral("/proc/stat"));
-    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly)) return 0;
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
     // the fields after the program's name (which may hold spaces and parentheses); the start is
-    // the 22nd field, in clock ticks since the boot
+    // the 22nd field, in clock ticks since the boot on the clock that counts suspended time too
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    qint64 boot = 0;
-    for (const QByteArray& l : system.readAll().split('\n'))
-        if (l.startsWith("btime ")) boot = l.mid(6).trimmed().toLongLong();
     const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (fields.size() < 20 || boot <= 0 || ticks <= 0) return 0;
-    return boot + fields[19].toLongLong() / ticks;
+    timespec wall{}, sinceBoot{};
+    if (fields.size() < 20 || ticks <= 0 || ::clock_gettime(CLOCK_REALTIME, &wall) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return 0;
+    const qint64 startTicks = fields[19].toLongLong();
+    const qint64 nowMs = qint64(wall.tv_sec) * 1000 + wall.tv_nsec / 1000000;
+    const qint64 upMs = qint64(sinceBoot.tv_sec) * 1000 + sinceBoot.tv_nsec / 1000000;
+    const qint64 start = nowMs - upMs + startTicks * 1000 / ticks;
+    return start > 0 ? start : 0;
+}
+
+qint64 processStart(qint64 pid) { return processStartMs(pid) / 1000; }
+
+bool writtenBefore(const struct stat& st, qint64 startMs) {
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000 < startMs;
 }
 
 bool writerGone(qint64 pid, qint64 writtenAt) {

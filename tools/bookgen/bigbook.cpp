@@ -153,7 +153,7 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
     const int groups = std::max(1, accounts / 21);
     Block c(groups * 21 + 1, 26);
     std::vector<double> leaves;
-    std::vector<bool> leafDebit;
+    std::vector<QString> leafNames;   // the full names voucher entry writes into 科目名称
     int r = 0;
     auto put = [&](double code, int level, const QString& name, bool debit) {
         ++r;
@@ -163,19 +163,24 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
         c(r, 4) = CellValue::text(debit ? QStringLiteral("资产") : QStringLiteral("负债"));
         c(r, 5) = CellValue::text(debit ? QStringLiteral("借") : QStringLiteral("贷"));
         c(r, 22) = CellValue::number(1 + r % 30);
+        // the small-enterprise system's first-level accounts carry all three report lines
+        if (level == 1) c(r, 24) = c(r, 26) = c(r, 22);
     };
     for (int g = 0; g < groups; ++g) {
         const double top = 1001 + g;
         const bool debit = g % 2 == 0;
-        put(top, 1, QStringLiteral("科目%1").arg(qint64(top)), debit);
+        const QString topName = QStringLiteral("科目%1").arg(qint64(top));
+        put(top, 1, topName, debit);
         for (int a = 1; a <= 4; ++a) {
             const double second = top * 100 + a;
-            put(second, 2, QStringLiteral("明细%1").arg(qint64(second)), debit);
+            const QString secondName = QStringLiteral("明细%1").arg(qint64(second));
+            put(second, 2, secondName, debit);
             for (int b = 1; b <= 4; ++b) {
                 const double third = second * 100 + b;
-                put(third, 3, QStringLiteral("子目%1").arg(qint64(third)), debit);
+                const QString name = QStringLiteral("子目%1").arg(qint64(third));
+                put(third, 3, name, debit);
                 leaves.push_back(third);
-                leafDebit.push_back(debit);
+                leafNames.push_back(topName + QLatin1Char('-') + secondName + QLatin1Char('-') + name);
             }
         }
     }
@@ -199,7 +204,9 @@ sheet::Workbook* buildBigBook(sheet::Application& app, int accounts, int lines, 
             v(row, 1) = CellValue::number(date);
             v(row, 2) = CellValue::text(QStringLiteral("记-%1").arg(voucher));
             v(row, 3) = CellValue::text(summary);
-            v(row, 4) = CellValue::number(leaves[std::size_t(leaf(rng))]);
+            const std::size_t account = std::size_t(leaf(rng));
+            v(row, 4) = CellValue::number(leaves[account]);
+            v(row, 5) = CellValue::text(leafNames[account]);
             v(row, s == 0 ? 6 : 7) = CellValue::number(amount);
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A generated account-set workbook for timing the balance tables and statements.
 // Without a system: a three-level chart of about `accounts` accounts and `lines` voucher
-// lines (two-line vouchers, in date order, over the two years before `year`'s end).
+// lines (two-line vouchers, in date order, over the two years before `year`'s end, 科目名称
+// the account's full name), which passes the data check.
 // With a system (0, 10, 20, 30): that system's template with its preset chart and sub-accounts
 // up to `accounts` (a third under income and expense accounts), a balanced opening, about
 // `lines` lines of business vouchers over the twelve months of `year` (and of the year

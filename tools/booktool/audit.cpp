@@ -13,6 +13,7 @@
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
 #include "workbook/ledgers/counteraccounts.h"
+#include "tools/cli/outputs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ int auditPapersCommand(const QStringList& args) {
         return 1;
     }
     (void)wb;
-    o.papers->SaveAs(out);
+    cli::saveAs(*o.papers, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }
@@ -109,6 +110,7 @@ int generateAuditCommand(const QStringList& args) {
         return 1;
     }
     const QString templatePath = QDir(sys::templateFolder()).filePath(tpl::templateFileName(0));
+    cli::refuseHeldFile(args[2]);
     tpl::writeSampleWorkbook(data, templatePath, args[2]);
     QDate last;
     for (const tpl::SampleLine& l : data.lines) last = std::max(last, l.date);

@@ -8,6 +8,7 @@
 #include "workbook/check/frame.h"
 #include "workbook/check/runners.h"
 #include "workbook/check/ui/run.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -112,7 +113,7 @@ int checkCommand(const QStringList& args) {
             ui::tryStep([] { ui::MsgBox(check::oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
         }
         if (timing) std::fprintf(stderr, "检查：%lld ms\n", timer.restart());
-        wb->SaveAs(out);
+        cli::saveAs(*wb, out);
         if (timing) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
     });
     check::setMessageObserver({});

@@ -16,6 +16,7 @@
 #include "workbook/vouchers/entry.h"
 #include "workbook/vouchers/numbering.h"
 #include "workbook/vouchers/ui/entryshow.h"
+#include "tools/cli/outputs.h"
 
 #include <cstdio>
 
@@ -54,7 +55,7 @@ int readArgs(const QStringList& args, bool itemsAllowed, PeriodArgs* out) {
 }
 
 int saved(sheet::Workbook* wb, const QString& out, const QString& what) {
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("%s\n已保存：%s\n", qPrintable(what), qPrintable(out));
     return 0;
 }

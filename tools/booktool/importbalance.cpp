@@ -17,6 +17,7 @@
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -118,7 +119,7 @@ int importBalanceCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(r.message));
         return 1;
     }
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已导入 %d 个科目，科目代码结构 %s，会计制度 %d：%s\n", r.accounts, qPrintable(r.structure), r.accountingSystem,
                 qPrintable(out));
     return 0;
@@ -225,7 +226,7 @@ int exportLayoutCommand(const QStringList& given) {
                                                               : bookgen::writeExportLayout(*ws, report, *layout, dotted, zeros,
                                                                                            QStringLiteral("期间：%1年%2月-%1年%2月").arg(*year).arg(*month));
     ws->Activate();
-    target->SaveAs(out);
+    cli::saveAs(*target, out);
     std::printf(journal ? "已导出 %d 行凭证（%s）：%s\n" : "已导出 %d 个科目（%s）：%s\n", accounts, qPrintable(args[4].toUpper()), qPrintable(out));
     return 0;
 }

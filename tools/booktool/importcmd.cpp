@@ -11,6 +11,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -95,7 +96,7 @@ int runCommand(const QStringList& args) {
         chart = run.chart;
         lines = run.journalLinesWritten;
         if (!outcome.completed) return;
-        wb->SaveAs(args[2]);
+        cli::saveAs(*wb, args[2]);
         ui::MsgBox(outcome.message, ui::vbOKOnly | ui::vbSystemModal);
     });
     if (!done || !outcome.completed) {

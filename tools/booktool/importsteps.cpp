@@ -6,6 +6,7 @@
 #include "import/tidybalance.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/openbook.h"
+#include "tools/cli/outputs.h"
 
 #include <cstdio>
 #include <memory>
@@ -67,7 +68,7 @@ int stopped(const QString& message) {
 }
 
 void save(sheet::Workbook* wb, const QString& out) {
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
 }
 

@@ -11,6 +11,7 @@
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/auxledger.h"
 #include "sheetlayout/readers/cells.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ int itemLedgerCommand(const QStringList& args) {
         return 1;
     }
     const qint64 building = clock.restart();
-    wb->SaveAs(args[5]);
+    cli::saveAs(*wb, args[5]);
     std::fprintf(stderr, "打开 %lld ms，生成 %lld ms，保存 %lld ms\n", opening, building, clock.elapsed());
     std::printf("已保存：%s\n", qPrintable(args[5]));
     return 0;

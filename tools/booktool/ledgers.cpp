@@ -15,6 +15,7 @@
 #include "workbook/ledgers/counteraccounts.h"
 #include "workbook/ledgers/export.h"
 #include "sheetlayout/readers/cells.h"
+#include "tools/cli/outputs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -200,7 +201,7 @@ int ledgerCommand(const QStringList& given) {
         app::spreadsheetApplication().EnableEvents = true;
         wb->Sheets(ledgers::kDetailSheet)->RangeA1(QStringLiteral("I4")).Select();
     }
-    wb->SaveAs(args[6]);
+    cli::saveAs(*wb, args[6]);
     std::printf("已保存：%s\n", qPrintable(args[6]));
     return 0;
 }

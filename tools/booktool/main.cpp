@@ -50,6 +50,7 @@
 #include "workbook/statements/ui/reporttab.h"
 #include "workbook/vouchers/bands.h"
 #include "tools/cli/commandtable.h"
+#include "tools/cli/outputs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -117,7 +118,7 @@ int saveExport(sheet::Workbook* account, sheet::Workbook* book, const QString& m
         return 1;
     }
     std::printf("%s\n", qPrintable(message));
-    book->SaveAs(out);
+    cli::saveAs(*book, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }
@@ -190,7 +191,7 @@ int balanceCommand(const QStringList& a) {
         const QString front = a.size() == 6 ? a[5] : balances::kBalanceSheet;
         if (sheet::Worksheet* ws = wb->findSheet(front)) ws->Activate();
     }
-    wb->SaveAs(a[4]);
+    cli::saveAs(*wb, a[4]);
     std::printf("已保存：%s\n", qPrintable(a[4]));
     savedAndDone();
 }
@@ -250,7 +251,7 @@ int statementCommand(const QStringList& a) {
             std::fprintf(stderr, "现金流量项目没有设置，未写出 %s。\n", qPrintable(a[5]));
             return 1;
         }
-        wb->SaveAs(a[5]);
+        cli::saveAs(*wb, a[5]);
         std::printf("已保存：%s\n", qPrintable(a[5]));
         return 0;
     }
@@ -280,7 +281,7 @@ int statementCommand(const QStringList& a) {
                      qPrintable(a[5]));
         return 1;
     }
-    wb->SaveAs(a[5]);
+    cli::saveAs(*wb, a[5]);
     std::printf("已保存：%s\n", qPrintable(a[5]));
     savedAndDone();
 }
@@ -355,7 +356,7 @@ int generateCommand(const QStringList& a) {
     }
     sheet::Application app;
     sheet::Workbook* wb = bookgen::buildBigBook(app, accounts, lines, year, options);
-    wb->SaveAs(a[1]);
+    cli::saveAs(*wb, a[1]);
     std::printf("已生成：%s\n", qPrintable(a[1]));
     return 0;
 }
@@ -377,14 +378,14 @@ const cli::Command kCommands[] = {
     {"print-vouchers", Group::KeepBooks, "账套文件 首行 末行 输出文件(.pdf|.xlsx|.xlsm) [--style 1-7]", "凭证表中这些行的凭证打印预览，写成 PDF 或保存打印工作簿", printVouchers},
     {"print-now", Group::KeepBooks, "账套文件 首行 末行 输出文件.pdf [--style 1-7]", "一键打印这些行的凭证，打印到 PDF 文件", printNow},
     {"init", Group::KeepBooks, "账套文件 会计制度(0|10|20|30) 输出文件", "初始化为该会计制度的空白账套", booktool::setupCommand},
-    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]", "显示或写入选项窗口的设置（凭证字、单位、签字人等）", booktool::settingsCommand},
+    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]", "显示或写入单位名称和选项窗口的设置（凭证字、签字人等）", booktool::settingsCommand},
     {"protect", Group::KeepBooks, "账套文件 输出文件 (--period 年 月 | --row 行) [--password 四位数字]", "保护凭证表到某期或某行", booktool::setupCommand},
     {"unprotect", Group::KeepBooks, "账套文件 输出文件 [--password 四位数字]", "取消凭证表的保护", booktool::setupCommand},
     {"renumber", Group::KeepBooks, "账套文件 起始行 结束行 增加数 输出文件 [--no-folders]", "整理这些行的凭证号，附件扫描文件夹随之改名（--no-folders 不动）", booktool::setupCommand},
     {"report-lines", Group::KeepBooks, "账套文件 输出文件", "按会计制度设置科目的报表行次", booktool::setupCommand},
     {"mark-used", Group::KeepBooks, "账套文件 输出文件", "标记凭证中用过的科目", booktool::setupCommand},
     {"refresh-names", Group::KeepBooks, "账套文件 输出文件 [--rows 开始行 结束行]", "按科目设置表刷新凭证表的科目名称", booktool::setupCommand},
-    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存", booktool::checkCommand},
+    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存（发现问题时退出码 3）", booktool::checkCommand},
     {"slim", Group::KeepBooks, "账套文件 输出文件", "文件瘦身：删除本会计制度用不到的模板工作表", booktool::slimCommand},
     {"upgrade", Group::KeepBooks, "账套文件 输出文件 [--scheme 2]", "把账套升级到安装的模板，原文件不写", booktool::upgradeCommand},
     {"copy-older", Group::KeepBooks, "当前账套文件 旧账套文件 输出文件", "从旧账套工作簿复制数据到当前账套", booktool::copyOlderCommand},

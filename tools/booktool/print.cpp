@@ -11,6 +11,7 @@
 #include "sheetlayout/voucherprint.h"
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/ui/printrun.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ int printVouchersCommand(const QStringList& args) {
             std::printf("%d 页\n", pages);
             if (timing()) std::fprintf(stderr, "PDF：%lld ms\n", timer.elapsed());
         } else {
-            wb->SaveAs(r.out);
+            cli::saveAs(*wb, r.out);
         }
         const app::AppState& as = app::state();
         std::printf("凭证表第 %d 行至第 %d 行\n", as.link.g_selFirstRow, as.link.g_selLastRow);

@@ -6,6 +6,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ int replaceCodeCommand(const QStringList& args) {
         return 1;
     }
     std::printf("凭证行：3-%d\n替换：%d\n写入单元格：%d\n用时：%lld 毫秒\n", res.lastVoucherRow, res.replaced, res.cellsWritten, static_cast<long long>(ms));
-    if (!ui::runCommand([&] { wb->SaveAs(args[4]); })) return 1;
+    if (!ui::runCommand([&] { cli::saveAs(*wb, args[4]); })) return 1;
     std::printf("已保存：%s\n", qPrintable(args[4]));
     return 0;
 }

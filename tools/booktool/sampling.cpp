@@ -14,6 +14,7 @@
 #include "workbook/ledgers/counteraccounts.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/chart.h"
+#include "tools/cli/outputs.h"
 
 #include <cstdio>
 #include <optional>
@@ -117,7 +118,7 @@ int sampleVouchersCommand(const QStringList& given) {
     }
     if (sampled.end == audit::SampleEnd::NoLines) std::printf("明细账没有凭证行，未抽样。\n");
     else std::printf("贷方 %d 行，借方 %d 行，抽出 %d 行。\n", sampled.creditLines, sampled.debitLines, sampled.lines);
-    wb->SaveAs(args[4]);
+    cli::saveAs(*wb, args[4]);
     std::printf("已保存：%s\n", qPrintable(args[4]));
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "workbook/setup/ui/commands.h"
 #include "workbook/setup/usedmarks.h"
 #include "workbook/setup/voucherlock.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -44,7 +45,7 @@ int finish(sheet::Workbook* wb, bool done, const QString& out) {
         std::fprintf(stderr, "命令未完成，没有保存。\n");
         return 1;
     }
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/check/voucher.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -28,7 +29,7 @@ int slimCommand(const QStringList& args) {
         for (const QString& name : check::slimWorkbook(*wb, app::state().params.g_accountingSystem))
             std::printf("已删除：%s\n", qPrintable(name));
         xl.DisplayAlerts = true;
-        wb->SaveAs(out);
+        cli::saveAs(*wb, out);
         std::printf("已保存：%s\n", qPrintable(out));
     });
     return done ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "tools/booktool/openbook.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -86,7 +87,7 @@ int testBenchGetRowsCommand(const QStringList& args) {
         for (const QString& name : {QStringLiteral("15"), QStringLiteral("16")})
             if (!wb->findSheet(name)) wb->addSheet(name);
         notices = convert::getRowsTest(*wb, database);
-        wb->SaveAs(out);
+        cli::saveAs(*wb, out);
     });
     if (!ran) return 1;
     printLines(notices);

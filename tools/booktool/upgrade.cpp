@@ -1,6 +1,7 @@
 #include "tools/booktool/upgrade.h"
 
 #include "app/core/attach.h"
+#include "app/core/panelcommands.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/openbook.h"
@@ -8,6 +9,7 @@
 #include "workbook/setup/copyolder.h"
 #include "workbook/setup/settingsedit.h"
 #include "workbook/setup/upgrade.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ int usage() {
                          "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
                          "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
                          "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
-                         "    名称：word caption supervisor bookkeeper reviewer cashier maker taxpayer hide-brand paper\n");
+                         "    名称：unit word caption supervisor bookkeeper reviewer cashier maker taxpayer hide-brand paper\n");
     return 2;
 }
 
@@ -77,7 +79,7 @@ int copyOlderCommand(const QStringList& args) {
         }
         const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
         if (!r.completed) return 1;
-        current->SaveAs(QFileInfo(args[3]).absoluteFilePath());
+        cli::saveAs(*current, QFileInfo(args[3]).absoluteFilePath());
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());
         std::printf("已复制：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[3]));
         return 0;
@@ -94,7 +96,7 @@ int settingsCommand(const QStringList& args) {
         if (args.size() == 2) {
             namespace s = layout::settings;
             const std::pair<int, const char*> rows[] = {
-                {s::TaxpayerNumber, "纳税人识别号"}, {s::SignSupervisor, "财务主管"}, {s::SignBookkeeper, "记账"},
+                {s::UnitName, "单位名称"},          {s::TaxpayerNumber, "纳税人识别号"}, {s::SignSupervisor, "财务主管"}, {s::SignBookkeeper, "记账"},
                 {s::SignReviewer, "复核"},          {s::SignCashier, "出纳"},        {s::SignMaker, "制单"},
                 {s::HideBrandMark, "取消墨枢软件字样"}, {s::VoucherWord, "凭证字"}, {s::PaperStyle, "打印凭证纸选项"},
                 {s::CustomCaption, "软件标题"}};
@@ -109,12 +111,26 @@ int settingsCommand(const QStringList& args) {
                 std::fprintf(stderr, "设置应写作 名称=值：%s\n", qPrintable(args[i]));
                 return 2;
             }
-            if (!setup::applySetting(*wb, args[i].left(eq), args[i].mid(eq + 1), &problem)) {
+            const QString name = args[i].left(eq), value = args[i].mid(eq + 1);
+            if (name == QLatin1String("unit")) {
+                // as the panel's settings page saves it: the settings row and the reports' headers
+                app::panel::Signatories v = app::panel::readSignatories(*wb);
+                v.unitName = value;
+                app::panel::writeSignatories(*wb, v);
+                app::panel::writeUnitHeaders(*wb, value);
+                continue;
+            }
+            if (!setup::settingNames().contains(name)) {
+                std::fprintf(stderr, "未知的设置名称“%s”，可用：unit、%s\n", qPrintable(name),
+                             qPrintable(setup::settingNames().join(QStringLiteral("、"))));
+                return 1;
+            }
+            if (!setup::applySetting(*wb, name, value, &problem)) {
                 std::fprintf(stderr, "%s\n", qPrintable(problem));
                 return 1;
             }
         }
-        wb->SaveAs(QFileInfo(args.last()).absoluteFilePath());
+        cli::saveAs(*wb, QFileInfo(args.last()).absoluteFilePath());
         std::printf("已保存：%s\n", qPrintable(args.last()));
         return 0;
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "tools/booktool/openbook.h"
+#include "tools/cli/outputs.h"
 #include "sheetlayout/layout.h"
 #include "workbook/vouchers/voucherlist.h"
 
@@ -130,7 +131,7 @@ int vouchersCommand(const QStringList& args) {
         rows = {};              // the sheet holds the texts now
         // the kept lines stay to the end: the cells were handed their texts without a copy
         timer.restart();
-        wb->SaveAs(out);
+        cli::saveAs(*wb, out);
         if (timing()) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
         std::fprintf(stderr, "已保存：%s\n", qPrintable(out));
         return 0;
@@ -159,6 +160,10 @@ int voucherCommand(const QStringList& args) {
         const vouchers::ViewerContent v =
             vouchers::buildViewer(vouchers::readVoucherTable(*wb, vouchers::listColumns()), year, month, args[3]);
         if (timing()) std::fprintf(stderr, "凭证：%lld ms\n", timer.elapsed());
+        if (v.lines == 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(cli::missingVoucherText(year, month, args[3])));
+            return 1;
+        }
         std::printf("%s\n", qPrintable(v.dateLabel));
         for (const QStringList& r : v.rows) std::printf("%s\n", qPrintable(r.join(QLatin1Char('\t'))));
         if (!v.warning.isEmpty()) std::printf("%s\n", qPrintable(v.warning));

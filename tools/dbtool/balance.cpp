@@ -6,6 +6,7 @@
 #include "database/store/settings.h"
 #include "platform/sheet/model.h"
 #include "tools/booktool/answerer.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -57,7 +58,7 @@ int balanceCommand(const QStringList& args) {
     as.flags.g_statementRun = -1;
     sheet::Workbook* book = dbbooks::exportBalanceTableOfState(as);
     if (!book) return 1;
-    book->SaveAs(out);
+    cli::saveAs(*book, out);
     return 0;
 }
 

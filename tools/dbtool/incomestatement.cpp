@@ -16,6 +16,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 #include "tools/dbtool/statement.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -138,7 +139,7 @@ int incomeStatementCommand(const QStringList& args) {
     sheet::Workbook* wb = kind == QLatin1String("is-se") ? dbstatements::exportIncome(xl, *cells, heading, ui::facadeTalk())
                                                          : dbstatements::exportActivity(xl, *cells, heading, ui::facadeTalk());
     if (!wb) return 1;
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

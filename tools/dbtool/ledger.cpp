@@ -5,6 +5,7 @@
 #include "database/store/settings.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
+#include "tools/cli/outputs.h"
 
 #include <QRegularExpression>
 #include <cstdio>
@@ -109,7 +110,7 @@ int ledgerCommand(const QStringList& args) {
         writeSheet(ws, {QStringLiteral("科目名称： ") + l.account.title(), QStringLiteral("数量单位： ") + l.account.unit}, kHeaders2,
                    quantityGrid(l.rows), int(l.rows.size()), {7, 10, 14});
     }
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 #include "sheetlayout/voucherprint.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -61,7 +62,7 @@ int printVouchersCommand(const QStringList& args) {
         sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
         if (!sheet) return 1;
         if (suffix == QLatin1String("pdf")) std::printf("%d 页\n", sheetwindow::printSheetToPdf(sheet, out));
-        else book->SaveAs(out);
+        else cli::saveAs(*book, out);
         return 0;
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

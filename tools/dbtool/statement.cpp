@@ -16,6 +16,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
 #include "tools/dbtool/incomestatement.h"
+#include "tools/cli/outputs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -158,7 +159,7 @@ int statementCommand(const QStringList& args) {
                 app::spreadsheetApplication(), cashForm, *cells, dbwindow::periodText(dbwindow::PeriodText::C, year, month),
                 QStringLiteral("编制单位： ") + as.params.g_unitName, ui::facadeTalk());
             if (!wb) return 1;
-            wb->SaveAs(out);
+            cli::saveAs(*wb, out);
             std::printf("已保存：%s\n", qPrintable(out));
             return 0;
         }
@@ -192,7 +193,7 @@ int statementCommand(const QStringList& args) {
     sheet::Workbook* wb = form == dbstatements::SheetForm::SmallEnterprise ? dbstatementsui::exportSmallEnterprise(as, xl)
                                                                           : dbstatementsui::exportNonProfit(as, xl, cells, label);
     if (!wb) return 1;
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

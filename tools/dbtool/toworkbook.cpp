@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "tools/booktool/answerer.h"
+#include "tools/cli/outputs.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -26,6 +27,7 @@ int toWorkbookCommand(const QStringList& args) {
     convert::ToWorkbookOptions o;
     o.mdbPath = QFileInfo(args[1]).absoluteFilePath();
     o.saveAs = QFileInfo(args[2]).absoluteFilePath();
+    cli::refuseHeldFile(o.saveAs);
     // the template's work folder lies beside OUT, the only file written
     o.programFolder = QFileInfo(o.saveAs).absolutePath();
     o.talk = ui::facadeTalk();

@@ -3,6 +3,7 @@
 #include "common/accountingsystem.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/closing.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
 #include "database/vouchers/query.h"
@@ -10,6 +11,7 @@
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
 #include "platform/db/db.h"
+#include "tools/cli/outputs.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -121,6 +123,11 @@ int saveCommand(const QStringList& args) {
     if (!problem.isEmpty()) return fail(problem);
     store::AccountSetSettings settings;
     store::LoadAccountSetSettings(args[1], settings);
+    // a line that names only its account gets the chart's full name, as picking the account in
+    // the entry grid writes it: the viewer and the printed voucher show it
+    const QHash<QString, QString> names = accountFullNames(args[1]);
+    for (DraftRow& r : draft.rows)
+        if (r.cell(ecName).isEmpty() && !r.cell(ecCode).trimmed().isEmpty()) r.cell(ecName) = names.value(r.cell(ecCode).trimmed());
     const common::AccountingSystem system =
         common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
     if (replacing) {
@@ -178,7 +185,8 @@ int showVoucherCommand(const QStringList& args) {
     if (!voucherArgs(args, &key)) return usage();
     db::Connection conn(args[1], store::accountSetRequirements());
     const std::vector<StoredLine> lines = readVoucher(conn, key);
-    const vouchers::ViewerContent v = viewerContent(lines, key.year, key.month, lines.empty() ? 0 : vb::Day(lines.front().date));
+    if (lines.empty()) return fail(cli::missingVoucherText(key.year, key.month, key.voucherNo));
+    const vouchers::ViewerContent v = viewerContent(lines, key.year, key.month, vb::Day(lines.front().date));
     print(v.dateLabel);
     for (const QStringList& r : v.rows) print(r.join(QLatin1Char('\t')));
     if (!v.warning.isEmpty()) print(v.warning);

@@ -2,36 +2,47 @@
 // sheetview --shot OUT.png FILE... : opens them, waits a moment and saves a picture of each
 // window (OUT-1.png, OUT-2.png ...), then quits.
 // sheetview --pdf OUT.pdf FILE : prints the active sheet of FILE to a PDF and quits.
-// Before the files: --sheet NAME shows that sheet of each workbook; --end moves to the first
-// empty row below its data, where the next line would be typed.
+// --sheet NAME shows (or prints) that sheet of each workbook; --end moves to the first empty
+// row below its data, where the next line would be typed. Options go before or after the files.
+// With --shot or --pdf no one is there to answer: every message goes to stderr (a question is
+// answered Yes: a file another program holds opens read-only), and a file that is refused
+// makes the exit status 1.
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/translations.h"
 #include "platform/sheetwindow/workbookmanager.h"
+#include "tools/booktool/answerer.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     sheetwindow::installQtTranslations(&qapp);
-    QStringList args = qapp.arguments().mid(1);
+    const QStringList all = qapp.arguments().mid(1);
+    QStringList args;   // the files
     QString shot, pdf, sheetName;
     bool toEnd = false;
-    while (!args.isEmpty() && args[0].startsWith(QLatin1String("--"))) {
-        const QString opt = args.takeFirst();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& opt = all[i];
+        if (!opt.startsWith(QLatin1String("--"))) { args << opt; continue; }
         if (opt == QLatin1String("--end")) { toEnd = true; continue; }
-        if (args.isEmpty()) { std::fprintf(stderr, "%s needs a value\n", opt.toLocal8Bit().constData()); return 2; }
-        const QString value = args.takeFirst();
-        if (opt == QLatin1String("--shot")) shot = value;
-        else if (opt == QLatin1String("--pdf")) pdf = value;
-        else if (opt == QLatin1String("--sheet")) sheetName = value;
-        else { std::fprintf(stderr, "unknown option %s\n", opt.toLocal8Bit().constData()); return 2; }
+        if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
+            std::fprintf(stderr, "没有选项“%s”：可用 --shot、--pdf、--sheet、--end。\n", qPrintable(opt));
+            return 2;
+        }
+        if (++i == all.size()) { std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt)); return 2; }
+        (opt == QLatin1String("--shot") ? shot : opt == QLatin1String("--pdf") ? pdf : sheetName) = all[i];
     }
+    // nobody to answer a message box when the tool quits by itself
+    std::unique_ptr<booktool::ConsoleAnswerer> console;
+    if (!shot.isEmpty() || !pdf.isEmpty()) console = std::make_unique<booktool::ConsoleAnswerer>(ui::vbYes);
+    int status = 0;
     sheet::Application app;
     sheetwindow::WorkbookManager manager(&app);
     if (args.isEmpty()) app.Add();
@@ -39,7 +50,7 @@ int main(int argc, char** argv) {
         if (!pdf.isEmpty()) {
             try {
                 sheet::Workbook* wb = app.Open(f);
-                const int pages = sheetwindow::printSheetToPdf(wb->ActiveSheet(), pdf);
+                const int pages = sheetwindow::printSheetToPdf(sheetName.isEmpty() ? wb->ActiveSheet() : wb->Sheets(sheetName), pdf);
                 std::printf("%d pages\n", pages);
                 return 0;
             } catch (const sheet::SheetError& e) {
@@ -48,7 +59,12 @@ int main(int argc, char** argv) {
             }
         }
         sheet::Workbook* wb = manager.openFile(f);
-        if (!wb) continue;
+        if (!wb) {
+            // the message above may name only a part of the file
+            if (console) std::fprintf(stderr, "未打开“%s”。\n", qPrintable(f));
+            status = 1;
+            continue;
+        }
         try {
             sheet::Worksheet* ws = sheetName.isEmpty() ? wb->ActiveSheet() : wb->Sheets(sheetName);
             ws->Activate();
@@ -66,6 +82,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // nothing opened: no window to show or picture to take
+    if (!shot.isEmpty() && app.WorkbooksCount() == 0) return status;
     manager.sync();
     manager.start();
     if (!shot.isEmpty()) {
@@ -80,5 +98,6 @@ int main(int argc, char** argv) {
             qapp.quit();
         });
     }
-    return qapp.exec();
+    const int code = qapp.exec();
+    return status ? status : code;
 }

@@ -317,9 +317,10 @@ TEST(QueryTool, ShowAndDelete) {
     EXPECT_EQ(run({"delete-voucher", "2025", "1", "记-9"}, &out, &err), 1);
     EXPECT_TRUE(out.isEmpty());
     EXPECT_TRUE(err.contains(QStringLiteral("凭证 2025年1月 记-9 不存在，没有删除任何凭证行。"))) << err.toStdString();
-    // a voucher not there shows only the total row
-    ASSERT_EQ(run({"show-voucher", "2025", "1", "记-9"}, &out), 0);
-    EXPECT_TRUE(out.contains(QStringLiteral("\t0.00\t0.00")));
+    // a voucher not there is named, not shown as an empty one
+    EXPECT_EQ(run({"show-voucher", "2025", "1", "记-9"}, &out, &err), 1);
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("没有找到凭证：2025年1月 记-9。"))) << err.toStdString();
     struct Bad { QStringList args; };
     for (const Bad& b : {Bad{{"show-voucher", "2025", "13", "记-9"}}, Bad{{"delete-voucher", "2025", "1"}},
                          Bad{{"delete-voucher", "二零二五", "1", "记-1"}}, Bad{{"show-voucher", "2025", "1", ""}}})

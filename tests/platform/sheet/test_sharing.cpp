@@ -340,6 +340,47 @@ TEST_F(Sharing, LocksAndWorkFoldersOfDeadProcessesGoAtTheNextStart) {
     EXPECT_TRUE(QFileInfo::exists(file(kept[0] + QStringLiteral("/sub/模板.xlsm"))));
 }
 
+// The start the clean-up compares with is the start to the moment: leftovers of a dead process
+// written a tenth of a second before the program started go (each kind), one written after
+// its start stays.
+TEST_F(Sharing, LeftoversWrittenJustBeforeTheStartGoThoseWrittenAfterItStay) {
+    const pid_t dead = sheettest::deadPid();
+    ASSERT_GT(dead, 0);
+    const QString here = QSysInfo::machineHostName();
+    auto workFolder = [&](const QString& random) {
+        const QString name = QStringLiteral(".~work.%1.%2").arg(dead).arg(random);
+        EXPECT_TRUE(QDir(dir.path()).mkdir(name));
+        return name;
+    };
+    const QString held = book(QStringLiteral("甲.xlsx"), QStringLiteral("甲"));
+    writeLock(held, here, dead, 1);
+    const QString temporary = QStringLiteral(".~甲.xlsx.%1.abcdefghijkl.tmp").arg(dead);
+    QFile t(file(temporary));
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.close();
+    const QStringList gone{workFolder(QStringLiteral("abcdefghijkl")), QFileInfo(lockPathFor(held)).fileName(), temporary};
+    ::usleep(100000);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        char c = 0;
+        (void)!::read(go[0], &c, 1);
+        removeLeftoversBeside({file(QStringLiteral("甲.xlsx"))});
+        ::_exit(0);
+    }
+    ASSERT_GT(program, 0);
+    ::usleep(100000);
+    const QString since = workFolder(QStringLiteral("bcdefghijklm"));
+    (void)!::write(go[1], "x", 1);
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const QString& n : gone) EXPECT_FALSE(QFileInfo::exists(file(n))) << n.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file(since)));
+}
+
 // A command's work folder: hidden in its parent, gone with all it holds when the command ends.
 TEST_F(Sharing, AWorkFolderGoesWithWhatItHolds) {
     QString path;

@@ -1,0 +1,114 @@
+// sheetview as scripts run it: with --shot or --pdf it quits by itself, so a file it refuses
+// is told on stderr with exit status 1 (no message box waits for an answer), options count
+// after the files as well as before them, and --pdf prints the sheet --sheet names.
+
+#include "support/test_env.h"
+#include "tests/platform/sheet/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zt::test;
+
+namespace {
+
+QString sheetview() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("sheetview")); }
+QString sample() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx")); }
+
+// A run that does not end by itself is killed after this long: a refusal or a shot takes a
+// few seconds.
+constexpr int kQuitsWithinMs = 90000;
+
+struct ViewRun {
+    bool finished = false;
+    int code = -1;
+    QString text;   // stdout and stderr
+};
+
+// Starts every run at once and waits for each, so that runs that would hang cost one wait.
+std::vector<ViewRun> runAll(const std::vector<QStringList>& argLists) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : argLists) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(sheetview(), args);
+        processes.push_back(std::move(p));
+    }
+    std::vector<ViewRun> runs;
+    for (auto& p : processes) {
+        ViewRun r;
+        r.finished = p->waitForFinished(kQuitsWithinMs);
+        if (!r.finished) {
+            p->kill();
+            p->waitForFinished();
+        }
+        r.code = p->exitCode();
+        r.text = QString::fromUtf8(p->readAll());
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(Sheetview, RefusedFilesEndTheRunWithTheirMessage) {
+    ScratchDir dir;
+    const QString notZip = dir.file(QStringLiteral("不是压缩包.xlsx")), foreignZip = dir.file(QStringLiteral("别的压缩包.xlsx")),
+                  brokenSheet = dir.file(QStringLiteral("坏工作表.xlsx")), oldFormat = dir.file(QStringLiteral("旧格式.xls"));
+    {
+        QFile f(notZip);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("这不是工作簿");
+    }
+    sheettest::writeZip(foreignZip, {{QStringLiteral("readme.txt"), "hello"}});
+    sheettest::Parts broken = sheettest::basicWorkbook({"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"});
+    for (auto& [name, bytes] : broken)
+        if (name.startsWith(QLatin1String("xl/worksheets/"))) bytes.chop(bytes.size() / 2);
+    sheettest::writeZip(brokenSheet, broken);
+    {
+        QFile f(oldFormat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0'));
+    }
+    const QString shot = dir.file(QStringLiteral("shot.png"));
+    const QStringList refused{notZip, foreignZip, brokenSheet, oldFormat};
+    std::vector<QStringList> argLists;
+    for (const QString& f : refused) argLists.push_back({QStringLiteral("--shot"), shot, f});
+    // a refused file among good ones: the good one is shot, the status still says it
+    argLists.push_back({QStringLiteral("--shot"), shot, notZip, sample()});
+    const std::vector<ViewRun> runs = runAll(argLists);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const QString file = argLists[i][2];
+        SCOPED_TRACE(argLists[i].join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(runs[i].finished) << "still waiting after " << kQuitsWithinMs << " ms";
+        EXPECT_EQ(runs[i].code, 1) << runs[i].text.toStdString();
+        EXPECT_TRUE(runs[i].text.contains(QStringLiteral("未打开“%1”").arg(file))) << runs[i].text.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("shot-1.png"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("shot-2.png"))));
+}
+
+TEST(Sheetview, OptionsCountAfterTheFilesAndThePdfPrintsTheNamedSheet) {
+    ScratchDir dir;
+    const QString shot = dir.file(QStringLiteral("after.png"));
+    const std::vector<ViewRun> runs = runAll({
+        {sample(), QStringLiteral("--shot"), shot, QStringLiteral("--sheet"), QStringLiteral("科目设置表")},
+        {sample(), QStringLiteral("--pdf"), dir.file(QStringLiteral("chart.pdf")), QStringLiteral("--sheet"), QStringLiteral("科目设置表")},
+        {QStringLiteral("--pdf"), dir.file(QStringLiteral("vouchers.pdf")), QStringLiteral("--sheet"), QStringLiteral("凭证表"), sample()},
+    });
+    for (const ViewRun& r : runs) {
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.code, 0) << r.text.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("after-1.png"))));
+    static const QRegularExpression pages(QStringLiteral("(\\d+) pages"));
+    const QRegularExpressionMatch chart = pages.match(runs[1].text), vouchers = pages.match(runs[2].text);
+    ASSERT_TRUE(chart.hasMatch() && vouchers.hasMatch()) << runs[1].text.toStdString() << runs[2].text.toStdString();
+    // two sheets of different length: each printed, not the active sheet twice
+    EXPECT_NE(chart.captured(1), vouchers.captured(1));
+}

@@ -1,0 +1,147 @@
+// What the tools' exit statuses tell: a voucher the book does not hold is named and fails
+// rather than showing an empty voucher; a workbook someone has open for editing (its lock
+// beside it) is never written over, the refusal naming who holds it; the data check's own
+// status for findings is the README's, and the book `booktool generate` makes by default
+// passes that check.
+
+#include "platform/sheet/model.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace zt::test;
+
+namespace {
+
+QString builtFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Call {
+    const char* tool;
+    QStringList args;
+};
+
+} // namespace
+
+TEST(ToolStatus, AVoucherTheBookDoesNotHoldIsNamedAndFails) {
+    ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("示例.mdb"));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    const QString book = builtFile(QStringLiteral("templates/示例账套.xlsx"));
+    struct Case {
+        Call call;
+        int code;
+        QString text;   // printed
+    } cases[] = {
+        {{"booktool", {QStringLiteral("voucher"), book, QStringLiteral("2025-03"), QStringLiteral("999")}}, 1,
+         QStringLiteral("没有找到凭证：2025年3月 999。")},
+        {{"booktool", {QStringLiteral("voucher"), book, QStringLiteral("2024-01"), QStringLiteral("记-1")}}, 1,
+         QStringLiteral("没有找到凭证：2024年1月 记-1。")},
+        {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-999")}}, 1,
+         QStringLiteral("没有找到凭证：2025年3月 记-999。")},
+        // one the book holds
+        {{"booktool", {QStringLiteral("voucher"), book, QStringLiteral("2025-01"), QStringLiteral("记-1")}}, 0, QStringLiteral("合     计")},
+        {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("记-1")}}, 0,
+         QStringLiteral("合     计")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QString::fromUtf8(c.call.tool) + QLatin1Char(' ') + c.call.args.join(QLatin1Char(' '))).toStdString());
+        QString text;
+        EXPECT_EQ(runTool(QString::fromUtf8(c.call.tool), c.call.args, &text), c.code) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        if (c.code) {
+            EXPECT_FALSE(text.contains(QStringLiteral("合     计"))) << text.toStdString();
+        }
+    }
+}
+
+TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
+    ScratchDir dir;
+    const QString sample = builtFile(QStringLiteral("templates/示例账套.xlsx"));
+    const QString book = dir.file(QStringLiteral("账套.xlsx")), held = dir.file(QStringLiteral("打开中.xlsx")),
+                  heldMacro = dir.file(QStringLiteral("打开中.xlsm")), mdb = dir.file(QStringLiteral("示例.mdb"));
+    ASSERT_TRUE(QFile::copy(sample, book));
+    ASSERT_TRUE(QFile::copy(sample, held));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/pingzhengdayin.xlsm")), heldMacro));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    // this test program has both open as the user's window has them
+    sheet::Application user;
+    user.Open(held, sheet::OpenMode::Locked);
+    user.Open(heldMacro, sheet::OpenMode::Locked);
+    const QByteArray heldBefore = bytesOf(held), macroBefore = bytesOf(heldMacro);
+    const QString holder = QStringLiteral("进程 %1").arg(QCoreApplication::applicationPid());
+
+    const Call calls[] = {
+        {"booktool", {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), held}},
+        {"booktool", {QStringLiteral("balance"), held, QStringLiteral("2025"), QStringLiteral("3"), held}},
+        {"booktool", {QStringLiteral("statement"), book, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs3"), held}},
+        {"booktool", {QStringLiteral("export"), book, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("bs,is"), held}},
+        {"booktool", {QStringLiteral("ledger"), book, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"), held}},
+        {"booktool", {QStringLiteral("settings"), book, QStringLiteral("word=转"), held}},
+        {"booktool", {QStringLiteral("check"), book, held}},
+        {"booktool", {QStringLiteral("init"), book, QStringLiteral("0"), held}},
+        {"booktool", {QStringLiteral("generate"), held, QStringLiteral("42"), QStringLiteral("100")}},
+        {"dbtool", {QStringLiteral("balance"), mdb, QStringLiteral("2025"), QStringLiteral("3"), held}},
+        {"dbtool", {QStringLiteral("statement"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs-se"), held}},
+        {"dbtool", {QStringLiteral("ledger"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"), held}},
+        {"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("1"), heldMacro}},
+        {"dbtool", {QStringLiteral("to-workbook"), mdb, heldMacro}},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE((QString::fromUtf8(c.tool) + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        QString text;
+        EXPECT_EQ(runTool(QString::fromUtf8(c.tool), c.args, &text), 1) << text.toStdString();
+        for (const QString& part : {QStringLiteral("正由"), holder, QStringLiteral("没有写出")})
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("已保存"))) << text.toStdString();
+    }
+    EXPECT_EQ(bytesOf(held), heldBefore);
+    EXPECT_EQ(bytesOf(heldMacro), macroBefore);
+    // what is held is read all the same, into a file no one holds
+    QString text;
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), held, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("余额表.xlsx"))}, &text), 0)
+        << text.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("余额表.xlsx"))));
+}
+
+// The default generated book passes its own data check; with one voucher line's 科目名称
+// emptied the check marks it and exits with the status the README gives findings.
+TEST(ToolStatus, TheCheckPassesTheGeneratedBookAndItsFindingsStatusIsTheReadmes) {
+    ScratchDir dir;
+    const QString book = dir.file(QStringLiteral("generated.xlsx"));
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("generate"), book, QStringLiteral("42"), QStringLiteral("400")}, &text), 0)
+        << text.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("check"), book, dir.file(QStringLiteral("checked.xlsx"))}, &text), 0)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("为空白"))) << text.toStdString();
+
+    const QString faulty = dir.file(QStringLiteral("faulty.xlsx"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(book);
+        wb->Sheets(QStringLiteral("凭证表"))->RangeA1(QStringLiteral("E10")).ClearContents();
+        wb->SaveAs(faulty);
+    }
+    const int findings = runTool(QStringLiteral("booktool"), {QStringLiteral("check"), faulty, dir.file(QStringLiteral("marked.xlsx"))}, &text);
+    EXPECT_TRUE(text.contains(QStringLiteral("第 10行 E列【科目名称】为空白"))) << text.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("marked.xlsx"))));
+
+    QFile readme(QStringLiteral(ZT_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString tools = QString::fromUtf8(readme.readAll()).section(QStringLiteral("\n## Tools\n"), 1).section(QStringLiteral("\n## "), 0, 0);
+    const QRegularExpression status(QStringLiteral("`booktool check [^\\n]*exit status (\\d)"));
+    const QRegularExpressionMatch m = status.match(tools);
+    ASSERT_TRUE(m.hasMatch()) << "the README's line of booktool check gives no exit status for findings";
+    EXPECT_EQ(findings, m.captured(1).toInt());
+    EXPECT_NE(findings, 0);
+    EXPECT_NE(findings, 1);   // not a stop: the marks were written
+}
