@@ -2,6 +2,7 @@
 
 #include "platform/net/net.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -10,6 +11,8 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace service {
 namespace {
@@ -157,14 +160,52 @@ QStringList scanUnits(const QString& html) {
     return units;
 }
 
+namespace {
+
+struct Running {
+    std::mutex lock;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Running& running() {
+    static Running* r = new Running;   // outlives the statics a late scan could still reach
+    return *r;
+}
+
+} // namespace
+
+void PageScan::waitForAll() {
+    Running& r = running();
+    std::unique_lock<std::mutex> hold(r.lock);
+    r.ended.wait(hold, [&] { return r.count == 0; });
+}
+
 std::shared_ptr<PageScan> PageScan::start(QByteArray body, QByteArray contentType, QStringList excluded, ScanResult result) {
     auto scan = std::make_shared<PageScan>();
     scan->body_ = std::move(body);
     scan->contentType_ = std::move(contentType);
     scan->excluded_ = std::move(excluded);
     scan->result_ = std::move(result);
+    static const bool waitsAtQuit = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { PageScan::waitForAll(); });
+        return true;
+    }();
+    Q_UNUSED(waitsAtQuit);
+    {
+        Running& r = running();
+        const std::lock_guard<std::mutex> hold(r.lock);
+        ++r.count;
+    }
     // the pool's own reference keeps the scan alive after a stop has left it
-    QThreadPool::globalInstance()->start([scan] { scan->run(); });
+    QThreadPool::globalInstance()->start([scan] {
+        scan->run();
+        Running& r = running();
+        const std::lock_guard<std::mutex> hold(r.lock);
+        --r.count;
+        r.ended.notify_all();
+    });
     return scan;
 }
 

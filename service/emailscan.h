@@ -56,6 +56,10 @@ public:
     void stop() { stop_.store(true, std::memory_order_relaxed); }
     // The result, once done.
     ScanResult take() { return std::move(result_); }
+    // Waits for every scan still running, stopped ones too: the document a scan reads the
+    // page into takes fonts from the window system, which must outlive it (run at the
+    // program's quit and when the window goes).
+    static void waitForAll();
 
 private:
     void run();

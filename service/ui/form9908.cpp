@@ -40,6 +40,9 @@ void setTextColour(QWidget* w, qint64 vb) {
 
 } // namespace
 
+// A scan left running by a stop ends before the window and the fonts it reads with go.
+Form9908::~Form9908() { service::PageScan::waitForAll(); }
+
 Form9908::Form9908() : ui::Form(QStringLiteral("Form9908")) {
     setCaption(QStringLiteral("墨枢网页邮箱提取工具"));
     Text1 = makeBox(this, QStringLiteral("Text1"), 240, 240, 7080, 375);

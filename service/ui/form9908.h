@@ -20,6 +20,7 @@ class Form9908 : public ui::Form {
     Q_OBJECT
 public:
     Form9908();
+    ~Form9908() override;
     QLineEdit* Text1;
     QCheckBox* Check1;
     QLabel* Label1;
