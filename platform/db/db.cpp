@@ -598,17 +598,22 @@ QString headerFault(const QByteArray& head) {
 //
 // What a killed or crashed writer leaves is no damage: a log of no bytes or of its header only
 // (the header is one write within the file's first memory page, whole or not there); after
-// the frames the engine takes, the frames of a transaction that did not commit, then at most
-// one frame torn where the write stopped, and beyond it only frames of an earlier use of the
-// log (other salts: once the log is copied into the file the engine writes it again from its
-// start, over the old frames). A write stops at the end of a frame header (the engine writes
-// the header and the page apart) or at a memory page of the file (where the system stops the
-// write of a process it kills). Damage is anything else: a header that does not verify with a
-// whole frame after it, a frame of this use of the log after the first that does not verify
-// (the engine drops it with everything after it), a file that ends inside a frame at any other
-// place (cut), a page size other than the file's. A frame that does not verify with nothing of
-// this use after it is taken as torn: it can be the last frame of a log written again from its
-// start, and refusing a file that a kill left so would send the user to an older backup.
+// the frames the engine takes, the frames of a saving that did not commit, ended by at most one
+// frame torn where the write stopped, and beyond it only frames of an earlier use of the log
+// (other salts: once the log is copied into the file the engine writes it again from its start,
+// over the old frames) or, after two kills in a row, the uncommitted frames of the first
+// killed saving that the second wrote over only in part. A write stops at the end of a frame
+// header (the engine writes the header and the page apart) or at a memory page of the file
+// (where the system stops the write of a process it kills).
+//
+// Damage is what loses a saving that committed: a header that does not verify with a whole
+// frame after it; after the first frame that does not verify, a commit frame of this use of the
+// log that verifies from the frame before it (as stored, or as the pages stand); a file that
+// ends inside the frame after those the engine takes anywhere but where a kill stops a write
+// (cut); a page size other than the file's. A commit frame that does not verify with no saving
+// committed after it looks the same as a frame torn over an earlier use of the log and is taken
+// so: refusing a file that a kill left so would send the user to an older backup. Only damage
+// to the last saving's own last frame goes unseen.
 constexpr int kWalHeader = 32;
 constexpr int kFrameHeader = 24;
 constexpr quint32 kWalVersion = 3007000;
@@ -652,37 +657,53 @@ QString logFault(const QString& wal, int dbPage) {
         return size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString();
     const QByteArray salts = h.mid(16, 8);
     const qint64 memoryPage = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
-    WalChecksum running = header;
-    running.s1 = bigEndian32(h.constData() + 24);
-    running.s2 = bigEndian32(h.constData() + 28);
+    const bool big = (magic & 1) != 0;
+    auto verifies = [&](const QByteArray& frame, quint32 s1, quint32 s2, WalChecksum* out) {
+        WalChecksum sum{big, s1, s2};
+        sum.add(frame.constData(), 8);
+        sum.add(frame.constData() + kFrameHeader, page);
+        if (out) *out = sum;
+        return sum.s1 == bigEndian32(frame.constData() + 16) && sum.s2 == bigEndian32(frame.constData() + 20);
+    };
+    // the running checksum the engine computes; after the first frame it does not take, the same
+    // computed over every frame's page as it stands, and the frame before as stored
+    WalChecksum running{big, bigEndian32(h.constData() + 24), bigEndian32(h.constData() + 28)};
+    QByteArray previous;
     qint64 broken = -1;    // the first frame the engine does not take
-    QByteArray frame;
     for (qint64 i = 0;; ++i) {
         const qint64 at = kWalHeader + i * frameSize;
         if (at >= size) return QString();
-        frame = f.read(std::min(frameSize, size - at));
-        if (frame.size() < std::min(frameSize, size - at)) return QString();   // changed under us: looked at again
+        const qint64 want = std::min(frameSize, size - at);
+        const QByteArray frame = f.read(want);
+        if (frame.size() < want) return QString();   // changed under us: looked at again
         const bool ours = frame.size() >= 16 && frame.mid(8, 8) == salts;
         if (frame.size() < frameSize) {
-            // the file ends inside this frame
-            if (broken >= 0) return ours ? QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1) : QString();
-            if (frame.size() >= 16 && !ours) return QString();   // a frame of an earlier use of the log
-            if (frame.size() == kFrameHeader || size % memoryPage == 0) return QString();   // torn by a kill
+            // the file ends inside this frame: torn by a kill right after the frames the engine
+            // takes (or after the frames of a saving that never committed), or a frame of an
+            // earlier use of the log
+            if (broken >= 0 || (frame.size() >= 16 && !ours)) return QString();
+            if (frame.size() == kFrameHeader || size % memoryPage == 0) return QString();
             return QStringLiteral("在第 %1 帧中间被截断").arg(i + 1);
         }
         if (broken >= 0) {
-            if (ours) return QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1);
+            // a saving that committed after the damage: its commit frame verifies from the frame
+            // before it, as stored or as its page stands
+            const bool commits = ours && bigEndian32(frame.constData() + 4) != 0;
+            if (commits && (verifies(frame, bigEndian32(previous.constData() + 16), bigEndian32(previous.constData() + 20), nullptr) ||
+                            verifies(frame, running.s1, running.s2, nullptr)))
+                return QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1);
+            verifies(frame, running.s1, running.s2, &running);
+            previous = frame;
             continue;
         }
-        bool taken = ours && bigEndian32(frame.constData()) != 0;
-        if (taken) {
-            WalChecksum sum = running;
-            sum.add(frame.constData(), 8);
-            sum.add(frame.constData() + kFrameHeader, page);
-            taken = sum.s1 == bigEndian32(frame.constData() + 16) && sum.s2 == bigEndian32(frame.constData() + 20);
-            if (taken) running = sum;
+        WalChecksum sum{big};
+        const bool taken = ours && bigEndian32(frame.constData()) != 0 && verifies(frame, running.s1, running.s2, &sum);
+        if (!taken) {
+            broken = i;
+            verifies(frame, running.s1, running.s2, &sum);
         }
-        if (!taken) broken = i;
+        running = sum;
+        previous = frame;
     }
 }
 
@@ -804,6 +825,8 @@ struct Connection::Cache {
     bool pagesJudged = false;
     bool writeRefused = false;
     bool wrote = false;
+    // The log held frames when the connection opened the file.
+    bool logHeldFrames = false;
     // The file made ready for writes (startWriting), and while it is made so.
     bool writing = false;
     bool startingWrites = false;
@@ -1105,6 +1128,8 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     // a connection is used by one thread at a time: no lock around every call of a scan
     {
         const std::lock_guard<std::recursive_mutex> lock(indexLock());
+        const QString log = path + QStringLiteral("-wal");
+        cache_->logHeldFrames = QFileInfo::exists(log) && walHoldsFrames(log);
         open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
         // the first read opens the log index, writable
         try {
@@ -1554,6 +1579,9 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
 
 Connection::~Connection() {
     if (!db_) return;
+    // A connection that only read leaves a log that held saved frames as it found it: closing
+    // the file's last connection would copy the log into the file and delete it.
+    if (cache_->logHeldFrames && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);

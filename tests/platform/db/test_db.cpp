@@ -1238,6 +1238,34 @@ LoggedFile loggedFile(const QString& path, int savings, int restart = 0) {
     return out;
 }
 
+quint32 word32(const QByteArray& b, int at) {
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+}
+
+void putWord32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+}
+
+// Marks frame `k` of a log as committing nothing and gives it the checksum that follows from the
+// stored checksum of the frame before it, as the engine writes a frame of a saving not yet
+// committed (the log's words little-endian, as the engine on this machine writes them).
+void uncommit(QByteArray& wal, int k) {
+    const int at = 32 + k * kFrame;
+    putWord32(wal, at + 4, 0);
+    quint32 s1 = word32(wal, at - kFrame + 16), s2 = word32(wal, at - kFrame + 20);
+    auto word = [&](int i) { const quint32 b = word32(wal, i); return (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24); };
+    auto add = [&](int from, int n) {
+        for (int i = from; i < from + n; i += 8) {
+            s1 += word(i) + s2;
+            s2 += word(i + 4) + s1;
+        }
+    };
+    add(at, 8);
+    add(at + 24, 4096);
+    putWord32(wal, at + 16, s1);
+    putWord32(wal, at + 20, s2);
+}
+
 // Puts a file and its log in place, without an index, as a copy of the two files is.
 void place(const QString& path, const QByteArray& file, const QByteArray& wal) {
     QFile::remove(path + "-shm");
@@ -1309,6 +1337,11 @@ TEST_F(DbFixture, WhatAKilledWriterLeavesInTheLogOpens) {
     const LoggedFile logged = loggedFile(path, 5);
     const int last = logged.frames() - 1;
     const LoggedFile reused = loggedFile(path, 5, 1);
+    // the frames of the fifth saving, which starts where the fourth's commit frame ends
+    int fifth = last;
+    while (word32(logged.wal, 32 + (fifth - 1) * kFrame + 4) == 0) --fifth;
+    ASSERT_LT(fifth, last - 1);
+    ASSERT_EQ(word32(logged.wal, 0), 0x377f0682u) << "checksums of little-endian words";
     const qint64 lastPage = (32 + qint64(last) * kFrame + kFrame - 1) / 4096 * 4096;
     ASSERT_GT(lastPage, 32 + qint64(last) * kFrame + 24);
     const struct {
@@ -1336,6 +1369,16 @@ TEST_F(DbFixture, WhatAKilledWriterLeavesInTheLogOpens) {
              return w;
          }(),
          40},
+        // two kills in a row: a saving stopped before its commit, the next written over the start
+        // of its frames (here the first, left not verifying) and stopped after its own
+        {"frames of a saving not committed after one that does not verify", logged.file,
+         [&] {
+             QByteArray w = logged.wal;
+             uncommit(w, last);
+             w.replace(32 + fifth * kFrame + 1000, 16, QByteArray(16, 'X'));
+             return w;
+         }(),
+         32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1393,7 +1436,8 @@ TEST_F(DbFixture, AHeaderFieldBeyondTheEnginesSaysWhatIsWrong) {
 }
 
 // A connection that only reads leaves the file's bytes as they were: a rollback-journal file
-// stays one, and what the owner of the schema adds waits for the first write too.
+// stays one, what the owner of the schema adds waits for the first write too, and a log
+// holding savings (a killed writer's) is left as it was found rather than copied into the file.
 TEST_F(DbFixture, AConnectionThatOnlyReadsWritesNothing) {
     rawSql(path, "PRAGMA journal_mode=DELETE; INSERT INTO 样表 VALUES ('2025-01-02', 'A', '甲', 1, 2025);");
     const QByteArray before = readBytes(path);
@@ -1418,6 +1462,18 @@ TEST_F(DbFixture, AConnectionThatOnlyReadsWritesNothing) {
     EXPECT_EQ(readBytes(path).mid(18, 2), QByteArray("\x02\x02", 2));
     EXPECT_EQ(indexed(), 1);
     EXPECT_EQ(rowsOf(path), 2);
+
+    const LoggedFile logged = loggedFile(path, 2);
+    place(path, logged.file, logged.wal);
+    EXPECT_EQ(rowsOf(path), 16);
+    EXPECT_EQ(readBytes(path), logged.file);
+    EXPECT_EQ(readBytes(path + "-wal"), logged.wal);
+    {
+        Connection c(path);
+        addRow(c, "2025-01-03", "C", Variant("丙"), Variant(3), Variant(2025));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal")) << "a writer's close copies the log into the file";
+    EXPECT_EQ(rowsOf(path), 17);
 }
 
 // The child of the test below: a file whose page check runs beside a connection, a failure of
