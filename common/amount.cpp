@@ -11,6 +11,8 @@ AmountOverflow::AmountOverflow() : std::overflow_error("金额超出可计算的
 
 QString AmountOverflow::message() const { return QString::fromUtf8(what()); }
 
+QString voucherAmountRangeText() { return QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）"); }
+
 std::optional<Amount> Amount::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     // Round on the decimal form first: 100 * 2.675 is no tie in binary, 2.675 is one in 15 digits.

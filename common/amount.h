@@ -11,6 +11,16 @@
 
 namespace common {
 
+// The largest magnitude of the amount of a voucher line, in either format, and the one check
+// of it: below it the cents of an amount stay exact in the double a workbook cell or a
+// database column holds, and the sums of a book stay far inside an Amount. The readers of
+// either format, the voucher entry and the conversions refuse the same values.
+constexpr double kMaxVoucherAmount = 1e12;
+// Whether a voucher line may hold `value` (NaN and the infinities may not).
+constexpr bool voucherAmountFits(double value) { return value < kMaxVoucherAmount && value > -kMaxVoucherAmount; }
+// What a message says of a value beyond it.
+QString voucherAmountRangeText();
+
 // A sum or conversion beyond the amounts the system computes with.
 class AmountOverflow : public std::overflow_error {
 public:

@@ -1,6 +1,7 @@
 #include "convert/copier.h"
 
 #include "accounting/chart.h"
+#include "common/amount.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/sheet/address.h"
@@ -321,6 +322,10 @@ public:
         }
         numberTexts_.resize(std::size_t(width));
         sheet_ = sheetName;
+        // the amounts every reader of the database's lines takes within one limit
+        amounts_.assign(std::size_t(width), false);
+        if (table == store::kVoucherTable)
+            for (const int f : {store::vfDebit, store::vfCredit}) amounts_[std::size_t(f)] = true;
     }
 
     // Records from..to-1 of t, whose cells are in b.
@@ -362,6 +367,10 @@ public:
                             continue;
                         }
                     }
+                    if (amounts_[std::size_t(f)] && c.isNumber() && !common::voucherAmountFits(c.number())) {
+                        fault(common::voucherAmountRangeText());
+                        continue;
+                    }
                     if (numberText) numberTexts_[std::size_t(f)].insert(bits, c);
                     v = c;
                 } catch (const db::Error&) {
@@ -386,6 +395,7 @@ private:
     // numbers into text fields (account codes on every line) get their text once each
     std::vector<QHash<quint64, Variant>> numberTexts_;
     QString sheet_;
+    std::vector<bool> amounts_;
 };
 
 // The same voucher: year, month and 凭证号 alike.

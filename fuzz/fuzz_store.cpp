@@ -1,7 +1,8 @@
 // Fuzz target: the input is a damaged account-set database (with its -wal file and -shm index
 // when it holds them, see store.h). It is checked, opened and its settings loaded, each as the
 // program does; a file refused by the check must leave its folder exactly as it was, every
-// file's bytes included, and a file the check passed must open.
+// file's bytes included, but for the copy of a damaged log kept aside (its bytes those of the
+// log), and a file the check passed must open.
 #include "fuzz/roundtrip.h"
 #include "fuzz/store.h"
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include <sqlite3.h>
@@ -75,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // refused or stopped with its message: what counts is that nothing else happened
     }
     if (!problem.isEmpty()) {
-        const std::map<QString, QByteArray> after = folder(dir);
+        std::map<QString, QByteArray> after = folder(dir);
+        const auto log = before.find(QStringLiteral("账套.mdb-wal"));
+        for (auto it = after.begin(); it != after.end();) {
+            const bool keptLog = it->first.startsWith(QStringLiteral("账套.mdb-wal.damaged-")) && log != before.end() && it->second == log->second;
+            it = keptLog ? after.erase(it) : std::next(it);
+        }
         if (after != before) {
             std::fprintf(stderr, "\n==== store: a refused file's folder changed\n---- refusal: %s\n", problem.toUtf8().constData());
             for (const auto& [name, bytes] : after) {

@@ -66,8 +66,8 @@ void LoadSettingsRows(db::Connection& conn, AccountSetSettings& s) {
     }
 }
 
-void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today) {
-    db::Connection conn(mdbPath, accountSetRequirements());
+void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& s, const QDate& today, db::PageCheck pages) {
+    db::Connection conn(mdbPath, accountSetRequirements(), pages);
     LoadSettingsRows(conn, s);
 
     s.codeTables = buildCodeStructureTables(s.codeStructure);

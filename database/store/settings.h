@@ -5,16 +5,13 @@
 // another window is seen.
 
 #include "accounting/codestructure.h"
+#include "platform/db/db.h"
 
 #include <QDate>
 #include <QMap>
 #include <QString>
 #include <array>
 #include <functional>
-
-namespace db {
-class Connection;
-}
 
 namespace store {
 
@@ -56,9 +53,11 @@ qint16 settingNumber(const QString& text, int rowNumber);
 void LoadSettingsRows(db::Connection& connection, AccountSetSettings& settings);
 
 // Reads the settings rows (by 序号), the code structure and the voucher span of the file.
-// `today` stands in for the current date when 凭证表 holds fewer than two lines.
+// `today` stands in for the current date when 凭证表 holds fewer than two lines. `pages`: a
+// command waits for the check of the file's pages and stops on a damaged file; the database
+// window, which shows no figures when it opens, lets the check run beside it.
 void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& settings,
-                            const QDate& today = QDate::currentDate());
+                            const QDate& today = QDate::currentDate(), db::PageCheck pages = db::PageCheck::First);
 
 // The path of an account-set file chosen in the start window, after checking that it can be
 // opened as an account set (a Jet or foreign file is refused with a message; nothing is

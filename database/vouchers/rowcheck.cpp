@@ -101,10 +101,15 @@ bool blank(const QByteArray& utf8) {
 // A text read as a number, as a typed cell is (digits, one point, a sign); none for any other.
 std::optional<double> textNumber(const QByteArray& utf8) { return cellNumber(QString::fromUtf8(utf8)); }
 
-// Whole cents fit for an Amount, or none.
+// A whole number of yuan within the limit of a voucher amount, or none.
 std::optional<Amount> wholeAmount(qint64 n) {
-    if (n > Amount::kMaxCents / 100 || n < -Amount::kMaxCents / 100) return std::nullopt;
+    if (!common::voucherAmountFits(double(n))) return std::nullopt;
     return Amount::fromCents(n * 100);
+}
+
+// A number within the limit of a voucher amount, rounded to cents, or none.
+std::optional<Amount> voucherAmount(double d) {
+    return common::voucherAmountFits(d) ? Amount::fromDouble(d) : std::nullopt;
 }
 
 } // namespace
@@ -117,7 +122,7 @@ std::optional<Amount> RowCheck::amountSlow(store::VoucherField field, const Stor
         refuse(field, v, Reason::Range);
         return std::nullopt;
     case Kind::Real:
-        if (const std::optional<Amount> a = Amount::fromDouble(v.real)) return a;
+        if (const std::optional<Amount> a = voucherAmount(v.real)) return a;
         refuse(field, v, Reason::Range);
         return std::nullopt;
     case Kind::Text: break;
@@ -128,7 +133,7 @@ std::optional<Amount> RowCheck::amountSlow(store::VoucherField field, const Stor
         refuse(field, v, Reason::Amount);
         return std::nullopt;
     }
-    if (const std::optional<Amount> a = Amount::fromDouble(*d)) return a;
+    if (const std::optional<Amount> a = voucherAmount(*d)) return a;
     refuse(field, v, Reason::Range);
     return std::nullopt;
 }
@@ -226,7 +231,7 @@ QString RowCheck::stopMessage(const RowPlace& p) const {
     case Reason::Year: what = QStringLiteral("不是有效的年度（1 到 9999 的整数）"); break;
     case Reason::Month: what = QStringLiteral("不是有效的月份（1 到 12 的整数）"); break;
     case Reason::Amount: what = QStringLiteral("不是有效的金额"); break;
-    case Reason::Range: what = QStringLiteral("超出了可计算的范围（绝对值须小于 9 千万亿）"); break;
+    case Reason::Range: what = common::voucherAmountRangeText(); break;
     case Reason::Number: what = QStringLiteral("不是有效的数字"); break;
     case Reason::Whole: what = QStringLiteral("不是整数"); break;
     case Reason::Date: what = QStringLiteral("不是有效的日期"); break;

@@ -84,11 +84,12 @@ public:
         if (v.kind == StoredValue::Kind::Integer && v.integer >= 1 && v.integer <= 12) return int(v.integer);
         return refuse(store::vfMonth, v, Reason::Month), 0;
     }
-    // An amount column (本币借方 …): nothing or a blank text is none; a number is rounded to
-    // cents; a text must read as a number. A refusal gives none.
+    // An amount column (本币借方 …): nothing or a blank text is none; a number within the
+    // limit of a voucher amount is rounded to cents; a text must read as one. A refusal gives
+    // none.
     std::optional<common::Amount> amount(store::VoucherField field, const StoredValue& v) {
         if (v.kind == StoredValue::Kind::Null) return std::nullopt;
-        if (v.kind == StoredValue::Kind::Real)
+        if (v.kind == StoredValue::Kind::Real && common::voucherAmountFits(v.real))
             if (const std::optional<common::Amount> a = common::Amount::fromDouble(v.real)) return a;
         return amountSlow(field, v);
     }

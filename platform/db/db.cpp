@@ -1,6 +1,7 @@
 #include "platform/db/db.h"
 #include "platform/db/leftovers.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,6 +129,12 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
     if (quietFailures == 0) qCWarning(engineLog).noquote() << engineText(db, rc, context);
 }
 
+// The engine's text for a missing table or column.
+const QRegularExpression& missingObjectPattern() {
+    static const QRegularExpression re(QStringLiteral("^no such (table|column): (?:main\\.)?(.+)$"));
+    return re;
+}
+
 // Turns an engine failure into a Chinese message.
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& what = QString()) {
     const int primary = rc & 0xff;
@@ -145,12 +152,12 @@ void logEngineText(sqlite3* db, int rc, const QString& context) {
         throw Error(what.isEmpty() ? damaged : what + QStringLiteral("：") + damaged, primary, logged);
     }
     // A file that is SQLite but not an account set misses tables or columns: name them.
-    static const QRegularExpression missing(QStringLiteral("^no such (table|column): (?:main\\.)?(.+)$"));
-    const auto m = missing.match(detail);
-    if (primary == SQLITE_ERROR && m.hasMatch()) {
-        throw Error(m.captured(1) == QLatin1String("table")
-                        ? QStringLiteral("账套文件中缺少数据表“%1”，它可能不是本程序的账套文件。").arg(m.captured(2))
-                        : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
+    if (primary == SQLITE_ERROR) {
+        const auto m = missingObjectPattern().match(detail);
+        if (m.hasMatch())
+            throw Error(m.captured(1) == QLatin1String("table")
+                            ? QStringLiteral("账套文件中缺少数据表“%1”，它可能不是本程序的账套文件。").arg(m.captured(2))
+                            : QStringLiteral("账套文件的数据表中缺少列“%1”。").arg(m.captured(2)));
     }
     if (!what.isEmpty()) text = what + QStringLiteral("：") + text;
     throw Error(text, primary, logged);
@@ -554,6 +561,231 @@ bool copyDatabaseFile(const QString& from, const QString& to) {
     return out.flush();
 }
 
+quint32 bigEndian32(const char* p) {
+    return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3]));
+}
+
+// The page size a database header gives (1 stands for 65536), 0 when it gives none.
+int headerPageSize(const QByteArray& head) {
+    if (head.size() < 18) return 0;
+    const int v = quint8(head[16]) << 8 | quint8(head[17]);
+    const int size = v == 1 ? 65536 : v;
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+}
+
+// What is wrong with the fields of a database header that the engine reads before anything
+// else, empty when they are as it writes them. The engine itself takes a write version above 2
+// for a file it may only read, and a schema format above 4 for a failure without a name.
+QString headerFault(const QByteArray& head) {
+    if (head.size() < 100) return QStringLiteral("文件头不完整");
+    if (headerPageSize(head) == 0) return QStringLiteral("文件头中的页大小不是数据库的页大小");
+    // the engine takes 0 for 1; above 2 it reads as a version it does not know
+    if (const int v = quint8(head[18]); v > 2) return QStringLiteral("文件头中的写入版本号是 %1，应为 1 或 2").arg(v);
+    if (const int v = quint8(head[19]); v > 2) return QStringLiteral("文件头中的读取版本号是 %1，应为 1 或 2").arg(v);
+    if (head.mid(21, 3) != QByteArray("\x40\x20\x20", 3)) return QStringLiteral("文件头中的页内空间比例不是数据库写的值");
+    if (const quint32 v = bigEndian32(head.constData() + 44); v > 4)
+        return QStringLiteral("文件头中的数据库格式号是 %1，应为 1 到 4").arg(v);
+    return QString();
+}
+
+// ---- The log beside a file ----
+//
+// The engine reads a -wal file from its header on and takes its frames as long as each one's
+// salts and running checksum verify, up to the last frame that commits; a header that does not
+// verify makes it take nothing. What lies after goes when the next writer starts the log
+// afresh: saved vouchers lost without a word. So the log is verified here before the engine
+// ever opens the file, and a log that would lose what was saved into it is damage.
+//
+// What a killed or crashed writer leaves is no damage: a log of no bytes or of its header only
+// (the header is one write within the file's first memory page, whole or not there); after
+// the frames the engine takes, the frames of a saving that did not commit, ended by at most one
+// frame torn where the write stopped, and beyond it only frames of an earlier use of the log
+// (other salts: once the log is copied into the file the engine writes it again from its start,
+// over the old frames) or, after two kills in a row, the uncommitted frames of the first
+// killed saving that the second wrote over only in part. A write stops at the end of a frame
+// header (the engine writes the header and the page apart) or at a memory page of the file
+// (where the system stops the write of a process it kills).
+//
+// Damage is what loses a saving that committed: a header that does not verify with a whole
+// frame after it; after the first frame that does not verify, a commit frame of this use of the
+// log that verifies from the frame before it (as stored, or as the pages stand); a file that
+// ends inside the frame after those the engine takes anywhere but where a kill stops a write
+// (cut); a page size other than the file's. A commit frame that does not verify with no saving
+// committed after it looks the same as a frame torn over an earlier use of the log and is taken
+// so: refusing a file that a kill left so would send the user to an older backup. Only damage
+// to the last saving's own last frame goes unseen.
+constexpr int kWalHeader = 32;
+constexpr int kFrameHeader = 24;
+constexpr quint32 kWalVersion = 3007000;
+
+struct WalChecksum {
+    bool big;
+    quint32 s1 = 0, s2 = 0;
+    quint32 word(const char* p) const {
+        const quint32 b = bigEndian32(p);
+        return big ? b : (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24);
+    }
+    void add(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i + 8 <= n; i += 8) {
+            s1 += word(p + i) + s2;
+            s2 += word(p + i + 4) + s1;
+        }
+    }
+};
+
+// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown): what is
+// wrong with it, empty when the engine takes all that was saved into it.
+QString logFault(const QString& wal, int dbPage) {
+    QFile f(wal);
+    if (!f.open(QIODevice::ReadOnly)) return QString();   // the engine says what is wrong
+    const qint64 size = f.size();
+    const QByteArray h = f.read(kWalHeader);
+    if (h.size() < kWalHeader) return QString();
+    const quint32 magic = bigEndian32(h.constData());
+    const quint32 page = bigEndian32(h.constData() + 8);
+    WalChecksum header{(magic & 1) != 0};
+    header.add(h.constData(), 24);
+    const bool pageOk = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
+    const bool whole = (magic & 0xFFFFFFFEu) == 0x377f0682u && bigEndian32(h.constData() + 4) == kWalVersion && pageOk &&
+                       header.s1 == bigEndian32(h.constData() + 24) && header.s2 == bigEndian32(h.constData() + 28);
+    if (!whole) {
+        const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
+        return dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString();
+    }
+    const qint64 frameSize = kFrameHeader + qint64(page);
+    if (dbPage > 0 && int(page) != dbPage)
+        return size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString();
+    const QByteArray salts = h.mid(16, 8);
+    const qint64 memoryPage = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
+    const bool big = (magic & 1) != 0;
+    auto verifies = [&](const QByteArray& frame, quint32 s1, quint32 s2, WalChecksum* out) {
+        WalChecksum sum{big, s1, s2};
+        sum.add(frame.constData(), 8);
+        sum.add(frame.constData() + kFrameHeader, page);
+        if (out) *out = sum;
+        return sum.s1 == bigEndian32(frame.constData() + 16) && sum.s2 == bigEndian32(frame.constData() + 20);
+    };
+    // the running checksum the engine computes; after the first frame it does not take, the same
+    // computed over every frame's page as it stands, and the frame before as stored
+    WalChecksum running{big, bigEndian32(h.constData() + 24), bigEndian32(h.constData() + 28)};
+    QByteArray previous;
+    qint64 broken = -1;    // the first frame the engine does not take
+    for (qint64 i = 0;; ++i) {
+        const qint64 at = kWalHeader + i * frameSize;
+        if (at >= size) return QString();
+        const qint64 want = std::min(frameSize, size - at);
+        const QByteArray frame = f.read(want);
+        if (frame.size() < want) return QString();   // changed under us: looked at again
+        const bool ours = frame.size() >= 16 && frame.mid(8, 8) == salts;
+        if (frame.size() < frameSize) {
+            // the file ends inside this frame: torn by a kill right after the frames the engine
+            // takes (or after the frames of a saving that never committed), or a frame of an
+            // earlier use of the log
+            if (broken >= 0 || (frame.size() >= 16 && !ours)) return QString();
+            if (frame.size() == kFrameHeader || size % memoryPage == 0) return QString();
+            return QStringLiteral("在第 %1 帧中间被截断").arg(i + 1);
+        }
+        if (broken >= 0) {
+            // a saving that committed after the damage: its commit frame verifies from the frame
+            // before it, as stored or as its page stands
+            const bool commits = ours && bigEndian32(frame.constData() + 4) != 0;
+            if (commits && (verifies(frame, bigEndian32(previous.constData() + 16), bigEndian32(previous.constData() + 20), nullptr) ||
+                            verifies(frame, running.s1, running.s2, nullptr)))
+                return QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1);
+            verifies(frame, running.s1, running.s2, &running);
+            previous = frame;
+            continue;
+        }
+        WalChecksum sum{big};
+        const bool taken = ours && bigEndian32(frame.constData()) != 0 && verifies(frame, running.s1, running.s2, &sum);
+        if (!taken) {
+            broken = i;
+            verifies(frame, running.s1, running.s2, &sum);
+        }
+        running = sum;
+        previous = frame;
+    }
+}
+
+struct LogStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    qint64 changedNs = 0;
+    bool operator==(const LogStamp&) const = default;
+};
+
+LogStamp logStamp(const QString& wal) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(wal).constData(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino, st.st_size,
+            (qint64(st.st_mtim.tv_sec) + qint64(st.st_ctim.tv_sec)) * 1'000'000'000 + st.st_mtim.tv_nsec + st.st_ctim.tv_nsec};
+}
+
+// What is wrong with the log beside the database file `path`, empty when it is whole or there
+// is none. Another program writing the log over an earlier use of it can make one moment look
+// damaged: damage is what looks the same on two looks a moment apart, the log unchanged.
+QString logDamage(const QString& path) {
+    const QString wal = path + QStringLiteral("-wal");
+    if (!QFileInfo(wal).isFile()) return QString();
+    const int dbPage = headerPageSize(fileHead(path, 100));
+    QString fault;
+    for (int attempt = 0; attempt <= kOpenAttempts; ++attempt) {
+        const LogStamp before = logStamp(wal);
+        fault = logFault(wal, dbPage);
+        if (fault.isEmpty()) return fault;
+        QThread::msleep(30);
+        if (logStamp(wal) == before && logFault(wal, dbPage) == fault && logStamp(wal) == before) return fault;
+    }
+    return fault;
+}
+
+// The refusal of a file whose log is damaged; `keptAs` names the copy kept aside, if one was.
+QString logRefusal(const QString& path, const QString& fault, const QString& keptAs) {
+    const QString label = fileLabel(path);
+    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），其中保存的内容读不出来，本程序不打开这个账套。")
+                       .arg(label, fault);
+    if (keptAs.isEmpty()) return text + QStringLiteral("请用备份的账套文件恢复。");
+    return text + QStringLiteral("日志文件已另存为“%1”。请用备份的账套文件恢复，恢复时删除日志文件“%2-wal”。").arg(keptAs, label);
+}
+
+// Keeps a copy of a damaged log beside its file, once for each content: whatever opens the file
+// next (another program, an older version), the engine starting the log afresh, what the user
+// saved stays on disk. The name of the copy, empty when none could be made.
+QString keepLogAside(const QString& path) {
+    const QString wal = path + QStringLiteral("-wal");
+    const QFileInfo info(wal);
+    const QDir folder = info.dir();
+    QFile in(wal);
+    if (!in.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray bytes = in.readAll();
+    const QString prefix = info.fileName() + QStringLiteral(".damaged-");
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        QFile kept(folder.filePath(name));
+        if (kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes) return name;
+    }
+    // written whole under a hidden name first: a kill leaves no half copy under the final name
+    const QString temporary = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(prefix).arg(::getpid()));
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush() ||
+        ::fsync(out.handle()) != 0) {
+        out.remove();
+        return QString();
+    }
+    out.close();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString name = prefix + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(folder.filePath(name)).constData()) == 0) {
+            QFile::remove(temporary);
+            return name;
+        }
+        if (errno != EEXIST) break;
+    }
+    QFile::remove(temporary);
+    return QString();
+}
+
 } // namespace
 
 FileKind fileKind(const QString& path) {
@@ -572,7 +804,10 @@ FileKind fileKind(const QString& path) {
 
 QString checkDatabaseFile(const QString& path) {
     switch (fileKind(path)) {
-    case FileKind::SQLite: return QString();
+    case FileKind::SQLite:
+        if (const QString fault = headerFault(fileHead(path, 100)); !fault.isEmpty())
+            return QStringLiteral("账套文件“%1”已损坏（%2），本程序不能打开它。请用备份的账套文件恢复。").arg(fileLabel(path), fault);
+        return QString();
     case FileKind::Missing: return QStringLiteral("账套文件“%1”不存在。").arg(fileLabel(path));
     case FileKind::Jet:
         return QStringLiteral("文件“%1”是 Access（Jet）格式的数据库，本程序不能打开这种格式。请使用本程序新建或转换得到的数据库账套文件。")
@@ -585,11 +820,17 @@ QString checkDatabaseFile(const QString& path) {
 // ---- Connection ---------------------------------------------------------------------------
 
 struct Connection::Cache {
-    // The page check's verdict, asked at the first write (onAuthorize); whether a write went
-    // through.
+    // The page check's verdict, asked before the file opens or at the first write
+    // (judgePages); whether a write went through.
     bool pagesJudged = false;
     bool writeRefused = false;
     bool wrote = false;
+    // The log held frames when the connection opened the file.
+    bool logHeldFrames = false;
+    // The file made ready for writes (startWriting), and while it is made so.
+    bool writing = false;
+    bool startingWrites = false;
+    std::function<void(Connection&)> prepare;
     // The private copy a read-only check reads instead of the file (see the constructor).
     std::unique_ptr<QTemporaryDir> copy;
     QHash<QString, std::vector<ColumnDef>> columns;
@@ -712,21 +953,23 @@ std::recursive_mutex& indexLock() {
 }
 
 // What the engine's own check of every page and index (its quick check) made of a file.
-struct PageCheck {
+struct Verdict {
     enum State { Whole, Damaged, Unchecked } state = Unchecked;
     QString reason;         // names the file; empty when whole
     QString damage;         // what was found, for the refusal of a write
 };
 
-PageCheck checkFilePages(const QString& path, const std::atomic<bool>* stop) {
+// `besideWriters`: connections of this process may write the file, whose log index the check
+// shares; else the check changes nothing beside the file (a file that may only be read), and
+// holds indexLock() while it lasts.
+Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true) {
     const QString problem = checkDatabaseFile(path);
-    if (!problem.isEmpty()) return {PageCheck::Unchecked, problem, {}};
+    if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
+    if (const QString fault = logDamage(path); !fault.isEmpty()) return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
     try {
-        std::unique_ptr<Connection> probe;
-        {
-            const std::lock_guard<std::recursive_mutex> lock(indexLock());
-            probe = Connection::openReadOnly(path, true);
-        }
+        std::unique_lock<std::recursive_mutex> lock(indexLock());
+        std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
+        if (besideWriters) lock.unlock();
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
@@ -736,17 +979,17 @@ PageCheck checkFilePages(const QString& path, const std::atomic<bool>* stop) {
             st.require(QString());
             while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
         }
-        if (findings == QStringList{QStringLiteral("ok")}) return {PageCheck::Whole, {}, {}};
+        if (findings == QStringList{QStringLiteral("ok")}) return {Verdict::Whole, {}, {}};
         for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
         const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
                                   .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
-        return {PageCheck::Damaged,
+        return {Verdict::Damaged,
                 QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
     } catch (const Error& e) {
         const int primary = e.engineCode() & 0xff;
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-            return {PageCheck::Damaged, e.message(), QStringLiteral("有读不出的数据页")};
-        return {PageCheck::Unchecked, e.message(), {}};
+            return {Verdict::Damaged, e.message(), QStringLiteral("有读不出的数据页")};
+        return {Verdict::Unchecked, e.message(), {}};
     }
 }
 
@@ -780,6 +1023,15 @@ public:
         static PageVerdicts verdicts;
         return verdicts;
     }
+    PageVerdicts() {
+        // A check still under way as the program ends fails through what these hold: made
+        // first, they are destroyed after the verdicts have waited for it.
+        openFilesMutex();
+        openFiles();
+        indexLock();
+        missingObjectPattern();
+        engineLog();
+    }
     ~PageVerdicts() {
         // a check still under way at the program's end is given up, not waited for
         stop_ = true;
@@ -788,7 +1040,8 @@ public:
             if (e.result.valid() && e.result.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) e.result.wait();
     }
 
-    void start(const QString& path) {
+    // `besideWriters` as for checkFilePages().
+    void start(const QString& path, bool besideWriters) {
         // with one processor the check waits for the first write, on the writer's thread
         if (std::thread::hardware_concurrency() < 2) return;
         FileStamp now;
@@ -797,26 +1050,26 @@ public:
         Entry& e = entries_[now.key()];
         if (e.result.valid() && e.stamp == now) return;
         e.stamp = now;
-        e.result = std::async(std::launch::async, [this, path] { return checkFilePages(path, &stop_); }).share();
+        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
     }
 
     // The verdict on the file as it is now: waits for a check under way, checks a file not yet
     // checked or changed since. A check that could not be made is made again next time.
-    PageCheck verdict(const QString& path) {
+    Verdict verdict(const QString& path, bool besideWriters) {
         FileStamp now;
         if (!stampOf(path, &now)) return {};
-        std::shared_future<PageCheck> result;
+        std::shared_future<Verdict> result;
         {
             const std::lock_guard<std::mutex> lock(m_);
             Entry& e = entries_[now.key()];
             if (!e.result.valid() || !(e.stamp == now)) {
                 e.stamp = now;
-                e.result = std::async(std::launch::deferred, [this, path] { return checkFilePages(path, &stop_); }).share();
+                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
             }
             result = e.result;
         }
-        const PageCheck found = result.get();
-        if (found.state == PageCheck::Unchecked) {
+        const Verdict found = result.get();
+        if (found.state == Verdict::Unchecked) {
             const std::lock_guard<std::mutex> lock(m_);
             const auto it = entries_.find(now.key());
             if (it != entries_.end() && it->second.stamp == now) entries_.erase(it);
@@ -832,14 +1085,14 @@ public:
         const auto it = entries_.find(now.key());
         if (it == entries_.end() || !it->second.result.valid()) return;
         const auto& result = it->second.result;
-        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready && result.get().state == PageCheck::Whole)
+        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready && result.get().state == Verdict::Whole)
             it->second.stamp = now;
     }
 
 private:
     struct Entry {
         FileStamp stamp;
-        std::shared_future<PageCheck> result;
+        std::shared_future<Verdict> result;
     };
     std::mutex m_;
     std::map<std::pair<dev_t, ino_t>, Entry> entries_;
@@ -848,14 +1101,25 @@ private:
 
 } // namespace
 
-Connection::Connection(const QString& path, const Requirements& required)
+Connection::Connection(const QString& path, const Requirements& required, db::PageCheck pages)
     : path_(path), cache_(std::make_unique<Cache>()) {
-    const QString problem = check(path, required);
-    if (!problem.isEmpty()) throw Error(problem);
+    if (const QString problem = checkDatabaseFile(path); !problem.isEmpty()) throw Error(problem);
     // A file that may not be written where it lies is still read: without the log or index the
     // engine would create beside it, and a write says why it cannot be done.
     const QString readOnly = readOnlyReason(path);
-    if (!readOnly.isEmpty()) {
+    // a damaged log is kept aside before anything could open the file for writing
+    if (const QString fault = logDamage(path); !fault.isEmpty())
+        throw Error(logRefusal(path, fault, readOnly.isEmpty() ? keepLogAside(path) : QString()));
+    const QString problem = check(path, required);
+    if (!problem.isEmpty()) throw Error(problem);
+    const bool writable = readOnly.isEmpty();
+    PageVerdicts::instance().start(path, writable);
+    if (pages == db::PageCheck::First) {
+        const Verdict found = PageVerdicts::instance().verdict(path, writable);
+        if (found.state == Verdict::Damaged) throw Error(found.reason);
+        cache_->pagesJudged = found.state == Verdict::Whole;
+    }
+    if (!writable) {
         readOnly_ = true;
         openForReading(0);
         registerOpenFile(db_, {fileLabel(path), readOnly, QString()});
@@ -864,6 +1128,8 @@ Connection::Connection(const QString& path, const Requirements& required)
     // a connection is used by one thread at a time: no lock around every call of a scan
     {
         const std::lock_guard<std::recursive_mutex> lock(indexLock());
+        const QString log = path + QStringLiteral("-wal");
+        cache_->logHeldFrames = QFileInfo::exists(log) && walHoldsFrames(log);
         open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
         // the first read opens the log index, writable
         try {
@@ -877,22 +1143,13 @@ Connection::Connection(const QString& path, const Requirements& required)
     }
     // every write of every caller passes the verdict of the page check
     sqlite3_set_authorizer(db_, &Connection::onAuthorize, this);
-    PageVerdicts::instance().start(path);
-    if (required.prepare && sqlite3_db_readonly(db_, "main") == 0) {
-        try {
-            required.prepare(*this);
-        } catch (...) {
-            forgetOpenFile(db_);
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw;
-        }
-    }
+    cache_->prepare = required.prepare;
 }
 
 QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
+    if (const QString fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
     // Another program opening or closing a WAL file makes its -wal and -shm files come and go
     // under the probe, which then cannot open or read them: it looks again a few times. A
     // failure it looks past is none; only the last one is logged.
@@ -936,19 +1193,40 @@ int Connection::onAuthorize(void* self, int action, const char*, const char*, co
         return SQLITE_OK;
     }
     Connection& c = *static_cast<Connection*>(self);
-    Cache& cache = *c.cache_;
-    if (!cache.pagesJudged) {
-        const PageCheck found = PageVerdicts::instance().verdict(c.path_);
-        cache.pagesJudged = true;
-        if (found.state == PageCheck::Damaged) {
-            cache.writeRefused = true;
-            refuseWrites(c.db_, QStringLiteral("账套文件“%1”已损坏（%2），为免损坏扩大，本程序不再向它写入，这次的改动没有保存。请用备份的账套文件恢复。")
-                                    .arg(fileLabel(c.path_), found.damage));
-        }
-    }
-    if (cache.writeRefused) return SQLITE_DENY;
-    cache.wrote = true;
+    c.judgePages();
+    if (c.cache_->writeRefused) return SQLITE_DENY;
+    c.cache_->wrote = true;
     return SQLITE_OK;
+}
+
+void Connection::judgePages() {
+    Cache& cache = *cache_;
+    if (cache.pagesJudged) return;
+    const Verdict found = PageVerdicts::instance().verdict(path_, !readOnly_);
+    cache.pagesJudged = true;
+    if (found.state != Verdict::Damaged) return;
+    cache.writeRefused = true;
+    refuseWrites(db_, QStringLiteral("账套文件“%1”已损坏（%2），为免损坏扩大，本程序不再向它写入，这次的改动没有保存。请用备份的账套文件恢复。")
+                          .arg(fileLabel(path_), found.damage));
+}
+
+void Connection::startWriting() {
+    Cache& cache = *cache_;
+    if (readOnly_ || building_ || cache.writing || cache.startingWrites) return;
+    cache.startingWrites = true;
+    const struct Done {
+        Cache& cache;
+        ~Done() { cache.startingWrites = false; }
+    } done{cache};
+    judgePages();
+    if (cache.writeRefused) throw Error(openFileOf(db_).writeRefusal, SQLITE_AUTH);
+    // The journal mode is a property of the file; only switch when it is not WAL yet, so that
+    // a reader never needs a write lock.
+    const Variant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode.isString() || mode.string().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (cache.prepare && sqlite3_db_readonly(db_, "main") == 0) cache.prepare(*this);
+    cache.writing = true;
 }
 
 Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool besideWriters)
@@ -1301,6 +1579,9 @@ std::unique_ptr<Connection> Connection::create(const QString& path) {
 
 Connection::~Connection() {
     if (!db_) return;
+    // A connection that only read leaves a log that held saved frames as it found it: closing
+    // the file's last connection would copy the log into the file and delete it.
+    if (cache_->logHeldFrames && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);
@@ -1316,14 +1597,10 @@ void Connection::configure() {
         scalar(QStringLiteral("PRAGMA journal_mode=MEMORY"));
         execute(QStringLiteral("PRAGMA synchronous=OFF"));
         execute(QStringLiteral("PRAGMA cache_size=-65536"));
-    } else {
-        // The journal mode is a property of the file; only switch when it is not WAL yet, so
-        // that a reader never needs a write lock.
-        const Variant mode = scalar(QStringLiteral("PRAGMA journal_mode"));
-        if (!mode.isString() || mode.string().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
-    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // a setting of the connection, not of the file (the journal mode waits for the first write)
+    const int rc = sqlite3_exec(db_, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(db_, rc);
     registerJetFunctions(db_);
 }
 
@@ -1335,6 +1612,7 @@ void Connection::finishBuild() {
 int Connection::execute(const QString& sql, const Params& params) {
     Stmt st(db_, sql);
     st.require(QString());
+    if (!sqlite3_stmt_readonly(st.get()) && !inTransaction()) startWriting();
     st.bind(params);
     while (st.step() == SQLITE_ROW) {
     }
@@ -1344,6 +1622,7 @@ int Connection::execute(const QString& sql, const Params& params) {
 Variant Connection::scalar(const QString& sql, const Params& params) {
     Stmt st(db_, sql);
     st.require(QString());
+    if (!sqlite3_stmt_readonly(st.get()) && !inTransaction()) startWriting();
     st.bind(params);
     if (st.step() != SQLITE_ROW || sqlite3_column_count(st.get()) == 0) return Variant::null();
     Variant v = readValue(st.get(), 0, nullptr);
@@ -1405,6 +1684,7 @@ Transaction::Transaction(Connection& connection) : connection_(connection) {
         connection_.execute(QStringLiteral("SAVEPOINT zt_%1").arg(connection_.cache_->savepoints));
         nested_ = connection_.cache_->savepoints;
     } else {
+        connection_.startWriting();
         connection_.execute(QStringLiteral("BEGIN IMMEDIATE"));
     }
     open_ = true;
@@ -1802,6 +2082,7 @@ struct Appender::Impl {
 
 Appender::Appender(Connection& connection, const QString& table) : table_(table), columns_(connection.tableColumns(table)) {
     if (columns_.empty()) throw Error(QStringLiteral("数据库中没有表“%1”。").arg(table));
+    connection.startWriting();
     QStringList names;
     for (const ColumnDef& c : columns_) names << quoteIdentifier(c.name);
     const QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(QLatin1Char(',')) +

@@ -78,6 +78,18 @@ QString checkDatabaseFile(const QString& path);
 // ---- Connection ---------------------------------------------------------------------------
 class Connection;
 
+// When a connection has the verdict of the engine's check of every page of the file (its quick
+// check, made once per file and process and again when the file changed).
+enum class PageCheck {
+    // Before the file is opened: a damaged file is refused, for reading as for writing, with
+    // the message naming the file and the backup. Every command and page that shows figures.
+    First,
+    // The check runs beside the connection, which reads at once; its first write waits for the
+    // verdict. For the loading of an account set's settings as a window opens it, which shows
+    // no figures: the window opens without waiting for the check of a large file.
+    Background,
+};
+
 // What a file must hold before a connection may write to it. The checks run on a read-only
 // connection whose statements are bounded in time, so a refused file is never written to.
 struct Requirements {
@@ -101,19 +113,23 @@ struct Requirements {
 
 class Connection {
 public:
-    // Opens an existing database file; refuses a missing file, a Jet file or any other file
-    // with a clear message, writing nothing to it. The file is first read on a read-only
-    // connection (its schema, then `required`); only a file that passes is opened for writing
-    // and switched to WAL. A file in a folder that may not be written (or itself read-only) is
-    // opened for reading only, nothing written beside it; a write then fails with a message
-    // naming the folder (or the file).
-    explicit Connection(const QString& path, const Requirements& required = {});
+    // Opens an existing database file; refuses a missing file, a Jet file, a file whose header
+    // or log (-wal) is damaged or any other file with a clear message, writing nothing to it
+    // (a damaged log is only kept aside as a copy, NAME-wal.damaged-TIME, before anything
+    // could open the file for writing). The file is first read on a read-only connection (its
+    // schema, then `required`) and its pages checked as `pages` says; only a file that passes
+    // is opened for writing. A connection that only reads leaves the file's bytes as they
+    // were: a rollback-journal file is switched to WAL, and `required.prepare` run, at its
+    // first write. A file in a folder that may not be written (or itself read-only) is opened
+    // for reading only, nothing written beside it; a write then fails with a message naming
+    // the folder (or the file).
+    explicit Connection(const QString& path, const Requirements& required = {}, PageCheck pages = PageCheck::First);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Empty when the file passes the checks of the constructor, else the Chinese reason. Reads
-    // only.
+    // Empty when the file passes the checks of the constructor before its pages (its kind and
+    // header, its log, its schema and `required`), else the Chinese reason. Reads only.
     static QString check(const QString& path, const Requirements& required = {});
 
     // The engine's own check of every page and index of the file (its quick check), read-only
@@ -179,10 +195,16 @@ private:
     void checkRequirements(const Requirements& required);
     void checkSchemaObjects(const Requirements& required);
     static int onProgress(void* self);
+    // Makes the file ready for the connection's first write: the verdict of the page check, the
+    // WAL journal, what the owner of the schema adds. Throws the refusal of a damaged file.
+    void startWriting();
+    // The page check's verdict, asked once per connection: a file found damaged takes no write.
+    void judgePages();
     // Refuses every write into a file whose page check found damage.
     static int onAuthorize(void* self, int action, const char*, const char*, const char*, const char*);
 
     friend class Transaction;
+    friend class Appender;
     QString path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

@@ -95,7 +95,7 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     else if (bad.column == L::vcItem)
         what = QStringLiteral("不是有效的核算项目代码");
     else if (cellNumber(v, &d))
-        what = QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）");
+        what = common::voucherAmountRangeText();
     else
         what = QStringLiteral("不是有效的数字");
     const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : layout::cellText(v, vouchers.isDate(bad.row, bad.column));

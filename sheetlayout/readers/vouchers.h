@@ -73,10 +73,6 @@ struct BadCell {
     explicit operator bool() const { return row > 0; }
 };
 
-// The largest amount or quantity a voucher cell may hold: sums of many lines stay exact in
-// cents, far beyond what a small organisation books.
-constexpr double kMaxVoucherAmount = 1e12;
-
 // The failure of a voucher cell: the row, the cell and its content, and what is wrong with it;
 // for an empty date cell, the line whose date is missing.
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad);
@@ -121,9 +117,9 @@ enum class LineDate { Empty, Undated, Bad, Read };
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
 
 // A number of a voucher amount or quantity cell: false when it does not read or lies beyond
-// kMaxVoucherAmount.
+// the limit of a voucher amount (common::voucherAmountFits).
 inline bool voucherNumber(const sheet::CellValue& cell, double* out) {
-    return cellNumber(cell, out) && std::fabs(*out) < kMaxVoucherAmount;
+    return cellNumber(cell, out) && common::voucherAmountFits(*out);
 }
 
 // Runs the lines of 凭证表 from the first data row to the last dated row, wherever they

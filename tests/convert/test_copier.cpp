@@ -503,6 +503,12 @@ TEST_F(Refusal, RowFaults) {
         {kVouchers, 4, 5, Variant(), QStringLiteral("凭证表第 4 行 E 列（科目名称）：为空")},
         {kVouchers, 4, 1, QStringLiteral("二月"), QStringLiteral("凭证表第 4 行 A 列（日期）：不是日期")},
         {kVouchers, 4, 6, QStringLiteral("五元"), QStringLiteral("凭证表第 4 行 F 列（本币借方）：不是数字")},
+        // beyond the one limit of a voucher amount, which every reader of the new file keeps to
+        {kVouchers, 4, 6, 1e20, QStringLiteral("凭证表第 4 行 F 列（本币借方）：超出可计算的范围（绝对值须小于 1 万亿）")},
+        {kVouchers, 4, 6, 1e300, QStringLiteral("凭证表第 4 行 F 列（本币借方）：超出可计算的范围")},
+        {kVouchers, 4, 7, 1.797e308, QStringLiteral("凭证表第 4 行 G 列（本币贷方）：超出可计算的范围")},
+        {kVouchers, 4, 7, QString(40, QLatin1Char('9')), QStringLiteral("凭证表第 4 行 G 列（本币贷方）：超出可计算的范围")},
+        {kVouchers, 4, 7, -1e12, QStringLiteral("凭证表第 4 行 G 列（本币贷方）：超出可计算的范围")},
         {kVouchers, 4, 10, QStringLiteral("x"), QStringLiteral("凭证表第 4 行 J 列（数量借方）：不是数字")},
         {kVouchers, 4, 12, QStringLiteral("x"), QStringLiteral("凭证表第 4 行 L 列（单价）：不是数字")},
         {kVouchers, 4, 16, 1.5, QStringLiteral("凭证表第 4 行 P 列（附件张数）：不是整数")},
@@ -524,6 +530,16 @@ TEST_F(Refusal, RowFaults) {
         Book::put(book.wb->Sheets(c.sheet), c.row, c.column, c.value);
         expectRefused(book, 0, {c.words, convert::checkAdvice()});
     }
+}
+
+// Amounts just inside the limit of a voucher amount are copied as they are.
+TEST_F(Refusal, AmountsJustInsideTheLimitConvert) {
+    Book::put(b.vouchers, 3, 6, 999999999999.99);
+    Book::put(b.vouchers, 4, 7, QStringLiteral("999999999999.99"));
+    const convert::Outcome o = convert::convertWorkbook(*b.wb, 0, path);
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    db::Connection c(path, store::accountSetRequirements());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT sum(本币借方) - sum(本币贷方) FROM 凭证表")).number(), 0);
 }
 
 // Lines below a row without a date are not dropped: the copy stops naming that row, as the

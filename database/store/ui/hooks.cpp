@@ -16,7 +16,8 @@ QString accountSetPath() { return hooks().accountSetPath ? hooks().accountSetPat
 
 void loadSettings() {
     store::AccountSetSettings& s = settingsRecord();
-    store::LoadAccountSetSettings(accountSetPath(), s);
+    // the pages that show figures wait for the check of the file's pages, not the window's opening
+    store::LoadAccountSetSettings(accountSetPath(), s, QDate::currentDate(), db::PageCheck::Background);
     if (hooks().settingsLoaded) hooks().settingsLoaded(s);
 }
 

@@ -46,7 +46,8 @@ store::AccountSetSettings& settingsRecord();
 QString accountSetPath();
 
 // LoadAccountSetSettings on the open account set into the settings record, handing the shared
-// fields to the program state through settingsLoaded.
+// fields to the program state through settingsLoaded. The check of the file's pages runs
+// beside it: what reads figures next waits for its verdict.
 void loadSettings();
 
 } // namespace dbstoreui

@@ -115,7 +115,7 @@ TEST(VoucherRows, AValueNoReaderCanTakeStopsEveryReaderNamingItsPlace) {
         const char* literal;
         QStringList said;   // besides the file, the voucher, the line and the column
     };
-    const QString notAmount = QStringLiteral("不是有效的金额"), range = QStringLiteral("超出了可计算的范围"),
+    const QString notAmount = QStringLiteral("不是有效的金额"), range = QStringLiteral("超出可计算的范围（绝对值须小于 1 万亿）"),
                   notDate = QStringLiteral("不是有效的日期");
     const Case cases[] = {
         {"本币借方", "'一万元'", {notAmount, QStringLiteral("“一万元”")}},
@@ -123,6 +123,10 @@ TEST(VoucherRows, AValueNoReaderCanTakeStopsEveryReaderNamingItsPlace) {
         {"本币借方", "1e308", {range}},
         {"本币借方", "9e999", {range}},
         {"本币借方", "9223372036854775807", {range}},
+        // one limit with the workbook's, whatever the form the value is stored in
+        {"本币借方", "1e12", {range, QStringLiteral("“1000000000000”")}},
+        {"本币借方", "1000000000000", {range}},
+        {"本币贷方", "'-1000000000000.00'", {range}},
         {"本币贷方", "-1e300", {range}},
         {"日期", "'二〇二五年'", {notDate}},
         {"日期", "'2025-02-30'", {notDate, QStringLiteral("2025-02-30")}},

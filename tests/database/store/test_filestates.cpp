@@ -115,6 +115,20 @@ void rawExec(const QString& path, const QString& sql) {
     sqlite3_close(h);
 }
 
+// A copy of the sample with `damage` done to its bytes, given the first page of 常用摘要表 (a
+// table no save and no report reads); its bytes before in `whole` when asked.
+QString damagedSample(const zt::test::ScratchDir& dir, const std::function<void(QByteArray&, int rootPage)>& damage,
+                      QByteArray* whole = nullptr) {
+    const QString mdb = copySample(dir);
+    const int root = rawScalar(mdb, "SELECT rootpage FROM sqlite_master WHERE name='常用摘要表'").toInt();
+    EXPECT_GT(root, 1);
+    QByteArray bytes = readBytes(mdb);
+    if (whole) *whole = bytes;
+    damage(bytes, root);
+    writeBytes(mdb, bytes);
+    return mdb;
+}
+
 // A voucher of two lines under number `number` (2025-03-31).
 QString voucherJson(const zt::test::ScratchDir& dir, int number, const QString& summary = QStringLiteral("报销差旅费")) {
     const QString path = dir.file(QStringLiteral("v%1-%2.json").arg(number).arg(QRandomGenerator::global()->generate()));
@@ -429,13 +443,8 @@ TEST(DamagedPages, NoCommandWritesIntoAFileFoundDamaged) {
         SCOPED_TRACE(d.what);
         zt::test::ScratchDir dir;
         zt::test::ScratchDir out;
-        const QString mdb = copySample(dir);
-        const int root = rawScalar(mdb, "SELECT rootpage FROM sqlite_master WHERE name='常用摘要表'").toInt();
-        ASSERT_GT(root, 1);
-        const QByteArray whole = readBytes(mdb);
-        QByteArray bytes = whole;
-        d.apply(bytes, root);
-        writeBytes(mdb, bytes);
+        QByteArray whole;
+        const QString mdb = damagedSample(dir, d.apply, &whole);
         ASSERT_EQ(runDbtool({QStringLiteral("check"), mdb}).code, 1);
         const std::map<QString, QByteArray> before = folderBytes(dir.path());
         const std::pair<const char*, QStringList> commands[] = {
@@ -486,4 +495,195 @@ TEST(NotAFile, EveryCommandNamesItTheSameWay) {
             EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
         }
     }
+}
+
+namespace {
+
+constexpr int kFrame = 24 + 4096;
+
+// The sample with five vouchers saved by dbtool, each its own saving, into a log not yet copied
+// into the file (another program keeps the file open meanwhile): the file and its log as a
+// copy of the two takes them.
+struct LoggedSample {
+    QByteArray file, wal;
+    int frames() const { return int((wal.size() - 32) / kFrame); }
+};
+LoggedSample loggedSample(const zt::test::ScratchDir& work) {
+    const QString mdb = copySample(work, QStringLiteral("live.mdb"));
+    sqlite3* holder = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(mdb).constData(), &holder), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(holder, "PRAGMA wal_autocheckpoint=0; SELECT count(*) FROM 凭证表;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int n = 8001; n <= 8005; ++n) {
+        const ToolRun saved = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(work, n)});
+        EXPECT_EQ(saved.code, 0) << saved.err.toStdString();
+    }
+    LoggedSample out{readBytes(mdb), readBytes(mdb + QStringLiteral("-wal"))};
+    sqlite3_close(holder);
+    return out;
+}
+
+// The folder's files without the copies of a damaged log kept aside, which `kept` counts (each
+// checked to hold `wal`).
+std::map<QString, QByteArray> withoutKeptLogs(std::map<QString, QByteArray> files, const QByteArray& wal, int* kept) {
+    *kept = 0;
+    for (auto it = files.begin(); it != files.end();) {
+        if (!it->first.startsWith(QStringLiteral("s.mdb-wal.damaged-"))) {
+            ++it;
+            continue;
+        }
+        ++*kept;
+        EXPECT_EQ(it->second, wal);
+        it = files.erase(it);
+    }
+    return files;
+}
+
+QStringList savedNumbers(const QString& listing) {
+    QStringList numbers;
+    static const QRegularExpression saved(QStringLiteral("记-800[1-5]"));
+    for (auto it = saved.globalMatch(listing); it.hasNext();) {
+        const QString n = it.next().captured();
+        if (!numbers.contains(n)) numbers << n;
+    }
+    return numbers;
+}
+
+} // namespace
+
+// Five vouchers in a log that is then damaged (a bit of its header's salt, its magic, 16 bytes
+// inside a frame, the file cut in the middle of a frame): the engine would take only what lay
+// before the damage and the next command would delete the rest for good. The check names the
+// log and the backup and writes nothing; every other command refuses the file, leaving the file
+// and its log as they were, and the first of them keeps the log aside as a copy, once. A log
+// torn as a killed save leaves it opens with every voucher before it.
+TEST(DamagedLogs, EveryCommandRefusesTheFileAndNothingSavedIsDeleted) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir work;
+    const LoggedSample logged = loggedSample(work);
+    ASSERT_GE(logged.frames(), 10);
+    const int frame = logged.frames() / 2 + 1;
+    const struct {
+        const char* name;
+        QByteArray wal;
+    } damages[] = {
+        {"header salt", [&] { QByteArray w = logged.wal; w[16] = char(w[16] ^ 1); return w; }()},
+        {"magic", [&] { QByteArray w = logged.wal; w[0] = char(0x12); return w; }()},
+        {"inside a frame", [&] { QByteArray w = logged.wal; w.replace(32 + frame * kFrame + 2000, 16, QByteArray(16, '\x5a')); return w; }()},
+        {"cut in a frame", logged.wal.left(32 + frame * kFrame + 1500)},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        zt::test::ScratchDir dir;
+        zt::test::ScratchDir out;
+        const QString mdb = dir.file(QStringLiteral("s.mdb"));
+        writeBytes(mdb, logged.file);
+        writeBytes(mdb + QStringLiteral("-wal"), d.wal);
+        const QString named = QStringLiteral("账套文件“s.mdb”的日志文件“s.mdb-wal”已损坏");
+        const std::map<QString, QByteArray> before = folderBytes(dir.path());
+        const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
+        EXPECT_EQ(checked.code, 1);
+        EXPECT_TRUE(checked.err.contains(named)) << checked.err.toStdString();
+        EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
+        EXPECT_TRUE(folderBytes(dir.path()) == before) << "the check changed the folder";
+        int kept = 0;
+        auto commands = readingCommands(mdb, out);
+        commands.push_back({"show-voucher", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-8001")}});
+        commands.push_back({"settings", {QStringLiteral("settings"), mdb}});
+        for (const auto& [name, args] : commands) {
+            SCOPED_TRACE(name);
+            const ToolRun r = runDbtool(args);
+            EXPECT_EQ(r.code, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(named)) << r.err.toStdString();
+            EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
+            EXPECT_TRUE(withoutKeptLogs(folderBytes(dir.path()), d.wal, &kept) == before) << "the file or its log changed";
+            EXPECT_EQ(kept, 1);
+        }
+        EXPECT_TRUE(folderBytes(out.path()).empty()) << "an output was written";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const ToolRun saved = runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(out, 8100 + attempt)});
+            EXPECT_EQ(saved.code, 1) << saved.out.toStdString();
+            EXPECT_TRUE(saved.err.contains(named)) << saved.err.toStdString();
+            EXPECT_TRUE(saved.err.contains(QStringLiteral("日志文件已另存为“s.mdb-wal.damaged-"))) << saved.err.toStdString();
+        }
+        EXPECT_TRUE(withoutKeptLogs(folderBytes(dir.path()), d.wal, &kept) == before) << "the file or its log changed";
+        EXPECT_EQ(kept, 1);
+    }
+
+    // a save killed after it wrote a frame header: the voucher it was saving is not there, the
+    // others are
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("s.mdb"));
+    writeBytes(mdb, logged.file);
+    writeBytes(mdb + QStringLiteral("-wal"), logged.wal.left(32 + (logged.frames() - 1) * kFrame + 24));
+    EXPECT_EQ(runDbtool({QStringLiteral("check"), mdb}).code, 0);
+    const ToolRun listed = runDbtool({QStringLiteral("vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("--month"), QStringLiteral("3")});
+    EXPECT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_EQ(savedNumbers(listed.out), (QStringList{QStringLiteral("记-8001"), QStringLiteral("记-8002"), QStringLiteral("记-8003"), QStringLiteral("记-8004")}));
+    EXPECT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 8005)}).code, 0);
+    EXPECT_EQ(rawScalar(mdb, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A file the check refuses is refused by every command that reads it, before it shows a figure
+// or writes an output, naming the file and the backup; no byte of its folder changes. Damage
+// that no read of theirs meets: a page of 常用摘要表, the free list's field of the header, a
+// write version of 3.
+TEST(DamagedPages, EveryReadingCommandStopsOnADamagedFile) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    const struct {
+        const char* name;
+        std::function<void(QByteArray&, int rootPage)> apply;
+        const char* said;
+    } damages[] = {
+        {"a page no read meets", [](QByteArray& b, int root) { b[(root - 1) * 4096] = char(0x42); }, "已损坏"},
+        {"the free list's header field", [](QByteArray& b, int) { b[32] = char(0x7f); b[35] = char(0x01); }, "已损坏"},
+        {"a write version of 3", [](QByteArray& b, int) { b[18] = 3; }, "文件头中的写入版本号是 3"},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        zt::test::ScratchDir dir;
+        zt::test::ScratchDir out;
+        const QString mdb = damagedSample(dir, d.apply);
+        const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
+        ASSERT_EQ(checked.code, 1);
+        const std::map<QString, QByteArray> before = folderBytes(dir.path());
+        auto commands = readingCommands(mdb, out);
+        commands.push_back({"show-voucher", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("记-1")}});
+        commands.push_back({"settings", {QStringLiteral("settings"), mdb}});
+        commands.push_back({"chart", {QStringLiteral("chart"), mdb}});
+        for (const auto& [name, args] : commands) {
+            SCOPED_TRACE(name);
+            const ToolRun r = runDbtool(args);
+            EXPECT_EQ(r.code, 1) << r.out.left(200).toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("账套文件“s.mdb”"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(d.said))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QStringLiteral("只读"))) << r.err.toStdString();
+            EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
+            EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
+        }
+        EXPECT_TRUE(folderBytes(out.path()).empty()) << "an output was written";
+    }
+}
+
+// A file another program keeps with a rollback journal is read by every reading command without
+// a byte of it changed: no command but a write switches it to WAL.
+TEST(ReadingCommands, LeaveARollbackJournalFileAsItWas) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    zt::test::ScratchDir out;
+    const QString mdb = copySample(dir);
+    rawExec(mdb, QStringLiteral("PRAGMA journal_mode=DELETE;"));
+    const std::map<QString, QByteArray> before = folderBytes(dir.path());
+    ASSERT_EQ(before.at(QStringLiteral("s.mdb")).mid(18, 2), QByteArray("\x01\x01", 2));
+    auto commands = readingCommands(mdb, out);
+    commands.push_back({"settings", {QStringLiteral("settings"), mdb}});
+    commands.push_back({"check", {QStringLiteral("check"), mdb}});
+    for (const auto& [name, args] : commands) {
+        SCOPED_TRACE(name);
+        const ToolRun r = runDbtool(args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(folderBytes(dir.path()) == before) << "a read changed the folder";
+    }
+    EXPECT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(out, 91)}).code, 0);
+    EXPECT_EQ(readBytes(mdb).mid(18, 2), QByteArray("\x02\x02", 2));
 }

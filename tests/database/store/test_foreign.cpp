@@ -171,14 +171,20 @@ TEST(ForeignFiles, RefusedByEveryOperationWithoutWriting) {
         expectRefusedWithoutWriting(path, c.needle);
     }
 
-    // The same account set written by another program in rollback mode is ours: read, and
-    // switched to WAL.
+    // The same account set written by another program in rollback mode is ours: read with its
+    // bytes as they were (a read never writes), and switched to WAL by the first write.
     const QString rollback = dir.file(QStringLiteral("回滚.mdb"));
     ASSERT_TRUE(QFile::copy(whole, rollback));
     rawSql(rollback, QStringLiteral("UPDATE 账套基础信息表 SET 参数='回滚公司' WHERE 序号=1;"));
+    const std::map<QString, QByteArray> before = folderBytes(dir.path());
+    ASSERT_EQ(before.at(QStringLiteral("回滚.mdb")).mid(18, 2), QByteArray("\x01\x01", 2));
     AccountSetSettings s;
     LoadAccountSetSettings(rollback, s);
     EXPECT_EQ(s.unitName, QStringLiteral("回滚公司"));
+    AuxCategoryList categories;
+    LoadAuxCategoryList(rollback, categories);
+    EXPECT_TRUE(folderBytes(dir.path()) == before) << "a read changed the folder";
+    saveSignatories(rollback, SignatoryValues{});
     EXPECT_EQ(storetest::scalar(rollback, QStringLiteral("PRAGMA journal_mode")), db::Variant("wal"));
 }
 

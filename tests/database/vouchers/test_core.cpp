@@ -118,12 +118,15 @@ TEST(CheckDraft, Balance) {
         {"100.01", "100", Refusal::Balance, "差额：  0.01"},
         {"100", "100.5", Refusal::Balance, "差额：  -0.5"},
         {"200", "100", Refusal::Balance, "差额：  100"},
-        {"1,234,567,890,123.45", "0.01", Refusal::Balance, "差额：  1234567890123.44"},
+        {"123,456,789,012.45", "0.01", Refusal::Balance, "差额：  123456789012.44"},
         {"1.005", "1.005", Refusal::Decimals, "第1行【借方金额】1.005的小数超过两位，请修改后再保存。"},
         // a difference of 0.004 needs a third decimal, which no stored amount has
         {"100.004", "100", Refusal::Decimals, "第1行【借方金额】100.004的小数超过两位，请修改后再保存。"},
         {"1.500", "1.5", Refusal::None, ""},
         {"99999999999999999999", "1", Refusal::Decimals, "超出了金额的范围，请修改后再保存。"},
+        // one limit with the workbook's: the readers of either format take no amount beyond it
+        {"1,000,000,000,000", "1", Refusal::Decimals, "【借方金额】1,000,000,000,000超出了金额的范围，请修改后再保存。"},
+        {"-999,999,999,999.99", "1", Refusal::Balance, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.debit);

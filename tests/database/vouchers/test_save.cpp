@@ -331,8 +331,9 @@ TEST_F(SaveTest, OutgoingUnitPrice) {
     EXPECT_EQ(outgoingUnitPrice(DebitOpening{3, 8}, AccountSums{}), 0.38);
 }
 
-// New account sets carry the indexes of 凭证表; an older file gets them when it is opened,
-// and a file refused by the check is not touched.
+// New account sets carry the indexes of 凭证表; an older file gets them at the first write of a
+// connection (a connection that only reads leaves the file as it was), and a file refused by
+// the check is not touched.
 TEST(VoucherIndexes, NewAndOlderFiles) {
     zt::test::ScratchDir dir;
     const QString path = newAccountSet(dir, 1);
@@ -351,7 +352,15 @@ TEST(VoucherIndexes, NewAndOlderFiles) {
         c.execute(QStringLiteral("DROP INDEX zt_voucher_code"));
     }
     EXPECT_TRUE(indexes(path).isEmpty());
-    { db::Connection c(path, store::accountSetRequirements()); }
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表")).number(), 0);
+    }
+    EXPECT_TRUE(indexes(path).isEmpty());
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        c.execute(QStringLiteral("UPDATE 账套基础信息表 SET 参数=参数 WHERE 序号=1"));
+    }
     EXPECT_EQ(indexes(path), ours);
     {
         db::Connection c(path);

@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -93,6 +96,19 @@ db::Requirements sampleRequirements() {
 bool hasEngineText(const QString& message) {
     static const QRegularExpression english(QStringLiteral("[a-z]{3,}"));
     return english.match(message).hasMatch();
+}
+
+// The first column of a query, as a number, by the engine alone.
+int rawScalarCount(const QString& path, const char* sql) {
+    sqlite3* h = nullptr;
+    int n = -1;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &h) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return n;
 }
 
 // Files in a folder, hidden ones included.
@@ -1106,8 +1122,10 @@ TEST_F(DbFixture, DamagedPagesNameTheFile) {
 }
 
 // Pages of another table damaged: every kind of write into the file is refused before it is made,
-// naming the file and the backup, though the pages it would touch are whole; the file as read
-// from disk stays as it was. The backup put in its place is written to again.
+// naming the file and the backup, though the pages it would touch are whole, also where the
+// check ran beside the connection; the file as read from disk stays as it was. A connection
+// that waits for the check refuses the file for reading too. The backup put in its place is
+// written to again.
 TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
     {
         Connection c(path);
@@ -1143,7 +1161,7 @@ TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
     for (const auto& [what, write] : writes) {
         SCOPED_TRACE(what);
         try {
-            Connection c(path);
+            Connection c(path, {}, db::PageCheck::Background);
             write(c);
             ADD_FAILURE() << "written";
         } catch (const db::Error& e) {
@@ -1153,13 +1171,345 @@ TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
         }
         EXPECT_EQ(readBytes(path), damaged);
     }
-    // reading is not refused where the pages are whole
+    // beside the check, reading is not refused where the pages are whole; after it, not at all
     {
-        Connection c(path);
+        Connection c(path, {}, db::PageCheck::Background);
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT 名称 FROM 样表")).string(), QStringLiteral("甲"));
     }
+    try {
+        Connection c(path);
+        ADD_FAILURE() << "opened";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("账套文件“样本.mdb”已损坏"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readBytes(path), damaged);
     // the backup in its place
     writeBytes(path, whole);
     Connection c(path);
     EXPECT_EQ(c.execute(QStringLiteral("UPDATE 样表 SET 名称='乙'")), 1);
+}
+
+namespace {
+
+constexpr int kFrame = 24 + 4096;
+
+// The rows of one saving: enough text that each saving spans several pages, so several frames.
+QString savingSql(int saving) {
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 8; ++i)
+        sql += QStringLiteral("INSERT INTO 样表 VALUES ('2025-01-02', 'S%1-%2', '%3', %1, 2025);").arg(saving).arg(i).arg(QString(400, QChar(u'账')));
+    return sql + QStringLiteral("COMMIT;");
+}
+
+int rowsOf(const QString& path) { return int(Connection(path).scalar(QStringLiteral("SELECT count(*) FROM 样表")).number()); }
+
+// A file and its log as a program that keeps the file open leaves them: `savings` savings of 8
+// rows each in the log, none of them in the file yet. With `restart`, the log was copied into
+// the file after the savings and written again from its start by `restart` more savings over
+// the frames of its earlier use; `earlier` then holds the log as it was before.
+struct LoggedFile {
+    QByteArray file, wal, earlier;
+    int frames() const { return int((wal.size() - 32) / kFrame); }
+};
+LoggedFile loggedFile(const QString& path, int savings, int restart = 0) {
+    QFile::remove(path);
+    Connection::create(path)->createTables(sampleSchema());
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    auto run = [&](const QString& sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    };
+    run(QStringLiteral("PRAGMA wal_autocheckpoint=0;"));
+    for (int s = 0; s < savings; ++s) run(savingSql(s));
+    LoggedFile out;
+    if (restart > 0) {
+        out.earlier = readBytes(path + "-wal");
+        run(QStringLiteral("PRAGMA wal_checkpoint(RESTART);"));
+        for (int s = 0; s < restart; ++s) run(savingSql(100 + s));
+    }
+    out.file = readBytes(path);
+    out.wal = readBytes(path + "-wal");
+    sqlite3_close(h);
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    return out;
+}
+
+quint32 word32(const QByteArray& b, int at) {
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+}
+
+void putWord32(QByteArray& b, int at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+}
+
+// Marks frame `k` of a log as committing nothing and gives it the checksum that follows from the
+// stored checksum of the frame before it, as the engine writes a frame of a saving not yet
+// committed (the log's words little-endian, as the engine on this machine writes them).
+void uncommit(QByteArray& wal, int k) {
+    const int at = 32 + k * kFrame;
+    putWord32(wal, at + 4, 0);
+    quint32 s1 = word32(wal, at - kFrame + 16), s2 = word32(wal, at - kFrame + 20);
+    auto word = [&](int i) { const quint32 b = word32(wal, i); return (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24); };
+    auto add = [&](int from, int n) {
+        for (int i = from; i < from + n; i += 8) {
+            s1 += word(i) + s2;
+            s2 += word(i + 4) + s1;
+        }
+    };
+    add(at, 8);
+    add(at + 24, 4096);
+    putWord32(wal, at + 16, s1);
+    putWord32(wal, at + 20, s2);
+}
+
+// Puts a file and its log in place, without an index, as a copy of the two files is.
+void place(const QString& path, const QByteArray& file, const QByteArray& wal) {
+    QFile::remove(path + "-shm");
+    writeBytes(path, file);
+    writeBytes(path + "-wal", wal);
+}
+
+} // namespace
+
+// A log whose header or frames do not verify would lose, without a word, what was saved into it
+// (the engine takes nothing after the first frame that does not verify, and the next writer
+// starts the log afresh): the check names it with the backup, nothing reads the file, and the
+// first opening for writing keeps a copy of the log aside, once, before refusing. The file and
+// its log stay as they were.
+TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
+    const LoggedFile logged = loggedFile(path, 5);
+    ASSERT_GE(logged.frames(), 10);
+    const int middle = logged.frames() / 2;
+    const LoggedFile reused = loggedFile(path, 5, 2);
+    const struct {
+        const char* name;
+        std::function<QByteArray()> wal;
+        QByteArray file;
+    } cases[] = {
+        {"a bit of the header's salt", [&] { QByteArray w = logged.wal; w[16] = char(w[16] ^ 1); return w; }, logged.file},
+        {"the magic", [&] { QByteArray w = logged.wal; w[3] = char(w[3] ^ 4); return w; }, logged.file},
+        {"16 bytes inside a frame", [&] { QByteArray w = logged.wal; w.replace(32 + middle * kFrame + 1000, 16, QByteArray(16, 'X')); return w; }, logged.file},
+        {"the salt of a frame", [&] { QByteArray w = logged.wal; w[32 + middle * kFrame + 8] = char(w[32 + middle * kFrame + 8] ^ 1); return w; }, logged.file},
+        {"cut in the middle of a frame", [&] { return logged.wal.left(32 + middle * kFrame + 24 + 2000); }, logged.file},
+        {"a frame of a log written again from its start",
+         [&] { QByteArray w = reused.wal; w.replace(32 + 1000, 16, QByteArray(16, 'X')); return w; }, reused.file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray wal = c.wal();
+        ASSERT_NE(wal.size() % 4096, 0);
+        place(path, c.file, wal);
+        const QString why = Connection::check(path, sampleRequirements());
+        EXPECT_TRUE(why.contains(QStringLiteral("账套文件“样本.mdb”的日志文件“样本.mdb-wal”已损坏"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("请用备份的账套文件恢复"))) << why.toStdString();
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("样本.mdb"), QStringLiteral("样本.mdb-wal")}));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            for (const db::PageCheck pages : {db::PageCheck::First, db::PageCheck::Background}) {
+                try {
+                    Connection conn(path, sampleRequirements(), pages);
+                    ADD_FAILURE() << "opened";
+                } catch (const db::Error& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("日志文件已另存为“样本.mdb-wal.damaged-"))) << e.message().toStdString();
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(readBytes(path), c.file);
+        EXPECT_EQ(readBytes(path + "-wal"), wal);
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << "one copy however often refused";
+        EXPECT_EQ(readBytes(dir.file(kept.front())), wal);
+        EXPECT_EQ(filesIn(dir.path()).size(), 3);
+        QFile::remove(dir.file(kept.front()));
+    }
+}
+
+// What a writer killed at any moment leaves is no damage: the file opens with every saving
+// whose commit reached the log, and takes the next one. A kill stops a write at the end of a
+// frame header or at a memory page of the file; a log written again from its start keeps the
+// frames of its earlier use after a torn one. A changed last frame looks the same as a torn
+// one and is taken so: refusing would send the user to an older backup.
+TEST_F(DbFixture, WhatAKilledWriterLeavesInTheLogOpens) {
+    const LoggedFile logged = loggedFile(path, 5);
+    const int last = logged.frames() - 1;
+    const LoggedFile reused = loggedFile(path, 5, 1);
+    // the frames of the fifth saving, which starts where the fourth's commit frame ends
+    int fifth = last;
+    while (word32(logged.wal, 32 + (fifth - 1) * kFrame + 4) == 0) --fifth;
+    ASSERT_LT(fifth, last - 1);
+    ASSERT_EQ(word32(logged.wal, 0), 0x377f0682u) << "checksums of little-endian words";
+    const qint64 lastPage = (32 + qint64(last) * kFrame + kFrame - 1) / 4096 * 4096;
+    ASSERT_GT(lastPage, 32 + qint64(last) * kFrame + 24);
+    const struct {
+        const char* name;
+        QByteArray file, wal;
+        int rows;
+    } cases[] = {
+        {"the whole log", logged.file, logged.wal, 40},
+        {"its header only", logged.file, logged.wal.left(32), 0},
+        {"a frame header without its page", logged.file, logged.wal.left(32 + last * kFrame + 24), 32},
+        {"a page cut at a memory page", logged.file, logged.wal.left(int(lastPage)), 32},
+        {"frames of a saving not committed", logged.file, logged.wal.left(32 + last * kFrame), 32},
+        {"the last frame changed", logged.file, [&] { QByteArray w = logged.wal; w.replace(32 + last * kFrame + 500, 16, QByteArray(16, 'X')); return w; }(), 32},
+        {"a torn frame over the frames of an earlier use",
+         reused.file,
+         [&] {
+             // the second use wrote its frames over the first's; its last one got its header only
+             QByteArray w = reused.wal;
+             int frames = 0;
+             while (32 + (frames + 1) * kFrame <= w.size() && w.mid(32 + frames * kFrame + 8, 8) == w.mid(16, 8)) ++frames;
+             EXPECT_GT(frames, 0);
+             EXPECT_GT(w.size(), 32 + frames * kFrame) << "frames of the earlier use after the second's";
+             const int at = 32 + (frames - 1) * kFrame + 24;
+             w.replace(at, 4096, reused.earlier.mid(at, 4096));
+             return w;
+         }(),
+         40},
+        // two kills in a row: a saving stopped before its commit, the next written over the start
+        // of its frames (here the first, left not verifying) and stopped after its own
+        {"frames of a saving not committed after one that does not verify", logged.file,
+         [&] {
+             QByteArray w = logged.wal;
+             uncommit(w, last);
+             w.replace(32 + fifth * kFrame + 1000, 16, QByteArray(16, 'X'));
+             return w;
+         }(),
+         32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(path, c.file, c.wal);
+        EXPECT_EQ(Connection::check(path, sampleRequirements()), QString());
+        EXPECT_EQ(rowsOf(path), c.rows);
+        {
+            Connection conn(path, sampleRequirements());
+            addRow(conn, "2025-01-03", "N", Variant("新"), Variant(1), Variant(2025));
+        }
+        EXPECT_EQ(rowsOf(path), c.rows + 1);
+        EXPECT_EQ(Connection(path).scalar("PRAGMA integrity_check"), Variant("ok"));
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+    }
+}
+
+// A header field out of what the engine writes says what is wrong and what to do, before
+// anything reads or writes: a write version of 3 made the file seem read-only, a schema format
+// of 9 gave a failure without a name.
+TEST_F(DbFixture, AHeaderFieldBeyondTheEnginesSaysWhatIsWrong) {
+    const QByteArray whole = readBytes(path);
+    const struct {
+        const char* name;
+        int at;
+        char value;
+        const char* said;
+    } cases[] = {
+        {"write version", 18, 3, "文件头中的写入版本号是 3，应为 1 或 2"},
+        {"read version", 19, 3, "文件头中的读取版本号是 3，应为 1 或 2"},
+        {"schema format", 47, 9, "文件头中的数据库格式号是 9，应为 1 到 4"},
+        {"page size", 17, 3, "文件头中的页大小不是数据库的页大小"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = whole;
+        bytes[c.at] = c.value;
+        writeBytes(path, bytes);
+        const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（%1），本程序不能打开它。请用备份的账套文件恢复。").arg(QString::fromUtf8(c.said));
+        EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
+        for (const std::function<void()>& use : std::vector<std::function<void()>>{
+                 [&] { Connection conn(path); conn.scalar("SELECT count(*) FROM 样表"); },
+                 [&] { Connection conn(path, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); },
+                 [&] { Connection::openReadOnly(path); }}) {
+            try {
+                use();
+                ADD_FAILURE() << "used";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), said);
+            }
+        }
+        EXPECT_EQ(Connection::checkPages(path), said);
+        EXPECT_EQ(readBytes(path), bytes);
+        EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
+    }
+}
+
+// A connection that only reads leaves the file's bytes as they were: a rollback-journal file
+// stays one, what the owner of the schema adds waits for the first write too, and a log
+// holding savings (a killed writer's) is left as it was found rather than copied into the file.
+TEST_F(DbFixture, AConnectionThatOnlyReadsWritesNothing) {
+    rawSql(path, "PRAGMA journal_mode=DELETE; INSERT INTO 样表 VALUES ('2025-01-02', 'A', '甲', 1, 2025);");
+    const QByteArray before = readBytes(path);
+    ASSERT_EQ(before.mid(18, 2), QByteArray("\x01\x01", 2));
+    db::Requirements r = sampleRequirements();
+    r.prepare = [](Connection& c) { c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS 年索引 ON 样表 (年)")); };
+    auto indexed = [&] { return rawScalarCount(path, "SELECT count(*) FROM sqlite_master WHERE name='年索引'"); };
+    {
+        Connection c(path, r);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 样表")).number(), 1);
+        Recordset rs(c, QStringLiteral("SELECT 代码 FROM 样表"));
+        EXPECT_EQ(rs.Field(0), Variant("A"));
+        db::forEachRow(c, QStringLiteral("SELECT * FROM 样表"), {}, [](const Variant*, int) {});
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
+    EXPECT_EQ(indexed(), 0);
+    {
+        Connection c(path, r);
+        addRow(c, "2025-01-03", "B", Variant("乙"), Variant(2), Variant(2025));
+    }
+    EXPECT_EQ(readBytes(path).mid(18, 2), QByteArray("\x02\x02", 2));
+    EXPECT_EQ(indexed(), 1);
+    EXPECT_EQ(rowsOf(path), 2);
+
+    const LoggedFile logged = loggedFile(path, 2);
+    place(path, logged.file, logged.wal);
+    EXPECT_EQ(rowsOf(path), 16);
+    EXPECT_EQ(readBytes(path), logged.file);
+    EXPECT_EQ(readBytes(path + "-wal"), logged.wal);
+    {
+        Connection c(path);
+        addRow(c, "2025-01-03", "C", Variant("丙"), Variant(3), Variant(2025));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal")) << "a writer's close copies the log into the file";
+    EXPECT_EQ(rowsOf(path), 17);
+}
+
+// The child of the test below: a file whose page check runs beside a connection, a failure of
+// the layer, and the program's end at once, the check still under way.
+TEST(DbExit, ChildEndsWhileAPageCheckRuns) {
+    const QString path = qEnvironmentVariable("ZT_TEST_CHECKED_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by DbExit.EndingWhileAPageCheckRunsSaysNothing";
+    {
+        Connection c(path, {}, db::PageCheck::Background);
+        try {
+            c.scalar(QStringLiteral("SELECT * FROM 没有的表"));
+        } catch (const db::Error&) {
+        }
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+// A program that ends while the check of a file's pages runs on its thread stops the check
+// through the layer's failure path, whose statics must still be there.
+TEST(DbExit, EndingWhileAPageCheckRunsSaysNothing) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "the check runs beside a connection on two processors only";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("大.mdb"));
+    rawSql(path, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+                 "INSERT INTO t SELECT randomblob(120) FROM n;");
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_TEST_CHECKED_FILE"), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbExit.ChildEndsWhileAPageCheckRuns")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardError());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_FALSE(said.contains(QStringLiteral("QRegularExpression"))) << said.toStdString();
+    }
 }
