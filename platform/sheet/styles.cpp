@@ -290,7 +290,7 @@ StyleTable::~StyleTable() = default;
 void StyleTable::buildDefault() { load(QByteArray()); }
 
 void StyleTable::load(const QByteArray& xmlIn) {
-    const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xmlIn;
+    const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xlsx::utf8Part(xmlIn, QStringLiteral("xl/styles.xml"));
     doc_ = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result res = doc_->load_buffer(xml.constData(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!res) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 的 XML 格式错误（位置 %1）：%2").arg(res.offset).arg(QString::fromUtf8(res.description())));

@@ -60,8 +60,101 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     }
 }
 
-void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName) {
-    const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_auto);
+namespace {
+
+enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1 };
+
+// The encoding an XML parser takes the bytes to be in: a byte-order mark, the first
+// characters ("<" or "<?") in UTF-16 or UTF-32, or a declaration naming Latin-1.
+PartEncoding encodingOf(const char* data, std::size_t len) {
+    if (len < 2) return PartEncoding::Utf8;
+    const auto b = [&](std::size_t i) { return i < len ? static_cast<unsigned char>(data[i]) : 0x100u; };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) return PartEncoding::Utf32BE;
+    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
+    if (b(0) == 0xFE && b(1) == 0xFF) return PartEncoding::Utf16BE;
+    if (b(0) == 0xFF && b(1) == 0xFE) return PartEncoding::Utf16LE;
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') return PartEncoding::Utf32BE;
+    if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
+    if (b(0) == 0 && b(1) == '<') return PartEncoding::Utf16BE;
+    if (b(0) == '<' && b(1) == 0) return PartEncoding::Utf16LE;
+    if (len < 5 || std::memcmp(data, "<?xml", 5) != 0) return PartEncoding::Utf8;
+    // the declaration's encoding, which only Latin-1 changes
+    const std::string_view head(data, std::min<std::size_t>(len, 256));
+    const std::size_t close = head.find("?>");
+    const std::string_view decl = head.substr(0, close);
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return PartEncoding::Utf8;
+    std::size_t q = decl.find_first_of("\"'", at);
+    if (q == std::string_view::npos) return PartEncoding::Utf8;
+    const std::size_t e = decl.find(decl[q], q + 1);
+    if (e == std::string_view::npos) return PartEncoding::Utf8;
+    QByteArray name(decl.data() + q + 1, qsizetype(e - q - 1));
+    name = name.toLower();
+    return name == "iso-8859-1" || name == "latin1" ? PartEncoding::Latin1 : PartEncoding::Utf8;
+}
+
+// The declaration of a part decoded to UTF-8 names UTF-8, so that no parser decodes it again.
+void declareUtf8(QByteArray& xml) {
+    if (!xml.startsWith("<?xml")) return;
+    const qsizetype close = xml.indexOf("?>");
+    if (close < 0) return;
+    const qsizetype at = xml.indexOf("encoding", 5);
+    if (at < 0 || at > close) return;
+    qsizetype q = at + 8;
+    while (q < close && xml[q] != '"' && xml[q] != '\'') ++q;
+    if (q >= close) return;
+    const qsizetype e = xml.indexOf(xml[q], q + 1);
+    if (e < 0 || e > close) return;
+    xml.replace(q + 1, e - q - 1, "UTF-8");
+}
+
+} // namespace
+
+bool isUtf8Part(const char* data, std::size_t len) { return encodingOf(data, len) == PartEncoding::Utf8; }
+
+QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
+    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()));
+    if (enc == PartEncoding::Utf8) return xml;
+    QString text;
+    bool sound = true;
+    const auto* u = reinterpret_cast<const unsigned char*>(xml.constData());
+    const qsizetype n = xml.size();
+    if (enc == PartEncoding::Latin1) {
+        text = QString::fromLatin1(xml);
+    } else if (enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE) {
+        const bool le = enc == PartEncoding::Utf16LE;
+        sound = n % 2 == 0;
+        text.resize(n / 2);
+        char16_t* to = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < n / 2; ++i) to[i] = char16_t(le ? u[2 * i] | u[2 * i + 1] << 8 : u[2 * i] << 8 | u[2 * i + 1]);
+        // every surrogate in its pair
+        for (qsizetype i = 0; sound && i < text.size(); ++i) {
+            if (QChar::isHighSurrogate(to[i]) && i + 1 < text.size() && QChar::isLowSurrogate(to[i + 1])) ++i;
+            else if (QChar::isSurrogate(to[i])) sound = false;
+        }
+    } else {
+        const bool le = enc == PartEncoding::Utf32LE;
+        sound = n % 4 == 0;
+        std::vector<char32_t> points(std::size_t(n / 4));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const unsigned char* c = u + 4 * i;
+            points[i] = le ? char32_t(c[0] | c[1] << 8 | c[2] << 16 | char32_t(c[3]) << 24) : char32_t(c[3] | c[2] << 8 | c[1] << 16 | char32_t(c[0]) << 24);
+            sound = sound && points[i] <= 0x10FFFF && !(points[i] >= 0xD800 && points[i] <= 0xDFFF);
+        }
+        text = QString::fromUcs4(points.data(), qsizetype(points.size()));
+    }
+    if (!sound)
+        throw SheetError(QStringLiteral("工作簿部件“%1”的文字编码（%2）有误，文件已损坏，本程序不能读取")
+                             .arg(clip(partName), enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32")));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QByteArray out = text.toUtf8();
+    declareUtf8(out);
+    return out;
+}
+
+void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName) {
+    const QByteArray xml = utf8Part(xmlIn, partName);
+    const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
     checkXmlDepth(doc, partName);
 }
@@ -1401,7 +1494,7 @@ bool plainString(std::string_view body, QString* out) {
 // Reads the shared string table entry by entry: a DOM of the whole table would cost many
 // times the part's size.
 void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
-    const QByteArray xml = unprefixMain(xmlIn);
+    const QByteArray xml = unprefixMain(utf8Part(xmlIn, part));
     const char* end = xml.constData() + xml.size();
     auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
     const char* p = rootStart(xml.constData(), end);
@@ -1713,7 +1806,7 @@ bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
     const char* firstEnd = data + first.size();
     const char* sd = static_cast<const char*>(memmem(data, size_t(first.size()), "<sheetData", 10));
     const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', size_t(firstEnd - sd))) : nullptr;
-    if (!gt || gt[-1] == '/' || unprefixMain(first).constData() != data) return false;
+    if (!gt || gt[-1] == '/' || !isUtf8Part(data, std::size_t(first.size())) || unprefixMain(first).constData() != data) return false;
     const std::size_t at = std::string_view(last.constData(), std::size_t(last.size())).rfind("</sheetData>");
     if (at == std::string_view::npos) return false;
     const char* close = last.constData() + at;
@@ -1817,6 +1910,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         const char* b = data;
         const char* e = data + len;
         if (k == 0) {
+            if (!isUtf8Part(b, len)) { unsuited = true; return; }
             const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10));
             const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd))) : nullptr;
             if (!gt || gt[-1] == '/') { unsuited = true; return; }
@@ -1910,7 +2004,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         if (held.size() < 2 || !splitPieces(held, split)) {
             QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
             held.clear();
-            xml = unprefixMain(xml);
+            xml = unprefixMain(utf8Part(xml, part));
             if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
             split = splitWhole(std::move(xml), part);
         }
@@ -1980,9 +2074,9 @@ bool ownExtendedProperties(const Package& pkg, const Rels& top) {
     const Rel* r = top.byType(kRelExtendedProps);
     const QString part = r && !r->external ? resolvePartName(QString(), r->target) : QString();
     if (part.isEmpty() || !pkg.has(part)) return false;
-    const QByteArray xml = pkg.get(part);
+    const QByteArray xml = partText(pkg, part);
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()))) return false;
+    if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8)) return false;
     return std::strcmp(doc.document_element().child("AppVersion").child_value(), kOwnAppVersion) == 0;
 }
 
@@ -2035,7 +2129,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
     fileOf(wb).workbookDom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(wb).workbookDom, unprefixMain(pkg->get(wbPart)), wbPart);
+    parseXml(*fileOf(wb).workbookDom, unprefixMain(partText(*pkg, wbPart)), wbPart);
     pugi::xml_node wroot = fileOf(wb).workbookDom->child("workbook");
     if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
     const QString wbDir = dirOf(wbPart);
@@ -2064,7 +2158,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().load(unprefixMain(pkg->get(p)));
+        if (pkg->has(p)) wb.styles().load(unprefixMain(partText(*pkg, p)));
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);

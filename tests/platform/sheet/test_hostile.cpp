@@ -10,6 +10,8 @@
 #include "tests/support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <functional>
@@ -560,6 +562,117 @@ TEST(HostileTexts, ACellLongerThanACellHoldsRefusesTheFileNamingIt) {
                                        "<si><t>" + longest + "</t></si><si><t>" + tooLong + "</t></si>"));
     Application app;
     EXPECT_EQ(app.Open(path)->Sheets(1)->Cells(1, 1).Value2().asText().size(), kMaxCellText);
+}
+
+// A book whose every part the reader parses says something a test can see: its sheet name
+// (workbook), a shared string, an inline string, a date format (styles), a comment with its
+// author, a theme colour and the relationships and content types that lead to them.
+Parts everyPartBook() {
+    Parts p = withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>内联</t></is></c>"
+                                  "<c r=\"C1\" s=\"1\"><v>45000</v></c></row></sheetData>",
+                                  "<si><t>银行存款</t></si>"),
+                         dateStyles());
+    for (auto& [n, b] : p) {
+        if (n == QLatin1String("xl/workbook.xml")) b.replace("name=\"Sheet1\"", "name=\"凭证表\"");
+        if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+            b.replace("</Relationships>", "<Relationship Id=\"rId97\" Type=\"" + kRelBase + "theme\" Target=\"theme/theme1.xml\"/></Relationships>");
+    }
+    setPart(p, QStringLiteral("xl/theme/theme1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:themeElements><a:clrScheme name=\"x\"><a:dk1><a:srgbClr val=\"112233\"/></a:dk1></a:clrScheme></a:themeElements></a:theme>");
+    setPart(p, QStringLiteral("xl/comments1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments xmlns=\"" + kMain + "\"><authors><author>李四</author></authors><commentList>"
+            "<comment ref=\"A1\" authorId=\"0\"><text><t>备注</t></text></comment></commentList></comments>");
+    setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels({{"comments", "../comments1.xml"}}));
+    return p;
+}
+
+void checkEveryPart(Workbook& wb) {
+    ASSERT_EQ(wb.SheetCount(), 1);
+    Worksheet* ws = wb.Sheets(1);
+    EXPECT_EQ(ws->Name(), QStringLiteral("凭证表"));
+    EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("银行存款")));
+    EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::text(QStringLiteral("内联")));
+    EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(45000));
+    EXPECT_TRUE(wb.styles().isDateStyle(ws->styleAt(1, 3)));
+    EXPECT_EQ(wb.styles().resolveRgb(ColorSpec{ColorSpec::Theme, 0, 1, 0, 0}, 0), 0x112233u);
+    ASSERT_EQ(ws->Comments().size(), 1u);
+    EXPECT_EQ(ws->Comments()[0].text, QStringLiteral("备注"));
+    EXPECT_EQ(ws->Comments()[0].author, QStringLiteral("李四"));
+}
+
+// The part's text in another encoding, its declaration saying so.
+QByteArray encoded(QByteArray utf8, QStringConverter::Encoding to, bool bom, const char* name) {
+    utf8.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + name + "\"");
+    QStringEncoder encode(to, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encode(QString::fromUtf8(utf8));
+}
+
+// A part another writer stored in UTF-16 or UTF-32 reads as its UTF-8 original, whichever part
+// it is: the cells' and strings' fast readers would otherwise find no markup in it and read an
+// empty sheet. The saved book reads the same.
+TEST(HostileEncodings, EveryPartReadsTheSameInEveryEncodingAnXmlParserTakes) {
+    const struct { const char* name; QStringConverter::Encoding to; bool bom; } encodings[] = {
+        {"UTF-16", QStringConverter::Utf16LE, true}, {"UTF-16", QStringConverter::Utf16BE, true},
+        {"UTF-16", QStringConverter::Utf16LE, false}, {"UTF-16BE", QStringConverter::Utf16BE, false},
+        {"UTF-32", QStringConverter::Utf32LE, true},
+    };
+    const Parts original = everyPartBook();
+    QStringList names;
+    for (const auto& [n, b] : original) names << n;
+    names << QStringLiteral("every part");
+    zt::test::ScratchDir dir;
+    for (const auto& e : encodings) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString() + " in " + e.name + (e.bom ? " with" : " without") + " a byte-order mark, " + QStringConverter::nameForEncoding(e.to));
+            Parts p = original;
+            for (auto& [n, b] : p)
+                if (n == name || name == QLatin1String("every part")) b = encoded(b, e.to, e.bom, e.name);
+            const QString path = dir.file(QStringLiteral("encoded.xlsx"));
+            sheettest::writeZip(path, p);
+            Application app;
+            Workbook* wb = nullptr;
+            try {
+                wb = app.Open(path);
+            } catch (const SheetError& err) {
+                ADD_FAILURE() << err.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
+            checkSavedToo(*wb, checkEveryPart);
+        }
+    }
+}
+
+// A part declared Latin-1 reads as Latin-1 in its cells as in the rest of it; bytes that are
+// not the encoding they claim refuse the file, naming the part.
+TEST(HostileEncodings, Latin1ReadsAsLatin1AndBrokenUtf16IsRefusedNamingThePart) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("latin1.xlsx"));
+    Parts p = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>caf\xC3\xA9</t></is></c></row></sheetData>"
+                       "<headerFooter><oddHeader>&amp;C\xC3\xA9t\xC3\xA9</oddHeader></headerFooter>");
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/worksheets/sheet1.xml")) b = encoded(b, QStringConverter::Latin1, false, "ISO-8859-1");
+    sheettest::writeZip(path, p);
+    {
+        Application app;
+        Workbook* wb = app.Open(path);
+        EXPECT_EQ(wb->Sheets(1)->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("café")));
+        EXPECT_EQ(wb->Sheets(1)->PageSetup().CenterHeader(), QStringLiteral("été"));
+    }
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/workbook.xml", "xl/sharedStrings.xml"}) {
+        Parts broken = oneSheet("<sheetData/>", "<si><t>x</t></si>");
+        for (auto& [n, b] : broken)
+            if (n == QLatin1String(part)) b = encoded(b, QStringConverter::Utf16LE, true, "UTF-16") + "\x3C";
+        sheettest::writeZip(path, broken);
+        Application app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << part << ": opened";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(part))) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace
