@@ -138,6 +138,7 @@ bool isUtf8Part(const char* data, std::size_t len);
 void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName);
 inline constexpr int kMaxXmlDepth = 256;
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
+[[noreturn]] void refuseDepth(const QString& partName);
 // A part whose root binds a prefix to the main namespace ("<x:worksheet xmlns:x=...>") with
 // the prefix taken off its elements and the namespace made the default; else the part as is.
 QByteArray unprefixMain(const QByteArray& xml);

@@ -39,6 +39,11 @@ QString clip(const QString& s, int max) {
     return s.size() <= max ? s : s.left(max) + QStringLiteral("…");
 }
 
+void refuseDepth(const QString& partName) {
+    throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
+                         .arg(clip(partName)).arg(kMaxXmlDepth));
+}
+
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     // freeing or copying a subtree recurses once per level: a deeper tree could overflow the
     // stack in any later edit, so it is refused here, without recursion
@@ -46,9 +51,7 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     pugi::xml_node n = doc.first_child();
     while (n) {
         if (pugi::xml_node c = n.first_child()) {
-            if (++depth > kMaxXmlDepth)
-                throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
-                                     .arg(clip(partName)).arg(kMaxXmlDepth));
+            if (++depth > kMaxXmlDepth) refuseDepth(partName);
             n = c;
             continue;
         }
@@ -2158,7 +2161,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().load(unprefixMain(partText(*pkg, p)));
+        if (pkg->has(p)) wb.styles().load(unprefixMain(partText(*pkg, p)), p, limits.maxStyles);
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);

@@ -6,16 +6,21 @@
 #include "platform/sheet/celltext.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
+#include "platform/sheet/styles.h"
 #include "platform/sheet/xlsx.h"
 #include "tests/support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -219,6 +224,13 @@ const Case kCases[] = {
          QByteArray s;
          for (int i = 0; i < 3000; ++i) s += "<si><t>" + QByteArray::number(i) + "</t></si>";
          return oneSheet("<sheetData/>", s); }, "字符串超过", {}, {1LL << 30, 1000000, 2000}},
+    {"more style records than allowed", [] {
+         QByteArray fonts, xfs;
+         for (int i = 0; i < 1000; ++i) fonts += "<font><sz val=\"" + QByteArray::number(i % 50 + 1) + "\"/></font>";
+         for (int i = 0; i < 1500; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"" + QByteArray::number(i % 1000) + "\"/>";
+         return withStyles(oneSheet("<sheetData/>"), "<styleSheet xmlns=\"" + kMain + "\"><fonts>" + fonts + "</fonts><cellXfs>" + xfs +
+                                                     "</cellXfs></styleSheet>"); },
+     "xl/styles.xml”的样式记录超过 2000 个", {}, {1LL << 30, 1000000, 1000000, 2000}},
     {"more cells than allowed", [] {
          QByteArray s = "<sheetData>";
          for (int r = 1; r <= 300; ++r) s += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>";
@@ -673,6 +685,136 @@ TEST(HostileEncodings, Latin1ReadsAsLatin1AndBrokenUtf16IsRefusedNamingThePart) 
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(part))) << e.message().toStdString();
         }
     }
+}
+
+// A styles part as other writers leave one: comments and white space among the records, a
+// number format holding '>', lists this layer does not read, a namespace of its own.
+const QByteArray kOddStyles =
+    "<styleSheet xmlns=\"" + kMain + "\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+    "<numFmts count=\"1\"><!-- 亿 --><numFmt numFmtId=\"180\" formatCode=\"[&gt;=100000000]0.00,,&quot;亿&quot;;0\"/></numFmts>"
+    "<fonts count=\"2\" x14ac:knownFonts=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/></font>\n  <font><b/><sz val=\"12\"/><name val=\"黑体\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"14\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"><alignment horizontal=\"center\"/></xf>"
+    "<!-- <xf numFmtId=\"99\"/> --><xf numFmtId=\"180\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "<dxfs count=\"1\"><dxf><fill><patternFill><bgColor rgb=\"FF00FF00\"/></patternFill></fill></dxf></dxfs>"
+    "<colors><mruColors><color rgb=\"FF123456\"/></mruColors></colors>"
+    "<extLst><ext uri=\"{EB79DEF2-80B8-43e5-95BD-54CBDDF9020C}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+    "<x14:slicerStyles defaultSlicerStyle=\"SlicerStyleLight1\"/></ext></extLst></styleSheet>";
+
+// The records a styles part holds cost their specs, not a DOM of the part: a million records
+// of one look in a file of a few hundred KB took half a gigabyte. Every record read is kept as
+// the file had it, the lists as written, and what a command adds joins them.
+TEST(HostileStyles, ListsAreKeptAsWrittenAndTheirRecordsAsSpecs) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("odd.xlsx"));
+    sheettest::writeZip(path, withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
+                                                  "<c r=\"B1\" s=\"2\"><v>123456789</v></c><c r=\"C1\" s=\"3\"><v>1</v></c></row></sheetData>"),
+                                         kOddStyles));
+    const QString saved = dir.file(QStringLiteral("saved.xlsx"));
+    {
+        Application app;
+        Workbook* wb = app.Open(path);
+        Worksheet* ws = wb->Sheets(1);
+        const StyleTable& st = wb->styles();
+        EXPECT_TRUE(st.isDateStyle(ws->styleAt(1, 1)));
+        EXPECT_EQ(st.font(st.xf(1).fontId).name, QStringLiteral("黑体"));
+        EXPECT_EQ(st.xf(1).hAlign, QStringLiteral("center"));
+        EXPECT_EQ(ws->Cells(1, 2).NumberFormat(), QStringLiteral("[>=100000000]0.00,,\"亿\";0"));
+        EXPECT_EQ(st.xfCount(), 3u);
+        std::uint32_t rgb = 0;
+        ASSERT_TRUE(st.dxfFillRgb(0, &rgb));
+        EXPECT_EQ(rgb, 0x00FF00u);
+        // additions of every kind
+        ws->Cells(2, 1).setNumberFormat(QStringLiteral("0.000"));
+        ws->Cells(2, 1).Font().setBold(true);
+        ws->Cells(2, 1).Interior().setColor(0x0000FF);
+        ws->Cells(2, 1).Borders(xlEdgeTop).setLineStyle(xlContinuous);
+        ws->Cells(3, 1).setStyle(QStringLiteral("Comma"));
+        const int dxf = wb->styles().addDxfFill(0x3366FF);
+        EXPECT_EQ(dxf, 1);
+        ASSERT_TRUE(wb->styles().dxfFillRgb(dxf, &rgb));
+        EXPECT_EQ(rgb, 0x3366FFu);
+        wb->SaveAs(saved);
+    }
+    const QByteArray before = sheettest::readZipEntry(path, QStringLiteral("xl/styles.xml"));
+    const QByteArray after = sheettest::readZipEntry(saved, QStringLiteral("xl/styles.xml"));
+    // every list's content as it was, in its place
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "colors", "extLst"}) {
+        const QByteArray open = QByteArray("<") + list, close = QByteArray("</") + list + ">";
+        const qsizetype b = before.indexOf('>', before.indexOf(open + ' ') >= 0 ? before.indexOf(open + ' ') : before.indexOf(open + '>')) + 1;
+        const QByteArray content = before.mid(b, before.indexOf(close, b) - b);
+        EXPECT_TRUE(after.contains(content)) << list << ": " << content.toStdString();
+    }
+    // each list counts its records, the added ones with them
+    struct List { int count = -1, children = 0; };
+    QHash<QString, List> lists;
+    QString current;        // the list of that name read first, when inside it
+    int depth = 0;
+    QXmlStreamReader xml(after);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) --depth;
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (++depth == 2) {
+            const QString name = xml.name().toString();
+            current = lists.contains(name) ? QString() : name;
+            if (!current.isEmpty()) lists[name].count = xml.attributes().value(QStringLiteral("count")).toInt();
+        } else if (depth == 3 && !current.isEmpty()) {
+            ++lists[current].children;
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs"})
+        EXPECT_EQ(lists.value(QString::fromLatin1(list)).count, lists.value(QString::fromLatin1(list)).children) << list;
+    EXPECT_EQ(lists.value(QStringLiteral("dxfs")).count, 2);
+    Application app;
+    Workbook* wb = app.Open(saved);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_TRUE(wb->styles().isDateStyle(ws->styleAt(1, 1)));
+    EXPECT_EQ(ws->Cells(1, 2).NumberFormat(), QStringLiteral("[>=100000000]0.00,,\"亿\";0"));
+    EXPECT_EQ(ws->Cells(2, 1).NumberFormat(), QStringLiteral("0.000"));
+    EXPECT_TRUE(ws->Cells(2, 1).Font().Bold());
+    EXPECT_EQ(ws->Cells(2, 1).Interior().Color(), 0x0000FF);
+    EXPECT_EQ(ws->Cells(2, 1).Borders(xlEdgeTop).LineStyle(), xlContinuous);
+    // the cell style added is read back and taken again, not added twice
+    ws->Cells(4, 1).setStyle(QStringLiteral("Comma"));
+    EXPECT_EQ(ws->Cells(4, 1).Style(), ws->Cells(3, 1).Style());
+    EXPECT_NE(ws->Cells(3, 1).Style(), QStringLiteral("Normal"));
+    std::uint32_t rgb = 0;
+    ASSERT_TRUE(wb->styles().dxfFillRgb(1, &rgb));
+    EXPECT_EQ(rgb, 0x3366FFu);
+}
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+TEST(HostileStyles, ARecordCostsItsSpecNotADomOfThePart) {
+    constexpr int kRecords = 400000;
+    QByteArray xfs;
+    xfs.reserve(kRecords * 60);
+    for (int i = 0; i < kRecords; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("many.xlsx"));
+    sheettest::writeZip(path, withStyles(oneSheet("<sheetData/>"), "<styleSheet xmlns=\"" + kMain + "\"><cellXfs>" + xfs + "</cellXfs></styleSheet>"));
+    xfs = QByteArray();
+    ::malloc_trim(0);
+    const long before = residentKb();
+    Application app;
+    Workbook* wb = app.Open(path);
+    ASSERT_EQ(wb->styles().xfCount(), std::size_t(kRecords));
+    ::malloc_trim(0);
+    // the record's spec and its text, about 150 bytes; a DOM of the part held three times that
+    const double perRecord = double(residentKb() - before) * 1024.0 / kRecords;
+    EXPECT_LT(perRecord, 250.0);
 }
 
 } // namespace
