@@ -667,12 +667,42 @@ void spellOutFollowers(Piece& pc) {
     pc.follows = {};
 }
 
+// Where the cells being read belong, for the messages.
+struct SheetPlace {
+    QString part, sheet;
+};
+
+SheetError cellsError(const QString& sheet, const QString& part, const QString& why) {
+    return SheetError(QStringLiteral("工作表“%1”（部件 %2）的单元格数据格式错误：%3").arg(clip(sheet), clip(part), why));
+}
+
+QString rowBeyond(std::string_view row) {
+    return QStringLiteral("第 %1 行超出了工作表的 %2 行").arg(clip(QString::fromUtf8(row.data(), qsizetype(std::min<std::size_t>(row.size(), 200)))))
+        .arg(kMaxRows);
+}
+
+// Why a cell's reference does not name a cell of the sheet.
+QString refProblem(std::string_view ref) {
+    std::size_t letters = 0;
+    while (letters < ref.size() && ref[letters] >= 'A' && ref[letters] <= 'Z') ++letters;
+    std::string_view row = ref.substr(letters);
+    const QString shown = clip(QString::fromUtf8(ref.data(), qsizetype(std::min<std::size_t>(ref.size(), 200))));
+    const bool number = !row.empty() && std::all_of(row.begin(), row.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (letters == 0 || !number) return QStringLiteral("单元格引用“%1”无效").arg(shown);
+    long long col = 0;
+    for (std::size_t i = 0; i < letters && col <= kMaxCols; ++i) col = col * 26 + (ref[i] - 'A' + 1);
+    if (col > kMaxCols) return QStringLiteral("单元格 %1 的列超出了工作表的 %2 列（最后一列 XFD）").arg(shown).arg(kMaxCols);
+    while (row.size() > 1 && row.front() == '0') row.remove_prefix(1);
+    if (row.size() > 7 || toInt(row) > kMaxRows) return QStringLiteral("单元格 %1 的行超出了工作表的 %2 行").arg(shown).arg(kMaxRows);
+    return QStringLiteral("单元格引用“%1”无效").arg(shown);
+}
+
 class SheetDataParser {
 public:
     // The first piece starts at the top, so its rows without a number count from row 1.
     // The rows' cells go straight to their pages in slabs, so that a book's cells are written once.
-    SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const QString& part, bool first)
-        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(part), relative_(!first) {}
+    SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const SheetPlace& place, bool first)
+        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), relative_(!first) {}
 
     void parse() {
         const char* p = pc_.begin;
@@ -707,7 +737,8 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(part_))); }
+    // A fault of the markup, or `why` the cells cannot be read.
+    [[noreturn]] void fail(const QString& why = QStringLiteral("标记不完整或放错了位置")) { throw cellsError(sheet_, part_, why); }
 
     // The end of a text-only element: text holds no '<', so the first one must start the end
     // tag. Searching for the end tag alone would take the markup of a damaged part as text.
@@ -744,7 +775,15 @@ private:
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") { r = toInt(a[i].value, r); explicitRow = true; }
+            if (nm == "r") {
+                // a number past the last row, however many digits it has, says so
+                std::string_view digits = a[i].value;
+                while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+                const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (number && (digits.size() > 7 || toInt(digits) > kMaxRows)) fail(rowBeyond(a[i].value));
+                r = toInt(a[i].value, r);
+                explicitRow = true;
+            }
             else if (nm == "ht") row.height = float(toDouble(a[i].value));
             else if (nm == "customHeight") row.customHeight = toBool(a[i].value);
             else if (nm == "hidden") row.hidden = toBool(a[i].value);
@@ -756,7 +795,8 @@ private:
             else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
         if (explicitRow) relative_ = false;
-        if (r < 1 || r > kMaxRows) fail();
+        if (r > kMaxRows) fail(rowBeyond(std::to_string(r)));
+        if (r < 1) fail(QStringLiteral("行号 %1 无效").arg(r));
         if (r <= lastRow_) outOfOrder_ = true;
         if (!extra.empty()) { pc_.rowExtras.push_back(extra); row.extra = std::uint32_t(pc_.rowExtras.size()); }
         row.present = true;
@@ -884,12 +924,12 @@ private:
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") { if (!parseRef(a[i].value, &ownRow, &col)) fail(); }
+            if (nm == "r") { if (!parseRef(a[i].value, &ownRow, &col)) fail(refProblem(a[i].value)); }
             else if (nm == "s") cell.style = std::uint32_t(toInt(a[i].value));
             else if (nm == "t") t = a[i].value;
             else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
-        if (col < 1 || col > kMaxCols) fail();
+        if (col < 1 || col > kMaxCols) fail(QStringLiteral("第 %1 列超出了工作表的 %2 列（最后一列 XFD）").arg(col).arg(kMaxCols));
         cell.col = std::uint16_t(col);
         lastCol_ = col;
         std::string_view v;
@@ -1043,7 +1083,7 @@ private:
     Piece& pc_;
     CellSlabs& slabs_;
     bool date1904_;
-    QString part_;
+    QString part_, sheet_;
     ParsedRow row_;
     std::vector<Cell> scratch_;
     std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
@@ -1224,7 +1264,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
         // rows numbered from the piece's start come first: only they can pass the last row
         for (const ParsedRow& pr : pc.rows) {
             if (!pr.relative) break;
-            if (at.base + pr.number > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
+            if (at.base + pr.number > kMaxRows) throw cellsError(ws.Name(), fileOf(ws).part, rowBeyond(std::to_string(at.base + pr.number)));
         }
         if (!pc.rows.empty()) lastRow = pc.rows.back().relative ? at.base + pc.rows.back().number : pc.rows.back().number;
         if (!pc.texts.empty()) {
@@ -1894,7 +1934,8 @@ std::size_t cellBytesGuess(std::size_t textBytes) { return textBytes / 4; }
 // its last row tag and the next block's first (a row across the seam) is parsed afterwards.
 // Takes the pieces in file order, the text around the cells, and the first parsing fault in
 // file order. False, with nothing taken, where the blocks do not suit (as splitPieces()).
-bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+    const QString& part = place.part;
     const int n = pkg.blockCount(part);
     if (n < 2) return false;
     struct Block {
@@ -1940,7 +1981,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         blk.body.begin = first;
         blk.body.end = last;
         try {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, part, k == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, place, k == 0).parse(); });
         } catch (...) {
             blk.fault = std::current_exception();
         }
@@ -1981,7 +2022,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         pc.begin = bridges[std::size_t(i)].data();
         pc.end = pc.begin + bridges[std::size_t(i)].size();
         try {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(pc, s, date1904, part, at == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pc, s, date1904, place, at == 0).parse(); });
         } catch (...) {
             faults[at] = std::current_exception();
         }
@@ -2000,7 +2041,8 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     SheetSplit split;
     std::vector<Piece> pieces;
     std::exception_ptr cellFault;       // thrown once the text around the cells has been read
-    const bool streamed = readBlocks(pkg, part, wb.Date1904(), split, pieces, cellFault);
+    const SheetPlace place{part, ws.Name()};
+    const bool streamed = readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault);
     if (!streamed) {
         pieces.clear();
         std::vector<QByteArray> held = pkg.getPieces(part);
@@ -2041,7 +2083,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         const bool date1904 = wb.Date1904();
         SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
         runParallel(int(pieces.size()), [&](int i) {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, part, i == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
         }, threads);
         // the text is let go before the cells are joined: the model holds them now
         bridges.clear();

@@ -394,9 +394,20 @@ const Case kCases[] = {
      }},
 
     // numbers out of range
-    {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
-    {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
-    {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    // each refused saying which sheet and why
+    {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：单元格 VDYRVNESJ1 的列超出了工作表的 16384 列"},
+    {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); },
+     "工作表“Sheet1”（部件 xl/worksheets/sheet1.xml）的单元格数据格式错误：单元格 XFE1 的列超出了工作表的 16384 列"},
+    {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：单元格 A99999999999999991 的行超出了工作表的 1048576 行"},
+    {"a row past the sheet", [] { return oneSheet("<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 1048577 行超出了工作表的 1048576 行"},
+    {"a row number past every number", [] { return oneSheet("<sheetData><row r=\"99999999999999999999\"><c><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 99999999999999999999 行超出了工作表的 1048576 行"},
+    {"a row without its number after the last row", [] {
+         return oneSheet("<sheetData><row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 1048577 行超出了工作表的 1048576 行"},
     // an end tag missing: the search for it must not run on into the cells after it
     {"a formula without its end tag", [] {
          return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><f>1+1</c></row><row r=\"2\"><c r=\"A2\"><f>2</f></c></row></sheetData>"); },
