@@ -504,6 +504,80 @@ TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
     }
 }
 
+// The sheet deflated as one stream, as other writers deflate a part (zlib's default, no
+// flush inside).
+QString writeOneStream(const QString& path, const std::string& sheet) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray packed(qsizetype(deflateBound(&zs, uLong(sheet.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sheet.data()));
+    zs.avail_in = uInt(sheet.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.put(QStringLiteral("_rels/.rels"), kRels);
+    p.put(QStringLiteral("xl/workbook.xml"), kWb);
+    p.put(QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.putDeflated(QStringLiteral("xl/worksheets/sheet1.xml"), packed, Package::checksum(sheet.data(), qint64(sheet.size())), qint64(sheet.size()));
+    p.write(path);
+    return path;
+}
+
+// A large part deflated as one stream is inflated in order, piece by piece, while the pieces
+// are gone through on other threads: never held whole, read as the same part in blocks is;
+// a damaged stream is refused however it is read.
+TEST_F(ReadBig, APartDeflatedAsOneStreamIsGoneThroughInPieces) {
+    const std::string sheet = figuresSheet({.longRow = true});
+    const QString path = writeOneStream(dir.file("stream.xlsx"), sheet);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    {
+        const auto pkg = Package::read(path, Package::kMaxTotal, true);
+        const int n = pkg->blockCount(part);
+        ASSERT_EQ(n, int((qint64(sheet.size()) + Package::kStreamPiece - 1) / Package::kStreamPiece));
+        ASSERT_GT(n, 1);
+        std::vector<std::string> pieces(static_cast<std::size_t>(n));
+        ASSERT_TRUE(pkg->inflateBlocks(part, [&](int k, const char* b, std::size_t len) {
+            EXPECT_LE(qint64(len), Package::kStreamPiece);
+            pieces[std::size_t(k)].assign(b, len);
+        }));
+        std::string joined;
+        for (const std::string& b : pieces) joined += b;
+        EXPECT_EQ(joined, sheet);
+        EXPECT_EQ(pkg->blockCount(part), 0);
+        EXPECT_EQ(pkg->get(part), QByteArray::fromStdString(sheet));
+    }
+    EXPECT_EQ(cellsOf(path), cellsOf(writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<row", 0))));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qint64 at = bytes.size() / 2;
+    bytes[at] = char(bytes[at] ^ 0x5A);
+    const QString damaged = dir.file("damaged.xlsx");
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(bytes);
+    d.close();
+    const std::vector<std::function<void(Package&)>> reads = {
+        [&](Package& p) { EXPECT_FALSE(p.inflateBlocks(part, [](int, const char*, std::size_t) {})); p.get(part); },
+        [&](Package& p) { p.checkDeferred(); },
+    };
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto pkg = Package::read(damaged, Package::kMaxTotal, true);
+        EXPECT_THROW(reads[i](*pkg), SheetError);
+    }
+    Application app;
+    EXPECT_THROW(app.Open(damaged), SheetError);
+}
+
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
     const std::string sheet = figuresSheet();
     const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
