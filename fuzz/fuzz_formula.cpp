@@ -1,6 +1,7 @@
-// Fuzz target: the input is the text of a formula. It is parsed in both notations, put
-// through every text transform, and entered into a cell of a small workbook beside its copy
-// filled one row down. After recalculation each of the two cells must hold what its formula
+// Fuzz target: the input is the text of a formula. It is parsed in both notations (a valid one
+// reads back from either text, its R1C1 text however long), put through every text transform,
+// and entered into a cell of a small workbook beside its copy filled one row down (one longer
+// than a cell holds must be refused there, any other taken). After recalculation each of the two cells must hold what its formula
 // gives when parsed on its own and evaluated on the workbook as it stands (the two share one
 // parse when the engine sees a filled-down copy), and a second recalculation must change no
 // cell's shown text.
@@ -20,9 +21,6 @@ using namespace sheet;
 namespace F = sheet::formula;
 
 namespace {
-
-// Excel's own limit on the length of a formula.
-constexpr std::size_t kMaxText = 8192;
 
 // The workbook read cell by cell through its public face, every position of a range visited:
 // an evaluation that shares nothing with the engine's own context.
@@ -145,7 +143,6 @@ void checkCell(Workbook& wb, Worksheet* ws, int r, int c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > kMaxText) return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // the length places the formula, so that relative references meet the sheet's edges too
     const int r = 1 + int(size % 6), c = 1 + int(size / 6 % 5);
@@ -156,13 +153,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Workbook* wb = app.Add();
     build(*wb);
     Worksheet* ws = wb->Sheets(1);
+    // a formula longer than a cell holds is refused as it is entered
+    const bool tooLong = text.size() > F::kMaxFormulaLength;
     try {
         ws->Cells(r, c + 3).setFormula(QLatin1Char('=') + text);
-        QString error;
-        const QString below = F::translateFormula(text, F::Notation::A1, r, c + 3, 1, 0, &error);
-        if (error.isEmpty()) ws->Cells(r + 1, c + 3).setFormula(QLatin1Char('=') + below);
     } catch (const SheetError&) {
         return 0;   // refused as a formula: nothing to calculate
+    }
+    if (tooLong) fail("a formula longer than a cell holds was written", text.left(40), QString::number(text.size()));
+    QString error;
+    const QString below = F::translateFormula(text, F::Notation::A1, r, c + 3, 1, 0, &error);
+    try {
+        if (error.isEmpty()) ws->Cells(r + 1, c + 3).setFormula(QLatin1Char('=') + below);
+    } catch (const SheetError&) {
+        // refused (the copy a row down may have grown past the limit: A9 is A10 there)
     }
     fuzz::recalculateTwice(*wb);
     checkCell(*wb, ws, r, c + 3);

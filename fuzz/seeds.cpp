@@ -134,6 +134,17 @@ const char* const kFormulas[] = {
     "SUM(A2:XFD1048576)", "COUNTIF(A1:XFD1048576,\"\")", "O77777777777777777777", "C10+C11+2-C-C13", "R2C3",
 };
 
+// Formulas near the length a cell holds, so that the fuzzer starts from inputs that long
+// (it grows its inputs only slowly beyond its longest seed): one whose R1C1 text is longer
+// than the A1 limit, one at the limit and one past it.
+QList<QByteArray> longFormulas() {
+    QByteArrayList sums(400, "SUM(A1:XFD1048576)"), eights(282, "SUM(A1,A1,A1,A1,A1,A1,A1,A1)");
+    QByteArray atLimit = "\"\"";
+    while (atLimit.size() + 253 <= formula::kMaxFormulaLength) atLimit += "&\"" + QByteArray(250, 'a') + '"';
+    atLimit += "&\"" + QByteArray(formula::kMaxFormulaLength - atLimit.size() - 3, 'b') + '"';
+    return {sums.join('+'), eights.join('+'), atLimit, atLimit + "&1"};
+}
+
 // The formulas of a workbook's cells, one per R1C1 form.
 void collectFormulas(const QString& file, QSet<QString>* forms, const QString& dir) {
     Application app;
@@ -237,6 +248,14 @@ int main(int argc, char** argv) {
         QList<QByteArray> defaults;
         for (const fuzz::DefaultPart& p : fuzz::fedParts()) defaults << QByteArray(p.xml);
         fuzz::writeFile(partsDir + QStringLiteral("/defaults"), fuzz::joinParts(defaults));
+        // the same parts as a writer that stores UTF-16 leaves them
+        QList<QByteArray> wide;
+        for (const QByteArray& d : defaults) {
+            QByteArray u("\xFF\xFE");
+            for (const QChar ch : QString::fromUtf8(d)) u.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+            wide << u;
+        }
+        fuzz::writeFile(partsDir + QStringLiteral("/defaults-utf16"), fuzz::joinParts(wide));
         QStringList files;
         for (const QFileInfo& f : QDir(books).entryInfoList(QDir::Files)) files << f.filePath();
         QSet<QString> forms;
@@ -244,6 +263,7 @@ int main(int argc, char** argv) {
             const QByteArray input(f);
             fuzz::writeFile(formulas + QLatin1Char('/') + hashName(input), input);
         }
+        for (const QByteArray& input : longFormulas()) fuzz::writeFile(formulas + QLatin1Char('/') + hashName(input), input);
         for (const QString& f : args.mid(2)) {
             if (f.endsWith(QLatin1String(".mdb"))) writeStoreSeed(stores, fileBytes(f));
             else files << f;

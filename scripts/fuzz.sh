@@ -58,7 +58,8 @@ esac
 # Per target: its seed folder, its dictionary and the longest input it is given.
 seeds_of() { case "$1" in recalc) echo parts ;; *) echo "$1" ;; esac; }
 dict_of() { case "$1" in formula) echo formula.dict ;; store) echo store.dict ;; *) echo xlsx.dict ;; esac; }
-max_len_of() { case "$1" in formula) echo 4096 ;; store) echo 262144 ;; *) echo 1048576 ;; esac; }
+# (formula: twice the 8,192 characters a formula may have, so that longer ones are tried too)
+max_len_of() { case "$1" in formula) echo 16384 ;; store) echo 262144 ;; *) echo 1048576 ;; esac; }
 
 CLANGXX="$(command -v clang++ || true)"
 CLANG="$(command -v clang || true)"

@@ -4,7 +4,9 @@
 // process growth per cell holding a value (goal: under 40 bytes, load under 0.5 s, save
 // under 1 s). "Smoke" runs the same on a small book for the CI smoke run. Last, the save of a
 // sheet with many web links, new and opened from a file (goal: 80,000 under 1 s). The typed
-// book with its band column saved as one shared formula is loaded as well.
+// book with its band column saved as one shared formula is loaded as well. The generated book
+// as other programs store it (each part one deflate stream) is opened beside ours, each open in
+// a process of its own for its peak memory.
 #include "platform/sheet/model.h"
 #include "tools/bookgen/bigbook.h"
 
@@ -13,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -249,6 +253,108 @@ void BM_UnzipFloorGeneratedBook(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnzipFloorGeneratedBook)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(200000)->Arg(1000000);
+
+// The generated book again with every part deflated anew by libzip as one stream, at libzip's
+// default level (0) or at 9 (as `zip -9` stores it): how other programs store a book they
+// saved, without the blocks this layer writes a large sheet in.
+QString otherWritersBook(int lines, int level) {
+    static std::map<std::pair<int, int>, QString> made;
+    QString& path = made[{lines, level}];
+    if (!path.isEmpty()) return path;
+    const QString own = systemBook(lines);
+    path = QDir::tempPath() + QStringLiteral("/zt_bench_system0_%1_level%2.xlsx").arg(lines).arg(level);
+    QFile::remove(path);
+    int err = 0;
+    zip_t* in = zip_open(QFile::encodeName(own).constData(), ZIP_RDONLY, &err);
+    zip_t* out = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!in || !out) {
+        std::fprintf(stderr, "the recompressed book %s could not be made\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::vector<std::vector<char>> parts;      // held until the archive is written
+    const zip_int64_t n = zip_get_num_entries(in, 0);
+    parts.reserve(std::size_t(n));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(in, zip_uint64_t(i), 0, &st);
+        std::vector<char>& bytes = parts.emplace_back(std::size_t(st.size));
+        zip_file_t* f = zip_fopen_index(in, zip_uint64_t(i), 0);
+        if (st.size) zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        zip_source_t* src = zip_source_buffer(out, bytes.data(), bytes.size(), 0);
+        const zip_int64_t at = zip_file_add(out, zip_get_name(in, zip_uint64_t(i), 0), src, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(out, zip_uint64_t(at), ZIP_CM_DEFLATE, zip_uint32_t(level));
+    }
+    if (zip_close(out) != 0) {
+        std::fprintf(stderr, "the recompressed book %s could not be written\n", qPrintable(path));
+        std::exit(1);
+    }
+    zip_discard(in);
+    return path;
+}
+
+long statusKb(const char* field) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(f, line))
+        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n));
+    return 0;
+}
+
+// One open of the book in a process of its own: its time, and its peak resident memory as a
+// user meets it (the process's peak) and over what the process held before it opened.
+struct OpenCost { double seconds = 0; long peakKb = 0, growthKb = 0; };
+OpenCost openInChild(const QString& path) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::exit(1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        OpenCost c;
+        const long before = statusKb("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        Application app;
+        app.Open(path);
+        c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        c.peakKb = statusKb("VmHWM:");
+        c.growthKb = c.peakKb - before;
+        const bool sent = ::write(fds[1], &c, sizeof c) == ssize_t(sizeof c);
+        std::_Exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    OpenCost c;
+    const bool got = child > 0 && ::read(fds[0], &c, sizeof c) == ssize_t(sizeof c);
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!got) {
+        std::fprintf(stderr, "opening %s failed\n", qPrintable(path));
+        std::exit(1);
+    }
+    return c;
+}
+
+// The generated book as this layer saves it (level -1) and as other programs store it: time and
+// memory of the open in a fresh process (goal: the other writer's within 1.25 times ours).
+void BM_OpenBookOfOtherWriters(benchmark::State& state) {
+    const int lines = int(state.range(0)), level = int(state.range(1));
+    const QString path = level < 0 ? systemBook(lines) : otherWritersBook(lines, level);
+    ::malloc_trim(0);
+    long peak = 0, growth = 0;
+    for (auto _ : state) {
+        const OpenCost c = openInChild(path);
+        state.SetIterationTime(c.seconds);
+        peak = std::max(peak, c.peakKb);
+        growth = std::max(growth, c.growthKb);
+    }
+    state.counters["peak_mb"] = double(peak) / 1024.0;
+    state.counters["growth_mb"] = double(growth) / 1024.0;
+}
+BENCHMARK(BM_OpenBookOfOtherWriters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+    ->Args({1000000, -1})->Args({1000000, 0})->Args({1000000, 9})->Args({200000, -1})->Args({200000, 0});
+void BM_Smoke_OpenBookOfOtherWriters(benchmark::State& s) { BM_OpenBookOfOtherWriters(s); }
+BENCHMARK(BM_Smoke_OpenBookOfOtherWriters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Args({2000, -1})->Args({2000, 0});
 
 void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
 void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }

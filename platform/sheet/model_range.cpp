@@ -46,6 +46,7 @@ QString cellText(const Worksheet* ws, int r, int c) {
 // A formula typed into a General cell whose result is a date (=DATE(...), =TODAY()) gives the
 // cell a date format, as a spreadsheet program does.
 void enterFormula(Worksheet* ws, int r, int c, const QString& formula, FilledColumn* column = nullptr) {
+    checkFormulaText(ws->Name(), r, c, formula);
     if (column) column->put(r, c, formula);
     else ws->setFormulaCell(r, c, formula);
     // looked at in place: a column of formulas pays no copies for it
@@ -476,6 +477,7 @@ void Range::setFormulaR1C1(const QString& f) const {
             if (!error.isEmpty())
                 throw SheetError(QStringLiteral("单元格 %1 的公式“%2”无效：%3").arg(columnName(c) + QString::number(r), f, error));
             if (a1.startsWith('=')) a1.remove(0, 1);
+            checkFormulaText(ws_->Name(), r, c, a1);
             ws_->setFormulaCell(r, c, a1);
         }
 }

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -344,7 +346,9 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
             // blocks gone through one at a time are cut finer: each thread holds one inflated
             const int most = deferBlocks ? threads * 8 : threads * 2;
             e.segs = cutAtFlushPoints(e.comp, int(std::min<qint64>(most, e.comp.size() / (512 << 10))));
-            e.deferred = deferBlocks && !e.segs.empty();
+            // a part another writer deflated as one stream is gone through in order, in
+            // pieces, all the same: inflated whole here it would be held whole
+            e.deferred = deferBlocks;
             if (e.deferred) continue;
         }
         if (e.segs.empty()) tasks.push_back({i, -1});
@@ -397,6 +401,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
             // unchecked until a reader goes through its blocks, get() inflates it or checkDeferred()
             std::vector<std::pair<qint64, qint64>>& ranges = pkg->blocks_[e.name];
             for (const Segment& s : e.segs) ranges.push_back({s.begin, s.end});
+            if (ranges.empty()) ranges.push_back({0, e.comp.size()});     // one stream
             Raw r;
             r.bytes = e.comp;
             r.crc = e.crc;
@@ -513,13 +518,122 @@ QByteArray Package::get(const QString& name) const {
 
 int Package::blockCount(const QString& name) const {
     const auto it = blocks_.constFind(name);
-    return it == blocks_.constEnd() ? 0 : int(it->size());
+    if (it == blocks_.constEnd()) return 0;
+    if (it->size() > 1) return int(it->size());
+    // one stream: the pieces it is inflated in
+    const qint64 size = raw_.value(name).size;
+    return int(std::max<qint64>(1, (size + kStreamPiece - 1) / kStreamPiece));
 }
+
+namespace {
+
+// Inflates one deflate stream in order into pieces of `piece` bytes (the last shorter), each
+// handed to `take(k, bytes, length)` on one of `workers` threads while the next is inflated:
+// the stream cannot be inflated in parallel, but its pieces can be gone through so, and only
+// a few are held at a time. The lengths and checksums of the pieces come back; false when the
+// stream does not inflate to exactly `size` bytes.
+bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, int workers,
+                   const std::function<void(int, const char*, std::size_t)>& take, std::vector<qint64>& lens,
+                   std::vector<quint32>& crcs) {
+    const int n = int(std::max<qint64>(1, (size + piece - 1) / piece));
+    lens.assign(std::size_t(n), -1);
+    crcs.assign(std::size_t(n), 0);
+    struct Ready { int k; QByteArray bytes; qint64 len; };
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<QByteArray> spare;
+    std::deque<Ready> ready;
+    bool finished = false;
+    // two pieces ahead of the workers at most: enough to keep them busy
+    const int most = workers + 2;
+    int made = 0;
+    auto work = [&]() {
+        for (;;) {
+            Ready r;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                changed.wait(lock, [&] { return !ready.empty() || finished; });
+                if (ready.empty()) return;
+                r = std::move(ready.front());
+                ready.pop_front();
+            }
+            lens[std::size_t(r.k)] = r.len;
+            crcs[std::size_t(r.k)] = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(r.bytes.constData()), size_t(r.len)));
+            take(r.k, r.bytes.constData(), std::size_t(r.len));
+            std::lock_guard<std::mutex> lock(m);
+            spare.push_back(std::move(r.bytes));
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(workers));
+    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
+    z_stream zs;
+    std::memset(&zs, 0, sizeof zs);
+    bool ok = inflateInit2(&zs, -15) == Z_OK;
+    if (ok) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp));
+        zs.avail_in = uInt(compLen);
+    }
+    for (int k = 0; ok && k < n; ++k) {
+        QByteArray buf;
+        {
+            std::unique_lock<std::mutex> lock(m);
+            changed.wait(lock, [&] { return !spare.empty() || made < most; });
+            if (!spare.empty()) { buf = std::move(spare.back()); spare.pop_back(); }
+            else ++made;
+        }
+        if (buf.isEmpty()) buf = bigBuffer(piece);
+        const qint64 want = std::min(piece, size - qint64(k) * piece);
+        zs.next_out = reinterpret_cast<Bytef*>(buf.data());
+        zs.avail_out = uInt(want);
+        int rc = Z_OK;
+        while (zs.avail_out != 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+        // every piece is full, and the stream ends with the last one, not before or after it
+        ok = zs.avail_out == 0 && (rc == Z_OK || rc == Z_BUF_ERROR || (rc == Z_STREAM_END && k == n - 1));
+        if (ok && k == n - 1 && rc != Z_STREAM_END) {
+            char extra;
+            zs.next_out = reinterpret_cast<Bytef*>(&extra);
+            zs.avail_out = 1;
+            ok = inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.avail_out == 1;
+        }
+        std::lock_guard<std::mutex> lock(m);
+        if (ok) ready.push_back({k, std::move(buf), want});
+        changed.notify_all();
+    }
+    inflateEnd(&zs);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        finished = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : pool) t.join();
+    return ok;
+}
+
+} // namespace
 
 bool Package::inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f) {
     const auto it = blocks_.constFind(name);
     const auto raw = raw_.constFind(name);
     if (it == blocks_.constEnd() || raw == raw_.constEnd() || !raw->packed) return false;
+    if (it->size() == 1) {
+        // one stream, as other writers deflate a part
+        std::vector<qint64> lens;
+        std::vector<quint32> crcs;
+        std::vector<std::exception_ptr> errors(std::size_t(blockCount(name)));
+        const bool whole = inflatePieces(raw->bytes.constData(), raw->bytes.size(), raw->size, kStreamPiece,
+                                         usableProcessors(), [&](int k, const char* data, std::size_t len) {
+            try { f(k, data, len); } catch (...) { errors[std::size_t(k)] = std::current_exception(); }
+        }, lens, crcs);
+        if (!whole) return false;
+        quint32 crc = 0;
+        for (std::size_t k = 0; k < lens.size(); ++k) crc = quint32(crc32_combine64(crc, crcs[k], lens[k]));
+        if (crc != raw->crc) return false;
+        blocks_.remove(name);
+        for (const auto& e : errors) if (e) std::rethrow_exception(e);
+        return true;
+    }
     const std::vector<std::pair<qint64, qint64>> ranges = *it;
     const int n = int(ranges.size());
     const char* comp = raw->bytes.constData();

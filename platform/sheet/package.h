@@ -30,8 +30,11 @@ public:
     // one reader to go through with inflateBlocks(); checkDeferred() then settles the rest
     // before the package is shared.
     static std::unique_ptr<Package> read(const QString& path, qint64 maxTotal = kMaxTotal, bool deferBlocks = false);
-    // The blocks of a part kept so; 0 for any other part.
+    // The blocks of a part kept so; 0 for any other part. A part another writer deflated as
+    // one stream is kept so too: its blocks are the pieces of kStreamPiece bytes it is
+    // inflated in, in order, while they are gone through on other threads.
     int blockCount(const QString& name) const;
+    static constexpr qint64 kStreamPiece = qint64(4) << 20;
     // Inflates the blocks of a part kept so on several threads and hands each to
     // f(block, bytes, length), valid only during the call; f runs on several threads at once.
     // True when the blocks add up to the part (length and checksum): it is then checked and

@@ -9,7 +9,10 @@
 #include <bit>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <sstream>
 
 namespace sheet {
@@ -30,6 +33,26 @@ const char* const kDefaultStyles =
     "</styleSheet>";
 
 QString s(const pugi::char_t* v) { return QString::fromUtf8(v); }
+
+// The texts records repeat ("thin", "center", a font's name) shared between them, so that a
+// million records of one look do not hold a million copies of them.
+class SharedTexts {
+public:
+    QString operator()(const pugi::char_t* v) {
+        if (!*v) return QString();
+        const QByteArray key = QByteArray::fromRawData(v, qsizetype(std::strlen(v)));
+        const auto it = seen_.constFind(key);
+        if (it != seen_.constEnd()) return *it;
+        QString text = QString::fromUtf8(key);
+        // a file of texts that never repeat does not grow this beyond a few
+        if (seen_.size() < kMost) seen_.insert(QByteArray(key.constData(), key.size()), text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kMost = 4096;
+    QHash<QByteArray, QString> seen_;
+};
 
 ColorSpec readColor(pugi::xml_node n) {
     ColorSpec c;
@@ -57,9 +80,9 @@ void writeColor(std::string& o, const char* tag, const ColorSpec& c) {
     o += "/>";
 }
 
-FontSpec readFont(pugi::xml_node n) {
+FontSpec readFont(pugi::xml_node n, SharedTexts& t) {
     FontSpec f;
-    f.name = s(n.child("name").attribute("val").value());
+    f.name = t(n.child("name").attribute("val").value());
     f.size = n.child("sz").attribute("val").as_double(11);
     auto flag = [&](const char* tag) {
         pugi::xml_node c = n.child(tag);
@@ -68,12 +91,12 @@ FontSpec readFont(pugi::xml_node n) {
     f.bold = flag("b");
     f.italic = flag("i");
     f.strike = flag("strike");
-    if (pugi::xml_node u = n.child("u")) f.underline = u.attribute("val") ? s(u.attribute("val").value()) : QStringLiteral("single");
+    if (pugi::xml_node u = n.child("u")) f.underline = u.attribute("val") ? t(u.attribute("val").value()) : QStringLiteral("single");
     f.color = readColor(n.child("color"));
     f.family = n.child("family").attribute("val").as_int();
     f.charset = n.child("charset") ? n.child("charset").attribute("val").as_int() : -1;
-    f.scheme = s(n.child("scheme").attribute("val").value());
-    f.vertAlign = s(n.child("vertAlign").attribute("val").value());
+    f.scheme = t(n.child("scheme").attribute("val").value());
+    f.vertAlign = t(n.child("vertAlign").attribute("val").value());
     return f;
 }
 
@@ -94,10 +117,10 @@ std::string fontXml(const FontSpec& f) {
     return o;
 }
 
-FillSpec readFill(pugi::xml_node n) {
+FillSpec readFill(pugi::xml_node n, SharedTexts& t) {
     FillSpec f;
     if (pugi::xml_node p = n.child("patternFill")) {
-        f.pattern = p.attribute("patternType") ? s(p.attribute("patternType").value()) : QStringLiteral("none");
+        f.pattern = p.attribute("patternType") ? t(p.attribute("patternType").value()) : QStringLiteral("none");
         f.fg = readColor(p.child("fgColor"));
         f.bg = readColor(p.child("bgColor"));
     } else if (n.child("gradientFill")) {
@@ -121,13 +144,13 @@ std::string fillXml(const FillSpec& f) {
 
 const char* const kSideTags[5] = {"left", "right", "top", "bottom", "diagonal"};
 
-BorderSpec readBorder(pugi::xml_node n) {
+BorderSpec readBorder(pugi::xml_node n, SharedTexts& t) {
     BorderSpec b;
     for (int i = 0; i < 5; ++i) {
         pugi::xml_node sd = n.child(kSideTags[i]);
         if (!sd && i == 0) sd = n.child("start");
         if (!sd && i == 1) sd = n.child("end");
-        b.sides[i].style = s(sd.attribute("style").value());
+        b.sides[i].style = t(sd.attribute("style").value());
         b.sides[i].color = readColor(sd.child("color"));
     }
     b.diagUp = n.attribute("diagonalUp").as_bool();
@@ -154,7 +177,7 @@ std::string borderXml(const BorderSpec& b) {
     return o;
 }
 
-XfSpec readXf(pugi::xml_node n) {
+XfSpec readXf(pugi::xml_node n, SharedTexts& t) {
     XfSpec x;
     x.numFmtId = n.attribute("numFmtId").as_int();
     x.fontId = n.attribute("fontId").as_int();
@@ -163,8 +186,8 @@ XfSpec readXf(pugi::xml_node n) {
     x.xfId = n.attribute("xfId").as_int();
     x.quotePrefix = n.attribute("quotePrefix").as_bool();
     if (pugi::xml_node a = n.child("alignment")) {
-        x.hAlign = s(a.attribute("horizontal").value());
-        x.vAlign = s(a.attribute("vertical").value());
+        x.hAlign = t(a.attribute("horizontal").value());
+        x.vAlign = t(a.attribute("vertical").value());
         x.wrap = a.attribute("wrapText").as_bool();
         x.shrink = a.attribute("shrinkToFit").as_bool();
         x.indent = a.attribute("indent").as_int();
@@ -287,41 +310,242 @@ QString XfSpec::key() const {
 StyleTable::StyleTable() : doc_(std::make_unique<pugi::xml_document>()) { buildDefault(); }
 StyleTable::~StyleTable() = default;
 
-void StyleTable::buildDefault() { load(QByteArray()); }
+void StyleTable::buildDefault() { load(QByteArray(), QStringLiteral("xl/styles.xml"), 1000); }
 
-void StyleTable::load(const QByteArray& xmlIn) {
-    const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xmlIn;
-    doc_ = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result res = doc_->load_buffer(xml.constData(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!res) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 的 XML 格式错误（位置 %1）：%2").arg(res.offset).arg(QString::fromUtf8(res.description())));
-    xlsx::checkXmlDepth(*doc_, QStringLiteral("xl/styles.xml"));
-    original_ = xmlIn;
-    fonts_.clear(); fills_.clear(); borders_.clear(); xfs_.clear(); styleXfs_.clear(); numFmts_.clear();
-    fontIdx_.clear(); fillIdx_.clear(); borderIdx_.clear(); xfIdx_.clear(); numFmtIdx_.clear();
-    newNumFmts_.clear(); newCellStyles_.clear();
-    const pugi::xml_node root = doc_->child("styleSheet");
-    if (!root) throw SheetError(QStringLiteral("样式部件 xl/styles.xml 缺少 styleSheet 元素"));
-    for (pugi::xml_node n : root.child("numFmts").children("numFmt")) {
-        numFmts_.insert(n.attribute("numFmtId").as_int(), s(n.attribute("formatCode").value()));
+namespace {
+
+// A list of the part (a child of its root) as its text holds it.
+struct ListText {
+    std::string_view name;
+    qsizetype innerBegin = -1, innerEnd = -1;   // its content; -1 when it closes itself
+    long long records = 0;                      // its children
+    std::vector<qsizetype> cuts;                // where every kBatch-th child starts
+};
+
+// Records are read a batch at a time, each batch a small DOM of its own.
+constexpr long long kBatch = 2048;
+
+struct Outline {
+    std::vector<ListText> lists;
+    bool tooMany = false, tooDeep = false;
+    qsizetype badAt = -1;                       // where the markup stops being well nested
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of the construct at p that ends in `close`, or null.
+const char* after(const char* p, const char* end, const char* close, std::size_t n) {
+    const char* q = static_cast<const char*>(memmem(p, std::size_t(end - p), close, n));
+    return q ? q + n : nullptr;
+}
+
+// The '>' that ends a tag or declaration begun before p, past quoted values (a number format
+// may hold a '>') and, in a document type, its bracketed subset; null when there is none.
+const char* tagEnd(const char* p, const char* end) {
+    char quote = 0;
+    int brackets = 0;
+    for (; p < end; ++p) {
+        if (quote) { if (*p == quote) quote = 0; }
+        else if (*p == '"' || *p == '\'') quote = *p;
+        else if (*p == '[') ++brackets;
+        else if (*p == ']') --brackets;
+        else if (*p == '>' && brackets <= 0) return p;
     }
-    for (pugi::xml_node n : root.child("fonts").children("font")) { fonts_.push_back(readFont(n)); fontIdx_.insert(fonts_.back().key(), int(fonts_.size() - 1)); }
-    for (pugi::xml_node n : root.child("fills").children("fill")) { fills_.push_back(readFill(n)); fillIdx_.insert(fills_.back().key(), int(fills_.size() - 1)); }
-    for (pugi::xml_node n : root.child("borders").children("border")) { borders_.push_back(readBorder(n)); borderIdx_.insert(borders_.back().key(), int(borders_.size() - 1)); }
-    for (pugi::xml_node n : root.child("cellStyleXfs").children("xf")) styleXfs_.push_back(readXf(n));
-    for (pugi::xml_node n : root.child("cellXfs").children("xf")) { xfs_.push_back(readXf(n)); xfIdx_.insert(xfs_.back().key(), std::uint32_t(xfs_.size() - 1)); }
+    return nullptr;
+}
+
+// Goes through the part's markup once without building it: the root's children with the
+// extent of their content and where their children, the records, start. Stops at the
+// first fault of nesting, past maxRecords records or at a depth no DOM may hold.
+Outline outlineOf(const QByteArray& text, long long maxRecords) {
+    Outline o;
+    const char* const b = text.constData();
+    const char* const e = b + text.size();
+    std::vector<std::string_view> open;
+    long long records = 0;
+    bool root = false;
+    for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '<', std::size_t(e - p))));) {
+        const std::size_t left = std::size_t(e - p);
+        const char* next = nullptr;
+        if (left >= 4 && std::memcmp(p, "<!--", 4) == 0) next = after(p + 4, e, "-->", 3);
+        else if (left >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) next = open.empty() ? nullptr : after(p + 9, e, "]]>", 3);
+        else if (left >= 2 && p[1] == '?') next = after(p + 2, e, "?>", 2);
+        else if (left >= 2 && p[1] == '!') next = open.empty() && !root ? tagEnd(p + 2, e) : nullptr, next = next ? next + 1 : nullptr;
+        else {
+            const bool closing = left >= 2 && p[1] == '/';
+            const char* name = p + (closing ? 2 : 1);
+            const char* ne = name;
+            while (ne < e && !isBlank(*ne) && *ne != '>' && *ne != '/') ++ne;
+            const char* gt = ne == name ? nullptr : tagEnd(ne, e);
+            if (!gt) { o.badAt = p - b; return o; }
+            const std::string_view n(name, std::size_t(ne - name));
+            if (closing) {
+                if (open.empty() || open.back() != n) { o.badAt = p - b; return o; }
+                open.pop_back();
+                if (open.size() == 1) o.lists.back().innerEnd = p - b;
+            } else {
+                const bool self = gt[-1] == '/';
+                if (open.empty()) {
+                    if (root) { o.badAt = p - b; return o; }
+                    root = true;
+                } else if (open.size() == 1) {
+                    o.lists.push_back({n, self ? -1 : gt + 1 - b, -1, 0, {}});
+                } else if (open.size() == 2) {
+                    ListText& l = o.lists.back();
+                    if (l.records++ % kBatch == 0) l.cuts.push_back(p - b);
+                    if (++records > maxRecords) { o.tooMany = true; return o; }
+                }
+                if (!self) {
+                    open.push_back(n);
+                    if (int(open.size()) > xlsx::kMaxXmlDepth) { o.tooDeep = true; return o; }
+                }
+            }
+            next = gt + 1;
+        }
+        if (!next) { o.badAt = p - b; return o; }
+        p = next;
+    }
+    if (!open.empty() || !root) o.badAt = text.size();
+    return o;
+}
+
+QByteArray placeholder(std::size_t k) { return "<zt-kept n=\"" + QByteArray::number(qulonglong(k)) + "\"/>"; }
+
+} // namespace
+
+void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long maxRecords) {
+    const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xlsx::utf8Part(xmlIn, part);
+    auto malformed = [&](qsizetype at, const QString& why) {
+        return SheetError(QStringLiteral("样式部件 %1 的 XML 格式错误（位置 %2）：%3").arg(part).arg(at).arg(why));
+    };
+    const Outline outline = outlineOf(xml, maxRecords);
+    if (outline.tooMany)
+        throw SheetError(QStringLiteral("样式部件“%1”的样式记录超过 %2 个，本程序不能打开").arg(xlsx::clip(part)).arg(maxRecords));
+    if (outline.tooDeep) xlsx::refuseDepth(part);
+    if (outline.badAt >= 0) throw malformed(outline.badAt, QStringLiteral("元素没有正确嵌套或结束"));
+    // the root and its lists, each list's content one placeholder
+    QByteArray skeleton;
+    std::vector<std::pair<qsizetype, qsizetype>> kept;
+    std::vector<qsizetype> shift;               // where each placeholder starts in the skeleton
+    qsizetype from = 0;
+    for (const ListText& l : outline.lists) {
+        if (l.innerBegin < 0) continue;
+        skeleton.append(xml.constData() + from, l.innerBegin - from);
+        shift.push_back(skeleton.size());
+        skeleton.append(placeholder(kept.size()));
+        kept.push_back({l.innerBegin, l.innerEnd});
+        from = l.innerEnd;
+    }
+    skeleton.append(xml.constData() + from, xml.size() - from);
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result res = doc->load_buffer(skeleton.constData(), std::size_t(skeleton.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!res) {
+        // the fault's place in the part: past the content the placeholders before it stand for
+        qsizetype at = qsizetype(res.offset);
+        for (std::size_t k = 0; k < shift.size() && shift[k] < qsizetype(res.offset); ++k)
+            at += (kept[k].second - kept[k].first) - placeholder(k).size();
+        throw malformed(at, QString::fromUtf8(res.description()));
+    }
+    const pugi::xml_node root = doc->child("styleSheet");
+    if (!root) throw SheetError(QStringLiteral("样式部件 %1 缺少 styleSheet 元素").arg(part));
+
+    std::vector<FontSpec> fonts;
+    std::vector<FillSpec> fills;
+    std::vector<BorderSpec> borders;
+    std::vector<XfSpec> xfs, styleXfs;
+    QHash<int, QString> numFmts;
+    std::vector<CellStyle> cellStyles;
+    std::vector<ColorSpec> dxfFills;
+    std::size_t numFmtCount = 0;
+    SharedTexts texts;
+    // the root's first list of a name, the one spreadsheet programs read
+    auto listOf = [&](const char* name) -> const ListText* {
+        const auto l = std::find_if(outline.lists.begin(), outline.lists.end(), [&](const ListText& t) { return t.name == name; });
+        return l == outline.lists.end() ? nullptr : &*l;
+    };
+    // each list's vector made once at its size: grown by doubling, the old copy and the new
+    // would be held together
+    auto sizeOf = [&](const char* list) { const ListText* l = listOf(list); return l ? std::size_t(l->records) : 0; };
+    fonts.reserve(sizeOf("fonts"));
+    fills.reserve(sizeOf("fills"));
+    borders.reserve(sizeOf("borders"));
+    styleXfs.reserve(sizeOf("cellStyleXfs"));
+    xfs.reserve(sizeOf("cellXfs"));
+    dxfFills.reserve(sizeOf("dxfs"));
+    // f(record) for each record of the list named so, a batch at a time
+    auto records = [&](const char* list, const char* item, const auto& f) {
+        const ListText* l = listOf(list);
+        if (!l) return;
+        for (std::size_t k = 0; k < l->cuts.size(); ++k) {
+            const qsizetype begin = l->cuts[k], end = k + 1 < l->cuts.size() ? l->cuts[k + 1] : l->innerEnd;
+            QByteArray batch = "<zt-batch>";
+            batch.append(xml.constData() + begin, end - begin);
+            batch.append("</zt-batch>");
+            pugi::xml_document d;
+            const pugi::xml_parse_result r = d.load_buffer_inplace(batch.data(), std::size_t(batch.size()), pugi::parse_default, pugi::encoding_utf8);
+            if (!r) throw malformed(begin + qsizetype(r.offset) - 10, QString::fromUtf8(r.description()));
+            for (pugi::xml_node n : d.first_child().children(item)) f(n);
+        }
+    };
+    records("numFmts", "numFmt", [&](pugi::xml_node n) {
+        numFmts.insert(n.attribute("numFmtId").as_int(), s(n.attribute("formatCode").value()));
+        ++numFmtCount;
+    });
+    records("fonts", "font", [&](pugi::xml_node n) { fonts.push_back(readFont(n, texts)); });
+    records("fills", "fill", [&](pugi::xml_node n) { fills.push_back(readFill(n, texts)); });
+    records("borders", "border", [&](pugi::xml_node n) { borders.push_back(readBorder(n, texts)); });
+    records("cellStyleXfs", "xf", [&](pugi::xml_node n) { styleXfs.push_back(readXf(n, texts)); });
+    records("cellXfs", "xf", [&](pugi::xml_node n) { xfs.push_back(readXf(n, texts)); });
+    records("cellStyles", "cellStyle", [&](pugi::xml_node n) {
+        cellStyles.push_back({texts(n.attribute("name").value()), n.attribute("xfId").as_int(),
+                              n.attribute("builtinId") ? n.attribute("builtinId").as_int() : -1});
+    });
+    records("dxfs", "dxf", [&](pugi::xml_node d) {
+        const pugi::xml_node p = d.child("fill").child("patternFill");
+        ColorSpec c = readColor(p.child("bgColor"));
+        if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) c = readColor(p.child("fgColor"));
+        dxfFills.push_back(c);
+    });
+
+    doc_ = std::move(doc);
+    original_ = xmlIn;
+    text_ = xml;
+    kept_ = std::move(kept);
+    origFonts_ = fonts.size();
+    origFills_ = fills.size();
+    origBorders_ = borders.size();
+    origXfs_ = xfs.size();
+    origStyleXfs_ = styleXfs.size();
+    origNumFmts_ = numFmtCount;
+    origCellStyles_ = cellStyles.size();
+    fonts_ = std::move(fonts);
+    fills_ = std::move(fills);
+    borders_ = std::move(borders);
+    xfs_ = std::move(xfs);
+    styleXfs_ = std::move(styleXfs);
+    numFmts_ = std::move(numFmts);
+    cellStyles_ = std::move(cellStyles);
+    dxfFills_ = std::move(dxfFills);
+    fontIdx_.clear(); fillIdx_.clear(); borderIdx_.clear(); xfIdx_.clear(); numFmtIdx_.clear();
+    indexed_ = false;
+    newNumFmts_.clear(); newCellStyles_.clear();
     if (fonts_.empty()) fonts_.push_back(FontSpec());
     if (fills_.empty()) fills_.push_back(FillSpec());
     if (borders_.empty()) borders_.push_back(BorderSpec());
     if (xfs_.empty()) xfs_.push_back(XfSpec());
     if (styleXfs_.empty()) styleXfs_.push_back(XfSpec());
-    origFonts_ = root.child("fonts").select_nodes("font").size();
-    origFills_ = root.child("fills").select_nodes("fill").size();
-    origBorders_ = root.child("borders").select_nodes("border").size();
-    origXfs_ = root.child("cellXfs").select_nodes("xf").size();
-    origStyleXfs_ = root.child("cellStyleXfs").select_nodes("xf").size();
-    for (auto it = numFmts_.constBegin(); it != numFmts_.constEnd(); ++it) numFmtIdx_.insert(it.value(), it.key());
     dateCache_.assign(xfs_.size(), -1);
     modified_ = xmlIn.isEmpty();
+}
+
+void StyleTable::index() {
+    if (indexed_) return;
+    for (std::size_t i = 0; i < fonts_.size(); ++i) fontIdx_.insert(fonts_[i].key(), int(i));
+    for (std::size_t i = 0; i < fills_.size(); ++i) fillIdx_.insert(fills_[i].key(), int(i));
+    for (std::size_t i = 0; i < borders_.size(); ++i) borderIdx_.insert(borders_[i].key(), int(i));
+    for (std::size_t i = 0; i < xfs_.size(); ++i) xfIdx_.insert(xfs_[i].key(), std::uint32_t(i));
+    for (auto it = numFmts_.constBegin(); it != numFmts_.constEnd(); ++it) numFmtIdx_.insert(it.value(), it.key());
+    indexed_ = true;
 }
 
 const XfSpec& StyleTable::xf(std::uint32_t i) const { return xfs_[i < xfs_.size() ? i : 0]; }
@@ -338,6 +562,7 @@ QString StyleTable::numFmtCode(int id) const {
 }
 
 int StyleTable::addFont(const FontSpec& f) {
+    index();
     const QString k = f.key();
     auto it = fontIdx_.constFind(k);
     if (it != fontIdx_.constEnd()) return *it;
@@ -347,6 +572,7 @@ int StyleTable::addFont(const FontSpec& f) {
 }
 
 int StyleTable::addFill(const FillSpec& f) {
+    index();
     const QString k = f.key();
     auto it = fillIdx_.constFind(k);
     if (it != fillIdx_.constEnd()) return *it;
@@ -356,6 +582,7 @@ int StyleTable::addFill(const FillSpec& f) {
 }
 
 int StyleTable::addBorder(const BorderSpec& b) {
+    index();
     const QString k = b.key();
     auto it = borderIdx_.constFind(k);
     if (it != borderIdx_.constEnd()) return *it;
@@ -365,6 +592,7 @@ int StyleTable::addBorder(const BorderSpec& b) {
 }
 
 int StyleTable::addNumFmt(const QString& codeIn) {
+    index();
     const QString code = codeIn.isEmpty() ? QStringLiteral("General") : codeIn;
     auto it = numFmtIdx_.constFind(code);
     if (it != numFmtIdx_.constEnd()) return *it;
@@ -380,6 +608,7 @@ int StyleTable::addNumFmt(const QString& codeIn) {
 }
 
 std::uint32_t StyleTable::addXf(const XfSpec& x) {
+    index();
     const QString k = x.key();
     auto it = xfIdx_.constFind(k);
     if (it != xfIdx_.constEnd()) return *it;
@@ -403,17 +632,13 @@ std::uint32_t StyleTable::importXf(const StyleTable& from, std::uint32_t xfIndex
 }
 
 int StyleTable::namedStyle(const QString& name) {
-    const pugi::xml_node root = doc_->child("styleSheet");
     int builtin = -1;
     if (name == QLatin1String("Comma") || name == QStringLiteral("千位分隔")) builtin = 3;
     else if (name == QLatin1String("Normal") || name == QStringLiteral("常规")) builtin = 0;
     else if (name == QLatin1String("Percent") || name == QStringLiteral("百分比")) builtin = 5;
     else if (name == QLatin1String("Currency") || name == QStringLiteral("货币")) builtin = 4;
-    for (pugi::xml_node n : root.child("cellStyles").children("cellStyle")) {
-        if ((builtin >= 0 && n.attribute("builtinId") && n.attribute("builtinId").as_int() == builtin)
-            || s(n.attribute("name").value()) == name)
-            return n.attribute("xfId").as_int();
-    }
+    for (const CellStyle& c : cellStyles_)
+        if ((builtin >= 0 && c.builtinId == builtin) || c.name == name) return c.xfId;
     for (const NewCellStyle& c : newCellStyles_) if (c.name == name || (builtin >= 0 && c.builtinId == builtin)) return c.xfId;
     if (builtin < 0) throw SheetError(QStringLiteral("单元格样式“%1”不存在").arg(name));
     XfSpec x;
@@ -429,25 +654,25 @@ int StyleTable::namedStyle(const QString& name) {
 
 namespace {
 
-// Appends a differential format whose only part is a fill of colour `bg`; returns its index.
-int appendDxfFill(pugi::xml_node root, const ColorSpec& bg) {
+// Appends a differential format whose only part is a fill of colour `bg`.
+void appendDxfFill(pugi::xml_node root, const ColorSpec& bg, std::size_t count) {
     static const char* const beforeDxfs[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", nullptr};
     pugi::xml_node dx = ensureChild(root, "dxfs", beforeDxfs);
     std::string x = "<dxf><fill><patternFill>";
     writeColor(x, "bgColor", bg);
     x += "</patternFill></fill></dxf>";
     appendChildXml(dx, x);
-    const unsigned n = static_cast<unsigned>(dx.select_nodes("dxf").size());
     dx.remove_attribute("count");
-    dx.prepend_attribute("count") = n;
-    return int(n) - 1;
+    dx.prepend_attribute("count") = static_cast<unsigned>(count);
 }
 
 } // namespace
 
 int StyleTable::addDxfFill(std::uint32_t rgb) {
     modified_ = true;
-    return appendDxfFill(doc_->child("styleSheet"), ColorSpec::rgb(rgb & 0xFFFFFFu));
+    dxfFills_.push_back(ColorSpec::rgb(rgb & 0xFFFFFFu));
+    appendDxfFill(doc_->child("styleSheet"), dxfFills_.back(), dxfFills_.size());
+    return int(dxfFills_.size()) - 1;
 }
 
 int StyleTable::addDxfThemeFill(int themeColor, double tint) {
@@ -456,22 +681,17 @@ int StyleTable::addDxfThemeFill(int themeColor, double tint) {
     c.theme = themeColor;
     c.tint = tint;
     modified_ = true;
-    return appendDxfFill(doc_->child("styleSheet"), c);
+    dxfFills_.push_back(c);
+    appendDxfFill(doc_->child("styleSheet"), c, dxfFills_.size());
+    return int(dxfFills_.size()) - 1;
 }
 
 bool StyleTable::dxfFillRgb(int id, std::uint32_t* rgb) const {
-    if (id < 0 || !doc_) return false;
-    int k = 0;
-    for (pugi::xml_node d : doc_->child("styleSheet").child("dxfs").children("dxf")) {
-        if (k++ != id) continue;
-        const pugi::xml_node p = d.child("fill").child("patternFill");
-        ColorSpec c = readColor(p.child("bgColor"));
-        if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) c = readColor(p.child("fgColor"));
-        if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) return false;
-        *rgb = resolveRgb(c, 0xFFFFFF) & 0xFFFFFFu;
-        return true;
-    }
-    return false;
+    if (id < 0 || std::size_t(id) >= dxfFills_.size()) return false;
+    const ColorSpec& c = dxfFills_[std::size_t(id)];
+    if (c.kind == ColorSpec::None || c.kind == ColorSpec::Auto) return false;
+    *rgb = resolveRgb(c, 0xFFFFFF) & 0xFFFFFFu;
+    return true;
 }
 
 bool StyleTable::isDateStyle(std::uint32_t i) const {
@@ -503,24 +723,24 @@ QByteArray StyleTable::save() {
             n.append_attribute("numFmtId") = id;
             n.append_attribute("formatCode") = numFmts_.value(id).toUtf8().constData();
         }
+        origNumFmts_ += newNumFmts_.size();
         nf.remove_attribute("count");
-        nf.prepend_attribute("count") = static_cast<unsigned>(nf.select_nodes("numFmt").size());
+        nf.prepend_attribute("count") = static_cast<unsigned>(origNumFmts_);
         newNumFmts_.clear();
     }
-    auto sync = [&](const char* listName, const char* const* before, std::size_t& orig, std::size_t now,
-                    auto&& gen, const char* item) {
+    auto sync = [&](const char* listName, const char* const* before, std::size_t& orig, std::size_t now, auto&& gen) {
         if (now == orig) return;
         pugi::xml_node list = ensureChild(root, listName, before);
         for (std::size_t i = orig; i < now; ++i) appendChildXml(list, gen(i));
         list.remove_attribute("count");
-        list.prepend_attribute("count") = static_cast<unsigned>(list.select_nodes(item).size());
+        list.prepend_attribute("count") = static_cast<unsigned>(now);
         orig = now;
     };
-    sync("fonts", beforeFonts, origFonts_, fonts_.size(), [&](std::size_t i) { return fontXml(fonts_[i]); }, "font");
-    sync("fills", beforeFills, origFills_, fills_.size(), [&](std::size_t i) { return fillXml(fills_[i]); }, "fill");
-    sync("borders", beforeBorders, origBorders_, borders_.size(), [&](std::size_t i) { return borderXml(borders_[i]); }, "border");
-    sync("cellStyleXfs", beforeStyleXfs, origStyleXfs_, styleXfs_.size(), [&](std::size_t i) { return xfXml(styleXfs_[i], false); }, "xf");
-    sync("cellXfs", beforeXfs, origXfs_, xfs_.size(), [&](std::size_t i) { return xfXml(xfs_[i], true); }, "xf");
+    sync("fonts", beforeFonts, origFonts_, fonts_.size(), [&](std::size_t i) { return fontXml(fonts_[i]); });
+    sync("fills", beforeFills, origFills_, fills_.size(), [&](std::size_t i) { return fillXml(fills_[i]); });
+    sync("borders", beforeBorders, origBorders_, borders_.size(), [&](std::size_t i) { return borderXml(borders_[i]); });
+    sync("cellStyleXfs", beforeStyleXfs, origStyleXfs_, styleXfs_.size(), [&](std::size_t i) { return xfXml(styleXfs_[i], false); });
+    sync("cellXfs", beforeXfs, origXfs_, xfs_.size(), [&](std::size_t i) { return xfXml(xfs_[i], true); });
     if (!newCellStyles_.empty()) {
         pugi::xml_node cs = ensureChild(root, "cellStyles", beforeStyles);
         for (const NewCellStyle& c : newCellStyles_) {
@@ -529,13 +749,30 @@ QByteArray StyleTable::save() {
             n.append_attribute("xfId") = c.xfId;
             n.append_attribute("builtinId") = c.builtinId;
         }
+        origCellStyles_ += newCellStyles_.size();
         cs.remove_attribute("count");
-        cs.prepend_attribute("count") = static_cast<unsigned>(cs.select_nodes("cellStyle").size());
+        cs.prepend_attribute("count") = static_cast<unsigned>(origCellStyles_);
         newCellStyles_.clear();
     }
     std::ostringstream os;
     doc_->save(os, "", pugi::format_raw, pugi::encoding_utf8);
-    original_ = QByteArray::fromStdString(os.str());
+    const std::string skeleton = os.str();
+    // each list's content as read in place of its placeholder, and where it now stands
+    QByteArray out;
+    out.reserve(qsizetype(skeleton.size()) + text_.size());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        const QByteArray mark = placeholder(k);
+        const std::size_t at = skeleton.find(mark.constData(), from, std::size_t(mark.size()));
+        if (at == std::string::npos) throw SheetError(QStringLiteral("样式部件写出失败：列表的内容缺失"));
+        out.append(skeleton.data() + from, qsizetype(at - from));
+        const auto [begin, end] = kept_[k];
+        kept_[k] = {out.size(), out.size() + (end - begin)};
+        out.append(text_.constData() + begin, end - begin);
+        from = at + std::size_t(mark.size());
+    }
+    out.append(skeleton.data() + from, qsizetype(skeleton.size() - from));
+    original_ = text_ = out;
     modified_ = false;
     return original_;
 }

@@ -4,10 +4,12 @@
 // a new entry, so the original XML of every existing entry is written back as it was.
 
 #include <QHash>
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pugi { class xml_document; class xml_node; }
@@ -82,9 +84,13 @@ public:
     StyleTable(const StyleTable&) = delete;
     StyleTable& operator=(const StyleTable&) = delete;
 
-    // Reads styles.xml (throws SheetError with the message on malformed XML); an empty
-    // text gives the default table of a new workbook.
-    void load(const QByteArray& xml);
+    // Reads the styles part `part` (throws SheetError with the message on malformed XML, or
+    // when its lists hold more than maxRecords records in all: fonts, fills, borders, cell
+    // formats, number formats, cell styles, differential formats and the like); an empty text
+    // gives the default table of a new workbook. The part's lists are kept as the text they are
+    // and their records only as the specs below, so that a record costs its spec and its text,
+    // never a DOM, and the look-ups of additions are made with the first addition.
+    void load(const QByteArray& xml, const QString& part, long long maxRecords);
     // The part as it must be written; unchanged text when nothing was added.
     QByteArray save();
     bool modified() const { return modified_; }
@@ -126,8 +132,14 @@ public:
 
 private:
     void buildDefault();
+    // The look-ups of add*, made when the first record is added rather than for every record read.
+    void index();
+    // The part's root and lists, each list's content standing in as one placeholder element.
     std::unique_ptr<pugi::xml_document> doc_;
     QByteArray original_;
+    QByteArray text_;                                   // the part as read, decoded
+    std::vector<std::pair<qsizetype, qsizetype>> kept_;   // each placeholder's content in text_
+    bool indexed_ = false;
     std::vector<FontSpec> fonts_;
     std::vector<FillSpec> fills_;
     std::vector<BorderSpec> borders_;
@@ -135,6 +147,10 @@ private:
     std::vector<XfSpec> styleXfs_;
     QHash<int, QString> numFmts_;
     std::size_t origFonts_ = 0, origFills_ = 0, origBorders_ = 0, origXfs_ = 0, origStyleXfs_ = 0;
+    std::size_t origNumFmts_ = 0, origCellStyles_ = 0;
+    struct CellStyle { QString name; int xfId = 0; int builtinId = -1; };
+    std::vector<CellStyle> cellStyles_;                 // as read
+    std::vector<ColorSpec> dxfFills_;                   // the fill colour of each differential format
     std::vector<int> newNumFmts_;
     QHash<QString, int> fontIdx_, fillIdx_, borderIdx_;
     QHash<QString, std::uint32_t> xfIdx_;

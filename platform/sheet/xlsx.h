@@ -20,6 +20,9 @@ struct ReadLimits {
     qint64 maxInflated = 1LL << 30;         // all parts together, inflated
     long long maxCells = 50'000'000;        // cells of all sheets
     long long maxStrings = 16'000'000;      // entries of the shared string table
+    // records of the styles part (fonts, fills, borders, formats ...): spreadsheet programs stop
+    // at 64,000 cell formats, and each record read costs its spec, about 100-300 bytes
+    long long maxStyles = 1'000'000;
 };
 void load(Workbook& wb, const QString& path, const ReadLimits& limits);
 // Writes the workbook to path atomically (temporary file beside it, flush, rename). The new

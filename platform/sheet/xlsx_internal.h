@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace sheet::xlsx {
@@ -123,10 +124,21 @@ QByteArray writeRels(const Rels& rels);
 QString relsPathOf(const QString& part);            // xl/workbook.xml -> xl/_rels/workbook.xml.rels
 QString dirOf(const QString& part);                  // xl/worksheets/sheet1.xml -> xl/worksheets
 QString relativeTarget(const QString& fromDir, const QString& part);
-// Parses a part into a DOM and refuses elements nested deeper than kMaxXmlDepth.
+// A part's text as UTF-8, the one way every part is decoded before it is read: a part another
+// writer stored in UTF-16 or UTF-32 (with a byte-order mark or without) or declared Latin-1 is
+// decoded as an XML parser decodes it, its declaration then naming UTF-8; a UTF-8 part comes
+// back as it is. Throws SheetError naming the part when its bytes do not decode. The fast
+// readers of cells and strings look for ASCII markup, which they would find nowhere in a part
+// left in UTF-16: it would read as holding nothing.
+QByteArray utf8Part(const QByteArray& xml, const QString& partName);
+inline QByteArray partText(const Package& pkg, const QString& name) { return utf8Part(pkg.get(name), name); }
+// Whether bytes that start a part need no decoding.
+bool isUtf8Part(const char* data, std::size_t len);
+// Parses a part (decoded as above) into a DOM and refuses elements nested deeper than kMaxXmlDepth.
 void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName);
 inline constexpr int kMaxXmlDepth = 256;
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
+[[noreturn]] void refuseDepth(const QString& partName);
 // A part whose root binds a prefix to the main namespace ("<x:worksheet xmlns:x=...>") with
 // the prefix taken off its elements and the namespace made the default; else the part as is.
 QByteArray unprefixMain(const QByteArray& xml);

@@ -39,6 +39,11 @@ QString clip(const QString& s, int max) {
     return s.size() <= max ? s : s.left(max) + QStringLiteral("…");
 }
 
+void refuseDepth(const QString& partName) {
+    throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
+                         .arg(clip(partName)).arg(kMaxXmlDepth));
+}
+
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     // freeing or copying a subtree recurses once per level: a deeper tree could overflow the
     // stack in any later edit, so it is refused here, without recursion
@@ -46,9 +51,7 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     pugi::xml_node n = doc.first_child();
     while (n) {
         if (pugi::xml_node c = n.first_child()) {
-            if (++depth > kMaxXmlDepth)
-                throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
-                                     .arg(clip(partName)).arg(kMaxXmlDepth));
+            if (++depth > kMaxXmlDepth) refuseDepth(partName);
             n = c;
             continue;
         }
@@ -60,8 +63,101 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     }
 }
 
-void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName) {
-    const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_auto);
+namespace {
+
+enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1 };
+
+// The encoding an XML parser takes the bytes to be in: a byte-order mark, the first
+// characters ("<" or "<?") in UTF-16 or UTF-32, or a declaration naming Latin-1.
+PartEncoding encodingOf(const char* data, std::size_t len) {
+    if (len < 2) return PartEncoding::Utf8;
+    const auto b = [&](std::size_t i) { return i < len ? static_cast<unsigned char>(data[i]) : 0x100u; };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) return PartEncoding::Utf32BE;
+    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
+    if (b(0) == 0xFE && b(1) == 0xFF) return PartEncoding::Utf16BE;
+    if (b(0) == 0xFF && b(1) == 0xFE) return PartEncoding::Utf16LE;
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') return PartEncoding::Utf32BE;
+    if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
+    if (b(0) == 0 && b(1) == '<') return PartEncoding::Utf16BE;
+    if (b(0) == '<' && b(1) == 0) return PartEncoding::Utf16LE;
+    if (len < 5 || std::memcmp(data, "<?xml", 5) != 0) return PartEncoding::Utf8;
+    // the declaration's encoding, which only Latin-1 changes
+    const std::string_view head(data, std::min<std::size_t>(len, 256));
+    const std::size_t close = head.find("?>");
+    const std::string_view decl = head.substr(0, close);
+    const std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return PartEncoding::Utf8;
+    std::size_t q = decl.find_first_of("\"'", at);
+    if (q == std::string_view::npos) return PartEncoding::Utf8;
+    const std::size_t e = decl.find(decl[q], q + 1);
+    if (e == std::string_view::npos) return PartEncoding::Utf8;
+    QByteArray name(decl.data() + q + 1, qsizetype(e - q - 1));
+    name = name.toLower();
+    return name == "iso-8859-1" || name == "latin1" ? PartEncoding::Latin1 : PartEncoding::Utf8;
+}
+
+// The declaration of a part decoded to UTF-8 names UTF-8, so that no parser decodes it again.
+void declareUtf8(QByteArray& xml) {
+    if (!xml.startsWith("<?xml")) return;
+    const qsizetype close = xml.indexOf("?>");
+    if (close < 0) return;
+    const qsizetype at = xml.indexOf("encoding", 5);
+    if (at < 0 || at > close) return;
+    qsizetype q = at + 8;
+    while (q < close && xml[q] != '"' && xml[q] != '\'') ++q;
+    if (q >= close) return;
+    const qsizetype e = xml.indexOf(xml[q], q + 1);
+    if (e < 0 || e > close) return;
+    xml.replace(q + 1, e - q - 1, "UTF-8");
+}
+
+} // namespace
+
+bool isUtf8Part(const char* data, std::size_t len) { return encodingOf(data, len) == PartEncoding::Utf8; }
+
+QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
+    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()));
+    if (enc == PartEncoding::Utf8) return xml;
+    QString text;
+    bool sound = true;
+    const auto* u = reinterpret_cast<const unsigned char*>(xml.constData());
+    const qsizetype n = xml.size();
+    if (enc == PartEncoding::Latin1) {
+        text = QString::fromLatin1(xml);
+    } else if (enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE) {
+        const bool le = enc == PartEncoding::Utf16LE;
+        sound = n % 2 == 0;
+        text.resize(n / 2);
+        char16_t* to = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < n / 2; ++i) to[i] = char16_t(le ? u[2 * i] | u[2 * i + 1] << 8 : u[2 * i] << 8 | u[2 * i + 1]);
+        // every surrogate in its pair
+        for (qsizetype i = 0; sound && i < text.size(); ++i) {
+            if (QChar::isHighSurrogate(to[i]) && i + 1 < text.size() && QChar::isLowSurrogate(to[i + 1])) ++i;
+            else if (QChar::isSurrogate(to[i])) sound = false;
+        }
+    } else {
+        const bool le = enc == PartEncoding::Utf32LE;
+        sound = n % 4 == 0;
+        std::vector<char32_t> points(std::size_t(n / 4));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const unsigned char* c = u + 4 * i;
+            points[i] = le ? char32_t(c[0] | c[1] << 8 | c[2] << 16 | char32_t(c[3]) << 24) : char32_t(c[3] | c[2] << 8 | c[1] << 16 | char32_t(c[0]) << 24);
+            sound = sound && points[i] <= 0x10FFFF && !(points[i] >= 0xD800 && points[i] <= 0xDFFF);
+        }
+        text = QString::fromUcs4(points.data(), qsizetype(points.size()));
+    }
+    if (!sound)
+        throw SheetError(QStringLiteral("工作簿部件“%1”的文字编码（%2）有误，文件已损坏，本程序不能读取")
+                             .arg(clip(partName), enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32")));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QByteArray out = text.toUtf8();
+    declareUtf8(out);
+    return out;
+}
+
+void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName) {
+    const QByteArray xml = utf8Part(xmlIn, partName);
+    const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
     checkXmlDepth(doc, partName);
 }
@@ -571,12 +667,42 @@ void spellOutFollowers(Piece& pc) {
     pc.follows = {};
 }
 
+// Where the cells being read belong, for the messages.
+struct SheetPlace {
+    QString part, sheet;
+};
+
+SheetError cellsError(const QString& sheet, const QString& part, const QString& why) {
+    return SheetError(QStringLiteral("工作表“%1”（部件 %2）的单元格数据格式错误：%3").arg(clip(sheet), clip(part), why));
+}
+
+QString rowBeyond(std::string_view row) {
+    return QStringLiteral("第 %1 行超出了工作表的 %2 行").arg(clip(QString::fromUtf8(row.data(), qsizetype(std::min<std::size_t>(row.size(), 200)))))
+        .arg(kMaxRows);
+}
+
+// Why a cell's reference does not name a cell of the sheet.
+QString refProblem(std::string_view ref) {
+    std::size_t letters = 0;
+    while (letters < ref.size() && ref[letters] >= 'A' && ref[letters] <= 'Z') ++letters;
+    std::string_view row = ref.substr(letters);
+    const QString shown = clip(QString::fromUtf8(ref.data(), qsizetype(std::min<std::size_t>(ref.size(), 200))));
+    const bool number = !row.empty() && std::all_of(row.begin(), row.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (letters == 0 || !number) return QStringLiteral("单元格引用“%1”无效").arg(shown);
+    long long col = 0;
+    for (std::size_t i = 0; i < letters && col <= kMaxCols; ++i) col = col * 26 + (ref[i] - 'A' + 1);
+    if (col > kMaxCols) return QStringLiteral("单元格 %1 的列超出了工作表的 %2 列（最后一列 XFD）").arg(shown).arg(kMaxCols);
+    while (row.size() > 1 && row.front() == '0') row.remove_prefix(1);
+    if (row.size() > 7 || toInt(row) > kMaxRows) return QStringLiteral("单元格 %1 的行超出了工作表的 %2 行").arg(shown).arg(kMaxRows);
+    return QStringLiteral("单元格引用“%1”无效").arg(shown);
+}
+
 class SheetDataParser {
 public:
     // The first piece starts at the top, so its rows without a number count from row 1.
     // The rows' cells go straight to their pages in slabs, so that a book's cells are written once.
-    SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const QString& part, bool first)
-        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(part), relative_(!first) {}
+    SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const SheetPlace& place, bool first)
+        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), relative_(!first) {}
 
     void parse() {
         const char* p = pc_.begin;
@@ -611,7 +737,8 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(part_))); }
+    // A fault of the markup, or `why` the cells cannot be read.
+    [[noreturn]] void fail(const QString& why = QStringLiteral("标记不完整或放错了位置")) { throw cellsError(sheet_, part_, why); }
 
     // The end of a text-only element: text holds no '<', so the first one must start the end
     // tag. Searching for the end tag alone would take the markup of a damaged part as text.
@@ -648,7 +775,15 @@ private:
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") { r = toInt(a[i].value, r); explicitRow = true; }
+            if (nm == "r") {
+                // a number past the last row, however many digits it has, says so
+                std::string_view digits = a[i].value;
+                while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+                const bool number = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (number && (digits.size() > 7 || toInt(digits) > kMaxRows)) fail(rowBeyond(a[i].value));
+                r = toInt(a[i].value, r);
+                explicitRow = true;
+            }
             else if (nm == "ht") row.height = float(toDouble(a[i].value));
             else if (nm == "customHeight") row.customHeight = toBool(a[i].value);
             else if (nm == "hidden") row.hidden = toBool(a[i].value);
@@ -660,7 +795,8 @@ private:
             else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
         if (explicitRow) relative_ = false;
-        if (r < 1 || r > kMaxRows) fail();
+        if (r > kMaxRows) fail(rowBeyond(std::to_string(r)));
+        if (r < 1) fail(QStringLiteral("行号 %1 无效").arg(r));
         if (r <= lastRow_) outOfOrder_ = true;
         if (!extra.empty()) { pc_.rowExtras.push_back(extra); row.extra = std::uint32_t(pc_.rowExtras.size()); }
         row.present = true;
@@ -788,12 +924,12 @@ private:
         std::string extra;
         for (int i = 0; i < n; ++i) {
             const auto& nm = a[i].name;
-            if (nm == "r") { if (!parseRef(a[i].value, &ownRow, &col)) fail(); }
+            if (nm == "r") { if (!parseRef(a[i].value, &ownRow, &col)) fail(refProblem(a[i].value)); }
             else if (nm == "s") cell.style = std::uint32_t(toInt(a[i].value));
             else if (nm == "t") t = a[i].value;
             else xml::appendEchoedAttribute(extra, a[i].name, a[i].value);
         }
-        if (col < 1 || col > kMaxCols) fail();
+        if (col < 1 || col > kMaxCols) fail(QStringLiteral("第 %1 列超出了工作表的 %2 列（最后一列 XFD）").arg(col).arg(kMaxCols));
         cell.col = std::uint16_t(col);
         lastCol_ = col;
         std::string_view v;
@@ -947,7 +1083,7 @@ private:
     Piece& pc_;
     CellSlabs& slabs_;
     bool date1904_;
-    QString part_;
+    QString part_, sheet_;
     ParsedRow row_;
     std::vector<Cell> scratch_;
     std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
@@ -1128,7 +1264,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
         // rows numbered from the piece's start come first: only they can pass the last row
         for (const ParsedRow& pr : pc.rows) {
             if (!pr.relative) break;
-            if (at.base + pr.number > kMaxRows) throw SheetError(QStringLiteral("工作表部件“%1”的单元格数据格式错误").arg(clip(fileOf(ws).part)));
+            if (at.base + pr.number > kMaxRows) throw cellsError(ws.Name(), fileOf(ws).part, rowBeyond(std::to_string(at.base + pr.number)));
         }
         if (!pc.rows.empty()) lastRow = pc.rows.back().relative ? at.base + pc.rows.back().number : pc.rows.back().number;
         if (!pc.texts.empty()) {
@@ -1401,7 +1537,7 @@ bool plainString(std::string_view body, QString* out) {
 // Reads the shared string table entry by entry: a DOM of the whole table would cost many
 // times the part's size.
 void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
-    const QByteArray xml = unprefixMain(xmlIn);
+    const QByteArray xml = unprefixMain(utf8Part(xmlIn, part));
     const char* end = xml.constData() + xml.size();
     auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
     const char* p = rootStart(xml.constData(), end);
@@ -1713,7 +1849,7 @@ bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
     const char* firstEnd = data + first.size();
     const char* sd = static_cast<const char*>(memmem(data, size_t(first.size()), "<sheetData", 10));
     const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', size_t(firstEnd - sd))) : nullptr;
-    if (!gt || gt[-1] == '/' || unprefixMain(first).constData() != data) return false;
+    if (!gt || gt[-1] == '/' || !isUtf8Part(data, std::size_t(first.size())) || unprefixMain(first).constData() != data) return false;
     const std::size_t at = std::string_view(last.constData(), std::size_t(last.size())).rfind("</sheetData>");
     if (at == std::string_view::npos) return false;
     const char* close = last.constData() + at;
@@ -1798,7 +1934,8 @@ std::size_t cellBytesGuess(std::size_t textBytes) { return textBytes / 4; }
 // its last row tag and the next block's first (a row across the seam) is parsed afterwards.
 // Takes the pieces in file order, the text around the cells, and the first parsing fault in
 // file order. False, with nothing taken, where the blocks do not suit (as splitPieces()).
-bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+    const QString& part = place.part;
     const int n = pkg.blockCount(part);
     if (n < 2) return false;
     struct Block {
@@ -1817,6 +1954,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         const char* b = data;
         const char* e = data + len;
         if (k == 0) {
+            if (!isUtf8Part(b, len)) { unsuited = true; return; }
             const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10));
             const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd))) : nullptr;
             if (!gt || gt[-1] == '/') { unsuited = true; return; }
@@ -1843,7 +1981,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         blk.body.begin = first;
         blk.body.end = last;
         try {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, part, k == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, place, k == 0).parse(); });
         } catch (...) {
             blk.fault = std::current_exception();
         }
@@ -1884,7 +2022,7 @@ bool readBlocks(Package& pkg, const QString& part, bool date1904, SheetSplit& sp
         pc.begin = bridges[std::size_t(i)].data();
         pc.end = pc.begin + bridges[std::size_t(i)].size();
         try {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(pc, s, date1904, part, at == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pc, s, date1904, place, at == 0).parse(); });
         } catch (...) {
             faults[at] = std::current_exception();
         }
@@ -1903,14 +2041,15 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     SheetSplit split;
     std::vector<Piece> pieces;
     std::exception_ptr cellFault;       // thrown once the text around the cells has been read
-    const bool streamed = readBlocks(pkg, part, wb.Date1904(), split, pieces, cellFault);
+    const SheetPlace place{part, ws.Name()};
+    const bool streamed = readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault);
     if (!streamed) {
         pieces.clear();
         std::vector<QByteArray> held = pkg.getPieces(part);
         if (held.size() < 2 || !splitPieces(held, split)) {
             QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
             held.clear();
-            xml = unprefixMain(xml);
+            xml = unprefixMain(utf8Part(xml, part));
             if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
             split = splitWhole(std::move(xml), part);
         }
@@ -1944,7 +2083,7 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
         const bool date1904 = wb.Date1904();
         SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
         runParallel(int(pieces.size()), [&](int i) {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, part, i == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
         }, threads);
         // the text is let go before the cells are joined: the model holds them now
         bridges.clear();
@@ -1980,9 +2119,9 @@ bool ownExtendedProperties(const Package& pkg, const Rels& top) {
     const Rel* r = top.byType(kRelExtendedProps);
     const QString part = r && !r->external ? resolvePartName(QString(), r->target) : QString();
     if (part.isEmpty() || !pkg.has(part)) return false;
-    const QByteArray xml = pkg.get(part);
+    const QByteArray xml = partText(pkg, part);
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()))) return false;
+    if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8)) return false;
     return std::strcmp(doc.document_element().child("AppVersion").child_value(), kOwnAppVersion) == 0;
 }
 
@@ -2035,7 +2174,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
     fileOf(wb).workbookDom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(wb).workbookDom, unprefixMain(pkg->get(wbPart)), wbPart);
+    parseXml(*fileOf(wb).workbookDom, unprefixMain(partText(*pkg, wbPart)), wbPart);
     pugi::xml_node wroot = fileOf(wb).workbookDom->child("workbook");
     if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
     const QString wbDir = dirOf(wbPart);
@@ -2064,7 +2203,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().load(unprefixMain(pkg->get(p)));
+        if (pkg->has(p)) wb.styles().load(unprefixMain(partText(*pkg, p)), p, limits.maxStyles);
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);

@@ -714,8 +714,8 @@ void addNewTables(std::vector<TableInfo>& tables, const QString& sheetPart, pugi
     for (const QString& name : pkg.names()) {
         if (!name.startsWith(dir) || !name.endsWith(QLatin1String(".xml"))) continue;
         pugi::xml_document td;
-        const QByteArray xml = pkg.get(name);
-        if (td.load_buffer(xml.constData(), std::size_t(xml.size())))
+        const QByteArray xml = partText(pkg, name);
+        if (td.load_buffer(xml.constData(), std::size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8))
             maxId = std::max(maxId, td.child("table").attribute("id").as_uint());
     }
     for (TableInfo& t : tables) {
@@ -1305,8 +1305,8 @@ void markOwnSave(SaveState& st) {
         part = resolvePartName(QString(), r->target);
         if (part.isEmpty()) return;
         if (st.pkg.has(part)) {
-            const QByteArray xml = st.pkg.get(part);
-            if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()))) return;
+            const QByteArray xml = partText(st.pkg, part);
+            if (!doc.load_buffer(xml.constData(), std::size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8)) return;
         }
     }
     if (!doc.document_element()) doc.load_string(kSkeletonApp);

@@ -59,11 +59,11 @@ QString badOpeningMessage(int row, int column, const sheet::CellValue& v) {
     return QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
         .arg(row)
         .arg(sheet::columnName(column))
-        .arg(codeText(v));
+        .arg(layout::shortText(codeText(v)));
 }
 
 QString duplicateCodeMessage(const sheet::CellValue& code) {
-    return QStringLiteral("提示，计算过程遇到错误，可能以下科目代码 在科目设置表中的第一列 有重复：    ") + codeText(code);
+    return QStringLiteral("提示，计算过程遇到错误，可能以下科目代码 在科目设置表中的第一列 有重复：    ") + layout::shortText(codeText(code));
 }
 
 bool itemTaken(const SheetColumns& items, int row, QChar cls) {

@@ -88,7 +88,9 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     const QString header = bad.column >= 1 && bad.column <= headers.size() ? headers[bad.column - 1] : QString();
     QString what;
     double d = 0;
-    if (bad.column == L::vcDate)
+    if (bad.column == L::vcDate && v.isNumber())
+        what = QStringLiteral("超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日）");
+    else if (bad.column == L::vcDate)
         what = QStringLiteral("不是有效的日期（例如 2 月没有 30 日）");
     else if (bad.column == L::vcCode)
         what = QStringLiteral("不是有效的科目代码");
@@ -98,7 +100,7 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
         what = common::voucherAmountRangeText();
     else
         what = QStringLiteral("不是有效的数字");
-    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : layout::cellText(v, vouchers.isDate(bad.row, bad.column));
+    const QString content = v.isNumber() ? vb::numberToString(v.asNumber()) : layout::shortText(layout::cellText(v, vouchers.isDate(bad.row, bad.column)));
     return QStringLiteral("提示：凭证表第 %1 行 %2 单元格（%3）的内容“%4”%5，计算已停止，原有的表格保持不变。请改正后重新计算。")
         .arg(bad.row)
         .arg(cell, header, content, what);
@@ -113,7 +115,7 @@ QString unknownAccountMessage(const SheetColumns& vouchers, int row) {
     return QStringLiteral("提示：凭证表第 %1 行的科目代码“%2”（D%1 单元格）在科目设置表中不存在，计算已停止，原有的表格保持不变。"
                           "请先在科目设置表中增加该科目，或改正此行的科目代码后重新计算。")
         .arg(row)
-        .arg(code);
+        .arg(layout::shortText(code));
 }
 
 bool voucherItemKey(const sheet::CellValue& item, const QString& unclassified, QString* key) {

@@ -134,7 +134,7 @@ private:
     }
 
     void keepAsText(int r, const QString& code) {
-        keptAsText_ << QStringLiteral("    第 %1 行：%2").arg(r).arg(code);
+        keptAsText_ << QStringLiteral("    第 %1 行：%2").arg(r).arg(layout::shortText(code));
     }
 
     // The table over the chart (the one holding B5): the header and the rows down to five

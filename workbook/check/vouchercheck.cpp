@@ -184,7 +184,7 @@ private:
                 ctx_.mark(*chart, Area{q, L::ccCode, q, L::ccCode}, q, L::ccCode);
                 ctx_.switchesOn();
                 ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("            发现科目设置表中，第 ") + num(q) +
-                          QStringLiteral("行，第一列，科目代码  ") + codeText + blankLine() +
+                          QStringLiteral("行，第一列，科目代码  ") + layout::shortText(codeText) + blankLine() +
                           QStringLiteral("            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"));
             }
             if (codeText.size() < readers::codeText(a(q + 1)).size()) continue;   // a parent account
@@ -264,7 +264,7 @@ private:
             ctx_.switchesOn();
             ctx_.mark(ws_, cell(r, L::vcCode), r, L::vcCode);
             ctx_.stop(QStringLiteral("错误提示：") + blankLine() + QStringLiteral("            发现凭证表中，第 ") + num(r) +
-                      QStringLiteral("行，第四列，科目代码  ") + block_.text(r, L::vcCode) + blankLine() +
+                      QStringLiteral("行，第四列，科目代码  ") + layout::shortText(block_.text(r, L::vcCode)) + blankLine() +
                       QStringLiteral("            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"));
         }
         if (!isLeaf(code)) {

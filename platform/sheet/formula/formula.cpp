@@ -35,7 +35,6 @@ const FnInfo* findFn(const QString& upper) {
 
 constexpr int kMaxDepth = 100;     // nested parentheses, calls and signs
 constexpr int kMaxHeight = 1000;   // longest operator chain; the evaluator recurses this deep
-constexpr int kMaxLength = 8192;   // characters, as spreadsheet programs allow
 
 class Parser {
 public:
@@ -546,8 +545,10 @@ Formula Formula::parse(const QString& text, Notation notation, int row, int col)
     p->col = col;
     std::vector<Token> toks;
     QString err;
-    if (text.size() > kMaxLength) {
-        p->error = QStringLiteral("公式“%1…”超过 %2 个字符").arg(text.left(20)).arg(kMaxLength);
+    const qsizetype length = text.size() - (text.startsWith(u'=') ? 1 : 0);
+    const int longest = notation == Notation::A1 ? kMaxFormulaLength : 10 * kMaxFormulaLength;
+    if (length > longest) {
+        p->error = QStringLiteral("公式“%1…”超过 %2 个字符").arg(text.left(20)).arg(longest);
     } else if (!lexFormula(text, notation, row, col, &toks, &err)) {
         p->error = err;
     } else {

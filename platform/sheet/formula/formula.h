@@ -65,6 +65,12 @@ constexpr ErrorCode kCircularError = ErrorCode::Value;
 
 enum class Notation { A1, R1C1 };
 
+// The longest formula a cell holds in spreadsheet programs, in characters of its A1 text (the
+// text files hold and users type), the leading '=' not counted. Its R1C1 form, which the
+// engine shares formulas by, may be longer: a reference grows at most tenfold ("A1" at XFD1048576
+// is "R[-1048575]C[-16383]"), so parse() takes R1C1 texts up to ten times as long.
+constexpr int kMaxFormulaLength = 8192;
+
 struct CellPos {
     int sheet = 0;
     int row = 1;

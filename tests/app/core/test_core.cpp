@@ -5,6 +5,7 @@
 #include "app/fixtures.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/xlsx.h"
+#include "platform/vb/vb.h"
 #include "support/test_env.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/newset.h"
@@ -126,6 +127,15 @@ TEST_F(Core, AttachReadsVoucherSpanUnitAndSystem) {
     st::setSetting(*wb, st::AccountingSystem, sheet::CellValue());
     v->Cells(5, 1).setValue(sheet::CellValue::text(QStringLiteral("三月底")));
     EXPECT_THROW(app::AttachSpreadsheet(), sheet::SheetError);
+    // and one past the calendar, which the message names as such, by its cell
+    v->Cells(5, 1).setDate(vb::DateSerial(2024, 3, 31));
+    v->Cells(3, 1).setDate(1e9);
+    try {
+        app::AttachSpreadsheet();
+        ADD_FAILURE() << "attached";
+    } catch (const sheet::SheetError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("凭证表第 3 行 A 列（日期）的内容 1000000000 超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日），请检查修改。"));
+    }
 }
 
 TEST_F(Core, AttachKeepsTheAccountSetWhenAnotherWorkbookIsInFront) {

@@ -2,6 +2,7 @@
 #include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "tests/platform/sheet/fixture.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,58 @@ TEST_F(CalcTest, FormulaR1C1ReadsAndWrites) {
     }
     put("A5", "12");
     EXPECT_EQ(ws->RangeA1("A5").FormulaR1C1(), QStringLiteral("12"));
+}
+
+// A formula is as long as spreadsheet programs hold (8,192 characters of its A1 text): one
+// that long calculates, however much longer its R1C1 form is; a longer one is refused as it is
+// entered, naming the cell, whichever way it comes; one a file brings is kept as it is,
+// calculated, and saved as it was.
+TEST_F(CalcTest, FormulasAsLongAsACellHoldsAndLonger) {
+    // sums of eight A1 (a chain of 1,000 '+' is as deep as the evaluator goes), whose R1C1 text
+    // from the sheet's last cell is six times as long
+    const QString longest = QStringList(282, QStringLiteral("SUM(A1,A1,A1,A1,A1,A1,A1,A1)")).join(u'+');
+    ASSERT_GT(longest.size(), formula::kMaxFormulaLength - 28);
+    put("A1", "2");
+    Range corner = ws->Cells(kMaxRows, kMaxCols);
+    corner.setFormula(u'=' + longest);
+    EXPECT_EQ(corner.Value2(), CellValue::number(2 * 8 * 282));
+    EXPECT_EQ(corner.Formula(), u'=' + longest);
+
+    const QString over = u'=' + longest + u'+' + QString(formula::kMaxFormulaLength - longest.size(), u'1');
+    ASSERT_GT(over.size() - 1, formula::kMaxFormulaLength);
+    const std::function<void(Range)> ways[] = {
+        [&](Range r) { r.setFormula(over); },
+        [&](Range r) { r.setValue(over); },
+        // R1C1 text whose A1 form ($A$1+$A$1...) is too long
+        [&](Range r) { r.setFormulaR1C1(u'=' + QStringList(1700, QStringLiteral("R1C1")).join(u'+')); },
+        [&](Range r) { r.setFormulas([&](int, int, QString& text) { text = over; }); },
+    };
+    for (const auto& write : ways) {
+        try {
+            write(ws->RangeA1("C5"));
+            ADD_FAILURE() << "written";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("单元格 C5"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("8192"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(ws->RangeA1("C5").HasFormula());
+    }
+
+    // from a file: kept, calculated, saved as it was
+    const QString fromFile = QStringList(400, QStringLiteral("SUM(1,1,1,1,1,1,1,1,1,1)")).join(u'+');
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("long.xlsx")), saved = dir.file(QStringLiteral("saved.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({"<sheetData><row r=\"1\"><c r=\"A1\"><f>" + fromFile.toLatin1() + "</f></c></row></sheetData>"}));
+    {
+        Application other;
+        Workbook* wb2 = other.Open(path);
+        EXPECT_EQ(wb2->Sheets(1)->Cells(1, 1).Formula(), u'=' + fromFile);
+        EXPECT_EQ(wb2->Sheets(1)->Cells(1, 1).Value2(), CellValue::number(4000));
+        wb2->Sheets(1)->Cells(2, 1).setValue(1.0);
+        wb2->SaveAs(saved);
+    }
+    Application other;
+    EXPECT_EQ(other.Open(saved)->Sheets(1)->Cells(1, 1).Formula(), u'=' + fromFile);
 }
 
 TEST_F(CalcTest, FilledDownBandColumn) {

@@ -6,14 +6,21 @@
 #include "platform/sheet/celltext.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
+#include "platform/sheet/styles.h"
 #include "platform/sheet/xlsx.h"
 #include "tests/support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <optional>
 #include <string>
 
@@ -217,6 +224,13 @@ const Case kCases[] = {
          QByteArray s;
          for (int i = 0; i < 3000; ++i) s += "<si><t>" + QByteArray::number(i) + "</t></si>";
          return oneSheet("<sheetData/>", s); }, "字符串超过", {}, {1LL << 30, 1000000, 2000}},
+    {"more style records than allowed", [] {
+         QByteArray fonts, xfs;
+         for (int i = 0; i < 1000; ++i) fonts += "<font><sz val=\"" + QByteArray::number(i % 50 + 1) + "\"/></font>";
+         for (int i = 0; i < 1500; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"" + QByteArray::number(i % 1000) + "\"/>";
+         return withStyles(oneSheet("<sheetData/>"), "<styleSheet xmlns=\"" + kMain + "\"><fonts>" + fonts + "</fonts><cellXfs>" + xfs +
+                                                     "</cellXfs></styleSheet>"); },
+     "xl/styles.xml”的样式记录超过 2000 个", {}, {1LL << 30, 1000000, 1000000, 2000}},
     {"more cells than allowed", [] {
          QByteArray s = "<sheetData>";
          for (int r = 1; r <= 300; ++r) s += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c></row>";
@@ -380,9 +394,20 @@ const Case kCases[] = {
      }},
 
     // numbers out of range
-    {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
-    {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
-    {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); }, "单元格数据格式错误"},
+    // each refused saying which sheet and why
+    {"column letters past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"VDYRVNESJ1\"><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：单元格 VDYRVNESJ1 的列超出了工作表的 16384 列"},
+    {"column XFE", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>"); },
+     "工作表“Sheet1”（部件 xl/worksheets/sheet1.xml）的单元格数据格式错误：单元格 XFE1 的列超出了工作表的 16384 列"},
+    {"row digits past the sheet", [] { return oneSheet("<sheetData><row r=\"1\"><c r=\"A99999999999999991\"><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：单元格 A99999999999999991 的行超出了工作表的 1048576 行"},
+    {"a row past the sheet", [] { return oneSheet("<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 1048577 行超出了工作表的 1048576 行"},
+    {"a row number past every number", [] { return oneSheet("<sheetData><row r=\"99999999999999999999\"><c><v>1</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 99999999999999999999 行超出了工作表的 1048576 行"},
+    {"a row without its number after the last row", [] {
+         return oneSheet("<sheetData><row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row></sheetData>"); },
+     "单元格数据格式错误：第 1048577 行超出了工作表的 1048576 行"},
     // an end tag missing: the search for it must not run on into the cells after it
     {"a formula without its end tag", [] {
          return oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><f>1+1</c></row><row r=\"2\"><c r=\"A2\"><f>2</f></c></row></sheetData>"); },
@@ -560,6 +585,247 @@ TEST(HostileTexts, ACellLongerThanACellHoldsRefusesTheFileNamingIt) {
                                        "<si><t>" + longest + "</t></si><si><t>" + tooLong + "</t></si>"));
     Application app;
     EXPECT_EQ(app.Open(path)->Sheets(1)->Cells(1, 1).Value2().asText().size(), kMaxCellText);
+}
+
+// A book whose every part the reader parses says something a test can see: its sheet name
+// (workbook), a shared string, an inline string, a date format (styles), a comment with its
+// author, a theme colour and the relationships and content types that lead to them.
+Parts everyPartBook() {
+    Parts p = withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>内联</t></is></c>"
+                                  "<c r=\"C1\" s=\"1\"><v>45000</v></c></row></sheetData>",
+                                  "<si><t>银行存款</t></si>"),
+                         dateStyles());
+    for (auto& [n, b] : p) {
+        if (n == QLatin1String("xl/workbook.xml")) b.replace("name=\"Sheet1\"", "name=\"凭证表\"");
+        if (n == QLatin1String("xl/_rels/workbook.xml.rels"))
+            b.replace("</Relationships>", "<Relationship Id=\"rId97\" Type=\"" + kRelBase + "theme\" Target=\"theme/theme1.xml\"/></Relationships>");
+    }
+    setPart(p, QStringLiteral("xl/theme/theme1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+            "<a:themeElements><a:clrScheme name=\"x\"><a:dk1><a:srgbClr val=\"112233\"/></a:dk1></a:clrScheme></a:themeElements></a:theme>");
+    setPart(p, QStringLiteral("xl/comments1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments xmlns=\"" + kMain + "\"><authors><author>李四</author></authors><commentList>"
+            "<comment ref=\"A1\" authorId=\"0\"><text><t>备注</t></text></comment></commentList></comments>");
+    setPart(p, QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"), rels({{"comments", "../comments1.xml"}}));
+    return p;
+}
+
+void checkEveryPart(Workbook& wb) {
+    ASSERT_EQ(wb.SheetCount(), 1);
+    Worksheet* ws = wb.Sheets(1);
+    EXPECT_EQ(ws->Name(), QStringLiteral("凭证表"));
+    EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("银行存款")));
+    EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::text(QStringLiteral("内联")));
+    EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(45000));
+    EXPECT_TRUE(wb.styles().isDateStyle(ws->styleAt(1, 3)));
+    EXPECT_EQ(wb.styles().resolveRgb(ColorSpec{ColorSpec::Theme, 0, 1, 0, 0}, 0), 0x112233u);
+    ASSERT_EQ(ws->Comments().size(), 1u);
+    EXPECT_EQ(ws->Comments()[0].text, QStringLiteral("备注"));
+    EXPECT_EQ(ws->Comments()[0].author, QStringLiteral("李四"));
+}
+
+// The part's text in another encoding, its declaration saying so.
+QByteArray encoded(QByteArray utf8, QStringConverter::Encoding to, bool bom, const char* name) {
+    utf8.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + name + "\"");
+    QStringEncoder encode(to, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encode(QString::fromUtf8(utf8));
+}
+
+// A part another writer stored in UTF-16 or UTF-32 reads as its UTF-8 original, whichever part
+// it is: the cells' and strings' fast readers would otherwise find no markup in it and read an
+// empty sheet. The saved book reads the same.
+TEST(HostileEncodings, EveryPartReadsTheSameInEveryEncodingAnXmlParserTakes) {
+    const struct { const char* name; QStringConverter::Encoding to; bool bom; } encodings[] = {
+        {"UTF-16", QStringConverter::Utf16LE, true}, {"UTF-16", QStringConverter::Utf16BE, true},
+        {"UTF-16", QStringConverter::Utf16LE, false}, {"UTF-16BE", QStringConverter::Utf16BE, false},
+        {"UTF-32", QStringConverter::Utf32LE, true},
+    };
+    const Parts original = everyPartBook();
+    QStringList names;
+    for (const auto& [n, b] : original) names << n;
+    names << QStringLiteral("every part");
+    zt::test::ScratchDir dir;
+    for (const auto& e : encodings) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString() + " in " + e.name + (e.bom ? " with" : " without") + " a byte-order mark, " + QStringConverter::nameForEncoding(e.to));
+            Parts p = original;
+            for (auto& [n, b] : p)
+                if (n == name || name == QLatin1String("every part")) b = encoded(b, e.to, e.bom, e.name);
+            const QString path = dir.file(QStringLiteral("encoded.xlsx"));
+            sheettest::writeZip(path, p);
+            Application app;
+            Workbook* wb = nullptr;
+            try {
+                wb = app.Open(path);
+            } catch (const SheetError& err) {
+                ADD_FAILURE() << err.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
+            checkSavedToo(*wb, checkEveryPart);
+        }
+    }
+}
+
+// A part declared Latin-1 reads as Latin-1 in its cells as in the rest of it; bytes that are
+// not the encoding they claim refuse the file, naming the part.
+TEST(HostileEncodings, Latin1ReadsAsLatin1AndBrokenUtf16IsRefusedNamingThePart) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("latin1.xlsx"));
+    Parts p = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>caf\xC3\xA9</t></is></c></row></sheetData>"
+                       "<headerFooter><oddHeader>&amp;C\xC3\xA9t\xC3\xA9</oddHeader></headerFooter>");
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/worksheets/sheet1.xml")) b = encoded(b, QStringConverter::Latin1, false, "ISO-8859-1");
+    sheettest::writeZip(path, p);
+    {
+        Application app;
+        Workbook* wb = app.Open(path);
+        EXPECT_EQ(wb->Sheets(1)->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("café")));
+        EXPECT_EQ(wb->Sheets(1)->PageSetup().CenterHeader(), QStringLiteral("été"));
+    }
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/workbook.xml", "xl/sharedStrings.xml"}) {
+        Parts broken = oneSheet("<sheetData/>", "<si><t>x</t></si>");
+        for (auto& [n, b] : broken)
+            if (n == QLatin1String(part)) b = encoded(b, QStringConverter::Utf16LE, true, "UTF-16") + "\x3C";
+        sheettest::writeZip(path, broken);
+        Application app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << part << ": opened";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(part))) << e.message().toStdString();
+        }
+    }
+}
+
+// A styles part as other writers leave one: comments and white space among the records, a
+// number format holding '>', lists this layer does not read, a namespace of its own.
+const QByteArray kOddStyles =
+    "<styleSheet xmlns=\"" + kMain + "\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">"
+    "<numFmts count=\"1\"><!-- 亿 --><numFmt numFmtId=\"180\" formatCode=\"[&gt;=100000000]0.00,,&quot;亿&quot;;0\"/></numFmts>"
+    "<fonts count=\"2\" x14ac:knownFonts=\"1\"><font><sz val=\"11\"/><name val=\"宋体\"/></font>\n  <font><b/><sz val=\"12\"/><name val=\"黑体\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"14\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"><alignment horizontal=\"center\"/></xf>"
+    "<!-- <xf numFmtId=\"99\"/> --><xf numFmtId=\"180\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"常规\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "<dxfs count=\"1\"><dxf><fill><patternFill><bgColor rgb=\"FF00FF00\"/></patternFill></fill></dxf></dxfs>"
+    "<colors><mruColors><color rgb=\"FF123456\"/></mruColors></colors>"
+    "<extLst><ext uri=\"{EB79DEF2-80B8-43e5-95BD-54CBDDF9020C}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+    "<x14:slicerStyles defaultSlicerStyle=\"SlicerStyleLight1\"/></ext></extLst></styleSheet>";
+
+// The records a styles part holds cost their specs, not a DOM of the part: a million records
+// of one look in a file of a few hundred KB took half a gigabyte. Every record read is kept as
+// the file had it, the lists as written, and what a command adds joins them.
+TEST(HostileStyles, ListsAreKeptAsWrittenAndTheirRecordsAsSpecs) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("odd.xlsx"));
+    sheettest::writeZip(path, withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
+                                                  "<c r=\"B1\" s=\"2\"><v>123456789</v></c><c r=\"C1\" s=\"3\"><v>1</v></c></row></sheetData>"),
+                                         kOddStyles));
+    const QString saved = dir.file(QStringLiteral("saved.xlsx"));
+    {
+        Application app;
+        Workbook* wb = app.Open(path);
+        Worksheet* ws = wb->Sheets(1);
+        const StyleTable& st = wb->styles();
+        EXPECT_TRUE(st.isDateStyle(ws->styleAt(1, 1)));
+        EXPECT_EQ(st.font(st.xf(1).fontId).name, QStringLiteral("黑体"));
+        EXPECT_EQ(st.xf(1).hAlign, QStringLiteral("center"));
+        EXPECT_EQ(ws->Cells(1, 2).NumberFormat(), QStringLiteral("[>=100000000]0.00,,\"亿\";0"));
+        EXPECT_EQ(st.xfCount(), 3u);
+        std::uint32_t rgb = 0;
+        ASSERT_TRUE(st.dxfFillRgb(0, &rgb));
+        EXPECT_EQ(rgb, 0x00FF00u);
+        // additions of every kind
+        ws->Cells(2, 1).setNumberFormat(QStringLiteral("0.000"));
+        ws->Cells(2, 1).Font().setBold(true);
+        ws->Cells(2, 1).Interior().setColor(0x0000FF);
+        ws->Cells(2, 1).Borders(xlEdgeTop).setLineStyle(xlContinuous);
+        ws->Cells(3, 1).setStyle(QStringLiteral("Comma"));
+        const int dxf = wb->styles().addDxfFill(0x3366FF);
+        EXPECT_EQ(dxf, 1);
+        ASSERT_TRUE(wb->styles().dxfFillRgb(dxf, &rgb));
+        EXPECT_EQ(rgb, 0x3366FFu);
+        wb->SaveAs(saved);
+    }
+    const QByteArray before = sheettest::readZipEntry(path, QStringLiteral("xl/styles.xml"));
+    const QByteArray after = sheettest::readZipEntry(saved, QStringLiteral("xl/styles.xml"));
+    // every list's content as it was, in its place
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "colors", "extLst"}) {
+        const QByteArray open = QByteArray("<") + list, close = QByteArray("</") + list + ">";
+        const qsizetype b = before.indexOf('>', before.indexOf(open + ' ') >= 0 ? before.indexOf(open + ' ') : before.indexOf(open + '>')) + 1;
+        const QByteArray content = before.mid(b, before.indexOf(close, b) - b);
+        EXPECT_TRUE(after.contains(content)) << list << ": " << content.toStdString();
+    }
+    // each list counts its records, the added ones with them
+    struct List { int count = -1, children = 0; };
+    QHash<QString, List> lists;
+    QString current;        // the list of that name read first, when inside it
+    int depth = 0;
+    QXmlStreamReader xml(after);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) --depth;
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (++depth == 2) {
+            const QString name = xml.name().toString();
+            current = lists.contains(name) ? QString() : name;
+            if (!current.isEmpty()) lists[name].count = xml.attributes().value(QStringLiteral("count")).toInt();
+        } else if (depth == 3 && !current.isEmpty()) {
+            ++lists[current].children;
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs"})
+        EXPECT_EQ(lists.value(QString::fromLatin1(list)).count, lists.value(QString::fromLatin1(list)).children) << list;
+    EXPECT_EQ(lists.value(QStringLiteral("dxfs")).count, 2);
+    Application app;
+    Workbook* wb = app.Open(saved);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_TRUE(wb->styles().isDateStyle(ws->styleAt(1, 1)));
+    EXPECT_EQ(ws->Cells(1, 2).NumberFormat(), QStringLiteral("[>=100000000]0.00,,\"亿\";0"));
+    EXPECT_EQ(ws->Cells(2, 1).NumberFormat(), QStringLiteral("0.000"));
+    EXPECT_TRUE(ws->Cells(2, 1).Font().Bold());
+    EXPECT_EQ(ws->Cells(2, 1).Interior().Color(), 0x0000FF);
+    EXPECT_EQ(ws->Cells(2, 1).Borders(xlEdgeTop).LineStyle(), xlContinuous);
+    // the cell style added is read back and taken again, not added twice
+    ws->Cells(4, 1).setStyle(QStringLiteral("Comma"));
+    EXPECT_EQ(ws->Cells(4, 1).Style(), ws->Cells(3, 1).Style());
+    EXPECT_NE(ws->Cells(3, 1).Style(), QStringLiteral("Normal"));
+    std::uint32_t rgb = 0;
+    ASSERT_TRUE(wb->styles().dxfFillRgb(1, &rgb));
+    EXPECT_EQ(rgb, 0x3366FFu);
+}
+
+long residentKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+TEST(HostileStyles, ARecordCostsItsSpecNotADomOfThePart) {
+    constexpr int kRecords = 400000;
+    QByteArray xfs;
+    xfs.reserve(kRecords * 60);
+    for (int i = 0; i < kRecords; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("many.xlsx"));
+    sheettest::writeZip(path, withStyles(oneSheet("<sheetData/>"), "<styleSheet xmlns=\"" + kMain + "\"><cellXfs>" + xfs + "</cellXfs></styleSheet>"));
+    xfs = QByteArray();
+    ::malloc_trim(0);
+    const long before = residentKb();
+    Application app;
+    Workbook* wb = app.Open(path);
+    ASSERT_EQ(wb->styles().xfCount(), std::size_t(kRecords));
+    ::malloc_trim(0);
+    // the record's spec and its text, about 150 bytes; a DOM of the part held three times that
+    const double perRecord = double(residentKb() - before) * 1024.0 / kRecords;
+    EXPECT_LT(perRecord, 250.0);
 }
 
 } // namespace

@@ -358,6 +358,20 @@ std::string figuresSheet(Shape shape = {}) {
     return s;
 }
 
+// A book of one sheet whose part is stored as the deflated bytes given.
+QString writeSheetBook(const QString& path, const QByteArray& packed, quint32 crc, qint64 size) {
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.put(QStringLiteral("_rels/.rels"), kRels);
+    p.put(QStringLiteral("xl/workbook.xml"), kWb);
+    p.put(QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    p.putDeflated(QStringLiteral("xl/worksheets/sheet1.xml"), packed, crc, size);
+    p.write(path);
+    return path;
+}
+
 // A book whose sheet part is deflated in blocks joined by full flushes, each block ending at
 // `at(text, about)`; no seams gives one block.
 QString writeBlocked(const QString& path, const std::string& sheet, const std::function<std::size_t(const std::string&, std::size_t)>& at) {
@@ -379,16 +393,7 @@ QString writeBlocked(const QString& path, const std::string& sheet, const std::f
         crc = i == 0 ? Package::checksum(b, n) : Package::joinChecksums(crc, Package::checksum(b, n), n);
         from = seams[i];
     }
-    Package p;
-    p.put(QStringLiteral("[Content_Types].xml"), kCt);
-    p.put(QStringLiteral("_rels/.rels"), kRels);
-    p.put(QStringLiteral("xl/workbook.xml"), kWb);
-    p.put(QStringLiteral("xl/_rels/workbook.xml.rels"),
-          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-    p.putDeflated(QStringLiteral("xl/worksheets/sheet1.xml"), packed, crc, qint64(sheet.size()));
-    p.write(path);
-    return path;
+    return writeSheetBook(path, packed, crc, qint64(sheet.size()));
 }
 
 // Every seam where it falls, in tags, texts and characters alike.
@@ -462,33 +467,33 @@ TEST_F(ReadBig, PartReadInBlocksEqualsThePartReadWhole) {
     }
 }
 
-// A part kept in blocks is checked when gone through, read whole, or settled at the end;
-// blocks that do not add up to the part leave it to be read whole, which refuses it.
-TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
-    const std::string sheet = figuresSheet();
-    const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
-    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
-    {
-        const auto pkg = Package::read(path, Package::kMaxTotal, true);
-        const int n = pkg->blockCount(part);
-        ASSERT_GT(n, 1);
-        EXPECT_EQ(pkg->blockCount(QStringLiteral("xl/workbook.xml")), 0);
-        std::vector<std::string> blocks(static_cast<std::size_t>(n));
-        ASSERT_TRUE(pkg->inflateBlocks(part, [&](int k, const char* b, std::size_t len) { blocks[std::size_t(k)].assign(b, len); }));
-        std::string joined;
-        for (const std::string& b : blocks) joined += b;
-        EXPECT_EQ(joined, sheet);
-        EXPECT_EQ(pkg->blockCount(part), 0);
-        EXPECT_EQ(pkg->get(part), QByteArray::fromStdString(sheet));
-    }
+// The part's blocks as inflateBlocks hands them, joined in their order (each at most `most`
+// bytes when given); afterwards the part reads the same whole and is no longer kept in blocks.
+std::string blocksJoined(Package& pkg, const QString& part, qint64 most = 0) {
+    std::vector<std::string> blocks(static_cast<std::size_t>(pkg.blockCount(part)));
+    EXPECT_TRUE(pkg.inflateBlocks(part, [&](int k, const char* b, std::size_t len) {
+        if (most) {
+            EXPECT_LE(qint64(len), most);
+        }
+        blocks[std::size_t(k)].assign(b, len);
+    }));
+    std::string joined;
+    for (const std::string& b : blocks) joined += b;
+    EXPECT_EQ(pkg.blockCount(part), 0);
+    EXPECT_EQ(pkg.get(part), QByteArray::fromStdString(joined));
+    return joined;
+}
+
+// The file at `path` with one byte in its middle changed, at `to`: its part is then refused
+// however it is read (gone through in blocks, then whole; whole; settled at the end).
+void expectDamageRefused(const QString& path, const QString& to, const QString& part) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
     const qint64 at = bytes.size() / 2;
     bytes[at] = char(bytes[at] ^ 0x5A);
-    const QString damaged = dir.file("damaged.xlsx");
-    QFile d(damaged);
+    QFile d(to);
     ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     d.write(bytes);
     d.close();
@@ -499,9 +504,60 @@ TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
     };
     for (std::size_t i = 0; i < reads.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto pkg = Package::read(damaged, Package::kMaxTotal, true);
+        const auto pkg = Package::read(to, Package::kMaxTotal, true);
         EXPECT_THROW(reads[i](*pkg), SheetError);
     }
+}
+
+// A part kept in blocks is checked when gone through, read whole, or settled at the end;
+// blocks that do not add up to the part leave it to be read whole, which refuses it.
+TEST_F(ReadBig, BlocksKeptCompressedAreCheckedHoweverTheyAreRead) {
+    const std::string sheet = figuresSheet();
+    const QString path = writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<c>", 1));
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    {
+        const auto pkg = Package::read(path, Package::kMaxTotal, true);
+        ASSERT_GT(pkg->blockCount(part), 1);
+        EXPECT_EQ(pkg->blockCount(QStringLiteral("xl/workbook.xml")), 0);
+        EXPECT_EQ(blocksJoined(*pkg, part), sheet);
+    }
+    expectDamageRefused(path, dir.file("damaged.xlsx"), part);
+}
+
+// The sheet deflated as one stream, as other writers deflate a part (zlib's default, no
+// flush inside).
+QString writeOneStream(const QString& path, const std::string& sheet) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray packed(qsizetype(deflateBound(&zs, uLong(sheet.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(sheet.data()));
+    zs.avail_in = uInt(sheet.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    packed.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return writeSheetBook(path, packed, Package::checksum(sheet.data(), qint64(sheet.size())), qint64(sheet.size()));
+}
+
+// A large part deflated as one stream is inflated in order, piece by piece, while the pieces
+// are gone through on other threads: never held whole, read as the same part in blocks is;
+// a damaged stream is refused however it is read.
+TEST_F(ReadBig, APartDeflatedAsOneStreamIsGoneThroughInPieces) {
+    const std::string sheet = figuresSheet({.longRow = true});
+    const QString path = writeOneStream(dir.file("stream.xlsx"), sheet);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    {
+        const auto pkg = Package::read(path, Package::kMaxTotal, true);
+        const int n = pkg->blockCount(part);
+        ASSERT_EQ(n, int((qint64(sheet.size()) + Package::kStreamPiece - 1) / Package::kStreamPiece));
+        ASSERT_GT(n, 1);
+        EXPECT_EQ(blocksJoined(*pkg, part, Package::kStreamPiece), sheet);
+    }
+    EXPECT_EQ(cellsOf(path), cellsOf(writeBlocked(dir.file("blocked.xlsx"), sheet, seamIn("<row", 0))));
+    expectDamageRefused(path, dir.file("damaged.xlsx"), part);
+    Application app;
+    EXPECT_THROW(app.Open(dir.file("damaged.xlsx")), SheetError);
 }
 
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {

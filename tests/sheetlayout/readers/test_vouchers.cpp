@@ -5,6 +5,7 @@
 
 #include "app/core/appstate.h"
 #include "sheetlayout/layout.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "sheetlayout/readers/vouchers.h"
 
@@ -234,4 +235,51 @@ TEST_F(VoucherReaderTest, DateCellsGiveTheirYearAndMonth) {
             EXPECT_EQ(std::pair(year, month), std::pair(c.year, c.month)) << c.what;
         }
     }
+}
+
+// What a stop says of the cell it names: a date beyond the calendar is out of range (its
+// number shown, never an overflow of showing it as a date); a value as long as a cell holds is
+// quoted once, by its start and its length.
+TEST_F(VoucherReaderTest, MessagesSayWhyAndQuoteLongValuesShortened) {
+    const QString longCode = QString(32767, u'1');
+    struct Case {
+        const char* what;
+        int column;
+        sheet::CellValue value;
+        bool dateFormat;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a date past the calendar", 1, sheet::CellValue::number(1e9), true, "的内容“1000000000”超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日）"},
+        {"a plain number past the calendar", 1, sheet::CellValue::number(-1e9), false, "的内容“-1000000000”超出了日期的范围"},
+        {"a text that is no date", 1, txt(QStringLiteral("三月")), false, "的内容“三月”不是有效的日期"},
+        {"a code as long as a cell holds", 4, txt(longCode), false, "的内容“1111111111111111111111111111111111111111…（共 32767 个字符）”不是有效的科目代码"},
+    };
+    for (const Case& c : cases) {
+        resetAll();
+        Book b;
+        b.voucher(2024, 1, 1, "1001", 10, 0);
+        sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+        if (c.dateFormat) ws.Cells(3, c.column).setDate(c.value.asNumber());
+        else {
+            ws.Cells(3, c.column).setNumberFormat(QStringLiteral("General"));
+            ws.Cells(3, c.column).setValue(c.value);
+        }
+        const SheetColumns vouchers = voucherColumns(ws, {4, 6, 7});
+        Rollup rollup(app::state().params.g_dicLevelDigits);
+        const BadCell bad = forEachVoucherLine(vouchers, rollup, LineAmounts::Money, UpToMonth{2024, 12}, [](const VoucherLine&) { return 0; });
+        ASSERT_EQ(std::pair(bad.row, bad.column), std::pair(3, c.column)) << c.what;
+        const QString m = badCellMessage(vouchers, bad);
+        EXPECT_TRUE(m.contains(QStringLiteral("凭证表第 3 行 %1%2 单元格").arg(sheet::columnName(c.column)).arg(3))) << c.what << ": " << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromUtf8(c.says))) << c.what << ": " << m.toStdString();
+        EXPECT_LT(m.size(), 200) << c.what;
+    }
+    // a code no account has, as long as a cell holds
+    resetAll();
+    Book b;
+    b.voucher(2024, 1, 1, "1001", 10, 0);
+    b.voucherCell(3, 4, txt(longCode));
+    const QString m = unknownAccountMessage(voucherColumns(b.sheet(layout::kVoucherSheet), {4}), 3);
+    EXPECT_TRUE(m.contains(QStringLiteral("科目代码“1111111111111111111111111111111111111111…（共 32767 个字符）”（D3 单元格）"))) << m.toStdString();
+    EXPECT_LT(m.size(), 200);
 }

@@ -143,6 +143,15 @@ TEST_F(ChartRepair, CodesThatWouldLoseDigitsStayTextAndAreListedOnce) {
         << info[0].toStdString();
     // the repair still ran to its end
     EXPECT_EQ(answers.lastMessage(), kDone);
+
+    // a code as long as a cell holds is listed by its start and length
+    fresh(0, {{"1001", "库存现金"}, {"1002", "银行存款"}});
+    book->cell(4, 1, txt(QString(32767, u'1')));
+    repair();
+    const QStringList longOne = rec.texts(MessageKind::Information);
+    ASSERT_EQ(longOne.size(), 1);
+    EXPECT_TRUE(longOne[0].contains(QStringLiteral("第 4 行：") + QString(40, u'1') + QStringLiteral("…（共 32767 个字符）"))) << longOne[0].toStdString();
+    EXPECT_LT(longOne[0].size(), 400);
 }
 
 TEST_F(ChartRepair, TableBordersAlignmentsAndFormatsCoverTheChartAndFiveRowsMore) {

@@ -110,6 +110,11 @@ TEST_F(VoucherCheck, RequiredFieldsAndCodes) {
         {"D no number", [](sheet::Worksheet& ws) { ws.Cells(4, 4).setValue(txt(QStringLiteral("银行"))); }, MessageKind::Stop,
          QStringLiteral("错误提示：\r\n\r\n            发现凭证表中，第 4行，第四列，科目代码  银行\r\n\r\n            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"),
          4, 4},
+        // a code as long as a cell holds is quoted by its start and length
+        {"D of 32,767 digits", [](sheet::Worksheet& ws) { ws.Cells(4, 4).setValue(txt(QString(32767, u'1'))); }, MessageKind::Stop,
+         QStringLiteral("错误提示：\r\n\r\n            发现凭证表中，第 4行，第四列，科目代码  ") + QString(40, u'1') +
+             QStringLiteral("…（共 32767 个字符）\r\n\r\n            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"),
+         4, 4},
         {"D a parent account", [](sheet::Worksheet& ws) { ws.Cells(4, 4).setValue(1002.0); }, MessageKind::Prompt,
          line(4, QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")) + kLong, 4, 4},
         {"D with a thousands separator", [](sheet::Worksheet& ws) { ws.Cells(4, 4).setValue(txt(QStringLiteral("100,201"))); },
@@ -293,6 +298,13 @@ TEST_F(VoucherCheck, TheChartsCodes) {
     run();
     EXPECT_EQ(rec.findings(), QStringList{QStringLiteral("错误提示：\r\n\r\n            发现科目设置表中，第 5行，第一列，科目代码  1002A1\r\n\r\n            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。")});
     EXPECT_TRUE(yellow(book->chart(), 5, 1));
+    // one as long as a cell holds: its start and length
+    fresh();
+    putLines(*book, twoVouchers());
+    book->cell(5, 1, txt(QString(32766, u'9') + u'A'));
+    run();
+    EXPECT_EQ(rec.findings(), QStringList{QStringLiteral("错误提示：\r\n\r\n            发现科目设置表中，第 5行，第一列，科目代码  ") + QString(40, u'9') +
+                                          QStringLiteral("…（共 32767 个字符）\r\n\r\n            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。")});
 
     // a leaf twice, once as a number and once as text with a leading zero: one code
     fresh();

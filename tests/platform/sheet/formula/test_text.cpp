@@ -134,6 +134,39 @@ TEST(FormulaText, SyntaxErrorsNameWhatAndWhere) {
     EXPECT_TRUE(tooLong.error().contains(QStringLiteral("8192"))) << tooLong.error().toStdString();
 }
 
+// The length limit is the A1 text's (files and typing hold A1): a formula within it reads
+// back from its R1C1 text too, which may be ten times as long; beyond it, A1 text is refused.
+TEST(FormulaText, TheLengthLimitIsTheA1TextsAndItsR1C1FormReadsBack) {
+    // (sums of eight, so that the chain of '+' stays within the evaluator's depth)
+    QStringList sums, eights;
+    for (int i = 0; i < 400; ++i) sums << QStringLiteral("SUM(A1:XFD1048576)");
+    for (int i = 0; i < 280; ++i) eights << QStringLiteral("SUM(A1,A1,A1,A1,A1,A1,A1,A1)");
+    const struct { const char* what; QString text; int row, col; } cases[] = {
+        {"400 sums over the sheet", sums.join(u'+'), 5, 3},
+        {"A1 from the sheet's last cell, nearly as long as a formula may be", eights.join(u'+'), kMaxRows, kMaxCols},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.text.size(), kMaxFormulaLength) << c.what;
+        const Formula a1 = Formula::parse(c.text, Notation::A1, c.row, c.col);
+        ASSERT_TRUE(a1.isValid()) << c.what << ": " << a1.error().toStdString();
+        const QString r1c1 = a1.toR1C1(c.row, c.col);
+        EXPECT_GT(r1c1.size(), kMaxFormulaLength) << c.what;
+        const Formula back = Formula::parse(r1c1, Notation::R1C1, c.row, c.col);
+        ASSERT_TRUE(back.isValid()) << c.what << ": " << back.error().toStdString();
+        EXPECT_EQ(back.toA1(c.row, c.col), c.text) << c.what;
+    }
+    // one character more is refused, the '=' not counted
+    QString longest = QStringLiteral("=\"\"");
+    while (longest.size() - 1 + 253 <= kMaxFormulaLength) longest += u'&' + (u'"' + QString(250, u'a') + u'"');
+    longest += u'&' + (u'"' + QString(kMaxFormulaLength - (longest.size() - 1) - 3, u'a') + u'"');
+    ASSERT_EQ(longest.size() - 1, kMaxFormulaLength);
+    EXPECT_TRUE(Formula::parse(longest, Notation::A1).isValid());
+    const Formula over = Formula::parse(longest + u' ', Notation::A1);
+    EXPECT_FALSE(over.isValid());
+    EXPECT_TRUE(over.error().contains(QStringLiteral("8192"))) << over.error().toStdString();
+    EXPECT_FALSE(Formula::parse(QString(10 * kMaxFormulaLength + 1, u'1'), Notation::R1C1).isValid());
+}
+
 // A name that is a reference in the other notation cannot exist: the formula is refused
 // instead of reading a cell once its text is converted (the engine shares formulas by their
 // R1C1 text, so =R2C3 typed in A1 used to give the value of C2 instead of #NAME?).
