@@ -167,21 +167,20 @@ QString structureText(const QString& structure) {
     return parts.join(QLatin1Char('-'));
 }
 
-void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
-                QString& carriedDirection) {
-    const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
-    if (firstLevel || byDigit) {
-        const accounting::AccountKind k = firstLevel ? accounting::firstLevelKind(e.code, e.name, preset) : *byDigit;
-        e.category = k.category;
-        e.direction = k.direction;
-        if (firstLevel && !byDigit) {
-            carriedCategory = e.category;
-            carriedDirection = e.direction;
-        }
-        return;
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, CarriedFirstLevel& carried) {
+    accounting::AccountKind k;
+    if (firstLevel) {
+        k = accounting::firstLevelKind(e.code, e.name, preset);
+        carried = {e.code, k};
+    } else if (!carried.code.isEmpty() && e.code.startsWith(carried.code)) {
+        k = accounting::lowerLevelKind(carried.kind, e.code, e.name);
+    } else {
+        // no first level above it in the table: its own digit, else the last first level's
+        const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
+        k = byDigit ? *byDigit : accounting::lowerLevelKind(carried.kind, e.code, e.name);
     }
-    e.category = carriedCategory;
-    e.direction = e.name.contains(QStringLiteral("利息收入")) ? QStringLiteral("贷") : carriedDirection;
+    e.category = k.category;
+    e.direction = k.direction;
 }
 
 bool isNameSeparator(QChar c) {
@@ -294,7 +293,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     out.village = rules.examineVillage && villageCount > 6;
     const accounting::PresetChart& preset = tpl::presetAccounts(out.village ? 30 : rq.accountingSystem);
     out.entries.reserve(taken.size());
-    QString carriedCategory, carriedDirection;
+    CarriedFirstLevel carried;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         Taken& t = taken[std::size_t(i)];
         ChartEntry e;
@@ -307,7 +306,7 @@ ChartResult buildChart(const ChartRequest& rq) {
         const qsizetype sourceLength = t.code.size();
         const bool firstLevel = rules.firstLevel == ChartRules::FirstLevel::Derived ? e.level == 1
                                                                                     : sourceLength == 3 || sourceLength == 4;
-        categorise(e, firstLevel, preset, carriedCategory, carriedDirection);
+        categorise(e, firstLevel, preset, carried);
         out.entries.push_back(std::move(e));
     }
     return out;

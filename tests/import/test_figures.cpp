@@ -293,12 +293,26 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
 
 // Every first-level account of each system's preset chart, named as the preset names it, comes
 // in with the preset's category and side, whatever the name lists would say (4403 机械作业 is
-// a cost account, the government's 4001 财政拨款收入 an income one). The month's closing then
-// leaves 4403 where its line put it: only profit-and-loss accounts are closed.
+// a cost account, the government's 4001 财政拨款收入 an income one), and a lower level beneath
+// with its first level's (the government's 300101 under 3001 累计盈余 is 净资产类, a category
+// the first digit does not know). The month's closing then leaves 4403 where its line put it:
+// only profit-and-loss accounts are closed.
 TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
     struct System {
         int code;
         const char* blank;
+    };
+    // lower levels the presets lack, with the category and side they come in with
+    struct Lower {
+        int system;
+        const char *code, *name, *category, *side;
+    };
+    const Lower lower[] = {
+        {20, "300101", "本年转入", "净资产类", "贷"},
+        {20, "310101", "职工福利基金", "净资产类", "贷"},
+        {0, "160201", "房屋", "资产类", "贷"},             // under 累计折旧: its side, not the digit's
+        {0, "160101", "减值准备", "资产类", "贷"},         // an allowance under an asset
+        {0, "440301", "挖掘机", "成本类", "借"},
     };
     for (const System& s : {System{0, "01reruzirizedudo2010.xlsm"}, System{10, "11moshushujubiao2010.xlsm"},
                             System{20, "21moshushujubiao2010.xlsm"}, System{30, "31moshushujubiao2010.xlsm"}}) {
@@ -309,6 +323,8 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
             if (r[1] == QStringLiteral("1")) {
                 firstLevel.push_back(r);
                 balance.push_back({r[0], r[2], "0"});
+                for (const Lower& l : lower)
+                    if (l.system == s.code && QString::fromUtf8(l.code).startsWith(r[0])) balance.push_back({l.code, l.name, "0"});
             }
         ASSERT_GT(firstLevel.size(), 20u);
         const QString a = firstLevel[0][0], b = firstLevel[1][0];
@@ -329,6 +345,13 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
             ASSERT_GT(row, 0) << qPrintable(r[0]);
             EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), r[3].toStdString()) << qPrintable(r[0] + r[2]);
             EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), r[4].toStdString()) << qPrintable(r[0] + r[2]);
+        }
+        for (const Lower& l : lower) {
+            if (l.system != s.code) continue;
+            const int row = chartRow(chart, QString::fromUtf8(l.code));
+            ASSERT_GT(row, 0) << l.code;
+            EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), std::string(l.category)) << l.code;
+            EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(l.side)) << l.code;
         }
         if (s.code != 0) continue;
 
