@@ -254,6 +254,28 @@ TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
     }
 }
 
+// A lower-level code of the preset keeps the preset's side under another name: other programs
+// export 22210101 as 进项税, and the rule of 应交税费 would put it on the credit side.
+TEST(ImportFigures, APresetLowerLevelCodeKeepsThePresetSideUnderAnyName) {
+    const std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
+                                   {"1001", "库存现金", "100"},
+                                   {"2221", "应交税费", "", "100"},
+                                   {"222101", "应交增值税", "", "100"},
+                                   {"22210101", "进项税", "", "100"},
+                                   {"22210105", "销项税", "", "0"}};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                   {"'2025-01-10", "1", "x", "22210101", "进项税", "1", ""},
+                                   {"'2025-01-10", "1", "x", "1001", "库存现金", "", "1"}};
+    const Imported got = runImport(balance, journal);
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
+    for (const auto& [code, side] : {std::pair{"22210101", "借"}, std::pair{"22210105", "贷"}, std::pair{"222101", "贷"}}) {
+        const int row = chartRow(chart, QString::fromUtf8(code));
+        ASSERT_GT(row, 0) << code;
+        EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(side)) << code;
+    }
+}
+
 // The tidy-up commands run on the set the run is given, not on the program's attached one:
 // with no account set attached at all, the whole import comes out as through the window, and
 // each step leaves its own result on the run while the caller's column map stays as it was.
