@@ -52,13 +52,11 @@ struct Taken {
 
 } // namespace
 
-QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
-
 QString SourceColumns::shownCell(int column, int row) const {
-    if (!moves) return cellName(column, row);
+    if (!moves) return sheet::cellAddress(row, column);
     // a column the import inserted was never the user's: named as it stands
     const int original = moves->originalColumn(column);
-    return cellName(original > 0 ? original : column, moves->originalRow(row));
+    return sheet::cellAddress(moves->originalRow(row), original > 0 ? original : column);
 }
 
 CellValue ChartEntry::codeCell() const {

@@ -134,7 +134,4 @@ struct Opening {
 };
 Opening readOpening(const SourceRow& row, BalanceMode mode, const SourceColumns& columns);
 
-// "A12" of a column number and row.
-QString cellName(int column, int row);
-
 } // namespace import

@@ -30,11 +30,9 @@ bool isNumeric(const QString& s) {
 
 QString withoutPoints(QString s) { return s.remove(QLatin1Char('.')); }
 
-QString cellName(int row, int column) { return sheet::columnName(column) + QString::number(row); }
-
 QString badCell(int row, int column, const QString& shown, const QString& why) {
     return QStringLiteral("%1 工作表 %2 单元格“%3”%4，导入已停止，账套未作任何改动。")
-        .arg(text::kStagedJournalSheet, cellName(row, column), shown, why);
+        .arg(text::kStagedJournalSheet, sheet::cellAddress(row, column), shown, why);
 }
 
 // The code lengths of a structure's levels: "4、6、8、10、12、14".
@@ -145,7 +143,7 @@ public:
                     return QStringLiteral("%1 工作表第 %2 行是第一条凭证行，但日期（%3）为空，导入已停止，账套未作任何改动。")
                         .arg(text::kStagedJournalSheet)
                         .arg(r)
-                        .arg(cellName(r, m_.jnlDateCol));
+                        .arg(sheet::cellAddress(r, m_.jnlDateCol));
                 line.date = previous->date;
                 return {};
             }
