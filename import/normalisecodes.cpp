@@ -1,5 +1,7 @@
 #include "import/normalisecodes.h"
 
+#include "import/journal.h"
+
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
 #include "import/totalrows.h"
@@ -23,29 +25,6 @@ constexpr int kRenumberedLevels = 6;
 QString key(const QStringList& segments, int count) { return QStringList(segments.mid(0, count)).join(QLatin1Char('.')); }
 
 QString zeroFilled(int n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
-
-} // namespace
-
-namespace {
-
-// A journal code cell: its code, up to the first blank, and what follows it, a name ("5602.99
-// 管理费用-其他费用"); a name glued to a code the table lacks (1122.02甲公司) is cut off at the first
-// character that is neither a digit nor a point. The name goes back beside the new code.
-std::pair<QString, QString> journalCode(const QString& cell, const QHash<QString, QString>& codeMap) {
-    const QString t = cell.trimmed();
-    qsizetype cut = 0;
-    while (cut < t.size() && !t[cut].isSpace()) ++cut;
-    QString code = t.left(cut), rest = t.mid(cut);
-    if (!codeMap.contains(code)) {
-        qsizetype k = 0;
-        while (k < code.size() && (QStringView(u"0123456789.'").contains(code[k]))) ++k;
-        if (k > 0 && k < code.size()) {
-            rest = code.mid(k) + rest;
-            code.truncate(k);
-        }
-    }
-    return {code, rest};
-}
 
 } // namespace
 
@@ -176,7 +155,9 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
 
     out.journal.resize(journalCodes.size());
     for (std::size_t j = 0; j < journalCodes.size(); ++j) {
-        const auto [x, rest] = journalCode(journalCodes[j], codeMap);
+        // the code as the journal reads it; a name after it ("5602.99 管理费用-其他费用",
+        // "1122.02甲公司") goes back beside the new code
+        const auto [x, rest] = splitCodeCell(journalCodes[j]);
         if (x.isEmpty()) continue;
         if (const auto it = codeMap.constFind(x); it != codeMap.constEnd()) {
             if (*it + rest != journalCodes[j]) out.journal[j] = *it + rest;

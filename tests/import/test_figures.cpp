@@ -276,6 +276,29 @@ TEST(ImportFigures, APresetLowerLevelCodeKeepsThePresetSideUnderAnyName) {
     }
 }
 
+// A balance table of plain codes (1002, 100201) with a journal whose code cells write the
+// dotted code with the name after it, glued or after a tab or a full-width blank: every line
+// lands on 100201, as one after an ASCII blank does.
+TEST(ImportFigures, ADottedJournalCodeWithItsNameKeepsItsAccount) {
+    const std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
+                                   {"1001", "库存现金", "100"},
+                                   {"1002", "银行存款", "100"},
+                                   {"100201", "工商银行", "100"}};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                   {"'2025-01-10", "1", "x", "1002.01工商银行", "银行存款-工商银行", "1", ""},
+                                   {"", "", "", "1002.01\t工商银行", "银行存款-工商银行", "2", ""},
+                                   {"", "", "", QStringLiteral("1002.01\u3000工商银行"), "银行存款-工商银行", "4", ""},
+                                   {"", "", "", "1002.01 工商银行", "银行存款-工商银行", "8", ""},
+                                   {"", "", "", "1001", "库存现金", "", "15"}};
+    const Imported got = runImport(balance, journal);
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const std::map<QString, Figures> imported = importedFigures(*got.wb);
+    EXPECT_EQ(imported.at(QStringLiteral("100201")).debit, 1500);
+    EXPECT_EQ(imported.at(QStringLiteral("1002")).debit, 1500);   // its child's, none of its own
+    const sheet::Worksheet& vouchers = *got.wb->Sheets(layout::kVoucherSheet);
+    for (int r = 3; r <= 6; ++r) EXPECT_EQ(layout::cellText(vouchers.valueAt(r, layout::vcCode)).toStdString(), "100201") << r;
+}
+
 // The tidy-up commands run on the set the run is given, not on the program's attached one:
 // with no account set attached at all, the whole import comes out as through the window, and
 // each step leaves its own result on the run while the caller's column map stays as it was.
