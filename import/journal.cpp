@@ -216,6 +216,12 @@ public:
             if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherTypeCol != m_.jnlVoucherNoCol) {
                 first = at(r, m_.jnlVoucherTypeCol);
                 if (first.isError()) return badCell(r, m_.jnlVoucherTypeCol, layout::cellText(first), QStringLiteral("是错误值"));
+                // a blank word on a line repeating the number above is the same voucher's: its word
+                // is carried down as a blank number is, else 收-3 would part into 收-3 and 记-3
+                const QString numberText = layout::cellText(v).trimmed();
+                if (previous && layout::isBlank(first) && (carried || numberText == aboveNumber_)) first = aboveWord_;
+                if (!carried) aboveNumber_ = numberText;
+                aboveWord_ = first;
             }
         } else if (m_.jnlVoucherTypeCol > 0) {
             const sheet::CellValue word = at(r, m_.jnlVoucherTypeCol), no = at(r, m_.jnlVoucherNumberCol);
@@ -323,6 +329,9 @@ private:
     const readers::SheetColumns& cols_;
     const ImportColumnMap& m_;
     const bool widen_, sharedName_;
+    // The number and word cells of the line above, with what it carried down.
+    QString aboveNumber_;
+    sheet::CellValue aboveWord_;
     Memo<1, CodeCell> codes_;
     Memo<1, vb::DateValue> days_;
     Memo<3, vb::DateValue> yearMonthDays_;
