@@ -52,13 +52,6 @@ struct Taken {
 
 } // namespace
 
-QString SourceColumns::shownCell(int column, int row) const {
-    if (!moves) return sheet::cellAddress(row, column);
-    // a column the import inserted was never the user's: named as it stands
-    const int original = moves->originalColumn(column);
-    return sheet::cellAddress(moves->originalRow(row), original > 0 ? original : column);
-}
-
 CellValue ChartEntry::codeCell() const {
     return readers::numberCode(code) ? CellValue::number(code.toDouble()) : CellValue::text(code);
 }
@@ -263,8 +256,8 @@ ChartResult buildChart(const ChartRequest& rq) {
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
-            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的第 %3 行和第 %4 行重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet).arg(c.shownRow(*it)).arg(c.shownRow(taken[std::size_t(i)].row));
+            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现，请检查余额表后再导入。")
+                           .arg(codes[i], c.sheet, c.shownRow(*it), c.shownRow(taken[std::size_t(i)].row));
             return out;
         }
         seen.insert(codes[i], taken[std::size_t(i)].row);
@@ -276,7 +269,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (levels.value(int(codes[i].size()), 0) > 0) continue;
         if (++misfitCount <= 5)
-            misfits << QStringLiteral("第 %1 行 %2").arg(c.shownRow(taken[std::size_t(i)].row)).arg(codes[i]);
+            misfits << QStringLiteral("%1 %2").arg(c.shownRow(taken[std::size_t(i)].row), codes[i]);
     }
     if (misfitCount > 0) {
         out.stop = QStringLiteral("按导入的科目代码得出的科目代码结构为 %1，有 %2 个科目代码的长度不符合其中任何一级：%3%4。请检查修改这些科目代码后再导入。")

@@ -39,9 +39,9 @@ struct SourceColumns {
     // The rows and columns the import moved on the sheet before it was read: a message names
     // the cell where the user's sheet has it. Null: the sheet as read is the user's.
     const SheetMoves* moves = nullptr;
-    // A cell and a row as the user's sheet has them.
-    QString shownCell(int column, int row) const;
-    int shownRow(int row) const { return moves ? moves->originalRow(row) : row; }
+    // A cell ("C10") and a row ("第 10 行") as the user's sheet has them (import::shownCell).
+    QString shownCell(int column, int row) const { return import::shownCell(moves, column, row); }
+    QString shownRow(int row) const { return import::shownRow(moves, row); }
 };
 
 struct ChartRules {

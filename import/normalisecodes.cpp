@@ -37,8 +37,8 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
     const int n = int(rows.size());
     std::vector<QStringList> segs(static_cast<std::size_t>(n));
     std::vector<int> level(std::size_t(n), 0);
-    auto rowOf = [&](int i) { return moves ? moves->originalRow(firstRow + i) : firstRow + i; };
-    auto where = [&](int i) { return QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）").arg(rowOf(i)).arg(rows[std::size_t(i)].code); };
+    auto rowOf = [&](int i) { return shownRow(moves, firstRow + i); };
+    auto where = [&](int i) { return QStringLiteral("【余额表导入用】%1（科目代码 %2）").arg(rowOf(i), rows[std::size_t(i)].code); };
 
     // The levels and the repeats, before anything is worked out.
     QHash<QString, int> seen;
@@ -59,7 +59,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
             return out;
         }
         if (const auto it = seen.constFind(r.code); it != seen.constEnd()) {
-            out.stop = QStringLiteral("【余额表导入用】第 %1 行和第 %2 行的科目代码都是 %3，不能转换科目代码。").arg(rowOf(*it)).arg(rowOf(i)).arg(r.code);
+            out.stop = QStringLiteral("【余额表导入用】%1和%2的科目代码都是 %3，不能转换科目代码。").arg(rowOf(*it), rowOf(i), r.code);
             return out;
         }
         seen.insert(r.code, i);
@@ -77,11 +77,9 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
         if (!l) continue;
         const QString k = key(segs[std::size_t(i)], l);
         if (const auto it = keys[std::size_t(l)].constFind(k); it != keys[std::size_t(l)].constEnd()) {
-            out.stop = QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）和第 %3 行（科目代码 %4）转换后是同一个代码 %5，不能转换科目代码。")
-                           .arg(rowOf(*it))
-                           .arg(rows[std::size_t(*it)].code)
-                           .arg(rowOf(i))
-                           .arg(rows[std::size_t(i)].code, QString(k).remove(QLatin1Char('.')));
+            out.stop = QStringLiteral("【余额表导入用】%1（科目代码 %2）和%3（科目代码 %4）转换后是同一个代码 %5，不能转换科目代码。")
+                           .arg(rowOf(*it), rows[std::size_t(*it)].code, rowOf(i), rows[std::size_t(i)].code,
+                                QString(k).remove(QLatin1Char('.')));
             return out;
         }
         keys[std::size_t(l)].insert(k, i);

@@ -451,9 +451,11 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
     }
 }
 
-// A stop over a cell of 余额表导入用 names it where the user's sheet has it, not where the
+// A stop over a cell of 余额表导入用 names it where the user's sheet had it, not only where the
 // tidying and the preparation moved it: they delete blank top rows, rows without amounts and a
-// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码.
+// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码. The window keeps
+// their changes after the stop, so the message names the cell as the user now sees it too,
+// and the cell it names there holds what the message quotes.
 TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
     struct Case {
         const char* what;
@@ -463,14 +465,18 @@ TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
         int repeatRow;      // the row repeating the code of the row above; 0: none
         const char* said;
         bool dotted = false;   // 1001, then 1001.01 … under it: the renumbering's stops
+        QString now = {};      // where the sheet holds "abc" after the stop
     };
     const Case cases[] = {
-        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10 单元格的内容“abc”不是数字"},
-        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40 单元格"},
-        {"a repeated code", 0, false, QString(), 41, "第 40 行和第 41 行重复出现"},
-        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12 单元格"},
-        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10 单元格"},
-        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行和第 41 行的科目代码都是 1001.38", true},
+        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10（整理后为 E9） 单元格的内容“abc”不是数字", false,
+         QStringLiteral("E9")},
+        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40（整理后为 E39） 单元格", false,
+         QStringLiteral("E39")},
+        {"a repeated code", 0, false, QString(), 41, "的第 40 行（整理后为第 39 行）和第 41 行（整理后为第 40 行）重复出现"},
+        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12（整理后为 E9） 单元格", false, QStringLiteral("E9")},
+        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10（整理后为 E9） 单元格", false, QStringLiteral("E9")},
+        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行（整理后为第 39 行）和第 41 行（整理后为第 40 行）的科目代码都是 1001.38",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,5 +506,9 @@ TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
         const Imported got = runImport(balance, journal);
         EXPECT_FALSE(got.outcome.completed);
         EXPECT_TRUE(got.messages.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.said))) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        if (!c.now.isEmpty()) {
+            const sheet::Worksheet& staged = *got.wb->Sheets(import::text::kStagedBalanceSheet);
+            EXPECT_EQ(staged.valueAt(c.now.mid(1).toInt(), c.now.at(0).unicode() - 'A' + 1).asText(), QStringLiteral("abc")) << qPrintable(c.now);
+        }
     }
 }
