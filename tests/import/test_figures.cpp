@@ -254,28 +254,6 @@ TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
     }
 }
 
-// A lower-level code of the preset keeps the preset's side under another name: other programs
-// export 22210101 as 进项税, and the rule of 应交税费 would put it on the credit side.
-TEST(ImportFigures, APresetLowerLevelCodeKeepsThePresetSideUnderAnyName) {
-    const std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
-                                   {"1001", "库存现金", "100"},
-                                   {"2221", "应交税费", "", "100"},
-                                   {"222101", "应交增值税", "", "100"},
-                                   {"22210101", "进项税", "", "100"},
-                                   {"22210105", "销项税", "", "0"}};
-    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
-                                   {"'2025-01-10", "1", "x", "22210101", "进项税", "1", ""},
-                                   {"'2025-01-10", "1", "x", "1001", "库存现金", "", "1"}};
-    const Imported got = runImport(balance, journal);
-    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
-    const sheet::Worksheet& chart = *got.wb->Sheets(layout::kChartSheet);
-    for (const auto& [code, side] : {std::pair{"22210101", "借"}, std::pair{"22210105", "贷"}, std::pair{"222101", "贷"}}) {
-        const int row = chartRow(chart, QString::fromUtf8(code));
-        ASSERT_GT(row, 0) << code;
-        EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(side)) << code;
-    }
-}
-
 // A balance table of plain codes (1002, 100201) with a journal whose code cells write the
 // dotted code with the name after it, glued or after a tab or a full-width blank: every line
 // lands on 100201, as one after an ASCII blank does.
@@ -424,8 +402,10 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
 
 // A chart numbered otherwise than the preset (the enterprise standard's 4001 实收资本, 5101 制造费用
 // where the small-enterprise preset has 4001 生产成本, 5101 公允价值变动损益) takes nothing of the
-// preset for those codes: the names decide, as for codes the preset lacks.
-TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
+// preset for those first-level codes: the names decide, as for codes the preset lacks. A
+// lower-level code of the preset keeps the preset's side under any name: other programs export
+// 22210101 as 进项税, which 应交税费 would put on the credit side.
+TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsNameAtTheFirstLevelOnly) {
     struct Case {
         const char *code, *name, *category, *side;
     };
@@ -434,6 +414,8 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
         {"4001", "实收资本", "权益类", "贷"},          {"4101", "盈余公积", "权益类", "贷"},
         {"5001", "生产成本", "成本类", "借"},          {"5101", "制造费用", "成本类", "借"},
         {"6001", "主营业务收入", "损益类", "贷"},      {"6602", "管理费用", "损益类", "借"},
+        {"2221", "应交税费", "负债类", "贷"},          {"222101", "应交增值税", "负债类", "贷"},
+        {"22210101", "进项税", "负债类", "借"},        {"22210105", "销项税", "负债类", "贷"},
     };
     std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
     for (const Case& c : cases) balance.push_back({c.code, c.name, "0"});
