@@ -64,6 +64,8 @@ QString comparableName(const QString& name) {
     return out;
 }
 
+bool allowanceName(const QString& name) { return containsAny(name, {u"准备", u"摊销", u"折旧"}); }
+
 } // namespace
 
 const PresetAccount* presetAccount(const PresetChart& preset, const QString& code, const QString& name) {
@@ -75,7 +77,7 @@ const PresetAccount* presetAccount(const PresetChart& preset, const QString& cod
 std::optional<AccountKind> kindByDigit(const QString& code, const QString& name) {
     const QChar d = code.trimmed().isEmpty() ? QChar() : code.trimmed().at(0);
     if (d == QLatin1Char('1'))
-        return AccountKind{QStringLiteral("资产类"), containsAny(name, {u"准备", u"摊销", u"折旧"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+        return AccountKind{QStringLiteral("资产类"), allowanceName(name) ? QStringLiteral("贷") : QStringLiteral("借")};
     if (d == QLatin1Char('2')) return AccountKind{QStringLiteral("负债类"), QStringLiteral("贷")};
     if (d == QLatin1Char('3')) return AccountKind{QStringLiteral("权益类"), QStringLiteral("贷")};
     return std::nullopt;
@@ -90,6 +92,13 @@ AccountKind firstLevelKind(const QString& code, const QString& name, const Prese
     if (containsAny(n, {u"生产成本", u"制造费用", u"劳务成本", u"研发支出", u"工程施工", u"工程结算", u"开发成本", u"开发间接费", u"间接费用"}))
         return {QStringLiteral("成本类"), QStringLiteral("借")};
     return {QStringLiteral("损益类"), containsAny(n, {u"收入", u"收益", u"损益"}) ? QStringLiteral("贷") : QStringLiteral("借")};
+}
+
+AccountKind lowerLevelKind(const AccountKind& firstLevel, const QString& code, const QString& name) {
+    AccountKind k = firstLevel;
+    const bool asset = code.trimmed().startsWith(QLatin1Char('1'));
+    if ((asset && allowanceName(name)) || name.contains(QStringLiteral("利息收入"))) k.direction = QStringLiteral("贷");
+    return k;
 }
 
 } // namespace accounting

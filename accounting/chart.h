@@ -58,4 +58,9 @@ std::optional<AccountKind> kindByDigit(const QString& code, const QString& name)
 // rules read, the name itself when empty.
 AccountKind firstLevelKind(const QString& code, const QString& name, const PresetChart& preset, const QString& words = QString());
 
+// The kind of a lower-level account: its first level's category and side, but 贷 where the name
+// makes it an allowance under an asset (an asset code whose name holds 准备, 摊销 or 折旧, as
+// kindByDigit sides it) or interest income (利息收入) under an expense.
+AccountKind lowerLevelKind(const AccountKind& firstLevel, const QString& code, const QString& name);
+
 } // namespace accounting

@@ -52,15 +52,6 @@ struct Taken {
 
 } // namespace
 
-QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
-
-QString SourceColumns::shownCell(int column, int row) const {
-    if (!moves) return cellName(column, row);
-    // a column the import inserted was never the user's: named as it stands
-    const int original = moves->originalColumn(column);
-    return cellName(original > 0 ? original : column, moves->originalRow(row));
-}
-
 CellValue ChartEntry::codeCell() const {
     return readers::numberCode(code) ? CellValue::number(code.toDouble()) : CellValue::text(code);
 }
@@ -167,21 +158,20 @@ QString structureText(const QString& structure) {
     return parts.join(QLatin1Char('-'));
 }
 
-void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
-                QString& carriedDirection) {
-    const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
-    if (firstLevel || byDigit) {
-        const accounting::AccountKind k = firstLevel ? accounting::firstLevelKind(e.code, e.name, preset) : *byDigit;
-        e.category = k.category;
-        e.direction = k.direction;
-        if (firstLevel && !byDigit) {
-            carriedCategory = e.category;
-            carriedDirection = e.direction;
-        }
-        return;
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, CarriedFirstLevel& carried) {
+    accounting::AccountKind k;
+    if (firstLevel) {
+        k = accounting::firstLevelKind(e.code, e.name, preset);
+        carried = {e.code, k};
+    } else if (!carried.code.isEmpty() && e.code.startsWith(carried.code)) {
+        k = accounting::lowerLevelKind(carried.kind, e.code, e.name);
+    } else {
+        // no first level above it in the table: its own digit, else the last first level's
+        const std::optional<accounting::AccountKind> byDigit = accounting::kindByDigit(e.code, e.name);
+        k = byDigit ? *byDigit : accounting::lowerLevelKind(carried.kind, e.code, e.name);
     }
-    e.category = carriedCategory;
-    e.direction = e.name.contains(QStringLiteral("利息收入")) ? QStringLiteral("贷") : carriedDirection;
+    e.category = k.category;
+    e.direction = k.direction;
 }
 
 bool isNameSeparator(QChar c) {
@@ -266,8 +256,8 @@ ChartResult buildChart(const ChartRequest& rq) {
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
-            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的第 %3 行和第 %4 行重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet).arg(c.shownRow(*it)).arg(c.shownRow(taken[std::size_t(i)].row));
+            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现，请检查余额表后再导入。")
+                           .arg(codes[i], c.sheet, c.shownRow(*it), c.shownRow(taken[std::size_t(i)].row));
             return out;
         }
         seen.insert(codes[i], taken[std::size_t(i)].row);
@@ -279,7 +269,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (levels.value(int(codes[i].size()), 0) > 0) continue;
         if (++misfitCount <= 5)
-            misfits << QStringLiteral("第 %1 行 %2").arg(c.shownRow(taken[std::size_t(i)].row)).arg(codes[i]);
+            misfits << QStringLiteral("%1 %2").arg(c.shownRow(taken[std::size_t(i)].row), codes[i]);
     }
     if (misfitCount > 0) {
         out.stop = QStringLiteral("按导入的科目代码得出的科目代码结构为 %1，有 %2 个科目代码的长度不符合其中任何一级：%3%4。请检查修改这些科目代码后再导入。")
@@ -294,7 +284,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     out.village = rules.examineVillage && villageCount > 6;
     const accounting::PresetChart& preset = tpl::presetAccounts(out.village ? 30 : rq.accountingSystem);
     out.entries.reserve(taken.size());
-    QString carriedCategory, carriedDirection;
+    CarriedFirstLevel carried;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         Taken& t = taken[std::size_t(i)];
         ChartEntry e;
@@ -307,7 +297,7 @@ ChartResult buildChart(const ChartRequest& rq) {
         const qsizetype sourceLength = t.code.size();
         const bool firstLevel = rules.firstLevel == ChartRules::FirstLevel::Derived ? e.level == 1
                                                                                     : sourceLength == 3 || sourceLength == 4;
-        categorise(e, firstLevel, preset, carriedCategory, carriedDirection);
+        categorise(e, firstLevel, preset, carried);
         out.entries.push_back(std::move(e));
     }
     return out;

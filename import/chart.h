@@ -39,9 +39,9 @@ struct SourceColumns {
     // The rows and columns the import moved on the sheet before it was read: a message names
     // the cell where the user's sheet has it. Null: the sheet as read is the user's.
     const SheetMoves* moves = nullptr;
-    // A cell and a row as the user's sheet has them.
-    QString shownCell(int column, int row) const;
-    int shownRow(int row) const { return moves ? moves->originalRow(row) : row; }
+    // A cell ("C10") and a row ("第 10 行") as the user's sheet has them (import::shownCell).
+    QString shownCell(int column, int row) const { return import::shownCell(moves, column, row); }
+    QString shownRow(int row) const { return import::shownRow(moves, row); }
 };
 
 struct ChartRules {
@@ -106,12 +106,16 @@ ChartResult buildChart(const ChartRequest& request);
 QString deriveCodeStructure(const QStringList& codes);
 // The display of a structure, every level: "4-2-2-2-2-2".
 QString structureText(const QString& structure);
-// Category and side of an account: a first-level one as the preset chart has it, or by the
-// first digit of its code and the words of its name; a lower level by its digit, or as the
-// last first-level account of a digit beyond 3 left them in `carriedCategory` and
-// `carriedDirection` (updated by such an account).
-void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, QString& carriedCategory,
-                QString& carriedDirection);
+// Category and side of an account: a first-level one by accounting::firstLevelKind (the
+// preset chart's, else its first digit and the words of its name), kept in `carried`; a lower
+// level under the first level in `carried` by accounting::lowerLevelKind, as the category
+// refresh gives it; one with no first level above it in the table by its digit, else as the
+// last first level.
+struct CarriedFirstLevel {
+    QString code;
+    accounting::AccountKind kind;
+};
+void categorise(ChartEntry& e, bool firstLevel, const accounting::PresetChart& preset, CarriedFirstLevel& carried);
 // Whether a character may part the names of a full name (银行存款-工商银行): a punctuation mark
 // or a blank, never a letter or a digit (库存现金明细1 is a name of its own).
 bool isNameSeparator(QChar c);
@@ -129,8 +133,5 @@ struct Opening {
     QString fault;
 };
 Opening readOpening(const SourceRow& row, BalanceMode mode, const SourceColumns& columns);
-
-// "A12" of a column number and row.
-QString cellName(int column, int row);
 
 } // namespace import

@@ -63,8 +63,8 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
     bool anyCode = false;
     for (const StagedBalanceRow& row : staged.rows) anyCode = anyCode || isNumericStagedCode(row.code);
     if (!anyCode) {
-        tell(run, text::noNumericCode(run.stagedMoves.originalRow(staged.firstDataRow),
-                                      run.stagedMoves.originalRow(std::max(staged.lastRow, staged.firstDataRow))));
+        tell(run, text::noNumericCode(shownRow(&run.stagedMoves, staged.firstDataRow),
+                                      shownRow(&run.stagedMoves, std::max(staged.lastRow, staged.firstDataRow))));
         run.failed = true;
         return;
     }

@@ -30,11 +30,21 @@ bool isNumeric(const QString& s) {
 
 QString withoutPoints(QString s) { return s.remove(QLatin1Char('.')); }
 
-QString cellName(int row, int column) { return sheet::columnName(column) + QString::number(row); }
+bool asciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// "E+16", "e400": the exponent of a number written so, which may be beyond any double.
+bool isExponent(QStringView s) {
+    if (s.size() < 2 || !QStringView(u"eEdD").contains(s[0])) return false;
+    const qsizetype first = s[1] == QLatin1Char('+') || s[1] == QLatin1Char('-') ? 2 : 1;
+    if (first >= s.size()) return false;
+    for (qsizetype i = first; i < s.size(); ++i)
+        if (!asciiDigit(s[i])) return false;
+    return true;
+}
 
 QString badCell(int row, int column, const QString& shown, const QString& why) {
     return QStringLiteral("%1 工作表 %2 单元格“%3”%4，导入已停止，账套未作任何改动。")
-        .arg(text::kStagedJournalSheet, cellName(row, column), shown, why);
+        .arg(text::kStagedJournalSheet, sheet::cellAddress(row, column), shown, why);
 }
 
 // The code lengths of a structure's levels: "4、6、8、10、12、14".
@@ -145,7 +155,7 @@ public:
                     return QStringLiteral("%1 工作表第 %2 行是第一条凭证行，但日期（%3）为空，导入已停止，账套未作任何改动。")
                         .arg(text::kStagedJournalSheet)
                         .arg(r)
-                        .arg(cellName(r, m_.jnlDateCol));
+                        .arg(sheet::cellAddress(r, m_.jnlDateCol));
                 line.date = previous->date;
                 return {};
             }
@@ -206,6 +216,12 @@ public:
             if (m_.jnlVoucherTypeCol > 0 && m_.jnlVoucherTypeCol != m_.jnlVoucherNoCol) {
                 first = at(r, m_.jnlVoucherTypeCol);
                 if (first.isError()) return badCell(r, m_.jnlVoucherTypeCol, layout::cellText(first), QStringLiteral("是错误值"));
+                // a blank word on a line repeating the number above is the same voucher's: its word
+                // is carried down as a blank number is, else 收-3 would part into 收-3 and 记-3
+                const QString numberText = layout::cellText(v).trimmed();
+                if (previous && layout::isBlank(first) && (carried || numberText == aboveNumber_)) first = aboveWord_;
+                if (!carried) aboveNumber_ = numberText;
+                aboveWord_ = first;
             }
         } else if (m_.jnlVoucherTypeCol > 0) {
             const sheet::CellValue word = at(r, m_.jnlVoucherTypeCol), no = at(r, m_.jnlVoucherNumberCol);
@@ -292,24 +308,13 @@ private:
 
     CodeCell codeOf(const sheet::CellValue& v) const {
         CodeCell out;
-        QString code = layout::cellText(v).trimmed();
-        if (code.isEmpty()) {
+        const CodeCellParts parts = splitCodeCell(layout::cellText(v));
+        if (parts.code.isEmpty()) {
             out.kind = CodeCell::Kind::Left;
             return out;
         }
-        if (const qsizetype space = code.indexOf(QLatin1Char(' ')); space >= 0) {
-            if (sharedName_) out.name = code.split(QLatin1Char(' ')).value(1);
-            code = code.left(space);
-        }
-        if (!isNumeric(withoutPoints(code))) {
-            for (qsizetype k = 3; k < code.size(); ++k) {
-                if (code[k].isDigit() && code[k].unicode() < 128) continue;
-                if (sharedName_) out.name = code.mid(k);
-                code = code.left(k);
-                break;
-            }
-        }
-        code = withoutPoints(code);
+        if (sharedName_) out.name = parts.rest.trimmed();
+        QString code = withoutPoints(parts.code);
         if (!accounting::allDigits(code)) {
             out.kind = CodeCell::Kind::NotACode;
             return out;
@@ -324,6 +329,9 @@ private:
     const readers::SheetColumns& cols_;
     const ImportColumnMap& m_;
     const bool widen_, sharedName_;
+    // The number and word cells of the line above, with what it carried down.
+    QString aboveNumber_;
+    sheet::CellValue aboveWord_;
     Memo<1, CodeCell> codes_;
     Memo<1, vb::DateValue> days_;
     Memo<3, vb::DateValue> yearMonthDays_;
@@ -333,6 +341,16 @@ private:
 } // namespace
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }
+
+CodeCellParts splitCodeCell(const QString& cell) {
+    const QString t = cell.trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && !t[end].isSpace()) ++end;
+    qsizetype k = 0;
+    while (k < end && (asciiDigit(t[k]) || t[k] == QLatin1Char('.'))) ++k;
+    if (k > 0 && k < end && !isNumeric(withoutPoints(t.left(end))) && !isExponent(QStringView(t).mid(k, end - k))) end = k;
+    return {t.left(end), t.mid(end)};
+}
 
 JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const JournalLine&)>& take) {
     JournalScan out;

@@ -75,6 +75,17 @@ JournalResult convertJournal(const JournalRequest& request);
 // A 3-digit first level made 4 digits: 100 gives 1000, 10101 gives 100101.
 QString widenedCode(const QString& code);
 
+// A journal code cell, trimmed, parted into its code and what follows it as written (a name,
+// its blank kept, so that the two make the cell again): the code ends at the first blank of any
+// kind (a tab, the full-width blank), then at the first character that is neither a digit nor
+// "." ("1002.01工商银行"). A cell that reads as a number in another writing (1E+16, 1e400, -1001)
+// or does not begin with a digit or "." is not parted: it is no code, and is refused as such
+// rather than read as a shorter one.
+struct CodeCellParts {
+    QString code, rest;
+};
+CodeCellParts splitCodeCell(const QString& cell);
+
 // Converted lines kept until 凭证表 is written, for a journal of a million lines: a line is its
 // date, its amount and its side, and the numbers of its texts in a table holding each text the
 // lines share once.

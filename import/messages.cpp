@@ -108,11 +108,10 @@ QString strayComma() {
     return QStringLiteral("中的逗号不是千位分隔符（千位分隔符只用在小数点前，每三位数字一组，如 1,234.50；小数点须写作“.”）");
 }
 
-QString noNumericCode(int firstRow, int lastRow) {
-    return QStringLiteral("错误提示：在工作表【余额表导入用】第 %1 行至第 %2 行的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
+QString noNumericCode(const QString& firstRow, const QString& lastRow) {
+    return QStringLiteral("错误提示：在工作表【余额表导入用】%1至%2的科目编码列中没有找到任何数字科目编码（可含小数点分隔），"
                           "没有可以导入的科目，科目设置表未做任何修改。请检查科目编码列后重新导入。")
-        .arg(firstRow)
-        .arg(lastRow);
+        .arg(firstRow, lastRow);
 }
 
 QString totalRowsLeftOut(int balanceRows, int journalRows) {

@@ -47,7 +47,8 @@ QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
 QString strayComma();
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
-// A staged balance table whose rows hold no numeric code: nothing to import.
-QString noNumericCode(int firstRow, int lastRow);
+// A staged balance table whose rows hold no numeric code: nothing to import. The rows as
+// shownRow names them ("第 2 行").
+QString noNumericCode(const QString& firstRow, const QString& lastRow);
 
 } // namespace import::text

@@ -1,5 +1,7 @@
 #include "import/normalisecodes.h"
 
+#include "import/journal.h"
+
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
 #include "import/totalrows.h"
@@ -26,29 +28,6 @@ QString zeroFilled(int n, int width) { return QStringLiteral("%1").arg(n, width,
 
 } // namespace
 
-namespace {
-
-// A journal code cell: its code, up to the first blank, and what follows it, a name ("5602.99
-// 管理费用-其他费用"); a name glued to a code the table lacks (1122.02甲公司) is cut off at the first
-// character that is neither a digit nor a point. The name goes back beside the new code.
-std::pair<QString, QString> journalCode(const QString& cell, const QHash<QString, QString>& codeMap) {
-    const QString t = cell.trimmed();
-    qsizetype cut = 0;
-    while (cut < t.size() && !t[cut].isSpace()) ++cut;
-    QString code = t.left(cut), rest = t.mid(cut);
-    if (!codeMap.contains(code)) {
-        qsizetype k = 0;
-        while (k < code.size() && (QStringView(u"0123456789.'").contains(code[k]))) ++k;
-        if (k > 0 && k < code.size()) {
-            rest = code.mid(k) + rest;
-            code.truncate(k);
-        }
-    }
-    return {code, rest};
-}
-
-} // namespace
-
 CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int firstRow, const std::vector<QString>& journalCodes,
                                     const std::function<double()>& random01, const SheetMoves* moves) {
     CodeRenumbering out;
@@ -58,8 +37,8 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
     const int n = int(rows.size());
     std::vector<QStringList> segs(static_cast<std::size_t>(n));
     std::vector<int> level(std::size_t(n), 0);
-    auto rowOf = [&](int i) { return moves ? moves->originalRow(firstRow + i) : firstRow + i; };
-    auto where = [&](int i) { return QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）").arg(rowOf(i)).arg(rows[std::size_t(i)].code); };
+    auto rowOf = [&](int i) { return shownRow(moves, firstRow + i); };
+    auto where = [&](int i) { return QStringLiteral("【余额表导入用】%1（科目代码 %2）").arg(rowOf(i), rows[std::size_t(i)].code); };
 
     // The levels and the repeats, before anything is worked out.
     QHash<QString, int> seen;
@@ -80,7 +59,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
             return out;
         }
         if (const auto it = seen.constFind(r.code); it != seen.constEnd()) {
-            out.stop = QStringLiteral("【余额表导入用】第 %1 行和第 %2 行的科目代码都是 %3，不能转换科目代码。").arg(rowOf(*it)).arg(rowOf(i)).arg(r.code);
+            out.stop = QStringLiteral("【余额表导入用】%1和%2的科目代码都是 %3，不能转换科目代码。").arg(rowOf(*it), rowOf(i), r.code);
             return out;
         }
         seen.insert(r.code, i);
@@ -98,11 +77,9 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
         if (!l) continue;
         const QString k = key(segs[std::size_t(i)], l);
         if (const auto it = keys[std::size_t(l)].constFind(k); it != keys[std::size_t(l)].constEnd()) {
-            out.stop = QStringLiteral("【余额表导入用】第 %1 行（科目代码 %2）和第 %3 行（科目代码 %4）转换后是同一个代码 %5，不能转换科目代码。")
-                           .arg(rowOf(*it))
-                           .arg(rows[std::size_t(*it)].code)
-                           .arg(rowOf(i))
-                           .arg(rows[std::size_t(i)].code, QString(k).remove(QLatin1Char('.')));
+            out.stop = QStringLiteral("【余额表导入用】%1（科目代码 %2）和%3（科目代码 %4）转换后是同一个代码 %5，不能转换科目代码。")
+                           .arg(rowOf(*it), rows[std::size_t(*it)].code, rowOf(i), rows[std::size_t(i)].code,
+                                QString(k).remove(QLatin1Char('.')));
             return out;
         }
         keys[std::size_t(l)].insert(k, i);
@@ -176,7 +153,9 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
 
     out.journal.resize(journalCodes.size());
     for (std::size_t j = 0; j < journalCodes.size(); ++j) {
-        const auto [x, rest] = journalCode(journalCodes[j], codeMap);
+        // the code as the journal reads it; a name after it ("5602.99 管理费用-其他费用",
+        // "1122.02甲公司") goes back beside the new code
+        const auto [x, rest] = splitCodeCell(journalCodes[j]);
         if (x.isEmpty()) continue;
         if (const auto it = codeMap.constFind(x); it != codeMap.constEnd()) {
             if (*it + rest != journalCodes[j]) out.journal[j] = *it + rest;

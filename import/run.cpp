@@ -47,6 +47,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     run.notesSheetWritten = false;
     run.setWritten = false;
     run.stagedMoves = {};
+    run.stagedMoves.setKeptAfterStop(run.stagedChangesKept);
     {
         RunEnding ending(run);
         for (const ImportStep& step : steps) {

@@ -43,6 +43,9 @@ struct ImportRun {
     // The steps' messages and the confirmation, and the step text for the progress popup.
     ui::Talk talk;
     int accountingSystem = 0;             // the account set's system (g_accountingSystem)
+    // Whether the user sees 余额表导入用 as the tidying and the preparation changed it after a
+    // stop (the window keeps it so); false where a stop keeps nothing (booktool saves nothing).
+    bool stagedChangesKept = true;
 
     // Each step's own result.
     std::optional<TidyFields> tidied;            // TidyBalanceTable: where the tidied table's columns stand

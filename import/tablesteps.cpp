@@ -1,5 +1,6 @@
 #include "import/tablesteps.h"
 
+#include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
 
@@ -138,6 +139,21 @@ int SheetMoves::originalColumn(int column) const {
         }
     }
     return column;
+}
+
+QString shownCell(const SheetMoves* moves, int column, int row) {
+    const QString now = sheet::cellAddress(row, column);
+    if (!moves) return now;
+    // a column the import inserted was never the user's: named as it stands
+    const int original = moves->originalColumn(column);
+    const QString given = sheet::cellAddress(moves->originalRow(row), original > 0 ? original : column);
+    return moves->keptAfterStop() && given != now ? QStringLiteral("%1（整理后为 %2）").arg(given, now) : given;
+}
+
+QString shownRow(const SheetMoves* moves, int row) {
+    const int given = moves ? moves->originalRow(row) : row;
+    if (moves && moves->keptAfterStop() && given != row) return QStringLiteral("第 %1 行（整理后为第 %2 行）").arg(given).arg(row);
+    return QStringLiteral("第 %1 行").arg(given);
 }
 
 int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves) {

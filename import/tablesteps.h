@@ -31,6 +31,11 @@ public:
     int originalRow(int row) const;
     // Where column `column` stood before the moves; 0 for a column the import inserted.
     int originalColumn(int column) const;
+    // Whether the user goes on to see the sheet as moved (the window's run keeps what its steps
+    // changed after a stop): a message then names a cell or row both ways. Not so by default
+    // (booktool saves nothing on a stop: the user's file is as it was).
+    void setKeptAfterStop(bool kept) { kept_ = kept; }
+    bool keptAfterStop() const { return kept_; }
 
 private:
     struct Move {
@@ -38,7 +43,15 @@ private:
         int at, count;
     };
     std::vector<Move> moves_;
+    bool kept_ = false;
 };
+
+// A cell of the sheet as it is now, named where the user's sheet has it ("C10"), and where it
+// stands now too when the moves are kept and the two differ ("C10（整理后为 E10）"); a column
+// the import inserted is named as it stands. Null `moves`: the sheet is the user's.
+QString shownCell(const SheetMoves* moves, int column, int row);
+// A row the same way: "第 10 行", "第 10 行（整理后为第 9 行）".
+QString shownRow(const SheetMoves* moves, int row);
 
 // The text of a cell as the steps compare it: its value as VB prints it ("" for an empty cell).
 QString cellText(const sheet::Worksheet& ws, int row, int col);

@@ -4,6 +4,8 @@
 
 namespace sheet {
 
+QString cellAddress(int row, int col) { return columnName(col) + QString::number(row); }
+
 QString columnName(int col) {
     QString s;
     while (col > 0) {

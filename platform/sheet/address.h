@@ -15,6 +15,7 @@ inline bool wholeColumns(const Area& a) { return a.r1 == 1 && a.r2 == kMaxRows; 
 inline bool wholeRows(const Area& a) { return a.c1 == 1 && a.c2 == kMaxCols; }
 
 QString columnName(int col);                            // 1 -> "A", 27 -> "AA"
+QString cellAddress(int row, int col);                  // 3, 2 -> "B3"
 void appendColumnName(std::string& out, int col);       // fast path for the writer
 char* putColumnName(char* out, int col);                // the same into a buffer; past its end
 int columnNumber(const QString& letters);               // "AA" -> 27, 0 when not letters

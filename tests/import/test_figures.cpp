@@ -254,6 +254,29 @@ TEST(ImportFigures, PresetAccountsKeepThePresetSide) {
     }
 }
 
+// A balance table of plain codes (1002, 100201) with a journal whose code cells write the
+// dotted code with the name after it, glued or after a tab or a full-width blank: every line
+// lands on 100201, as one after an ASCII blank does.
+TEST(ImportFigures, ADottedJournalCodeWithItsNameKeepsItsAccount) {
+    const std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
+                                   {"1001", "库存现金", "100"},
+                                   {"1002", "银行存款", "100"},
+                                   {"100201", "工商银行", "100"}};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                   {"'2025-01-10", "1", "x", "1002.01工商银行", "银行存款-工商银行", "1", ""},
+                                   {"", "", "", "1002.01\t工商银行", "银行存款-工商银行", "2", ""},
+                                   {"", "", "", QStringLiteral("1002.01\u3000工商银行"), "银行存款-工商银行", "4", ""},
+                                   {"", "", "", "1002.01 工商银行", "银行存款-工商银行", "8", ""},
+                                   {"", "", "", "1001", "库存现金", "", "15"}};
+    const Imported got = runImport(balance, journal);
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    const std::map<QString, Figures> imported = importedFigures(*got.wb);
+    EXPECT_EQ(imported.at(QStringLiteral("100201")).debit, 1500);
+    EXPECT_EQ(imported.at(QStringLiteral("1002")).debit, 1500);   // its child's, none of its own
+    const sheet::Worksheet& vouchers = *got.wb->Sheets(layout::kVoucherSheet);
+    for (int r = 3; r <= 6; ++r) EXPECT_EQ(layout::cellText(vouchers.valueAt(r, layout::vcCode)).toStdString(), "100201") << r;
+}
+
 // The tidy-up commands run on the set the run is given, not on the program's attached one:
 // with no account set attached at all, the whole import comes out as through the window, and
 // each step leaves its own result on the run while the caller's column map stays as it was.
@@ -293,12 +316,26 @@ TEST(ImportFigures, TheTidyUpWorksOnTheGivenSetWithoutTheProgramState) {
 
 // Every first-level account of each system's preset chart, named as the preset names it, comes
 // in with the preset's category and side, whatever the name lists would say (4403 机械作业 is
-// a cost account, the government's 4001 财政拨款收入 an income one). The month's closing then
-// leaves 4403 where its line put it: only profit-and-loss accounts are closed.
+// a cost account, the government's 4001 财政拨款收入 an income one), and a lower level beneath
+// with its first level's (the government's 300101 under 3001 累计盈余 is 净资产类, a category
+// the first digit does not know). The month's closing then leaves 4403 where its line put it:
+// only profit-and-loss accounts are closed.
 TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
     struct System {
         int code;
         const char* blank;
+    };
+    // lower levels the presets lack, with the category and side they come in with
+    struct Lower {
+        int system;
+        const char *code, *name, *category, *side;
+    };
+    const Lower lower[] = {
+        {20, "300101", "本年转入", "净资产类", "贷"},
+        {20, "310101", "职工福利基金", "净资产类", "贷"},
+        {0, "160201", "房屋", "资产类", "贷"},             // under 累计折旧: its side, not the digit's
+        {0, "160101", "减值准备", "资产类", "贷"},         // an allowance under an asset
+        {0, "440301", "挖掘机", "成本类", "借"},
     };
     for (const System& s : {System{0, "01reruzirizedudo2010.xlsm"}, System{10, "11moshushujubiao2010.xlsm"},
                             System{20, "21moshushujubiao2010.xlsm"}, System{30, "31moshushujubiao2010.xlsm"}}) {
@@ -309,6 +346,8 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
             if (r[1] == QStringLiteral("1")) {
                 firstLevel.push_back(r);
                 balance.push_back({r[0], r[2], "0"});
+                for (const Lower& l : lower)
+                    if (l.system == s.code && QString::fromUtf8(l.code).startsWith(r[0])) balance.push_back({l.code, l.name, "0"});
             }
         ASSERT_GT(firstLevel.size(), 20u);
         const QString a = firstLevel[0][0], b = firstLevel[1][0];
@@ -329,6 +368,13 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
             ASSERT_GT(row, 0) << qPrintable(r[0]);
             EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), r[3].toStdString()) << qPrintable(r[0] + r[2]);
             EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), r[4].toStdString()) << qPrintable(r[0] + r[2]);
+        }
+        for (const Lower& l : lower) {
+            if (l.system != s.code) continue;
+            const int row = chartRow(chart, QString::fromUtf8(l.code));
+            ASSERT_GT(row, 0) << l.code;
+            EXPECT_EQ(chart.valueAt(row, layout::ccCategory).asText().toStdString(), std::string(l.category)) << l.code;
+            EXPECT_EQ(chart.valueAt(row, layout::ccDirection).asText().toStdString(), std::string(l.side)) << l.code;
         }
         if (s.code != 0) continue;
 
@@ -356,8 +402,10 @@ TEST(ImportFigures, PresetFirstLevelAccountsKeepThePresetsCategoryAndSide) {
 
 // A chart numbered otherwise than the preset (the enterprise standard's 4001 实收资本, 5101 制造费用
 // where the small-enterprise preset has 4001 生产成本, 5101 公允价值变动损益) takes nothing of the
-// preset for those codes: the names decide, as for codes the preset lacks.
-TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
+// preset for those first-level codes: the names decide, as for codes the preset lacks. A
+// lower-level code of the preset keeps the preset's side under any name: other programs export
+// 22210101 as 进项税, which 应交税费 would put on the credit side.
+TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsNameAtTheFirstLevelOnly) {
     struct Case {
         const char *code, *name, *category, *side;
     };
@@ -366,6 +414,8 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
         {"4001", "实收资本", "权益类", "贷"},          {"4101", "盈余公积", "权益类", "贷"},
         {"5001", "生产成本", "成本类", "借"},          {"5101", "制造费用", "成本类", "借"},
         {"6001", "主营业务收入", "损益类", "贷"},      {"6602", "管理费用", "损益类", "借"},
+        {"2221", "应交税费", "负债类", "贷"},          {"222101", "应交增值税", "负债类", "贷"},
+        {"22210101", "进项税", "负债类", "借"},        {"22210105", "销项税", "负债类", "贷"},
     };
     std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
     for (const Case& c : cases) balance.push_back({c.code, c.name, "0"});
@@ -383,9 +433,11 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsName) {
     }
 }
 
-// A stop over a cell of 余额表导入用 names it where the user's sheet has it, not where the
+// A stop over a cell of 余额表导入用 names it where the user's sheet had it, not only where the
 // tidying and the preparation moved it: they delete blank top rows, rows without amounts and a
-// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码.
+// currency column that only says 人民币, and insert 级次 and 是否辅助核算代码. The window keeps
+// their changes after the stop, so the message names the cell as the user now sees it too,
+// and the cell it names there holds what the message quotes.
 TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
     struct Case {
         const char* what;
@@ -395,14 +447,18 @@ TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
         int repeatRow;      // the row repeating the code of the row above; 0: none
         const char* said;
         bool dotted = false;   // 1001, then 1001.01 … under it: the renumbering's stops
+        QString now = {};      // where the sheet holds "abc" after the stop
     };
     const Case cases[] = {
-        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10 单元格的内容“abc”不是数字"},
-        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40 单元格"},
-        {"a repeated code", 0, false, QString(), 41, "第 40 行和第 41 行重复出现"},
-        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12 单元格"},
-        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10 单元格"},
-        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行和第 41 行的科目代码都是 1001.38", true},
+        {"opening cell", 0, false, QStringLiteral("C10"), 0, "工作表“余额表导入用”的 C10（整理后为 E9） 单元格的内容“abc”不是数字", false,
+         QStringLiteral("E9")},
+        {"below a deleted row", 0, false, QStringLiteral("C40"), 0, "工作表“余额表导入用”的 C40（整理后为 E39） 单元格", false,
+         QStringLiteral("E39")},
+        {"a repeated code", 0, false, QString(), 41, "的第 40 行（整理后为第 39 行）和第 41 行（整理后为第 40 行）重复出现"},
+        {"blank rows on top", 2, false, QStringLiteral("C12"), 0, "工作表“余额表导入用”的 C12（整理后为 E9） 单元格", false, QStringLiteral("E9")},
+        {"a currency column", 0, true, QStringLiteral("D10"), 0, "工作表“余额表导入用”的 D10（整理后为 E9） 单元格", false, QStringLiteral("E9")},
+        {"a repeated dotted code", 0, false, QString(), 41, "【余额表导入用】第 40 行（整理后为第 39 行）和第 41 行（整理后为第 40 行）的科目代码都是 1001.38",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,5 +488,9 @@ TEST(ImportFigures, AStopNamesTheCellAsTheUsersSheetHasIt) {
         const Imported got = runImport(balance, journal);
         EXPECT_FALSE(got.outcome.completed);
         EXPECT_TRUE(got.messages.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.said))) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        if (!c.now.isEmpty()) {
+            const sheet::Worksheet& staged = *got.wb->Sheets(import::text::kStagedBalanceSheet);
+            EXPECT_EQ(staged.valueAt(c.now.mid(1).toInt(), c.now.at(0).unicode() - 'A' + 1).asText(), QStringLiteral("abc")) << qPrintable(c.now);
+        }
     }
 }

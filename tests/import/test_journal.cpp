@@ -86,6 +86,23 @@ TEST(JournalConversion, LayoutsAndCarriedDownCells) {
           {"", "", "", "本日合计", "2", ""}},
          {"2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|100201||1|",
           "2023-1-5|记-1|a|12345678901234567||1|"}},
+        // a dotted code the balance table writes plain: the name after it, glued or after any
+        // blank, is no part of it, and the line stays on 100201, not its parent
+        {"dotted codes with a name glued or after a tab or a full-width blank",
+         {{"日期", "凭证号", "摘要", "科目", "借方", "贷方"},
+          {"'2023-1-5", "1", "a", "1002.01工商银行", "1", ""},
+          {"", "", "", "1002.01\t工商银行", "1", ""},
+          {"", "", "", QStringLiteral("1002.01\u3000工商银行"), "1", ""},
+          {"", "", "", "1002.01 工商银行", "1", ""}},
+         {"2023-1-5|记-1|a|100201|工商银行|1|", "2023-1-5|记-1|a|100201|工商银行|1|", "2023-1-5|记-1|a|100201|工商银行|1|",
+          "2023-1-5|记-1|a|100201|工商银行|1|"}},
+        {"the same in a code column beside the names",
+         {kJ1,
+          {"'2023-1-5", "1", "a", "1002.01工商银行", "银行存款-工商银行", "1", ""},
+          {"", "", "", "1002.01\t工商银行", "银行存款-工商银行", "1", ""},
+          {"", "", "", QStringLiteral("1002.01\u3000工商银行"), "银行存款-工商银行", "1", ""}},
+         {"2023-1-5|记-1|a|100201|银行存款-工商银行|1|", "2023-1-5|记-1|a|100201|银行存款-工商银行|1|",
+          "2023-1-5|记-1|a|100201|银行存款-工商银行|1|"}},
         {"a name column repeating the code",
          {kJ1, {"'2023-1-5", "1", "a", "1001", "'1001\\库存现金", "1", ""}, {"", "", "", "1002", "' 1002银行存款 ", "1", ""}},
          {"2023-1-5|记-1|a|1001|库存现金|1|", "2023-1-5|记-1|a|1002|银行存款|1|"}},
@@ -114,6 +131,19 @@ TEST(JournalConversion, LayoutsAndCarriedDownCells) {
           {"", "", "5", "d", "1002", "", "3"}},
          {"2023-1-5|收-3|a|1001||1|", "2023-1-5|收-3|a|1002|||1", "2023-1-5|付-3|b|1001|||2", "2023-1-5|付-3|b|1002||2|",
           "2023-1-6|转-4|c|1001||3|", "2023-1-6|记-5|d|1002|||3"}},
+        // a blank word on a line whose number is blank or repeats the one above is that voucher's
+        {"a voucher word only on a voucher's first line",
+         {{"日期", "凭证字", "凭证号", "摘要", "科目编码", "借方", "贷方"},
+          {"'2023-1-5", "收", "3", "a", "1001", "1", ""},
+          {"", "", "3", "", "1002", "", "1"},
+          {"", "", "", "", "1002", "", "0"},
+          {"", "", "3", "", "1002", "", "0"},
+          {"'2023-1-5", "付", "3", "b", "1001", "", "2"},
+          {"", "", "'3 ", "", "1002", "2", ""},
+          {"'2023-1-6", "", "4", "c", "1001", "3", ""},
+          {"", "", "4", "", "1002", "", "3"}},
+         {"2023-1-5|收-3|a|1001||1|", "2023-1-5|收-3|a|1002|||1", "2023-1-5|收-3|a|1002|||0", "2023-1-5|收-3|a|1002|||0",
+          "2023-1-5|付-3|b|1001|||2", "2023-1-5|付-3|b|1002||2|", "2023-1-6|记-4|c|1001||3|", "2023-1-6|记-4|c|1002|||3"}},
         {"three-digit first levels widened", {kJ1, {"'2023-1-5", "1", "a", "100", "", "1", ""}, {"", "", "", "10101", "", "", "1"}},
          {"2023-1-5|记-1|a|1000||1|", "2023-1-5|记-1|a|100101|||1"}, true},
         {"empty codes at rows 15, 25 and 40", gaps,
@@ -124,6 +154,32 @@ TEST(JournalConversion, LayoutsAndCarriedDownCells) {
         ASSERT_FALSE(got.found.failed) << c.what << qPrintable(got.found.messages.join(QLatin1Char('\n')));
         EXPECT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
         EXPECT_EQ(got.lines, c.lines) << c.what;
+    }
+}
+
+// The one parting of a code cell the journal and the renumbering of dotted codes both read by.
+TEST(JournalConversion, ACodeCellPartsAtItsFirstBlankOrItsFirstCharacterNeitherDigitNorPoint) {
+    struct Case {
+        QString cell, code, rest;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1002.01工商银行"), QStringLiteral("1002.01"), QStringLiteral("工商银行")},
+        {QStringLiteral("1002.01\t工商银行"), QStringLiteral("1002.01"), QStringLiteral("\t工商银行")},
+        {QStringLiteral("1002.01\u3000工商银行"), QStringLiteral("1002.01"), QStringLiteral("\u3000工商银行")},
+        {QStringLiteral(" 5602.99 管理费用-其他费用 "), QStringLiteral("5602.99"), QStringLiteral(" 管理费用-其他费用")},
+        {QStringLiteral("1122.02甲公司 华东"), QStringLiteral("1122.02"), QStringLiteral("甲公司 华东")},
+        {QStringLiteral("100201"), QStringLiteral("100201"), QString()},
+        // no code, refused whole rather than read as a shorter one
+        {QStringLiteral("1e400"), QStringLiteral("1e400"), QString()},
+        {QStringLiteral("1.23456789012346E+16"), QStringLiteral("1.23456789012346E+16"), QString()},
+        {QStringLiteral("-1001"), QStringLiteral("-1001"), QString()},
+        {QStringLiteral("abc"), QStringLiteral("abc"), QString()},
+        {QStringLiteral("\u3000"), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        const import::CodeCellParts got = import::splitCodeCell(c.cell);
+        EXPECT_EQ(got.code, c.code) << qPrintable(c.cell);
+        EXPECT_EQ(got.rest, c.rest) << qPrintable(c.cell);
     }
 }
 

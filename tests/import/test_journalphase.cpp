@@ -3,6 +3,7 @@
 // journal leaving the account set's own sheets as they were, without "导入完成".
 
 #include "import/fullimport.h"
+#include "import/tidyup.h"
 #include "import/messages.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
@@ -255,4 +256,35 @@ TEST(JournalPhase, AJournalLongerThanTheRoomIsRefusedBeforeAnyStep) {
         EXPECT_EQ(set.cells(import::text::kStagedBalanceSheet), staged);
         EXPECT_TRUE(set.wb->Saved());
     }
+}
+
+// A journal of exactly the room fits through the format repair of 凭证表, which works on the
+// fifteen rows under the last line (a journal of 1,048,573 lines stopped in it): a line at the
+// last row the room allows, the rows above it left empty, is repaired without a fault. (One row
+// lower stops the repair at its band column, beyond the sheet's last row; that case is left out,
+// the repair over a million rows taking seconds.)
+TEST(JournalPhase, TheFormatRepairTakesALineAtTheLastRowOfTheRoom) {
+    const int last = layout::kFirstDataRow + int(import::kVoucherRoom) - 1;
+    ASSERT_EQ(last, 1048561);
+    sheet::Application app;
+    sheet::Workbook* wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+    sheet::Worksheet& vouchers = *wb->Sheets(layout::kVoucherSheet);
+    for (const int r : {layout::kFirstDataRow, last}) {
+        vouchers.Cells(r, layout::vcDate).setValue(sheet::CellValue::number(45667));
+        vouchers.Cells(r, layout::vcNumber).setValue(sheet::CellValue::text(QStringLiteral("记-1")));
+        vouchers.Cells(r, layout::vcCode).setValue(sheet::CellValue::number(1001));
+        vouchers.Cells(r, r == last ? layout::vcCredit : layout::vcDebit).setValue(sheet::CellValue::number(1));
+    }
+    ui::ScriptedAnswerer answers;
+    import::TidyRequest rq;
+    rq.workbook = wb;
+    rq.lastVoucherRow = last;
+    rq.talk = ui::facadeTalk();
+    const import::TidyCommand repair = import::importTidyUp().front();
+    ASSERT_EQ(repair.name, QStringLiteral("VoucherRepair"));
+    EXPECT_TRUE(repair.run(rq)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(answers.messages().isEmpty()) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    // the line kept, the table's band reaching it
+    EXPECT_EQ(vouchers.valueAt(last, layout::vcCredit), sheet::CellValue::number(1));
+    EXPECT_EQ(vouchers.Cells(last, layout::vcFormatFlag).Formula(), layout::voucherBandFormula(last));
 }

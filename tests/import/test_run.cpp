@@ -244,7 +244,7 @@ TEST(ImportRunTable, StopsChangeNoSheetOfTheAccountSetAndSayNoCompletion) {
              ws->Cells(2, 1).setValue(QStringLiteral("现金"));
              ws->Cells(3, 1).setValue(QStringLiteral("银行"));
          },
-         {}, {confirm, started, import::text::noNumericCode(2, 4)}, 1, {"tidy", "prepare", "normalise"}, 0},
+         {}, {confirm, started, import::text::noNumericCode(QStringLiteral("第 2 行"), QStringLiteral("第 4 行"))}, 1, {"tidy", "prepare", "normalise"}, 0},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);

@@ -149,3 +149,30 @@ TEST(ImportStepTools, TheStartPeriodWarningIsPrintedAsItReads) {
     EXPECT_EQ(out.count(QStringLiteral("提示：当前余额表开始期间不是1月份")), 1) << qPrintable(out);
     EXPECT_FALSE(out.contains(QStringLiteral("提示：提示："))) << qPrintable(out);
 }
+
+// booktool saves nothing on a stop: the user's file keeps 余额表导入用 as it was, so a stop names
+// the cell there alone, where the window also names it as its tidying left the sheet.
+TEST(ImportStepTools, AStopOfTheFullImportNamesTheCellOfTheFileAsGiven) {
+    ScratchDir dir;
+    const QString book = dir.file(QStringLiteral("book.xlsm"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(blankTemplate());
+        std::vector<QStringList> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
+        for (int n = 0; n < 12; ++n)
+            balance.push_back(n == 3 ? QStringList{QString::number(1001 + n), QStringLiteral("科目%1").arg(n)}
+                                     : QStringList{QString::number(1001 + n), QStringLiteral("科目%1").arg(n), "#100", "", "#1", "", "#101"});
+        balance[9][2] = QStringLiteral("abc");   // C10, below the row the tidying deletes
+        putRows(*wb->Sheets(QStringLiteral("余额表导入用")), 1, balance);
+        putRows(*wb->Sheets(QStringLiteral("序时账导入用")), 1,
+                {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                 {"2025-01-10", "#1", "x", "#1001", "科目0", "#1", ""},
+                 {"2025-01-10", "#1", "x", "#1002", "科目1", "", "#1"}});
+        wb->SaveAs(book);
+    }
+    QString out;
+    EXPECT_EQ(run({"import", book, dir.file("imported.xlsm")}, &out), 1) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("工作表“余额表导入用”的 C10 单元格的内容“abc”不是数字"))) << qPrintable(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("整理后"))) << qPrintable(out);
+    EXPECT_FALSE(QFile::exists(dir.file("imported.xlsm")));
+}

@@ -92,6 +92,7 @@ int runCommand(const QStringList& args) {
         app::AppState& as = app::state();
         import::ImportRun run(wb, import::state().g_importColumns, talk);
         run.accountingSystem = as.params.g_accountingSystem;
+        run.stagedChangesKept = false;   // a stop saves nothing: the file is as the user gave it
         outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
         chart = run.chart;
         lines = run.journalLinesWritten;

@@ -173,28 +173,29 @@ CategoryRefresh refreshCategories(sheet::Workbook& workbook, std::optional<accou
             chart.Cells(j, layout::ccLevel).setValue(double(level));
             chart.Cells(j, layout::ccName).setValue(sheet::CellValue::text(name));
 
-            // Category and direction. A first-level account follows the rules of its first
-            // digit; a lower level takes them from the row above when that row belongs to
-            // the same first-level account, else from its first-level account's rules.
-            QString category, direction;
+            // Category and direction: a first-level account by its rules; a lower level its
+            // first level's, as the chart has them (the first level stands above it, added first
+            // if it was missing), by the rule the import gives its lower levels too.
+            accounting::AccountKind k;
             const QString groupCode = prefix.left(firstLevelLength);
-            const QString above = j - 1 >= layout::kFirstDataRow ? cellString(chart, j - 1, layout::ccCode) : QString();
             if (prefix.size() <= firstLevelLength) {
                 const QString rulesText = prefix == code ? nameText : name;
-                const accounting::AccountKind k = accounting::firstLevelKind(prefix, name, preset, rulesText);
-                category = k.category;
-                direction = k.direction;
-            } else if (!above.isEmpty() && above.startsWith(groupCode)) {
-                category = cellString(chart, j - 1, layout::ccCategory);
-                direction = cellString(chart, j - 1, layout::ccDirection);
+                k = accounting::firstLevelKind(prefix, name, preset, rulesText);
             } else {
-                const accounting::AccountKind k = accounting::firstLevelKind(groupCode, names.value(groupCode, name), preset);
-                category = k.category;
-                direction = k.direction;
+                // up through the rows of its group to the first level
+                int first = j - 1;
+                QString above;
+                while (first >= layout::kFirstDataRow && (above = cellString(chart, first, layout::ccCode)) != groupCode
+                       && above.startsWith(groupCode))
+                    --first;
+                const accounting::AccountKind firstLevel =
+                    above == groupCode
+                        ? accounting::AccountKind{cellString(chart, first, layout::ccCategory), cellString(chart, first, layout::ccDirection)}
+                        : accounting::firstLevelKind(groupCode, names.value(groupCode, name), preset);
+                k = accounting::lowerLevelKind(firstLevel, prefix, name);
             }
-            if (prefix.size() > firstLevelLength && name.contains(QStringLiteral("利息收入"))) direction = QStringLiteral("贷");
-            chart.Cells(j, layout::ccCategory).setValue(sheet::CellValue::text(category));
-            chart.Cells(j, layout::ccDirection).setValue(sheet::CellValue::text(direction));
+            chart.Cells(j, layout::ccCategory).setValue(sheet::CellValue::text(k.category));
+            chart.Cells(j, layout::ccDirection).setValue(sheet::CellValue::text(k.direction));
         }
     }
     result.done = QStringLiteral("更新完成!");

@@ -91,8 +91,6 @@ namespace {
 // Empty as the checks take it: no value or an empty text; a blank counts as filled.
 bool isEmptyCell(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
 
-QString cellName(int row, int column) { return sheet::columnName(column) + QString::number(row); }
-
 QString contentOf(const sheet::CellValue& v) {
     return v.isNumber() ? vb::numberToString(v.asNumber()) : layout::cellText(v);
 }
@@ -101,14 +99,14 @@ QString errorCellMessage(const QString& sheetName, int row, int column, const sh
     return QStringLiteral("提示：%1第 %2 行 %3 单元格的内容“%4”是错误值，计算已停止，原有的表格保持不变。请改正后重新计算。")
         .arg(sheetName)
         .arg(row)
-        .arg(cellName(row, column), contentOf(v));
+        .arg(sheet::cellAddress(row, column), contentOf(v));
 }
 
 QString badLineMessage(int row, int column, const sheet::CellValue& v) {
     return QStringLiteral("提示：科目设置表第 %1 行 %2 单元格（所属报表项目行次）的内容“%3”不是有效的行次，"
                           "计算已停止，原有的表格保持不变。请改正后重新计算。")
         .arg(row)
-        .arg(cellName(row, column), contentOf(v));
+        .arg(sheet::cellAddress(row, column), contentOf(v));
 }
 
 QString emptyCodeMessage(int row) {

@@ -129,7 +129,6 @@ namespace {
 
 QString textOf(const CellValue& v) { return v.isText() ? v.asText() : readers::codeText(v); }
 bool isEmptyCell(const CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
-QString cellName(int column, int row) { return sheet::columnName(column) + QString::number(row); }
 
 // 净资产变动额 (line 45) of the activity statement as income (11) less expenses (35) plus the
 // transfer row, in every column: the templates of older workbooks subtract the transfer in the
@@ -144,7 +143,7 @@ void addTransferToNet(Worksheet* ws, const std::vector<std::optional<int>>& line
     if (!income || !expenses || !net) return;
     for (int c = 3; c <= 8; ++c)
         ws->Cells(net, c).setFormula(
-            QStringLiteral("=%1-%2+%3").arg(cellName(c, income), cellName(c, expenses), cellName(c, transferRow)));
+            QStringLiteral("=%1-%2+%3").arg(sheet::cellAddress(income, c), sheet::cellAddress(expenses, c), sheet::cellAddress(transferRow, c)));
 }
 
 } // namespace
@@ -401,7 +400,7 @@ StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
                         const common::Amount t = c == 3 ? sums.transfer.period : sums.transfer.year;
                         ws->Cells(r, c).setValue(t.toDouble());
                         ws->Cells(r, c + 1).setValue((-t).toDouble());
-                        ws->Cells(r, c + 2).setFormula(QStringLiteral("=%1+%2").arg(cellName(c, r), cellName(c + 1, r)));
+                        ws->Cells(r, c + 2).setFormula(QStringLiteral("=%1+%2").arg(sheet::cellAddress(r, c), sheet::cellAddress(r, c + 1)));
                         ws->Cells(r, c).Resize(1, 3).setNumberFormat(QStringLiteral(".00"));
                     }
                     transferAt = r;

@@ -121,6 +121,35 @@ TEST_F(Categories, AnAddedPresetAccountTakesThePresetsKind) {
     EXPECT_EQ(chart().join(QLatin1Char('|')).toStdString(), "4403 1 机械作业 成本类 借|440301 2 挖掘机 成本类 借");
 }
 
+// A lower level takes its first level's category and side by the rule the import follows, not
+// a sibling's above it: 22210111 comes in below 进项税额 (借) on 应交税费's credit side; an
+// allowance under an asset (减值准备) and interest income under an expense stand on the credit side.
+TEST_F(Categories, ALowerLevelTakesItsFirstLevelsKind) {
+    putAccount(wb, 3, QStringLiteral("1601"), 1, QStringLiteral("固定资产"), QStringLiteral("资产类"), QStringLiteral("借"));
+    putAccount(wb, 4, QStringLiteral("2221"), 1, QStringLiteral("应交税费"), QStringLiteral("负债类"), QStringLiteral("贷"));
+    putAccount(wb, 5, QStringLiteral("222101"), 2, QStringLiteral("增值税"), QStringLiteral("负债类"), QStringLiteral("贷"));
+    putAccount(wb, 6, QStringLiteral("22210101"), 3, QStringLiteral("进项税额"), QStringLiteral("负债类"), QStringLiteral("借"));
+    putAccount(wb, 7, QStringLiteral("5603"), 1, QStringLiteral("财务费用"), QStringLiteral("损益类"), QStringLiteral("借"));
+    putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("160101"), QStringLiteral("固定资产-房屋"));
+    putVoucher(wb, 4, 2024, 1, 2, QStringLiteral("160199"), QStringLiteral("固定资产-减值准备"));
+    putVoucher(wb, 5, 2024, 1, 2, QStringLiteral("22210111"), QStringLiteral("应交税费-增值税-销项税额"));
+    putVoucher(wb, 6, 2024, 1, 2, QStringLiteral("560301"), QStringLiteral("财务费用-利息收入"));
+    std::optional<accounting::CodeStructure> structure;
+    const setup::CategoryRefresh r = setup::refreshCategories(*wb, structure, 0);
+    ASSERT_FALSE(r.stop.has_value()) << qPrintable(*r.stop);
+    EXPECT_EQ(chart().join(QLatin1Char('|')).toStdString(), (QStringList{
+                           QStringLiteral("1601 1 固定资产 资产类 借"),
+                           QStringLiteral("160101 2 房屋 资产类 借"),
+                           QStringLiteral("160199 2 减值准备 资产类 贷"),
+                           QStringLiteral("2221 1 应交税费 负债类 贷"),
+                           QStringLiteral("222101 2 增值税 负债类 贷"),
+                           QStringLiteral("22210101 3 进项税额 负债类 借"),
+                           QStringLiteral("22210111 3 销项税额 负债类 贷"),
+                           QStringLiteral("5603 1 财务费用 损益类 借"),
+                           QStringLiteral("560301 2 利息收入 损益类 贷"),
+                       }).join(QLatin1Char('|')).toStdString());
+}
+
 TEST_F(Categories, AncestorAddedBelowTheHeaderTakesItsOwnCategory) {
     // Into an empty chart the first account lands right below the header row.
     putVoucher(wb, 3, 2024, 1, 2, QStringLiteral("220201"), QStringLiteral("应付账款/乙公司"));
