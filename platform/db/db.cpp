@@ -565,12 +565,15 @@ quint32 bigEndian32(const char* p) {
     return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3]));
 }
 
+// A page size the engine takes, of a file or of its log: a power of two from 512 to 65536.
+bool isPageSize(quint32 size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
 // The page size a database header gives (1 stands for 65536), 0 when it gives none.
 int headerPageSize(const QByteArray& head) {
     if (head.size() < 18) return 0;
     const int v = quint8(head[16]) << 8 | quint8(head[17]);
     const int size = v == 1 ? 65536 : v;
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+    return isPageSize(quint32(size)) ? size : 0;
 }
 
 // What is wrong with the fields of a database header that the engine reads before anything
@@ -633,6 +636,17 @@ struct WalChecksum {
     }
 };
 
+// Whether the engine takes the header of a log (its first kWalHeader bytes) and so the frames
+// after it: its magic, its page size and its checksum, over its words in the byte order the
+// magic names. (One that verifies with a version other than kWalVersion it refuses to open.)
+bool walHeaderTaken(const char* h) {
+    const quint32 magic = bigEndian32(h);
+    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || !isPageSize(bigEndian32(h + 8))) return false;
+    WalChecksum sum{(magic & 1) != 0};
+    sum.add(h, 24);
+    return sum.s1 == bigEndian32(h + 24) && sum.s2 == bigEndian32(h + 28);
+}
+
 // One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown): what is
 // wrong with it, empty when the engine takes all that was saved into it.
 QString logFault(const QString& wal, int dbPage) {
@@ -643,11 +657,8 @@ QString logFault(const QString& wal, int dbPage) {
     if (h.size() < kWalHeader) return QString();
     const quint32 magic = bigEndian32(h.constData());
     const quint32 page = bigEndian32(h.constData() + 8);
-    WalChecksum header{(magic & 1) != 0};
-    header.add(h.constData(), 24);
-    const bool pageOk = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
-    const bool whole = (magic & 0xFFFFFFFEu) == 0x377f0682u && bigEndian32(h.constData() + 4) == kWalVersion && pageOk &&
-                       header.s1 == bigEndian32(h.constData() + 24) && header.s2 == bigEndian32(h.constData() + 28);
+    const bool pageOk = isPageSize(page);
+    const bool whole = walHeaderTaken(h.constData()) && bigEndian32(h.constData() + 4) == kWalVersion;
     if (!whole) {
         const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
         return dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString();
@@ -871,11 +882,6 @@ bool readsThroughLog(const QString& path) {
     return walHeader(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 
-quint32 bigEndian32(const QByteArray& b, int at) {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
-           quint32(quint8(b[at + 3]));
-}
-
 // Whether a -wal file may hold something the engine reads: a header it takes (magic, page size,
 // checksum) and more than the header. A log with nothing in it, as a write killed right after
 // starting the log leaves it, is the main file alone: read through an index that this
@@ -884,25 +890,9 @@ quint32 bigEndian32(const QByteArray& b, int at) {
 bool walHoldsFrames(const QString& walPath) {
     QFile f(walPath);
     if (!f.open(QIODevice::ReadOnly)) return true;   // the engine says what is wrong
-    constexpr int kHeader = 32;
-    if (f.size() <= kHeader) return false;
-    const QByteArray h = f.read(kHeader);
-    if (h.size() < kHeader) return false;
-    const quint32 magic = bigEndian32(h, 0);
-    const quint32 page = bigEndian32(h, 8);
-    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || page < 512 || page > 65536 || (page & (page - 1)) != 0) return false;
-    // the header's checksum, over its words in the byte order the magic names
-    const bool big = (magic & 1) != 0;
-    auto word = [&](int at) {
-        const quint32 b = bigEndian32(h, at);
-        return big ? b : (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24);
-    };
-    quint32 s1 = 0, s2 = 0;
-    for (int at = 0; at < 24; at += 8) {
-        s1 += word(at) + s2;
-        s2 += word(at + 4) + s1;
-    }
-    return s1 == bigEndian32(h, 24) && s2 == bigEndian32(h, 28);
+    if (f.size() <= kWalHeader) return false;
+    const QByteArray h = f.read(kWalHeader);
+    return h.size() == kWalHeader && walHeaderTaken(h.constData());
 }
 
 // Why a file can only be read where it lies, empty when it can be written: its folder (where
