@@ -760,38 +760,52 @@ QString logRefusal(const QString& path, const QString& fault, const QString& kep
     return text + QStringLiteral("日志文件已另存为“%1”。请用备份的账套文件恢复，恢复时删除日志文件“%2-wal”。").arg(keptAs, label);
 }
 
+QString newTemporary(const QString& folder, int* fd);
+
 // Keeps a copy of a damaged log beside its file, once for each content: whatever opens the file
 // next (another program, an older version), the engine starting the log afresh, what the user
 // saved stays on disk. The name of the copy, empty when none could be made.
 QString keepLogAside(const QString& path) {
+    // one at a time in this process: the second of two refusals at once finds the first's copy
+    static std::mutex keeping;
+    const std::lock_guard<std::mutex> lock(keeping);
     const QString wal = path + QStringLiteral("-wal");
     const QFileInfo info(wal);
     const QDir folder = info.dir();
     QFile in(wal);
     if (!in.open(QIODevice::ReadOnly)) return QString();
     const QByteArray bytes = in.readAll();
+    auto holds = [&](const QString& name) {
+        QFile kept(folder.filePath(name));
+        return kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
+    };
     const QString prefix = info.fileName() + QStringLiteral(".damaged-");
     for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        QFile kept(folder.filePath(name));
-        if (kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes) return name;
+        if (holds(name)) return name;
     }
-    // written whole under a hidden name first: a kill leaves no half copy under the final name
-    const QString temporary = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(prefix).arg(::getpid()));
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush() ||
-        ::fsync(out.handle()) != 0) {
-        out.remove();
-        return QString();
-    }
-    out.close();
+    // written whole under a temporary of this process's own first: a kill leaves no half copy
+    // under the final name, and the clean-up of build temporaries removes what it leaves
+    int fd = -1;
+    const QString temporary = newTemporary(folder.path(), &fd);
+    if (temporary.isEmpty()) return QString();
+    QFile out;
+    const bool written = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) && out.write(bytes) == bytes.size() &&
+                         out.flush() && ::fsync(fd) == 0;
+    if (out.isOpen()) out.close();
+    else ::close(fd);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 100; ++n) {
+    for (int n = 1; written && n < 100; ++n) {
         const QString name = prefix + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
         if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(folder.filePath(name)).constData()) == 0) {
             QFile::remove(temporary);
             return name;
         }
         if (errno != EEXIST) break;
+        // another process kept the same log in the same second
+        if (holds(name)) {
+            QFile::remove(temporary);
+            return name;
+        }
     }
     QFile::remove(temporary);
     return QString();
@@ -1427,7 +1441,8 @@ void Connection::open(int flags, const QString& failure) {
 
 namespace {
 
-// Temporaries of build(): hidden, never ending in .mdb, carrying the builder's process id.
+// Temporaries of build() and of the copies of damaged logs (keepLogAside()): hidden, never
+// ending in .mdb, carrying the maker's process id.
 const QRegularExpression& temporaryPattern() {
     static const QRegularExpression re(QStringLiteral("^\\.zt-new-(\\d+)-[0-9a-f]{16}\\.tmp(-wal|-shm|-journal)?$"));
     return re;
@@ -1453,22 +1468,30 @@ void checkNewName(const QString& path) {
     }
 }
 
-// Makes an empty file under a fresh temporary name in the folder, never through a link.
-QString makeTemporary(const QString& folder, const QString& label) {
+// Makes an empty file under a fresh temporary name in the folder (temporaryPattern()), never
+// through a link; with `fd`, left open for writing there. Empty when it cannot.
+QString newTemporary(const QString& folder, int* fd) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = QStringLiteral(".zt-new-%1-%2.tmp")
                                  .arg(::getpid())
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QString path = QDir(folder).filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made >= 0) {
+            if (fd) *fd = made;
+            else ::close(made);
             return path;
         }
         if (errno != EEXIST) break;
     }
     qCWarning(engineLog).noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
+    return QString();
+}
+
+QString makeTemporary(const QString& folder, const QString& label) {
+    const QString path = newTemporary(folder, nullptr);
+    if (path.isEmpty()) throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
+    return path;
 }
 
 // The file was filled without syncs: everything reaches the disk before it is named. A

@@ -157,7 +157,8 @@ public:
     // their log index (and may update it as any reader of the file does).
     static std::unique_ptr<Connection> openReadOnly(const QString& path, bool besideWriters = false);
 
-    // Whether `fileName` is the temporary name build() gives a file while filling it.
+    // Whether `fileName` is the temporary name build() gives a file while filling it (a
+    // damaged log's copy is written under one too).
     static bool isBuildTemporary(const QString& fileName);
 
     const QString& path() const { return path_; }

@@ -1,5 +1,6 @@
 #include "fuzz/walheader.h"
 #include "platform/db/db.h"
+#include "platform/db/leftovers.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1326,6 +1330,66 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
         EXPECT_EQ(filesIn(dir.path()).size(), 3);
         QFile::remove(dir.file(kept.front()));
     }
+}
+
+// The child of the test below: refuses a file whose log is damaged, keeping the log aside.
+TEST(DbKill, ChildKeepsADamagedLogAside) {
+    const QString path = qEnvironmentVariable("ZT_TEST_DAMAGED_LOG_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by DbFixture.ACopyOfADamagedLogKilledHalfWayIsClearedAway";
+    try {
+        Connection conn(path);
+    } catch (const db::Error&) {
+    }
+    std::exit(0);
+}
+
+// A process killed while it writes the copy of a damaged log leaves a temporary of its own,
+// which the clean-up of the folder removes once the process is gone; the next refusal keeps
+// its copy.
+TEST_F(DbFixture, ACopyOfADamagedLogKilledHalfWayIsClearedAway) {
+    const LoggedFile logged = loggedFile(path, 2);
+    QByteArray wal = logged.wal;
+    wal[16] = char(wal[16] ^ 1);
+    // long enough that its copy is still being written when the kill comes
+    wal += QByteArray(64 << 20, 'x');
+    place(path, logged.file, wal);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZT_TEST_DAMAGED_LOG_FILE"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbKill.ChildKeepsADamagedLogAside")});
+    ASSERT_TRUE(child.waitForStarted());
+    // killed as soon as it makes a file: the copy, under the name it is written under
+    bool killed = false;
+    alignas(inotify_event) char events[4096];
+    for (pollfd p{watch, POLLIN, 0}; !killed && ::poll(&p, 1, 60000) > 0;) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && !killed) killed = ::kill(pid_t(child.processId()), SIGKILL) == 0;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_EQ(QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files), QStringList()) << "killed before its copy was named";
+    ASSERT_EQ(filesIn(dir.path()).size(), 3) << "the temporary the copy was written under";
+    db::removeStaleBuildTemporaries(dir.path());
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("样本.mdb"), QStringLiteral("样本.mdb-wal")}));
+    try {
+        Connection conn(path);
+        ADD_FAILURE() << "opened";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("日志文件已另存为“样本.mdb-wal.damaged-"))) << e.message().toStdString();
+    }
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readBytes(dir.file(kept.front())), wal);
+    EXPECT_EQ(filesIn(dir.path()).size(), 3);
 }
 
 // What a writer killed at any moment leaves is no damage: the file opens with every saving
