@@ -965,11 +965,12 @@ struct Verdict {
 
 // `besideWriters`: connections of this process may write the file, whose log index the check
 // shares; else the check changes nothing beside the file (a file that may only be read), and
-// holds indexLock() while it lasts.
-Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true) {
+// holds indexLock() while it lasts. `logVerified`: the caller has just verified the log.
+Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
-    if (const QString fault = logDamage(path); !fault.isEmpty()) return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
+    if (const QString fault = logVerified ? QString() : logDamage(path); !fault.isEmpty())
+        return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
     try {
         std::unique_lock<std::recursive_mutex> lock(indexLock());
         std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
@@ -1020,7 +1021,8 @@ bool stampOf(const QString& path, FileStamp* out) {
 // our own writes leave a whole file whole. The check runs on a thread of its own from the
 // file's first opening for writing, so that opening waits for nothing (the check of a
 // million-line book takes about a second, three times the opening); the first write waits for
-// the verdict.
+// the verdict. The log beside the file is not verified again here: every connection verifies it
+// as it opens, before it asks for the verdict.
 class PageVerdicts {
 public:
     static PageVerdicts& instance() {
@@ -1054,7 +1056,7 @@ public:
         Entry& e = entries_[now.key()];
         if (e.result.valid() && e.stamp == now) return;
         e.stamp = now;
-        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
+        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
     }
 
     // The verdict on the file as it is now: waits for a check under way, checks a file not yet
@@ -1068,7 +1070,7 @@ public:
             Entry& e = entries_[now.key()];
             if (!e.result.valid() || !(e.stamp == now)) {
                 e.stamp = now;
-                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
+                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
             }
             result = e.result;
         }
@@ -1111,10 +1113,11 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     // A file that may not be written where it lies is still read: without the log or index the
     // engine would create beside it, and a write says why it cannot be done.
     const QString readOnly = readOnlyReason(path);
-    // a damaged log is kept aside before anything could open the file for writing
+    // a damaged log is kept aside before anything could open the file for writing; the log is
+    // read through once here, not again by the checks below
     if (const QString fault = logDamage(path); !fault.isEmpty())
         throw Error(logRefusal(path, fault, readOnly.isEmpty() ? keepLogAside(path) : QString()));
-    const QString problem = check(path, required);
+    const QString problem = checkReading(path, required);
     if (!problem.isEmpty()) throw Error(problem);
     const bool writable = readOnly.isEmpty();
     PageVerdicts::instance().start(path, writable);
@@ -1154,6 +1157,10 @@ QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
     if (const QString fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
+    return checkReading(path, required);
+}
+
+QString Connection::checkReading(const QString& path, const Requirements& required) {
     // Another program opening or closing a WAL file makes its -wal and -shm files come and go
     // under the probe, which then cannot open or read them: it looks again a few times. A
     // failure it looks past is none; only the last one is logged.

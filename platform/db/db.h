@@ -194,6 +194,9 @@ private:
     // it and throws `failure` (with %1 file).
     void open(int flags, const QString& failure);
     void checkRequirements(const Requirements& required);
+    // The checks of check() after the file's kind, header and log: the file read on a read-only
+    // connection (its schema, then `required`).
+    static QString checkReading(const QString& path, const Requirements& required);
     void checkSchemaObjects(const Requirements& required);
     static int onProgress(void* self);
     // Makes the file ready for the connection's first write: the verdict of the page check, the

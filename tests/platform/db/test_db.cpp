@@ -1392,6 +1392,44 @@ TEST_F(DbFixture, ACopyOfADamagedLogKilledHalfWayIsClearedAway) {
     EXPECT_EQ(filesIn(dir.path()).size(), 3);
 }
 
+// Bytes this process has read from files so far (its threads' too).
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A connection reads the log beside a file through once to verify it, however many checks it
+// passes before it opens (its own, the requirements', the page check's); a second connection,
+// the log changed since, verifies it anew.
+TEST_F(DbFixture, AConnectionReadsTheLogThroughOnce) {
+    // another program holds the file open with a thousand savings in its log
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    auto run = [&](const QString& sql) { ASSERT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.toStdString(); };
+    run(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO 样表 VALUES ('2025-01-02', 'A', '甲', 1, 2025);"));
+    for (int i = 0; i < 1000; ++i) run(QStringLiteral("UPDATE 样表 SET 金额 = %1;").arg(i));
+    const qint64 log = QFileInfo(path + "-wal").size();
+    ASSERT_GT(log, 1000 * 4096);
+    const qint64 before = bytesRead();
+    ASSERT_GE(before, 0);
+    {
+        Connection conn(path, sampleRequirements());
+        EXPECT_EQ(conn.scalar(QStringLiteral("SELECT 金额 FROM 样表")), Variant(999.0));
+    }
+    EXPECT_LT(bytesRead() - before, log * 3 / 2) << "the log is " << log << " bytes";
+    // the program writes on, the log then damaged in its last saving's frame header but one
+    run(QStringLiteral("UPDATE 样表 SET 金额 = 1000;"));
+    QByteArray wal = readBytes(path + "-wal");
+    const int frames = int((wal.size() - 32) / kFrame);
+    wal[32 + (frames - 3) * kFrame + 9] = char(wal[32 + (frames - 3) * kFrame + 9] ^ 1);
+    writeBytes(path + "-wal", wal);
+    EXPECT_THROW(Connection(path, sampleRequirements()), db::Error);
+    sqlite3_close(h);
+}
+
 // What a writer killed at any moment leaves is no damage: the file opens with every saving
 // whose commit reached the log, and takes the next one. A kill stops a write at the end of a
 // frame header or at a memory page of the file; a log written again from its start keeps the
