@@ -7,8 +7,11 @@
 #include "platform/sheet/xlsx_internal.h"
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -611,6 +615,46 @@ TEST_F(ReadBig, TheTextAroundTheCellsOfAOneStreamPartMayCrossItsPieces) {
         EXPECT_EQ(ws->Cells(12000, 12).MergeArea().Address(), QStringLiteral("$K$12000:$L$12000"));
     }
     EXPECT_LT(sheetWith(open, seam - 100000).size() % kPiece, merges.size()) << "the last piece holds nothing of the cells";
+}
+
+// The child of the test below: goes through a part deflated as one stream with the room of
+// the process's address space held to a little more than it has, so that the threads going
+// through the pieces or the buffers they are inflated into cannot all be had.
+TEST(ReadBigChild, GoesThroughAStreamWithoutRoom) {
+    const QString path = qEnvironmentVariable("ZT_TEST_ONE_STREAM_BOOK");
+    if (path.isEmpty()) GTEST_SKIP() << "run by ReadBig.AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads";
+    const auto pkg = Package::read(path, Package::kMaxTotal, true);
+    long kb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) kb = line.mid(7).trimmed().split(' ').value(0).toLong();
+    // one thread's stack and a buffer more
+    const rlimit room{rlim_t(kb) * 1024 + (12 << 20), RLIM_INFINITY};
+    if (kb == 0 || ::setrlimit(RLIMIT_AS, &room) != 0) std::_Exit(2);
+    try {
+        pkg->inflateBlocks(QStringLiteral("xl/worksheets/sheet1.xml"), [](int, const char*, std::size_t) {});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "refused: %s\n", e.what());
+        std::_Exit(0);
+    }
+    std::_Exit(3);      // everything was had: the room was not held as meant
+}
+
+// A thread or a buffer that cannot be had while a stream is gone through in pieces fails the
+// reading, after the threads already started are told to stop and waited for: it no longer
+// ends the program (a thread left running as the reading unwound did).
+TEST_F(ReadBig, AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads) {
+    if (usableProcessors() < 2) GTEST_SKIP() << "one thread goes through the pieces";
+    const QString path = writeOneStream(dir.file("stream.xlsx"), figuresSheet());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZT_TEST_ONE_STREAM_BOOK"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ReadBigChild.GoesThroughAStreamWithoutRoom")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {
