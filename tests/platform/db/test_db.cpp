@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -1357,10 +1356,7 @@ TEST_F(DbFixture, ACopyOfADamagedLogKilledHalfWayIsClearedAway) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZT_TEST_DAMAGED_LOG_FILE"), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbKill.ChildKeepsADamagedLogAside")});
+    zt::test::startChildTest(child, QStringLiteral("DbKill.ChildKeepsADamagedLogAside"), {{QStringLiteral("ZT_TEST_DAMAGED_LOG_FILE"), path}});
     ASSERT_TRUE(child.waitForStarted());
     // killed as soon as it makes a file: the copy, under the name it is written under
     bool killed = false;
@@ -1604,10 +1600,7 @@ TEST(DbExit, EndingWhileAPageCheckRunsSaysNothing) {
                  "INSERT INTO t SELECT randomblob(120) FROM n;");
     for (int run = 0; run < 3; ++run) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZT_TEST_CHECKED_FILE"), path);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbExit.ChildEndsWhileAPageCheckRuns")});
+        zt::test::startChildTest(child, QStringLiteral("DbExit.ChildEndsWhileAPageCheckRuns"), {{QStringLiteral("ZT_TEST_CHECKED_FILE"), path}});
         ASSERT_TRUE(child.waitForFinished(60000));
         const QString said = QString::fromUtf8(child.readAllStandardError());
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -7,7 +7,6 @@
 #include "platform/sheet/xlsx_internal.h"
 #include "tests/support/test_env.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <cstdint>
@@ -648,10 +647,7 @@ TEST_F(ReadBig, AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads) {
     if (usableProcessors() < 2) GTEST_SKIP() << "one thread goes through the pieces";
     const QString path = writeOneStream(dir.file("stream.xlsx"), figuresSheet());
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZT_TEST_ONE_STREAM_BOOK"), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ReadBigChild.GoesThroughAStreamWithoutRoom")});
+    zt::test::startChildTest(child, QStringLiteral("ReadBigChild.GoesThroughAStreamWithoutRoom"), {{QStringLiteral("ZT_TEST_ONE_STREAM_BOOK"), path}});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
