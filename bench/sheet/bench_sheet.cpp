@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -198,11 +199,14 @@ BENCHMARK(BM_LoadSharedBandColumn)->Unit(benchmark::kMillisecond)->Iterations(3)
 // The account set as `booktool generate OUT 2000 LINES --system 0` writes it: the template's
 // sheets, the lines with their band formulas (goal: under 32 bytes per stored cell at every size,
 // the first open included).
-QString systemBook(int lines) {
-    static std::map<int, QString> made;
-    QString& path = made[lines];
+// With `longTail`, pairs of cells of 凭证表 beside its lines are merged until the text after the
+// cells reaches some 150 KB past the seam of 4 MiB pieces that follows them: another writer's
+// sheet, gone through in such pieces, then ends with a piece of that text alone.
+QString systemBook(int lines, bool longTail = false) {
+    static std::map<std::pair<int, bool>, QString> made;
+    QString& path = made[{lines, longTail}];
     if (!path.isEmpty()) return path;
-    path = QDir::tempPath() + QStringLiteral("/zt_bench_system0_%1.xlsx").arg(lines);
+    path = QDir::tempPath() + QString::fromLatin1(longTail ? "/zt_bench_system0_%1_tail.xlsx" : "/zt_bench_system0_%1.xlsx").arg(lines);
     // made in a child process: made here, the memory the making let go would be taken again
     // by the first open, whose growth would then come out below nothing and go uncounted
     const pid_t child = ::fork();
@@ -212,7 +216,26 @@ QString systemBook(int lines) {
             Application app;
             bookgen::BigBookOptions options;
             options.system = 0;
-            bookgen::buildBigBook(app, 2000, lines, 2025, options)->SaveAs(path);
+            Workbook* wb = bookgen::buildBigBook(app, 2000, lines, 2025, options);
+            wb->SaveAs(path);
+            if (longTail) {
+                // the largest part is the lines' sheet, its cells' end tag near its end; each
+                // merged pair from row 100,000 on adds 36 bytes after it
+                zip_uint64_t size = 0;
+                int err = 0;
+                zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+                for (zip_int64_t i = 0; za && i < zip_get_num_entries(za, 0); ++i) {
+                    zip_stat_t st;
+                    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0) size = std::max(size, st.size);
+                }
+                if (za) zip_discard(za);
+                constexpr zip_uint64_t kPiece = 4 << 20;
+                const zip_uint64_t seam = (size / kPiece + 1) * kPiece;
+                const int merges = int((seam - size + 150000) / 36);
+                Worksheet* ws = wb->Sheets(QStringLiteral("凭证表"));
+                for (int r = 100000; r < 100000 + merges; ++r) ws->RangeA1(QStringLiteral("AA%1:AB%1").arg(r)).setMergeCells(true);
+                wb->SaveAs(path);
+            }
         } catch (...) {
             rc = 1;
         }
@@ -257,12 +280,12 @@ BENCHMARK(BM_UnzipFloorGeneratedBook)->Unit(benchmark::kMillisecond)->Iterations
 // The generated book again with every part deflated anew by libzip as one stream, at libzip's
 // default level (0) or at 9 (as `zip -9` stores it): how other programs store a book they
 // saved, without the blocks this layer writes a large sheet in.
-QString otherWritersBook(int lines, int level) {
-    static std::map<std::pair<int, int>, QString> made;
-    QString& path = made[{lines, level}];
+QString otherWritersBook(int lines, int level, bool longTail = false) {
+    static std::map<std::tuple<int, int, bool>, QString> made;
+    QString& path = made[{lines, level, longTail}];
     if (!path.isEmpty()) return path;
-    const QString own = systemBook(lines);
-    path = QDir::tempPath() + QStringLiteral("/zt_bench_system0_%1_level%2.xlsx").arg(lines).arg(level);
+    const QString own = systemBook(lines, longTail);
+    path = QDir::tempPath() + QString::fromLatin1(longTail ? "/zt_bench_system0_%1_tail_level%2.xlsx" : "/zt_bench_system0_%1_level%2.xlsx").arg(lines).arg(level);
     QFile::remove(path);
     int err = 0;
     zip_t* in = zip_open(QFile::encodeName(own).constData(), ZIP_RDONLY, &err);
@@ -336,10 +359,12 @@ OpenCost openInChild(const QString& path) {
 }
 
 // The generated book as this layer saves it (level -1) and as other programs store it: time and
-// memory of the open in a fresh process (goal: the other writer's within 1.25 times ours).
+// memory of the open in a fresh process (goal: the other writer's within 1.25 times ours). The
+// third argument, 1, gives the lines' sheet a long text after its cells (see systemBook()).
 void BM_OpenBookOfOtherWriters(benchmark::State& state) {
     const int lines = int(state.range(0)), level = int(state.range(1));
-    const QString path = level < 0 ? systemBook(lines) : otherWritersBook(lines, level);
+    const bool longTail = state.range(2) != 0;
+    const QString path = level < 0 ? systemBook(lines, longTail) : otherWritersBook(lines, level, longTail);
     ::malloc_trim(0);
     long peak = 0, growth = 0;
     for (auto _ : state) {
@@ -352,9 +377,11 @@ void BM_OpenBookOfOtherWriters(benchmark::State& state) {
     state.counters["growth_mb"] = double(growth) / 1024.0;
 }
 BENCHMARK(BM_OpenBookOfOtherWriters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
-    ->Args({1000000, -1})->Args({1000000, 0})->Args({1000000, 9})->Args({200000, -1})->Args({200000, 0});
+    ->Args({1000000, -1, 0})->Args({1000000, 0, 0})->Args({1000000, 9, 0})->Args({200000, -1, 0})->Args({200000, 0, 0})
+    ->Args({1000000, -1, 1})->Args({1000000, 0, 1});
 void BM_Smoke_OpenBookOfOtherWriters(benchmark::State& s) { BM_OpenBookOfOtherWriters(s); }
-BENCHMARK(BM_Smoke_OpenBookOfOtherWriters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Args({2000, -1})->Args({2000, 0});
+BENCHMARK(BM_Smoke_OpenBookOfOtherWriters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Args({2000, -1, 0})->Args({2000, 0, 0})
+    ->Args({2000, 0, 1});
 
 void BM_LoadDistinctSummaries(benchmark::State& s) { loadDistinct(s, 200000, true); }
 void BM_LoadDistinctSummariesInTemplate(benchmark::State& s) { loadDistinct(s, 200000, false); }

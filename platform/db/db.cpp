@@ -565,12 +565,15 @@ quint32 bigEndian32(const char* p) {
     return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3]));
 }
 
+// A page size the engine takes, of a file or of its log: a power of two from 512 to 65536.
+bool isPageSize(quint32 size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
 // The page size a database header gives (1 stands for 65536), 0 when it gives none.
 int headerPageSize(const QByteArray& head) {
     if (head.size() < 18) return 0;
     const int v = quint8(head[16]) << 8 | quint8(head[17]);
     const int size = v == 1 ? 65536 : v;
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+    return isPageSize(quint32(size)) ? size : 0;
 }
 
 // What is wrong with the fields of a database header that the engine reads before anything
@@ -633,6 +636,17 @@ struct WalChecksum {
     }
 };
 
+// Whether the engine takes the header of a log (its first kWalHeader bytes) and so the frames
+// after it: its magic, its page size and its checksum, over its words in the byte order the
+// magic names. (One that verifies with a version other than kWalVersion it refuses to open.)
+bool walHeaderTaken(const char* h) {
+    const quint32 magic = bigEndian32(h);
+    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || !isPageSize(bigEndian32(h + 8))) return false;
+    WalChecksum sum{(magic & 1) != 0};
+    sum.add(h, 24);
+    return sum.s1 == bigEndian32(h + 24) && sum.s2 == bigEndian32(h + 28);
+}
+
 // One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown): what is
 // wrong with it, empty when the engine takes all that was saved into it.
 QString logFault(const QString& wal, int dbPage) {
@@ -643,11 +657,8 @@ QString logFault(const QString& wal, int dbPage) {
     if (h.size() < kWalHeader) return QString();
     const quint32 magic = bigEndian32(h.constData());
     const quint32 page = bigEndian32(h.constData() + 8);
-    WalChecksum header{(magic & 1) != 0};
-    header.add(h.constData(), 24);
-    const bool pageOk = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
-    const bool whole = (magic & 0xFFFFFFFEu) == 0x377f0682u && bigEndian32(h.constData() + 4) == kWalVersion && pageOk &&
-                       header.s1 == bigEndian32(h.constData() + 24) && header.s2 == bigEndian32(h.constData() + 28);
+    const bool pageOk = isPageSize(page);
+    const bool whole = walHeaderTaken(h.constData()) && bigEndian32(h.constData() + 4) == kWalVersion;
     if (!whole) {
         const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
         return dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString();
@@ -749,38 +760,52 @@ QString logRefusal(const QString& path, const QString& fault, const QString& kep
     return text + QStringLiteral("日志文件已另存为“%1”。请用备份的账套文件恢复，恢复时删除日志文件“%2-wal”。").arg(keptAs, label);
 }
 
+QString newTemporary(const QString& folder, int* fd);
+
 // Keeps a copy of a damaged log beside its file, once for each content: whatever opens the file
 // next (another program, an older version), the engine starting the log afresh, what the user
 // saved stays on disk. The name of the copy, empty when none could be made.
 QString keepLogAside(const QString& path) {
+    // one at a time in this process: the second of two refusals at once finds the first's copy
+    static std::mutex keeping;
+    const std::lock_guard<std::mutex> lock(keeping);
     const QString wal = path + QStringLiteral("-wal");
     const QFileInfo info(wal);
     const QDir folder = info.dir();
     QFile in(wal);
     if (!in.open(QIODevice::ReadOnly)) return QString();
     const QByteArray bytes = in.readAll();
+    auto holds = [&](const QString& name) {
+        QFile kept(folder.filePath(name));
+        return kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
+    };
     const QString prefix = info.fileName() + QStringLiteral(".damaged-");
     for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        QFile kept(folder.filePath(name));
-        if (kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes) return name;
+        if (holds(name)) return name;
     }
-    // written whole under a hidden name first: a kill leaves no half copy under the final name
-    const QString temporary = folder.filePath(QStringLiteral(".%1.%2.tmp").arg(prefix).arg(::getpid()));
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush() ||
-        ::fsync(out.handle()) != 0) {
-        out.remove();
-        return QString();
-    }
-    out.close();
+    // written whole under a temporary of this process's own first: a kill leaves no half copy
+    // under the final name, and the clean-up of build temporaries removes what it leaves
+    int fd = -1;
+    const QString temporary = newTemporary(folder.path(), &fd);
+    if (temporary.isEmpty()) return QString();
+    QFile out;
+    const bool written = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) && out.write(bytes) == bytes.size() &&
+                         out.flush() && ::fsync(fd) == 0;
+    if (out.isOpen()) out.close();
+    else ::close(fd);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 100; ++n) {
+    for (int n = 1; written && n < 100; ++n) {
         const QString name = prefix + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
         if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(folder.filePath(name)).constData()) == 0) {
             QFile::remove(temporary);
             return name;
         }
         if (errno != EEXIST) break;
+        // another process kept the same log in the same second
+        if (holds(name)) {
+            QFile::remove(temporary);
+            return name;
+        }
     }
     QFile::remove(temporary);
     return QString();
@@ -871,11 +896,6 @@ bool readsThroughLog(const QString& path) {
     return walHeader(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 
-quint32 bigEndian32(const QByteArray& b, int at) {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8 |
-           quint32(quint8(b[at + 3]));
-}
-
 // Whether a -wal file may hold something the engine reads: a header it takes (magic, page size,
 // checksum) and more than the header. A log with nothing in it, as a write killed right after
 // starting the log leaves it, is the main file alone: read through an index that this
@@ -884,25 +904,9 @@ quint32 bigEndian32(const QByteArray& b, int at) {
 bool walHoldsFrames(const QString& walPath) {
     QFile f(walPath);
     if (!f.open(QIODevice::ReadOnly)) return true;   // the engine says what is wrong
-    constexpr int kHeader = 32;
-    if (f.size() <= kHeader) return false;
-    const QByteArray h = f.read(kHeader);
-    if (h.size() < kHeader) return false;
-    const quint32 magic = bigEndian32(h, 0);
-    const quint32 page = bigEndian32(h, 8);
-    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || page < 512 || page > 65536 || (page & (page - 1)) != 0) return false;
-    // the header's checksum, over its words in the byte order the magic names
-    const bool big = (magic & 1) != 0;
-    auto word = [&](int at) {
-        const quint32 b = bigEndian32(h, at);
-        return big ? b : (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24);
-    };
-    quint32 s1 = 0, s2 = 0;
-    for (int at = 0; at < 24; at += 8) {
-        s1 += word(at) + s2;
-        s2 += word(at + 4) + s1;
-    }
-    return s1 == bigEndian32(h, 24) && s2 == bigEndian32(h, 28);
+    if (f.size() <= kWalHeader) return false;
+    const QByteArray h = f.read(kWalHeader);
+    return h.size() == kWalHeader && walHeaderTaken(h.constData());
 }
 
 // Why a file can only be read where it lies, empty when it can be written: its folder (where
@@ -961,11 +965,12 @@ struct Verdict {
 
 // `besideWriters`: connections of this process may write the file, whose log index the check
 // shares; else the check changes nothing beside the file (a file that may only be read), and
-// holds indexLock() while it lasts.
-Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true) {
+// holds indexLock() while it lasts. `logVerified`: the caller has just verified the log.
+Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
-    if (const QString fault = logDamage(path); !fault.isEmpty()) return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
+    if (const QString fault = logVerified ? QString() : logDamage(path); !fault.isEmpty())
+        return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
     try {
         std::unique_lock<std::recursive_mutex> lock(indexLock());
         std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
@@ -1016,7 +1021,8 @@ bool stampOf(const QString& path, FileStamp* out) {
 // our own writes leave a whole file whole. The check runs on a thread of its own from the
 // file's first opening for writing, so that opening waits for nothing (the check of a
 // million-line book takes about a second, three times the opening); the first write waits for
-// the verdict.
+// the verdict. The log beside the file is not verified again here: every connection verifies it
+// as it opens, before it asks for the verdict.
 class PageVerdicts {
 public:
     static PageVerdicts& instance() {
@@ -1050,7 +1056,7 @@ public:
         Entry& e = entries_[now.key()];
         if (e.result.valid() && e.stamp == now) return;
         e.stamp = now;
-        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
+        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
     }
 
     // The verdict on the file as it is now: waits for a check under way, checks a file not yet
@@ -1064,7 +1070,7 @@ public:
             Entry& e = entries_[now.key()];
             if (!e.result.valid() || !(e.stamp == now)) {
                 e.stamp = now;
-                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters); }).share();
+                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
             }
             result = e.result;
         }
@@ -1107,10 +1113,11 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     // A file that may not be written where it lies is still read: without the log or index the
     // engine would create beside it, and a write says why it cannot be done.
     const QString readOnly = readOnlyReason(path);
-    // a damaged log is kept aside before anything could open the file for writing
+    // a damaged log is kept aside before anything could open the file for writing; the log is
+    // read through once here, not again by the checks below
     if (const QString fault = logDamage(path); !fault.isEmpty())
         throw Error(logRefusal(path, fault, readOnly.isEmpty() ? keepLogAside(path) : QString()));
-    const QString problem = check(path, required);
+    const QString problem = checkReading(path, required);
     if (!problem.isEmpty()) throw Error(problem);
     const bool writable = readOnly.isEmpty();
     PageVerdicts::instance().start(path, writable);
@@ -1150,6 +1157,10 @@ QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
     if (const QString fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
+    return checkReading(path, required);
+}
+
+QString Connection::checkReading(const QString& path, const Requirements& required) {
     // Another program opening or closing a WAL file makes its -wal and -shm files come and go
     // under the probe, which then cannot open or read them: it looks again a few times. A
     // failure it looks past is none; only the last one is logged.
@@ -1437,7 +1448,8 @@ void Connection::open(int flags, const QString& failure) {
 
 namespace {
 
-// Temporaries of build(): hidden, never ending in .mdb, carrying the builder's process id.
+// Temporaries of build() and of the copies of damaged logs (keepLogAside()): hidden, never
+// ending in .mdb, carrying the maker's process id.
 const QRegularExpression& temporaryPattern() {
     static const QRegularExpression re(QStringLiteral("^\\.zt-new-(\\d+)-[0-9a-f]{16}\\.tmp(-wal|-shm|-journal)?$"));
     return re;
@@ -1463,22 +1475,30 @@ void checkNewName(const QString& path) {
     }
 }
 
-// Makes an empty file under a fresh temporary name in the folder, never through a link.
-QString makeTemporary(const QString& folder, const QString& label) {
+// Makes an empty file under a fresh temporary name in the folder (temporaryPattern()), never
+// through a link; with `fd`, left open for writing there. Empty when it cannot.
+QString newTemporary(const QString& folder, int* fd) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = QStringLiteral(".zt-new-%1-%2.tmp")
                                  .arg(::getpid())
                                  .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         const QString path = QDir(folder).filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (made >= 0) {
+            if (fd) *fd = made;
+            else ::close(made);
             return path;
         }
         if (errno != EEXIST) break;
     }
     qCWarning(engineLog).noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
+    return QString();
+}
+
+QString makeTemporary(const QString& folder, const QString& label) {
+    const QString path = newTemporary(folder, nullptr);
+    if (path.isEmpty()) throw Error(QStringLiteral("无法在所选文件夹中新建账套文件“%1”：文件夹不存在或不能写入。").arg(label));
+    return path;
 }
 
 // The file was filled without syncs: everything reaches the disk before it is named. A

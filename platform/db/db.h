@@ -157,7 +157,8 @@ public:
     // their log index (and may update it as any reader of the file does).
     static std::unique_ptr<Connection> openReadOnly(const QString& path, bool besideWriters = false);
 
-    // Whether `fileName` is the temporary name build() gives a file while filling it.
+    // Whether `fileName` is the temporary name build() gives a file while filling it (a
+    // damaged log's copy is written under one too).
     static bool isBuildTemporary(const QString& fileName);
 
     const QString& path() const { return path_; }
@@ -193,6 +194,9 @@ private:
     // it and throws `failure` (with %1 file).
     void open(int flags, const QString& failure);
     void checkRequirements(const Requirements& required);
+    // The checks of check() after the file's kind, header and log: the file read on a read-only
+    // connection (its schema, then `required`).
+    static QString checkReading(const QString& path, const Requirements& required);
     void checkSchemaObjects(const Requirements& required);
     static int onProgress(void* self);
     // Makes the file ready for the connection's first write: the verdict of the page check, the

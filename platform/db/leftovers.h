@@ -1,6 +1,6 @@
 #pragma once
 // The unnamed files that builds of new database files (Connection::build) killed half way
-// leave beside their target.
+// leave beside their target, and the copies of damaged logs killed before they were named.
 
 #include <QString>
 

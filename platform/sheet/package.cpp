@@ -541,12 +541,13 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
     struct Ready { int k; QByteArray bytes; qint64 len; };
     std::mutex m;
     std::condition_variable changed;
-    std::vector<QByteArray> spare;
-    std::deque<Ready> ready;
-    bool finished = false;
     // two pieces ahead of the workers at most: enough to keep them busy
     const int most = workers + 2;
     int made = 0;
+    std::vector<QByteArray> spare;
+    spare.reserve(std::size_t(most));       // a worker giving a buffer back allocates nothing
+    std::deque<Ready> ready;
+    bool finished = false;
     auto work = [&]() {
         for (;;) {
             Ready r;
@@ -566,11 +567,32 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
         }
     };
     std::vector<std::thread> pool;
+    // however this ends (a buffer or a thread that could not be had throws): the workers are
+    // told there is no more, go through what is ready and are waited for
+    const struct Finish {
+        std::mutex& m;
+        std::condition_variable& changed;
+        bool& finished;
+        std::vector<std::thread>& pool;
+        ~Finish() {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                finished = true;
+            }
+            changed.notify_all();
+            for (std::thread& t : pool) t.join();
+        }
+    } finish{m, changed, finished, pool};
     pool.reserve(std::size_t(workers));
     for (int i = 0; i < workers; ++i) pool.emplace_back(work);
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     bool ok = inflateInit2(&zs, -15) == Z_OK;
+    const struct End {
+        z_stream& zs;
+        bool started;
+        ~End() { if (started) inflateEnd(&zs); }
+    } end{zs, ok};
     if (ok) {
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comp));
         zs.avail_in = uInt(compLen);
@@ -601,13 +623,6 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
         if (ok) ready.push_back({k, std::move(buf), want});
         changed.notify_all();
     }
-    inflateEnd(&zs);
-    {
-        std::lock_guard<std::mutex> lock(m);
-        finished = true;
-        changed.notify_all();
-    }
-    for (std::thread& t : pool) t.join();
     return ok;
 }
 

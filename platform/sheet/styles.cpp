@@ -409,7 +409,15 @@ Outline outlineOf(const QByteArray& text, long long maxRecords) {
     return o;
 }
 
-QByteArray placeholder(std::size_t k) { return "<zt-kept n=\"" + QByteArray::number(qulonglong(k)) + "\"/>"; }
+// The element a list's content stands in as, named so that the part holds no element of that
+// name: the part's own elements cannot be taken for it when the content goes back in.
+QByteArray keptName(const QByteArray& part) {
+    QByteArray name = "zt-kept";
+    for (int n = 1; part.contains("<" + name); ++n) name = "zt-kept" + QByteArray::number(n);
+    return name;
+}
+
+QByteArray placeholder(const QByteArray& name, std::size_t k) { return "<" + name + " n=\"" + QByteArray::number(qulonglong(k)) + "\"/>"; }
 
 } // namespace
 
@@ -425,6 +433,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
     if (outline.badAt >= 0) throw malformed(outline.badAt, QStringLiteral("元素没有正确嵌套或结束"));
     // the root and its lists, each list's content one placeholder
     QByteArray skeleton;
+    const QByteArray name = keptName(xml);
     std::vector<std::pair<qsizetype, qsizetype>> kept;
     std::vector<qsizetype> shift;               // where each placeholder starts in the skeleton
     qsizetype from = 0;
@@ -432,7 +441,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
         if (l.innerBegin < 0) continue;
         skeleton.append(xml.constData() + from, l.innerBegin - from);
         shift.push_back(skeleton.size());
-        skeleton.append(placeholder(kept.size()));
+        skeleton.append(placeholder(name, kept.size()));
         kept.push_back({l.innerBegin, l.innerEnd});
         from = l.innerEnd;
     }
@@ -443,7 +452,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
         // the fault's place in the part: past the content the placeholders before it stand for
         qsizetype at = qsizetype(res.offset);
         for (std::size_t k = 0; k < shift.size() && shift[k] < qsizetype(res.offset); ++k)
-            at += (kept[k].second - kept[k].first) - placeholder(k).size();
+            at += (kept[k].second - kept[k].first) - placeholder(name, k).size();
         throw malformed(at, QString::fromUtf8(res.description()));
     }
     const pugi::xml_node root = doc->child("styleSheet");
@@ -511,6 +520,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
     original_ = xmlIn;
     text_ = xml;
     kept_ = std::move(kept);
+    keptName_ = name;
     origFonts_ = fonts.size();
     origFills_ = fills.size();
     origBorders_ = borders.size();
@@ -762,7 +772,7 @@ QByteArray StyleTable::save() {
     out.reserve(qsizetype(skeleton.size()) + text_.size());
     std::size_t from = 0;
     for (std::size_t k = 0; k < kept_.size(); ++k) {
-        const QByteArray mark = placeholder(k);
+        const QByteArray mark = placeholder(keptName_, k);
         const std::size_t at = skeleton.find(mark.constData(), from, std::size_t(mark.size()));
         if (at == std::string::npos) throw SheetError(QStringLiteral("样式部件写出失败：列表的内容缺失"));
         out.append(skeleton.data() + from, qsizetype(at - from));

@@ -139,6 +139,7 @@ private:
     QByteArray original_;
     QByteArray text_;                                   // the part as read, decoded
     std::vector<std::pair<qsizetype, qsizetype>> kept_;   // each placeholder's content in text_
+    QByteArray keptName_;                               // the placeholders' element, none of text_
     bool indexed_ = false;
     std::vector<FontSpec> fonts_;
     std::vector<FillSpec> fills_;

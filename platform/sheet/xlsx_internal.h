@@ -142,6 +142,10 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
 // A part whose root binds a prefix to the main namespace ("<x:worksheet xmlns:x=...>") with
 // the prefix taken off its elements and the namespace made the default; else the part as is.
 QByteArray unprefixMain(const QByteArray& xml);
+// How many sheet parts kept in blocks this process read whole because their blocks did not suit
+// the reading in pieces (a comment among the cells, a prefixed namespace): what a test sees of
+// which way a part was read.
+int sheetPartsReadWhole();
 // Text from a file cut to a length that fits in a message.
 QString clip(const QString& s, int max = 40);
 QByteArray serialize(const pugi::xml_document& doc);

@@ -1926,12 +1926,17 @@ private:
     std::vector<std::unique_ptr<CellSlabs>> free_;
 };
 
+std::atomic<int> partsReadWhole{0};
+
 // A typed book's cells take about a third of their text; a quarter is the low guess.
 std::size_t cellBytesGuess(std::size_t textBytes) { return textBytes / 4; }
 
 // The cells of a part kept in blocks, parsed as each block inflates, so that the part's text
 // is never held whole: a block's rows are parsed where the block lies, and the text between
 // its last row tag and the next block's first (a row across the seam) is parsed afterwards.
+// The text before and after the cells may take any number of blocks, and either tag of the
+// cells may lie across a seam: blocks are parsed before it is known where they lie, and the
+// blocks in order then say which are the cells.
 // Takes the pieces in file order, the text around the cells, and the first parsing fault in
 // file order. False, with nothing taken, where the blocks do not suit (as splitPieces()).
 bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
@@ -1939,13 +1944,14 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
     const int n = pkg.blockCount(part);
     if (n < 2) return false;
     struct Block {
-        std::string head, tail;         // before its first row tag; from its last row tag on
-        bool rows = false;              // holds a row tag; else head is all its text
+        std::string before, after;      // before the cells' start tag it holds; after their end tag
+        bool opens = false, closes = false;
+        std::string head, tail;         // of the rest: before its first row tag; from its last row tag on
+        bool rows = false;              // holds a row tag; else head is all the rest
         Piece body;
         std::exception_ptr fault;
     };
     std::vector<Block> blocks(static_cast<std::size_t>(n));
-    QByteArray before, after;           // the part's text around the cells
     std::atomic<bool> unsuited{false};
     const int threads = usableProcessors();
     SlabPool slabs(cellBytesGuess(std::size_t(pkg.inflatedSize(part))), threads);
@@ -1954,23 +1960,25 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         const char* b = data;
         const char* e = data + len;
         if (k == 0) {
-            if (!isUtf8Part(b, len)) { unsuited = true; return; }
-            const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10));
-            const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd))) : nullptr;
+            // a prefixed main namespace leaves no cells' start tag to find: seen at the root
+            const QByteArray text = QByteArray::fromRawData(b, qsizetype(len));
+            if (!isUtf8Part(b, len) || unprefixMain(text).constData() != text.constData()) { unsuited = true; return; }
+        }
+        Block& blk = blocks[std::size_t(k)];
+        if (const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10))) {
+            const char* gt = static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd)));
             if (!gt || gt[-1] == '/') { unsuited = true; return; }
-            before = QByteArray(b, qsizetype(sd - b));
-            if (unprefixMain(before).constData() != before.constData()) { unsuited = true; return; }
+            blk.opens = true;
+            blk.before.assign(b, sd);
             b = gt + 1;
         }
-        if (k == n - 1) {
-            const std::size_t at = std::string_view(b, std::size_t(e - b)).rfind("</sheetData>");
-            if (at == std::string_view::npos) { unsuited = true; return; }
-            after = QByteArray(b + at + 12, qsizetype(e - b - qsizetype(at) - 12));
-            e = b + at;
+        if (const char* ct = static_cast<const char*>(memmem(b, std::size_t(e - b), "</sheetData>", 12))) {
+            blk.closes = true;
+            blk.after.assign(ct + 12, e);
+            e = ct;
         }
         // a cut must not fall inside an XML comment: with comments the cells are read in one piece
         if (hasComment(b, e)) { unsuited = true; return; }
-        Block& blk = blocks[std::size_t(k)];
         const char* first = nextRowTag(b, e);
         if (!first) { blk.head.assign(b, e); return; }
         const char* last = lastRowTag(first, e);
@@ -1981,41 +1989,91 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         blk.body.begin = first;
         blk.body.end = last;
         try {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, place, k == 0).parse(); });
+            slabs.with([&](CellSlabs& s) { SheetDataParser(blk.body, s, date1904, place, blk.opens).parse(); });
         } catch (...) {
             blk.fault = std::current_exception();
         }
         blk.body.begin = blk.body.end = nullptr;
     });
-    if (!whole || unsuited) return false;
+    if (!whole) return false;
+    auto refuse = [&] {
+        pieces.clear();
+        ++partsReadWhole;
+        return false;
+    };
+    if (unsuited) return refuse();
     // the pieces in file order: the bodies, and between them the text across each seam
+    std::string before, after;                  // the part's text around the cells
     std::vector<std::string> bridges;
     std::vector<std::size_t> bridgeAt;          // each bridge's place among the pieces
     std::vector<std::exception_ptr> faults;
     std::string pending;
     auto flush = [&]() {
-        if (pending.empty()) return;
+        if (pending.empty()) return true;
+        // the cells' end tag across a seam, with more rows after it
+        if (pending.find("</sheetData>") != std::string::npos) return false;
         bridgeAt.push_back(pieces.size());
         bridges.push_back(std::move(pending));
         pending.clear();
         pieces.emplace_back();
         faults.emplace_back();
+        return true;
     };
+    enum { Before, Cells, After } where = Before;
     for (Block& blk : blocks) {
-        pending += blk.head;
-        if (!blk.rows) continue;
-        flush();
-        if (blk.body.cellCount || !blk.body.rows.empty() || blk.fault) {
-            pieces.push_back(std::move(blk.body));
-            faults.push_back(blk.fault);
+        if (where == After) {
+            if (blk.opens || blk.closes || blk.rows) return refuse();
+            after += blk.head;
+            continue;
         }
-        pending = std::move(blk.tail);
+        if (where == Before) {
+            if (blk.opens) {
+                before += blk.before;
+            } else {
+                before += blk.head;
+                if (!blk.rows && !blk.closes) continue;
+                // the start tag lay across a seam
+                const std::size_t sd = before.find("<sheetData");
+                const std::size_t gt = sd == std::string::npos ? sd : before.find('>', sd);
+                if (gt == std::string::npos || before[gt - 1] == '/') return refuse();
+                pending = before.substr(gt + 1);
+                before.resize(sd);
+                blk.head.clear();
+            }
+            where = Cells;
+        } else if (blk.opens) {
+            return refuse();
+        }
+        pending += blk.head;
+        if (blk.rows) {
+            if (!flush()) return refuse();
+            if (blk.body.cellCount || !blk.body.rows.empty() || blk.fault) {
+                pieces.push_back(std::move(blk.body));
+                faults.push_back(blk.fault);
+            }
+            pending = std::move(blk.tail);
+        }
+        if (blk.closes) {
+            where = After;
+            after = std::move(blk.after);
+        }
     }
-    flush();
+    if (where == Cells) {
+        // the end tag lay across a seam: what follows it in the text gone through is the rest
+        const std::size_t ct = pending.find("</sheetData>");
+        if (ct == std::string::npos) return refuse();
+        after = pending.substr(ct + 12);
+        pending.resize(ct);
+    } else if (where == Before) {
+        return refuse();
+    }
+    if (!flush()) return refuse();
     blocks.clear();
     for (const std::string& b : bridges) {
-        if (hasComment(b.data(), b.data() + b.size())) { pieces.clear(); return false; }
+        if (hasComment(b.data(), b.data() + b.size())) return refuse();
     }
+    QByteArray head = QByteArray::fromStdString(before);
+    if (unprefixMain(head).constData() != head.constData()) return refuse();
     runParallel(int(bridges.size()), [&](int i) {
         const std::size_t at = bridgeAt[std::size_t(i)];
         Piece& pc = pieces[at];
@@ -2029,10 +2087,10 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         pc.begin = pc.end = nullptr;
     }, threads);
     for (const auto& f : faults) if (f) { fault = f; break; }
-    split.rest.reserve(before.size() + after.size() + 16);
-    split.rest.append(before);
+    split.rest.reserve(head.size() + qsizetype(after.size()) + 16);
+    split.rest.append(head);
     split.rest.append("<sheetData/>");
-    split.rest.append(after);
+    split.rest.append(after.data(), qsizetype(after.size()));
     return true;
 }
 
@@ -2126,6 +2184,8 @@ bool ownExtendedProperties(const Package& pkg, const Rels& top) {
 }
 
 } // namespace
+
+int sheetPartsReadWhole() { return partsReadWhole; }
 
 void initSheetDom(Worksheet& ws) {
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();

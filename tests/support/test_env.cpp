@@ -1,4 +1,5 @@
 #include "test_env.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +24,13 @@ FakeProcess::~FakeProcess() {
 }
 
 bool FakeProcess::running() const { return process_->state() == QProcess::Running; }
+
+void startChildTest(QProcess& child, const QString& test, const std::vector<std::pair<QString, QString>>& variables) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables) env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+}
 
 QString dataPath(const QString& relative) {
     QString root = qEnvironmentVariable("ZT_TEST_DATA");

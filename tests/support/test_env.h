@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 class QProcess;
 
@@ -38,6 +40,10 @@ private:
 // for it; *out gets what it printed (standard output, then its errors unless left out).
 // Returns the exit code.
 int runTool(const QString& name, const QStringList& args, QString* out, bool withErrors = true);
+
+// Starts `test` (a test of this test program, "Suite.Name") in a process of its own, with the
+// environment variables given set: the child a test runs, which skips when run by itself.
+void startChildTest(QProcess& child, const QString& test, const std::vector<std::pair<QString, QString>>& variables);
 
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);

@@ -72,11 +72,15 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     ASSERT_TRUE(QFile::copy(sample, held));
     ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/pingzhengdayin.xlsm")), heldMacro));
     ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
-    // this test program has both open as the user's window has them
+    // where `sheettool time` saves a book it times
+    const QString heldTimed = book + QStringLiteral(".time-save.xlsx");
+    ASSERT_TRUE(QFile::copy(sample, heldTimed));
+    // this test program has them open as the user's window has them
     sheet::Application user;
     user.Open(held, sheet::OpenMode::Locked);
     user.Open(heldMacro, sheet::OpenMode::Locked);
-    const QByteArray heldBefore = bytesOf(held), macroBefore = bytesOf(heldMacro);
+    user.Open(heldTimed, sheet::OpenMode::Locked);
+    const QByteArray heldBefore = bytesOf(held), macroBefore = bytesOf(heldMacro), timedBefore = bytesOf(heldTimed);
     const QString holder = QStringLiteral("进程 %1").arg(QCoreApplication::applicationPid());
 
     const Call calls[] = {
@@ -94,6 +98,8 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"dbtool", {QStringLiteral("ledger"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"), held}},
         {"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("1"), heldMacro}},
         {"dbtool", {QStringLiteral("to-workbook"), mdb, heldMacro}},
+        {"sheettool", {QStringLiteral("roundtrip"), book, held}},
+        {"sheettool", {QStringLiteral("time"), book}},
     };
     for (const Call& c : calls) {
         SCOPED_TRACE((QString::fromUtf8(c.tool) + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
@@ -105,6 +111,7 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     }
     EXPECT_EQ(bytesOf(held), heldBefore);
     EXPECT_EQ(bytesOf(heldMacro), macroBefore);
+    EXPECT_EQ(bytesOf(heldTimed), timedBefore);
     // what is held is read all the same, into a file no one holds
     QString text;
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), held, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("余额表.xlsx"))}, &text), 0)

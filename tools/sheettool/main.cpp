@@ -6,13 +6,15 @@
 //                                    and exit code 1 once the others are dumped
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times (as opened, then every sheet
-//                                rewritten) and the cell count
+//                                rewritten, into FILE.time-save.xlsx) and the cell count
+// Like the other tools, it never writes over a workbook someone has open for editing.
 //   sheettool open FILE          open only and print the load time, for timing the
 //                                whole process
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
+#include "tools/cli/outputs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,10 +97,12 @@ int timeFile(const QString& path) {
     }
     // as opened, then every sheet rewritten, as after an edit
     const QString out = path + QStringLiteral(".time-save.xlsx");
+    cli::refuseHeldFile(out);
     t.restart();
     wb->SaveAs(out);
     const qint64 unchangedMs = t.elapsed();
     for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
+    cli::refuseHeldFile(out);
     t.restart();
     wb->SaveAs(out);
     const qint64 saveMs = t.elapsed();
@@ -123,7 +127,7 @@ int main(int argc, char** argv) {
         if (args.size() > 3 && args[1] == QLatin1String("dump") && !args[2].startsWith(QLatin1String("--"))) return dumpEach(args.mid(2));
         if (args.size() == 4 && args[1] == QLatin1String("roundtrip")) {
             Application app;
-            app.Open(args[2])->SaveAs(args[3]);
+            cli::saveAs(*app.Open(args[2]), args[3]);
             return 0;
         }
         if (args.size() == 3 && args[1] == QLatin1String("time")) return timeFile(args[2]);

@@ -1,12 +1,12 @@
 #include "fuzz/walheader.h"
 #include "platform/db/db.h"
+#include "platform/db/leftovers.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1328,6 +1331,101 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
     }
 }
 
+// The child of the test below: refuses a file whose log is damaged, keeping the log aside.
+TEST(DbKill, ChildKeepsADamagedLogAside) {
+    const QString path = qEnvironmentVariable("ZT_TEST_DAMAGED_LOG_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by DbFixture.ACopyOfADamagedLogKilledHalfWayIsClearedAway";
+    try {
+        Connection conn(path);
+    } catch (const db::Error&) {
+    }
+    std::exit(0);
+}
+
+// A process killed while it writes the copy of a damaged log leaves a temporary of its own,
+// which the clean-up of the folder removes once the process is gone; the next refusal keeps
+// its copy.
+TEST_F(DbFixture, ACopyOfADamagedLogKilledHalfWayIsClearedAway) {
+    const LoggedFile logged = loggedFile(path, 2);
+    QByteArray wal = logged.wal;
+    wal[16] = char(wal[16] ^ 1);
+    // long enough that its copy is still being written when the kill comes
+    wal += QByteArray(64 << 20, 'x');
+    place(path, logged.file, wal);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE), 0);
+    QProcess child;
+    zt::test::startChildTest(child, QStringLiteral("DbKill.ChildKeepsADamagedLogAside"), {{QStringLiteral("ZT_TEST_DAMAGED_LOG_FILE"), path}});
+    ASSERT_TRUE(child.waitForStarted());
+    // killed as soon as it makes a file: the copy, under the name it is written under
+    bool killed = false;
+    alignas(inotify_event) char events[4096];
+    for (pollfd p{watch, POLLIN, 0}; !killed && ::poll(&p, 1, 60000) > 0;) {
+        const ssize_t n = ::read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && !killed) killed = ::kill(pid_t(child.processId()), SIGKILL) == 0;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_EQ(QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files), QStringList()) << "killed before its copy was named";
+    ASSERT_EQ(filesIn(dir.path()).size(), 3) << "the temporary the copy was written under";
+    db::removeStaleBuildTemporaries(dir.path());
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("样本.mdb"), QStringLiteral("样本.mdb-wal")}));
+    try {
+        Connection conn(path);
+        ADD_FAILURE() << "opened";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("日志文件已另存为“样本.mdb-wal.damaged-"))) << e.message().toStdString();
+    }
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readBytes(dir.file(kept.front())), wal);
+    EXPECT_EQ(filesIn(dir.path()).size(), 3);
+}
+
+// Bytes this process has read from files so far (its threads' too).
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A connection reads the log beside a file through once to verify it, however many checks it
+// passes before it opens (its own, the requirements', the page check's); a second connection,
+// the log changed since, verifies it anew.
+TEST_F(DbFixture, AConnectionReadsTheLogThroughOnce) {
+    // another program holds the file open with a thousand savings in its log
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    auto run = [&](const QString& sql) { ASSERT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.toStdString(); };
+    run(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; INSERT INTO 样表 VALUES ('2025-01-02', 'A', '甲', 1, 2025);"));
+    for (int i = 0; i < 1000; ++i) run(QStringLiteral("UPDATE 样表 SET 金额 = %1;").arg(i));
+    const qint64 log = QFileInfo(path + "-wal").size();
+    ASSERT_GT(log, 1000 * 4096);
+    const qint64 before = bytesRead();
+    ASSERT_GE(before, 0);
+    {
+        Connection conn(path, sampleRequirements());
+        EXPECT_EQ(conn.scalar(QStringLiteral("SELECT 金额 FROM 样表")), Variant(999.0));
+    }
+    EXPECT_LT(bytesRead() - before, log * 3 / 2) << "the log is " << log << " bytes";
+    // the program writes on, the log then damaged in its last saving's frame header but one
+    run(QStringLiteral("UPDATE 样表 SET 金额 = 1000;"));
+    QByteArray wal = readBytes(path + "-wal");
+    const int frames = int((wal.size() - 32) / kFrame);
+    wal[32 + (frames - 3) * kFrame + 9] = char(wal[32 + (frames - 3) * kFrame + 9] ^ 1);
+    writeBytes(path + "-wal", wal);
+    EXPECT_THROW(Connection(path, sampleRequirements()), db::Error);
+    sqlite3_close(h);
+}
+
 // What a writer killed at any moment leaves is no damage: the file opens with every saving
 // whose commit reached the log, and takes the next one. A kill stops a write at the end of a
 // frame header or at a memory page of the file; a log written again from its start keeps the
@@ -1502,10 +1600,7 @@ TEST(DbExit, EndingWhileAPageCheckRunsSaysNothing) {
                  "INSERT INTO t SELECT randomblob(120) FROM n;");
     for (int run = 0; run < 3; ++run) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZT_TEST_CHECKED_FILE"), path);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbExit.ChildEndsWhileAPageCheckRuns")});
+        zt::test::startChildTest(child, QStringLiteral("DbExit.ChildEndsWhileAPageCheckRuns"), {{QStringLiteral("ZT_TEST_CHECKED_FILE"), path}});
         ASSERT_TRUE(child.waitForFinished(60000));
         const QString said = QString::fromUtf8(child.readAllStandardError());
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

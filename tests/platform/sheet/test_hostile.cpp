@@ -800,6 +800,41 @@ TEST(HostileStyles, ListsAreKeptAsWrittenAndTheirRecordsAsSpecs) {
     EXPECT_EQ(rgb, 0x3366FFu);
 }
 
+// A styles part holding, as a list of the root, the very element this layer holds a list's
+// content by while it is read: a save that adds to the part puts every list's content in its own
+// list, the file's element where the file had it, and no element of ours in the written part.
+TEST(HostileStyles, AnElementLikeOursInThePartIsKeptAsTheFileHasIt) {
+    zt::test::ScratchDir dir;
+    // what the text between a list's start tag and its end tag is
+    auto contentOf = [](const QByteArray& part, const char* list) {
+        const qsizetype open = part.indexOf(QByteArray("<") + list);
+        const qsizetype b = part.indexOf('>', open) + 1;
+        return open < 0 ? QByteArray() : part.mid(b, part.indexOf(QByteArray("</") + list + ">", b) - b);
+    };
+    QByteArray styles = kOddStyles;
+    styles.insert(styles.indexOf("<numFmts"), "<zt-kept n=\"0\"/>");
+    styles.insert(styles.indexOf("<fills"), "<zt-kept n=\"2\"/><zt-kept1 n=\"0\"/>");
+    const QString path = dir.file(QStringLiteral("odd.xlsx"));
+    sheettest::writeZip(path, withStyles(oneSheet("<sheetData><row r=\"1\"><c r=\"B1\" s=\"2\"><v>123456789</v></c></row></sheetData>"), styles));
+    const QString saved = dir.file(QStringLiteral("saved.xlsx"));
+    {
+        Application app;
+        Workbook* wb = app.Open(path);
+        wb->Sheets(1)->Cells(2, 1).Font().setBold(true);
+        wb->SaveAs(saved);
+    }
+    const QByteArray after = sheettest::readZipEntry(saved, QStringLiteral("xl/styles.xml"));
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "colors", "extLst"})
+        EXPECT_TRUE(contentOf(after, list).startsWith(contentOf(styles, list))) << list << ": " << contentOf(after, list).toStdString();
+    EXPECT_EQ(after.count("<zt-kept"), 3) << after.toStdString();
+    EXPECT_TRUE(after.contains("<zt-kept n=\"0\"/><numFmts")) << after.toStdString();
+    EXPECT_TRUE(after.contains("<zt-kept n=\"2\"/><zt-kept1 n=\"0\"/><fills")) << after.toStdString();
+    Application app;
+    Workbook* wb = app.Open(saved);
+    EXPECT_EQ(wb->Sheets(1)->Cells(1, 2).NumberFormat(), QStringLiteral("[>=100000000]0.00,,\"亿\";0"));
+    EXPECT_TRUE(wb->Sheets(1)->Cells(2, 1).Font().Bold());
+}
+
 long residentKb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;

@@ -4,10 +4,13 @@
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
+#include "platform/sheet/xlsx_internal.h"
 #include "tests/support/test_env.h"
 
 #include <QFile>
+#include <QProcess>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -558,6 +562,95 @@ TEST_F(ReadBig, APartDeflatedAsOneStreamIsGoneThroughInPieces) {
     expectDamageRefused(path, dir.file("damaged.xlsx"), part);
     Application app;
     EXPECT_THROW(app.Open(dir.file("damaged.xlsx")), SheetError);
+}
+
+// A part deflated as one stream is gone through in pieces however long the text around its
+// cells: a section after them longer than the last piece, a head longer than a piece, either
+// tag of the cells across the seam of two pieces. Only a comment among the cells sends the
+// part to be read whole.
+TEST_F(ReadBig, TheTextAroundTheCellsOfAOneStreamPartMayCrossItsPieces) {
+    const std::string cells = figuresSheet();
+    const std::size_t open = cells.find("<sheetData>"), close = cells.find("</sheetData>");
+    // about 300 KB after the cells, as other writers save a sheet with many merged cells
+    std::string merges = "<mergeCells count=\"12000\">";
+    for (int r = 1; r <= 12000; ++r) merges += "<mergeCell ref=\"K" + std::to_string(r) + ":L" + std::to_string(r) + "\"/>";
+    merges += "</mergeCells>";
+    constexpr auto kPiece = std::size_t(Package::kStreamPiece);
+    // the sheet with the cells' start tag at `openAt` and their end tag at `closeAt` (blanks
+    // before each), the merges after them
+    auto sheetWith = [&](std::size_t openAt, std::size_t closeAt) {
+        const std::string head = cells.substr(0, open) + std::string(openAt - open, ' ');
+        const std::string body = cells.substr(open, close - open);
+        return head + body + std::string(closeAt - openAt - body.size(), '\n') + "</sheetData>" + merges + cells.substr(close + 12);
+    };
+    const std::size_t seam = (close / kPiece + 1) * kPiece;     // the first seam after the cells
+    const struct {
+        const char* name;
+        std::size_t openAt, closeAt;
+    } cases[] = {
+        {"a last piece of the text after the cells alone", open, seam - 100000},
+        {"the cells' end tag across a seam", open, seam - 5},
+        {"a head longer than a piece", kPiece + 1000, kPiece + 1000 + close - open},
+        {"the cells' start tag across a seam", kPiece - 4, kPiece - 4 + close - open},
+    };
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    // the same cells read whole: a comment among them leaves the part no other way
+    int wholeBefore = xlsx::sheetPartsReadWhole();
+    const QString expected = cellsOf(writeOneStream(dir.file("whole.xlsx"), figuresSheet({.comments = true})));
+    ASSERT_EQ(xlsx::sheetPartsReadWhole(), wholeBefore + 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sheet = sheetWith(c.openAt, c.closeAt);
+        ASSERT_EQ(sheet.find("<sheetData>"), c.openAt);
+        ASSERT_EQ(sheet.find("</sheetData>"), c.closeAt);
+        const QString path = writeOneStream(dir.file("stream.xlsx"), sheet);
+        ASSERT_GT(Package::read(path, Package::kMaxTotal, true)->blockCount(part), 2);
+        wholeBefore = xlsx::sheetPartsReadWhole();
+        EXPECT_EQ(cellsOf(path), expected);
+        EXPECT_EQ(xlsx::sheetPartsReadWhole(), wholeBefore) << "read whole";
+        Application app;
+        Worksheet* ws = app.Open(path)->Sheets(1);
+        EXPECT_TRUE(ws->Cells(12000, 11).MergeCells());
+        EXPECT_EQ(ws->Cells(12000, 12).MergeArea().Address(), QStringLiteral("$K$12000:$L$12000"));
+    }
+    EXPECT_LT(sheetWith(open, seam - 100000).size() % kPiece, merges.size()) << "the last piece holds nothing of the cells";
+}
+
+// The child of the test below: goes through a part deflated as one stream with the room of
+// the process's address space held to a little more than it has, so that the threads going
+// through the pieces or the buffers they are inflated into cannot all be had.
+TEST(ReadBigChild, GoesThroughAStreamWithoutRoom) {
+    const QString path = qEnvironmentVariable("ZT_TEST_ONE_STREAM_BOOK");
+    if (path.isEmpty()) GTEST_SKIP() << "run by ReadBig.AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads";
+    const auto pkg = Package::read(path, Package::kMaxTotal, true);
+    long kb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) kb = line.mid(7).trimmed().split(' ').value(0).toLong();
+    // one thread's stack and a buffer more
+    const rlimit room{rlim_t(kb) * 1024 + (12 << 20), RLIM_INFINITY};
+    if (kb == 0 || ::setrlimit(RLIMIT_AS, &room) != 0) std::_Exit(2);
+    try {
+        pkg->inflateBlocks(QStringLiteral("xl/worksheets/sheet1.xml"), [](int, const char*, std::size_t) {});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "refused: %s\n", e.what());
+        std::_Exit(0);
+    }
+    std::_Exit(3);      // everything was had: the room was not held as meant
+}
+
+// A thread or a buffer that cannot be had while a stream is gone through in pieces fails the
+// reading, after the threads already started are told to stop and waited for: it no longer
+// ends the program (a thread left running as the reading unwound did).
+TEST_F(ReadBig, AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads) {
+    if (usableProcessors() < 2) GTEST_SKIP() << "one thread goes through the pieces";
+    const QString path = writeOneStream(dir.file("stream.xlsx"), figuresSheet());
+    QProcess child;
+    zt::test::startChildTest(child, QStringLiteral("ReadBigChild.GoesThroughAStreamWithoutRoom"), {{QStringLiteral("ZT_TEST_ONE_STREAM_BOOK"), path}});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 TEST_F(ReadBig, PiecesOfAPartJoinToItsBytes) {

@@ -180,12 +180,11 @@ TEST(Process, ToolsOfATestSeeItsStandInsOnly) {
     ASSERT_GT(strangerPid, 0);
     const auto seen = [&](bool inherit) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZT_TEST_LOOK_FOR"), QStringLiteral("zt-own-standin.exe,zt-stranger.exe"));
-        env.insert(QStringLiteral("ZT_TEST_SEEN_FILE"), dir.file(QStringLiteral("seen.txt")));
-        if (!inherit) env.insert(QStringLiteral("ZT_TEST_ALL_PROCESSES"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Process.ChildReportsWhatItSees")});
+        std::vector<std::pair<QString, QString>> variables = {
+            {QStringLiteral("ZT_TEST_LOOK_FOR"), QStringLiteral("zt-own-standin.exe,zt-stranger.exe")},
+            {QStringLiteral("ZT_TEST_SEEN_FILE"), dir.file(QStringLiteral("seen.txt"))}};
+        if (!inherit) variables.emplace_back(QStringLiteral("ZT_TEST_ALL_PROCESSES"), QStringLiteral("1"));
+        zt::test::startChildTest(child, QStringLiteral("Process.ChildReportsWhatItSees"), variables);
         child.waitForFinished(30000);
         QFile f(dir.file(QStringLiteral("seen.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
