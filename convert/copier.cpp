@@ -367,12 +367,17 @@ public:
                             continue;
                         }
                     }
+                    // a date the file can keep is a day of the calendar (the write would overflow)
+                    if (col.type == db::ColumnType::Date && !c.isNull()) vb::Year(c.number());
                     if (amounts_[std::size_t(f)] && c.isNumber() && !common::voucherAmountFits(c.number())) {
                         fault(common::voucherAmountRangeText());
                         continue;
                     }
                     if (numberText) numberTexts_[std::size_t(f)].insert(bits, c);
                     v = c;
+                } catch (const vb::VbError&) {
+                    // a number no date or field can hold (1E+9 as a date overflows the calendar)
+                    fault(col.type == db::ColumnType::Date ? layout::dateRangeText() : QStringLiteral("超出可计算的范围"));
                 } catch (const db::Error&) {
                     switch (col.type) {
                     case db::ColumnType::Date: fault(QStringLiteral("不是日期")); break;

@@ -31,6 +31,8 @@ QString cellText(const sheet::CellValue& v, bool isDate) {
 
 vb::Variant cellVariant(const sheet::Range& cell) { return toVariant(cell.Value(), cell.IsDate()); }
 
+QString dateRangeText() { return QStringLiteral("超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日）"); }
+
 vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& where) {
     if (v.isNumber()) {
         const double d = v.asNumber();
@@ -41,8 +43,7 @@ vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& wh
             return d;
         } catch (const vb::VbError&) {
         }
-        throw sheet::SheetError(QStringLiteral("%1的内容 %2 超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日），请检查修改。")
-                                    .arg(where, vb::numberToString(d)));
+        throw sheet::SheetError(QStringLiteral("%1的内容 %2 %3，请检查修改。").arg(where, vb::numberToString(d), dateRangeText()));
     }
     if (v.isText()) {
         vb::DateValue d = 0;

@@ -25,6 +25,8 @@ vb::Variant cellVariant(const sheet::Range& cell);
 // date. Throws sheet::SheetError naming `where` otherwise, saying when a number lies beyond
 // the calendar (100-01-01 to 9999-12-31).
 vb::DateValue cellDate(const sheet::CellValue& v, bool isDate, const QString& where);
+// What is said of a number that no day of the calendar stands for.
+QString dateRangeText();
 
 // A cell's text as a message quotes it: a long one (a code of thousands of digits) cut to its
 // first characters with its length, so that a message stays a message.

@@ -89,7 +89,7 @@ QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     QString what;
     double d = 0;
     if (bad.column == L::vcDate && v.isNumber())
-        what = QStringLiteral("超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日）");
+        what = layout::dateRangeText();
     else if (bad.column == L::vcDate)
         what = QStringLiteral("不是有效的日期（例如 2 月没有 30 日）");
     else if (bad.column == L::vcCode)

@@ -502,6 +502,8 @@ TEST_F(Refusal, RowFaults) {
         {kVouchers, 4, 4, Variant(), QStringLiteral("凭证表第 4 行 D 列（科目代码）：为空")},
         {kVouchers, 4, 5, Variant(), QStringLiteral("凭证表第 4 行 E 列（科目名称）：为空")},
         {kVouchers, 4, 1, QStringLiteral("二月"), QStringLiteral("凭证表第 4 行 A 列（日期）：不是日期")},
+        // a number no day of the calendar stands for (the conversion once ended with a bare 溢出)
+        {kVouchers, 4, 1, 1e9, QStringLiteral("凭证表第 4 行 A 列（日期）：超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日）")},
         {kVouchers, 4, 6, QStringLiteral("五元"), QStringLiteral("凭证表第 4 行 F 列（本币借方）：不是数字")},
         // beyond the one limit of a voucher amount, which every reader of the new file keeps to
         {kVouchers, 4, 6, 1e20, QStringLiteral("凭证表第 4 行 F 列（本币借方）：超出可计算的范围（绝对值须小于 1 万亿）")},
