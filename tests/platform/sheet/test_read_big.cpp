@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <pthread.h>
 #include <set>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -623,13 +624,21 @@ TEST(ReadBigChild, GoesThroughAStreamWithoutRoom) {
     const QString path = qEnvironmentVariable("ZT_TEST_ONE_STREAM_BOOK");
     if (path.isEmpty()) GTEST_SKIP() << "run by ReadBig.AStreamGoneThroughWithoutRoomFailsAndWaitsForItsThreads";
     const auto pkg = Package::read(path, Package::kMaxTotal, true);
+    // Threads that ended leave their stacks for new ones to take, as many as the reading
+    // before had processors: new threads get a larger stack than those, so that each needs
+    // fresh room, and the room holds one of them and not two, on any count of processors.
+    constexpr std::size_t stack = std::size_t(24) << 20;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, stack) != 0
+        || pthread_setattr_default_np(&attr) != 0)
+        std::_Exit(2);
+    pthread_attr_destroy(&attr);
     long kb = 0;
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("VmSize:")) kb = line.mid(7).trimmed().split(' ').value(0).toLong();
-    // one thread's stack and a buffer more
-    const rlimit room{rlim_t(kb) * 1024 + (12 << 20), RLIM_INFINITY};
+    const rlimit room{rlim_t(kb) * 1024 + stack + stack / 2, RLIM_INFINITY};
     if (kb == 0 || ::setrlimit(RLIMIT_AS, &room) != 0) std::_Exit(2);
     try {
         pkg->inflateBlocks(QStringLiteral("xl/worksheets/sheet1.xml"), [](int, const char*, std::size_t) {});
