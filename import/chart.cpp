@@ -89,8 +89,8 @@ Opening readOpening(const SourceRow& row, BalanceMode mode, const SourceColumns&
             return false;
         }
         if (v.isText() && v.asText().trimmed().isEmpty()) return true;
-        // kept as read, but only what the book's sums can hold
-        if (!common::Amount::fromDouble(d)) {
+        // kept as read, but only what a voucher line of the book may hold
+        if (!common::voucherAmountFits(d)) {
             o.fault = QStringLiteral("%1的金额“%2”超出金额的范围，不能作为余额导入。").arg(where(c, column, row.row), readers::codeText(v));
             return false;
         }

@@ -276,8 +276,8 @@ public:
             case AmountCell::NotANumber: return badCell(r, c, layout::cellText(v), QStringLiteral("不是金额"));
             case AmountCell::StrayComma: return badCell(r, c, layout::cellText(v), text::strayComma());
             }
-            // copied as read, but only what the book's sums can hold
-            if (!common::Amount::fromDouble(d)) return badCell(r, c, layout::cellText(v), QStringLiteral("超出金额的范围"));
+            // copied as read, but only what a voucher line of the book may hold
+            if (!common::voucherAmountFits(d)) return badCell(r, c, layout::cellText(v), QStringLiteral("超出金额的范围"));
             out = d;
             return {};
         };

@@ -279,6 +279,10 @@ TEST(ImportChartBalances, AnAmountOutOfRangeStopsNamingTheCell) {
     const ChartResult r = buildChart(request({{1001, "a", 100, QVariant()}, {1002, "b", QVariant(), 1e300}}, BalanceMode::TwoColumns));
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.stop.contains(QStringLiteral("工作表“余额表”的 D3 单元格的金额“1E+300”超出金额的范围"))) << qPrintable(r.stop);
+    // within what a sum holds, but beyond what a voucher line of the book may hold
+    const ChartResult beyond = buildChart(request({{1001, "a", -2e12, QVariant()}}, BalanceMode::TwoColumns));
+    EXPECT_FALSE(beyond.ok());
+    EXPECT_TRUE(beyond.stop.contains(QStringLiteral("C2 单元格的金额“-2000000000000”超出金额的范围"))) << qPrintable(beyond.stop);
 }
 
 // A comma in an opening only groups the digits before the point by three: a decimal comma

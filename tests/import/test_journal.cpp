@@ -210,6 +210,9 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
         {"an error value in an amount", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "", "#N/A"}}, "G2 单元格“#N/A”是错误值"},
         {"an amount no sum of the book holds", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "1002", "y", "", "1e300"}},
          "序时账导入用 工作表 G3 单元格“1E+300”超出金额的范围，导入已停止"},
+        // within what a sum holds, but beyond a voucher line: every report would stop on it
+        {"an amount beyond a voucher line's", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "2000000000000", ""}, {"", "", "", "1002", "y", "", "2000000000000"}},
+         "序时账导入用 工作表 F2 单元格“2000000000000”超出金额的范围，导入已停止"},
         {"an error value in a code", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "1", ""}, {"", "", "", "#N/A", "x", "1", ""}},
          "D3 单元格“#N/A”是错误值"},
         // a code cell that is no code would take its line out of its voucher unsaid
