@@ -47,6 +47,16 @@ bool journalFits(ImportRun& run) {
     if (2 * std::size_t(std::max(0, journal->UsedRange().area().r2)) <= run.voucherRoom) return true;
     ImportColumnMap columns = run.columns;
     if (RecogniseJournalColumns(wb, columns).failed) return true;
+    // a row with a code gives a line, two when it holds both sides: a bound read from three
+    // cells a row, so that only a journal that may not fit is converted before the question
+    const bool twoSides = columns.jnlDirectionCol == 0 && columns.jnlDebitCol > 0 && columns.jnlCreditCol > 0;
+    std::size_t bound = 0;
+    const int last = columns.jnlAccountCodeCol > 0 ? journal->UsedRange().area().r2 : 0;
+    for (int r = std::max(1, columns.stagedFirstDataRow); r <= last && bound <= run.voucherRoom; ++r)
+        if (!layout::isBlank(journal->valueAt(r, columns.jnlAccountCodeCol)))
+            bound += twoSides && !layout::isBlank(journal->valueAt(r, columns.jnlDebitCol))
+                             && !layout::isBlank(journal->valueAt(r, columns.jnlCreditCol)) ? 2 : 1;
+    if (bound <= run.voucherRoom) return true;
     RoomCount count{run.voucherRoom};
     scanJournal({journal, columns, false, {}}, [&](const JournalLine& l) { count.add(l.row); });
     const QString refusal = count.refusal();
