@@ -73,4 +73,9 @@ private:
     qint64 cents_ = 0;
 };
 
+// A voucher line's amount rounded to cents, or none beyond what a voucher line may hold.
+inline std::optional<Amount> voucherAmount(double value) {
+    return voucherAmountFits(value) ? Amount::fromDouble(value) : std::nullopt;
+}
+
 } // namespace common

@@ -107,11 +107,6 @@ std::optional<Amount> wholeAmount(qint64 n) {
     return Amount::fromCents(n * 100);
 }
 
-// A number within the limit of a voucher amount, rounded to cents, or none.
-std::optional<Amount> voucherAmount(double d) {
-    return common::voucherAmountFits(d) ? Amount::fromDouble(d) : std::nullopt;
-}
-
 } // namespace
 
 std::optional<Amount> RowCheck::amountSlow(store::VoucherField field, const StoredValue& v) {
@@ -122,7 +117,7 @@ std::optional<Amount> RowCheck::amountSlow(store::VoucherField field, const Stor
         refuse(field, v, Reason::Range);
         return std::nullopt;
     case Kind::Real:
-        if (const std::optional<Amount> a = voucherAmount(v.real)) return a;
+        if (const std::optional<Amount> a = common::voucherAmount(v.real)) return a;
         refuse(field, v, Reason::Range);
         return std::nullopt;
     case Kind::Text: break;
@@ -133,7 +128,7 @@ std::optional<Amount> RowCheck::amountSlow(store::VoucherField field, const Stor
         refuse(field, v, Reason::Amount);
         return std::nullopt;
     }
-    if (const std::optional<Amount> a = voucherAmount(*d)) return a;
+    if (const std::optional<Amount> a = common::voucherAmount(*d)) return a;
     refuse(field, v, Reason::Range);
     return std::nullopt;
 }

@@ -89,8 +89,8 @@ public:
     // none.
     std::optional<common::Amount> amount(store::VoucherField field, const StoredValue& v) {
         if (v.kind == StoredValue::Kind::Null) return std::nullopt;
-        if (v.kind == StoredValue::Kind::Real && common::voucherAmountFits(v.real))
-            if (const std::optional<common::Amount> a = common::Amount::fromDouble(v.real)) return a;
+        if (v.kind == StoredValue::Kind::Real)
+            if (const std::optional<common::Amount> a = common::voucherAmount(v.real)) return a;
         return amountSlow(field, v);
     }
     // The same in whole cents, 0 for none.

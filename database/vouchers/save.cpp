@@ -214,8 +214,7 @@ SaveOutcome checkDraft(const VoucherDraft& draft, CheckedVoucher* out) {
             case ecQuantityCredit: line.quantityCredit = value; break;
             case ecUnitPrice: line.unitPrice = value; break;
             default: {
-                const std::optional<common::Amount> a =
-                    common::voucherAmountFits(*value) ? common::Amount::fromDouble(*value) : std::nullopt;
+                const std::optional<common::Amount> a = common::voucherAmount(*value);
                 if (decimalsOf(t) > 2)
                     return refuse(Refusal::Decimals,
                                   QStringLiteral("异常提示：第%1行【%2】%3的小数超过两位，请修改后再保存。").arg(row).arg(columnName(column), t),

@@ -64,7 +64,7 @@ ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting:
         if (layout::isBlank(c)) return std::nullopt;
         double d = 0;
         // a text amount stops the build like in every ledger, rather than being left out of the sums
-        if (!readers::cellNumber(c, &d) || !common::voucherAmountFits(d))
+        if (!readers::voucherNumber(c, &d))
             stop(readers::badCellMessage(v, {r, col}));
         return d;
     };

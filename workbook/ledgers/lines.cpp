@@ -120,7 +120,7 @@ Amount itemOpeningNet(const readers::SheetColumns& s, int r) {
     auto read = [&](int col) {
         const CellValue& v = s.at(r, col);
         double d = 0;
-        if (!readers::cellNumber(v, &d) || !common::voucherAmountFits(d))
+        if (!readers::voucherNumber(v, &d))
             stop(QStringLiteral("    提示：项目核算科目期初余额表第 %1 行 %2 列的期初余额“%3”不是有效的数字，请改正后重新生成明细账。")
                      .arg(r).arg(sheet::columnName(col), readers::codeText(v)));
         return Amount::of(d);
@@ -186,7 +186,7 @@ MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccoun
                 auto read = [&](int col) {
                     const CellValue& v = chart.at(r, col);
                     double d = 0;
-                    if (!readers::cellNumber(v, &d) || !common::voucherAmountFits(d))
+                    if (!readers::voucherNumber(v, &d))
                         stop(readers::badOpeningMessage(r, col, v));
                     return Amount::of(d);
                 };
@@ -206,7 +206,7 @@ std::optional<double> number(const readers::SheetColumns& s, int row, int col, c
     const CellValue& v = s.at(row, col);
     if (layout::isBlank(v)) return std::nullopt;
     double d = 0;
-    if (!readers::cellNumber(v, &d) || !common::voucherAmountFits(d)) stop(fault());
+    if (!readers::voucherNumber(v, &d)) stop(fault());
     return d;
 }
 
@@ -247,7 +247,7 @@ public:
         auto read = [&](int col) {
             const CellValue& v = chart.at(r, col);
             double d = 0;
-            if (!readers::cellNumber(v, &d) || !common::voucherAmountFits(d))
+            if (!readers::voucherNumber(v, &d))
                 stop(readers::badOpeningMessage(r, col, v));
             return d;
         };

@@ -105,7 +105,7 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         double amounts[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
             const int c = i == 0 ? L::vcDebit : L::vcCredit;
-            if (!readers::cellNumber(vouchers.at(r, c), &amounts[i]) || !common::voucherAmountFits(amounts[i]))
+            if (!readers::voucherNumber(vouchers.at(r, c), &amounts[i]))
                 return stop(readers::badCellMessage(vouchers, {r, c}));
         }
         if (!nonProfit && Amount::isZero(amounts[0]) && Amount::isZero(amounts[1])) continue;

@@ -125,7 +125,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
             const sheet::CellValue& v = cols.at(r, c);
             if (emptyCell(v)) continue;
             double d = 0;
-            if (!readers::cellNumber(v, &d) || !common::voucherAmountFits(d)) {
+            if (!readers::voucherNumber(v, &d)) {
                 result.message = readers::badCellMessage(cols, {r, c});
                 return result;
             }
