@@ -748,6 +748,8 @@ QString logDamage(const QString& path) {
         QThread::msleep(30);
         if (logStamp(wal) == before && logFault(wal, dbPage) == fault && logStamp(wal) == before) return fault;
     }
+    // a log that changes under every look and looks damaged on each is refused too: the refusal
+    // loses nothing and the next opening looks again, where reading it could drop what it holds
     return fault;
 }
 
