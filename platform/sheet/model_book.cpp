@@ -374,7 +374,12 @@ void Workbook::SaveAs(const QString& path, IfChanged ifChanged) {
     const bool guard = own && ifChanged == IfChanged::Refuse;
     if (guard && changedOnDisk()) throw FileChangedError(Name(), !FileStamp::of(fullName_).exists());
     std::unique_ptr<FileLock> newLock;
-    if (forEditing_ && !own) newLock = lockForEditing(full);
+    if (forEditing_ && !own) {
+        newLock = lockForEditing(full);
+    } else if (!own || !lock_) {
+        // nothing writes over a workbook another program has open for editing
+        if (const std::optional<LockOwner> holder = lockHolder(full)) throw FileInUseError(QFileInfo(full).fileName(), *holder);
+    }
     if (app_ && app_->EnableEvents && app_->onBeforeSave) app_->onBeforeSave(*this, full);
     const FileStamp expected = onDisk_;
     xlsx::save(*this, path, guard ? &expected : nullptr);

@@ -97,14 +97,12 @@ int timeFile(const QString& path) {
     }
     // as opened, then every sheet rewritten, as after an edit
     const QString out = path + QStringLiteral(".time-save.xlsx");
-    cli::refuseHeldFile(out);
     t.restart();
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     const qint64 unchangedMs = t.elapsed();
     for (int i = 1; i <= wb->SheetCount(); ++i) wb->Sheets(i)->touch();
-    cli::refuseHeldFile(out);
     t.restart();
-    wb->SaveAs(out);
+    cli::saveAs(*wb, out);
     const qint64 saveMs = t.elapsed();
     QFile::remove(out);
     std::printf("load_ms\t%lld\nsave_unchanged_ms\t%lld\nsave_ms\t%lld\ncells\t%zu\nrss_growth_bytes_per_cell\t%.1f\ncell_store_bytes_per_cell\t%.1f\n",

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace zt::test;
@@ -473,7 +474,10 @@ TEST_F(Windows, ClosingThePanelKeepsWhatAnotherWindowSavedIntoTheSet) {
             sheet::Application otherWindow;
             sheet::Workbook* theirs = otherWindow.Open(path);
             putVoucher(theirs, 3, 2024, 1, 2, QStringLiteral("1002"));
-            theirs->Save();
+            // a program that knows nothing of the lock: it writes aside and renames over the set
+            const QString aside = path + QStringLiteral(".other.xlsx");
+            theirs->SaveAs(aside);
+            ASSERT_EQ(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
         }
         const QByteArray theirs = fileBytes(path);
         Form9000& panel = ui::form<Form9000>();

@@ -277,6 +277,31 @@ TEST_F(Sharing, AReadOnlyWorkbookNeverSavesOverItsFileAndTheLockFollowsASaveAs) 
     theirs->Close();
 }
 
+// A command's workbook (opened plainly, or made new) never writes over a workbook another
+// program has open for editing either, in its own place or as another file; once the other
+// lets go, the same save goes through.
+TEST_F(Sharing, ACommandsWorkbookNeverWritesOverAHeldFile) {
+    const QString path = book(QStringLiteral("账套.xlsx"), QStringLiteral("原有"));
+    Workbook* theirs = two.Open(path, OpenMode::Locked);
+    Workbook* command = one.Open(path, OpenMode::Plain);
+    command->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("命令改的"));
+    EXPECT_THROW(command->Save(), FileInUseError);
+    Workbook* made = one.Add();
+    made->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("新的"));
+    try {
+        made->SaveAs(path);
+        ADD_FAILURE() << "a new workbook was written over a held file";
+    } catch (const FileInUseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("账套.xlsx"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(a1(path), QStringLiteral("原有"));
+    made->SaveAs(file(QStringLiteral("另存.xlsx")));
+    EXPECT_EQ(a1(file(QStringLiteral("另存.xlsx"))), QStringLiteral("新的"));
+    theirs->Close();
+    command->Save();
+    EXPECT_EQ(a1(path), QStringLiteral("命令改的"));
+}
+
 // A workbook opened as a new file (a template fetched under a work name): nothing is written
 // at its name until it is saved, the source is only read, and a file that appeared at its name
 // meanwhile is not replaced unasked.

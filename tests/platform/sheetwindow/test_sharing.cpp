@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace sheet;
@@ -35,12 +36,15 @@ protected:
         Application reader;
         return reader.Open(file)->Sheets(1)->RangeA1(QStringLiteral("A1")).Text();
     }
-    // The other window saves its own line over the file.
+    // The other window saves its own line over the file, as a program that knows nothing of
+    // the lock does: written aside, renamed over it.
     void otherSaves(const QString& text) {
         Workbook* theirs = other.Open(path);
         theirs->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(text);
-        theirs->Save();
+        const QString aside = path + QStringLiteral(".other.xlsx");
+        theirs->SaveAs(aside);
         theirs->Close();
+        ASSERT_EQ(std::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
     }
 
     zt::test::ScratchDir dir;
