@@ -531,10 +531,11 @@ namespace {
 // handed to `take(k, bytes, length)` on one of `workers` threads while the next is inflated:
 // the stream cannot be inflated in parallel, but its pieces can be gone through so, and only
 // a few are held at a time. The lengths and checksums of the pieces come back; false when the
-// stream does not inflate to exactly `size` bytes.
+// stream does not inflate to exactly `size` bytes, or once `stop` is set.
 bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, int workers,
                    const std::function<void(int, const char*, std::size_t)>& take, std::vector<qint64>& lens,
-                   std::vector<quint32>& crcs) {
+                   std::vector<quint32>& crcs, const std::atomic<bool>* stop) {
+    auto stopped = [stop] { return stop && stop->load(); };
     const int n = int(std::max<qint64>(1, (size + piece - 1) / piece));
     lens.assign(std::size_t(n), -1);
     crcs.assign(std::size_t(n), 0);
@@ -558,9 +559,11 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
                 r = std::move(ready.front());
                 ready.pop_front();
             }
-            lens[std::size_t(r.k)] = r.len;
-            crcs[std::size_t(r.k)] = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(r.bytes.constData()), size_t(r.len)));
-            take(r.k, r.bytes.constData(), std::size_t(r.len));
+            if (!stopped()) {
+                lens[std::size_t(r.k)] = r.len;
+                crcs[std::size_t(r.k)] = quint32(crc32_z(0L, reinterpret_cast<const Bytef*>(r.bytes.constData()), size_t(r.len)));
+                take(r.k, r.bytes.constData(), std::size_t(r.len));
+            }
             std::lock_guard<std::mutex> lock(m);
             spare.push_back(std::move(r.bytes));
             changed.notify_all();
@@ -598,6 +601,7 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
         zs.avail_in = uInt(compLen);
     }
     for (int k = 0; ok && k < n; ++k) {
+        if (stopped()) return false;
         QByteArray buf;
         {
             std::unique_lock<std::mutex> lock(m);
@@ -628,7 +632,8 @@ bool inflatePieces(const char* comp, qint64 compLen, qint64 size, qint64 piece, 
 
 } // namespace
 
-bool Package::inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f) {
+bool Package::inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f,
+                            const std::atomic<bool>* stop) {
     const auto it = blocks_.constFind(name);
     const auto raw = raw_.constFind(name);
     if (it == blocks_.constEnd() || raw == raw_.constEnd() || !raw->packed) return false;
@@ -640,8 +645,8 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
         const bool whole = inflatePieces(raw->bytes.constData(), raw->bytes.size(), raw->size, kStreamPiece,
                                          usableProcessors(), [&](int k, const char* data, std::size_t len) {
             try { f(k, data, len); } catch (...) { errors[std::size_t(k)] = std::current_exception(); }
-        }, lens, crcs);
-        if (!whole) return false;
+        }, lens, crcs, stop);
+        if (!whole || (stop && *stop)) return false;
         quint32 crc = 0;
         for (std::size_t k = 0; k < lens.size(); ++k) crc = quint32(crc32_combine64(crc, crcs[k], lens[k]));
         if (crc != raw->crc) return false;
@@ -666,7 +671,7 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
     std::mutex m;
     std::vector<QByteArray> spare;
     runParallel(n, [&](int k) {
-        if (failed) return;
+        if (failed || (stop && *stop)) return;
         QByteArray buf;
         {
             std::lock_guard<std::mutex> lock(m);
@@ -685,7 +690,7 @@ bool Package::inflateBlocks(const QString& name, const std::function<void(int, c
         std::lock_guard<std::mutex> lock(m);
         spare.push_back(std::move(buf));
     });
-    if (failed) return false;
+    if (failed || (stop && *stop)) return false;
     qint64 len = 0;
     quint32 crc = 0;
     for (int k = 0; k < n; ++k) {

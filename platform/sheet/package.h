@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -40,7 +41,9 @@ public:
     // True when the blocks add up to the part (length and checksum): it is then checked and
     // stays compressed, and f's exception of the lowest block is rethrown. False when they do
     // not: whatever f took is to be dropped, and get() reads the part whole and checks it.
-    bool inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f);
+    // Once f sets *stop (the blocks do not suit it), no more is inflated and the answer is false.
+    bool inflateBlocks(const QString& name, const std::function<void(int, const char*, std::size_t)>& f,
+                       const std::atomic<bool>* stop = nullptr);
     // Inflates and checks the parts kept in blocks that nobody went through.
     void checkDeferred();
 

@@ -1994,14 +1994,15 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
             blk.fault = std::current_exception();
         }
         blk.body.begin = blk.body.end = nullptr;
-    });
-    if (!whole) return false;
+    }, &unsuited);
     auto refuse = [&] {
         pieces.clear();
         ++partsReadWhole;
         return false;
     };
+    // unsuited, the inflating stopped there: the part is read whole
     if (unsuited) return refuse();
+    if (!whole) return false;
     // the pieces in file order: the bodies, and between them the text across each seam
     std::string before, after;                  // the part's text around the cells
     std::vector<std::string> bridges;

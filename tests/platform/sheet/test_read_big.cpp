@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -563,6 +564,31 @@ TEST_F(ReadBig, APartDeflatedAsOneStreamIsGoneThroughInPieces) {
     expectDamageRefused(path, dir.file("damaged.xlsx"), part);
     Application app;
     EXPECT_THROW(app.Open(dir.file("damaged.xlsx")), SheetError);
+}
+
+// A reader that finds the pieces do not suit it (a prefixed namespace, a comment) stops the
+// inflating: the rest of the stream is not inflated for nothing before the part is read
+// whole, which still gives it as it is.
+TEST_F(ReadBig, AReaderThatStopsEndsTheInflatingOfAStream) {
+    std::string bytes;
+    std::uint64_t seed = 2463534242ull;
+    while (bytes.size() < std::size_t(6 * Package::kStreamPiece)) {
+        seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17;
+        bytes += std::to_string(seed % 1000000007ull);
+    }
+    const QString path = writeOneStream(dir.file("stream.xlsx"), bytes);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const auto pkg = Package::read(path, Package::kMaxTotal, true);
+    ASSERT_GE(pkg->blockCount(part), 6);
+    std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
+    EXPECT_FALSE(pkg->inflateBlocks(part, [&](int k, const char*, std::size_t) {
+        ++taken;
+        if (k == 0) stop = true;
+    }, &stop));
+    // the piece being inflated as the reader stopped may still reach it, nothing after it
+    EXPECT_LE(taken.load(), 2);
+    EXPECT_EQ(pkg->get(part), QByteArray::fromStdString(bytes));
 }
 
 // A part deflated as one stream is gone through in pieces however long the text around its
