@@ -64,15 +64,17 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("示例账套下载"), 4875, 4560, 1360, 400);
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
     ui::setForeColor(Label1, 0x0080FF);
-    // Beyond the client area, out of sight: Tab passes them over, so Enter never presses a
-    // button the user cannot see.
+    // Beyond the client area, out of the mouse's reach: the keyboard reaches them, after the
+    // buttons the user sees.
     Command4 = ui::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
     Command3 = ui::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
-    for (QPushButton* hidden : {Command3, Command4}) hidden->setFocusPolicy(Qt::NoFocus);
-    // the keyboard starts in the file list and goes on to the buttons under it
+    // the keyboard starts in the file list and goes on to the buttons under it, then to those
+    // beyond the edge
     setTabOrder(List1, Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command5);
+    setTabOrder(Command5, Command4);
+    setTabOrder(Command4, Command3);
 
     Label8->onClick = [this] { Label8_Click(); };
     Label3->onClick = [this] { Label3_Click(); };

@@ -158,8 +158,9 @@ TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
 }
 
 // The start window takes the keyboard in its file list, on the first file; Tab goes round the
-// list and the three buttons under it and never reaches the buttons beyond the window's edge.
-TEST_F(Windows, StartWindowFocusStartsInTheListAndTabSkipsWhatIsOutOfSight) {
+// list and the three buttons under it, then the two beyond the window's edge that the mouse
+// cannot reach: Enter there presses 打开卸载程序窗口, which names the system's own tool.
+TEST_F(Windows, StartWindowFocusStartsInTheListAndTabReachesTheButtonsBeyondTheEdge) {
     ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
     Form9002& start = ui::form<Form9002>();
     start.Show();
@@ -168,14 +169,20 @@ TEST_F(Windows, StartWindowFocusStartsInTheListAndTabSkipsWhatIsOutOfSight) {
     ASSERT_NE(start.List1->currentItem(), nullptr);
     EXPECT_EQ(start.List1->currentItem()->text(), QStringLiteral("示例账套.xlsx"));
     QStringList visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command5"),
-                                    QStringLiteral("List1"), QStringLiteral("Command1")}));
-    EXPECT_EQ(start.Command3->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(start.Command4->focusPolicy(), Qt::NoFocus);
+                                    QStringLiteral("Command4"), QStringLiteral("Command3"), QStringLiteral("List1"),
+                                    QStringLiteral("Command1")}));
+    // out of the mouse's reach: beyond the right edge of the fixed-size window
+    EXPECT_GE(start.Command4->geometry().left(), start.width());
+    EXPECT_GE(start.Command3->geometry().left(), start.width());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), start.Command4);
+    QTest::keyClick(start.Command4, Qt::Key_Return);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：本机安装或卸载程序请使用系统自带的软件管理工具。"));
     start.Hide();
 }
 
