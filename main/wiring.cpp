@@ -148,7 +148,7 @@ void wireBasics() {
     layout::registerStartupMacros(spreadsheetApplication());
     // a link whose opener found no program only after it was handed on
     sys::setLateOpenFailureHandler([](const QString& target) {
-        ui::MsgBox(QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(target), ui::vbOKOnly | ui::vbExclamation);
+        ui::MsgBox(notOpenedText(target), ui::vbOKOnly | ui::vbExclamation);
     });
 }
 

@@ -82,14 +82,24 @@ QString localHelpPage(const QString& key) {
     return QString();
 }
 
+QString notOpenedText(const QString& target) {
+    const QFileInfo file(target);
+    const QString help = QDir::cleanPath(QFileInfo(sys::helpFolder()).absoluteFilePath());
+    const QString folder = QDir::cleanPath(file.absolutePath());
+    if (file.isAbsolute() && (folder == help || folder.startsWith(help + QLatin1Char('/'))))
+        return QStringLiteral("提示：电脑上没有可以打开网页的默认程序（浏览器），无法打开本地帮助页面。\r\n"
+                              "帮助页面在：%1\r\n可以在装有浏览器的电脑上打开它（连同所在的文件夹）。")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    return QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(target);
+}
+
 namespace {
 
 void tellSystem(const ui::Talk& talk, const QString& text) { talk.tell(text, ui::vbOKOnly | ui::vbSystemModal); }
 
 void openAddressOrPage(const ui::Talk& talk, const QString& address, const QString& localKey, const QString& what) {
     if (!address.isEmpty()) {
-        if (!sys::openInDefaultProgram(address))
-            tellSystem(talk, QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(address));
+        if (!sys::openInDefaultProgram(address)) tellSystem(talk, notOpenedText(address));
         return;
     }
     const QString page = localKey.isEmpty() ? QString() : localHelpPage(localKey);
@@ -103,8 +113,7 @@ void openAddressOrPage(const ui::Talk& talk, const QString& address, const QStri
         tellSystem(talk, QStringLiteral("提示：尚未设置网站地址，本地帮助页面“%1”也不存在。").arg(QDir::toNativeSeparators(file)));
         return;
     }
-    if (!sys::openInDefaultProgram(file))
-        tellSystem(talk, QStringLiteral("提示：无法打开本地帮助页面“%1”，电脑上没有可以打开它的默认程序。").arg(QDir::toNativeSeparators(file)));
+    if (!sys::openInDefaultProgram(file)) tellSystem(talk, notOpenedText(file));
 }
 
 } // namespace

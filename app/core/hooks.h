@@ -173,6 +173,10 @@ inline const QString kShopPageLink = QStringLiteral("shop-page");
 const QList<LocalHelpLink>& localHelpLinks();
 QString localHelpPage(const QString& key);   // empty when no page stands in for it
 
+// What the user is told when nothing on the computer opens `target`, an address or a file.
+// A page of the local help says where it lies, so that it can be read elsewhere.
+QString notOpenedText(const QString& target);
+
 // Opens a path of one of the sites in the default browser. Without an address the local help
 // page that stands in for the path is opened; without one either the user is told so, naming
 // `what` the link leads to (never the path: a file name says nothing to him). What cannot be

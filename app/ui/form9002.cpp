@@ -10,6 +10,7 @@
 #include "app/ui/form9004.h"
 #include "app/ui/form9006.h"
 #include "app/ui/opening.h"
+#include "platform/net/net.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/twips.h"
@@ -64,15 +65,17 @@ Form9002::Form9002() : ui::Form(QStringLiteral("Form9002")) {
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("示例账套下载"), 4875, 4560, 1360, 400);
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"), QStringLiteral("绿色版 免安装  单文件 打开即用"), 1000, 5865, 2895, 255);
     ui::setForeColor(Label1, 0x0080FF);
-    // Beyond the client area, out of sight: Tab passes them over, so Enter never presses a
-    // button the user cannot see.
+    // Beyond the client area, out of the mouse's reach: the keyboard reaches them, after the
+    // buttons the user sees.
     Command4 = ui::makeButton(this, QStringLiteral("Command4"), QStringLiteral("打开卸载程序窗口"), 10320, 3720, 1695, 495);
     Command3 = ui::makeButton(this, QStringLiteral("Command3"), QString(), 10440, 2640, 1575, 615);
-    for (QPushButton* hidden : {Command3, Command4}) hidden->setFocusPolicy(Qt::NoFocus);
-    // the keyboard starts in the file list and goes on to the buttons under it
+    // the keyboard starts in the file list and goes on to the buttons under it, then to those
+    // beyond the edge
     setTabOrder(List1, Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, Command5);
+    setTabOrder(Command5, Command4);
+    setTabOrder(Command4, Command3);
 
     Label8->onClick = [this] { Label8_Click(); };
     Label3->onClick = [this] { Label3_Click(); };
@@ -186,17 +189,34 @@ void Form9002::Command5_Click() {
         ui::MsgBox(QStringLiteral("提示，当前文件夹中已有示例账套，不需要再下载，本过程将结束。"), ui::vbOKOnly | ui::vbSystemModal);
         return;
     }
-    bool ok = true;
-    for (const auto& f : files)
-        if (!QFileInfo::exists(folder.filePath(f.second))) ok = app::fetchFile(f.first, folder.filePath(f.second)) && ok;
-    Command5->setText(QStringLiteral("示例账套下载"));
-    if (ok) {
-        ui::MsgBox(QStringLiteral("  示例账套下载完成。\r\n  如需要打开示例账套可在关闭当前提示后，在列表框中选择账套后使用【打开选中账套】按钮打开。"),
-                   ui::vbOKOnly | ui::vbSystemModal);
-        Form_Load();
-    } else {
-        ui::MsgBox(QStringLiteral("网络存在问题，文件下载未成功。"), ui::vbOKOnly | ui::vbSystemModal);
+    // Without a download server the sample comes from the installed template folder: the
+    // message says so and names what landed where, rather than a download that never was.
+    QStringList copied;
+    bool downloaded = false;
+    QString failure;
+    for (const auto& f : files) {
+        if (QFileInfo::exists(folder.filePath(f.second))) continue;
+        const net::FetchResult r = net::fetchPath(f.first, folder.filePath(f.second));
+        if (!r.ok) {
+            if (failure.isEmpty()) failure = r.server ? QStringLiteral("网络存在问题，文件下载未成功。") : r.message;
+            continue;
+        }
+        copied << f.second;
+        downloaded = downloaded || r.server;
     }
+    Command5->setText(QStringLiteral("示例账套下载"));
+    if (!failure.isEmpty()) {
+        ui::MsgBox(failure, ui::vbOKOnly | ui::vbSystemModal);
+        if (!copied.isEmpty()) Form_Load();
+        return;
+    }
+    const QString opening = QStringLiteral("\r\n  如需要打开示例账套可在关闭当前提示后，在列表框中选择账套后使用【打开选中账套】按钮打开。");
+    ui::MsgBox((downloaded ? QStringLiteral("  示例账套下载完成。")
+                           : QStringLiteral("  示例账套已从本机模板文件夹复制到程序文件夹“%1”：%2。")
+                                 .arg(QDir::toNativeSeparators(folder.path()), copied.join(QStringLiteral("、"))))
+                   + opening,
+               ui::vbOKOnly | ui::vbSystemModal);
+    Form_Load();
 }
 
 void Form9002::Label3_Click() { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/9000052.htm")); }

@@ -23,8 +23,10 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     setCaption(QStringLiteral("新建账套步骤及说明："));
     setTwipsSize(9000, 6600);
 
+    // the template comes from the installed template folder (the download server only when
+    // that lacks it): no connection is asked for
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"),
-                            QStringLiteral("新建的账套文件为Excel格式，创建过程需要本软件远程服务器支持，请保持在网。"), 360, 240, 8400, 300);
+                            QStringLiteral("新建的账套文件为Excel格式，由本机模板文件夹中的模板生成，不需要联网。"), 360, 240, 8400, 300);
     Frame1 = new QGroupBox(QStringLiteral("1、新建账套文件版本选择（如果不知道可以选择第二项，高低版本程序都可以打开）："), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     ui::placeTwips(Frame1, 360, 720, 8280, 2400);

@@ -212,6 +212,7 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
         return r;
     }
     r.source = url.toString();
+    r.server = true;
     const QString failure = download(url, r.path);
     if (!failure.isEmpty()) {
         r.message = QStringLiteral("模板文件夹中没有文件“%1”，%2。").arg(name, failure);
@@ -285,11 +286,15 @@ PageResult fetchPage(const QString& address, const PageLimits& limits, const std
 }
 
 bool fetchTo(const QString& serverPath, const QString& localPath, const std::optional<QString>& server) {
+    return fetchPath(serverPath, localPath, server).ok;
+}
+
+FetchResult fetchPath(const QString& serverPath, const QString& localPath, const std::optional<QString>& server) {
     QString name = serverPath;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
     const QFileInfo local(localPath);
-    return fetch(name, local.absolutePath(), local.fileName(), server).ok;
+    return fetch(name, local.absolutePath(), local.fileName(), server);
 }
 
 } // namespace net

@@ -16,6 +16,7 @@ struct FetchResult {
     QString path;       // the file written (also set on failure: the file that was meant)
     QString source;     // where it came from: the template file's path or the address used
     QString message;    // empty on success, else a Chinese text fit for a message box
+    bool server = false;   // the download server was asked (the template folder lacked it)
 };
 
 // The download server's address, such as "https://example.org/files"; empty = none.
@@ -37,6 +38,8 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
 // A server path as the account sets name it (backslashes, leading slashes) fetched to
 // localPath; whether it arrived. `server` as for fetch.
 bool fetchTo(const QString& serverPath, const QString& localPath, const std::optional<QString>& server = std::nullopt);
+// The same with the whole result: where the file came from, or why it did not come.
+FetchResult fetchPath(const QString& serverPath, const QString& localPath, const std::optional<QString>& server = std::nullopt);
 
 // One web page read for its text (the e-mail tool): http and https only, a bounded time,
 // size and number of redirects. Settings ZHANGTAO_PAGE_TIMEOUT_MS and ZHANGTAO_PAGE_MAX_BYTES

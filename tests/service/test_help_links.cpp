@@ -134,7 +134,10 @@ TEST_F(HelpEnv, SiteLinksOpenTheSiteThenTheLocalPageThenTellTheUser) {
         {"site set, nothing opens it", QStringLiteral("http://help.test"), QStringLiteral("/9000052.htm"), QString(), QString(),
          false, QStringLiteral("http://help.test/9000052.htm"), QStringLiteral("无法打开“http://help.test/9000052.htm”")},
         {"page, nothing opens it", QString(), QStringLiteral("/enablemacro.htm"), QString(), QString(), false,
-         QDir(installedHelp()).filePath(QStringLiteral("macros.html")), QStringLiteral("macros.html")},
+         QDir(installedHelp()).filePath(QStringLiteral("macros.html")),
+         QStringLiteral("帮助页面在：") + QDir::toNativeSeparators(QDir(installedHelp()).filePath(QStringLiteral("macros.html")))},
+        {"contents, nothing opens it", QString(), QStringLiteral("/9000052.htm"), QString(), QString(), false, contents,
+         QStringLiteral("帮助页面在：") + QDir::toNativeSeparators(contents)},
     };
     zt::test::ScratchDir empty;
     for (const Case& c : cases) {
@@ -155,6 +158,20 @@ TEST_F(HelpEnv, SiteLinksOpenTheSiteThenTheLocalPageThenTellTheUser) {
             EXPECT_TRUE(told.lastMessage().contains(c.message)) << told.lastMessage().toStdString();
         }
     }
+}
+
+// An opener that finds no program only after it was handed the page says so later, by the
+// same words: a help page is named with where it lies, anything else as it was given.
+TEST_F(HelpEnv, WhatNoProgramOpensIsNamedAndAHelpPageByItsPlace) {
+    const QString page = QDir(installedHelp()).filePath(QStringLiteral("index.html"));
+    const QString text = app::notOpenedText(page);
+    EXPECT_TRUE(text.contains(QStringLiteral("帮助页面在：") + QDir::toNativeSeparators(page))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("浏览器"))) << text.toStdString();
+    // a folder beside the help whose name begins alike is no help
+    const QString beside = installedHelp() + QStringLiteral("2/index.html");
+    EXPECT_EQ(app::notOpenedText(beside), QStringLiteral("提示：无法打开“%1”，电脑上没有可以打开它的默认程序。").arg(beside));
+    EXPECT_EQ(app::notOpenedText(QStringLiteral("http://help.test/a.htm")),
+              QStringLiteral("提示：无法打开“http://help.test/a.htm”，电脑上没有可以打开它的默认程序。"));
 }
 
 // A link whose whole address is a setting: the shop page opens itself when set, else the

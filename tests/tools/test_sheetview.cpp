@@ -1,6 +1,7 @@
 // sheetview as scripts run it: with --shot or --pdf it quits by itself, so a file it refuses
 // is told on stderr with exit status 1 (no message box waits for an answer), options count
-// after the files as well as before them, and --pdf prints the sheet --sheet names.
+// after the files as well as before them, --pdf prints the sheet --sheet names, and --shot
+// writes the file it names (further windows numbered from -2).
 
 #include "support/test_env.h"
 #include "tests/platform/sheet/fixture.h"
@@ -89,7 +90,7 @@ TEST(Sheetview, RefusedFilesEndTheRunWithTheirMessage) {
         EXPECT_EQ(runs[i].code, 1) << runs[i].text.toStdString();
         EXPECT_TRUE(runs[i].text.contains(QStringLiteral("未打开“%1”").arg(file))) << runs[i].text.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("shot-1.png"))));
+    EXPECT_TRUE(QFile::exists(shot));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("shot-2.png"))));
 }
 
@@ -105,10 +106,53 @@ TEST(Sheetview, OptionsCountAfterTheFilesAndThePdfPrintsTheNamedSheet) {
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.code, 0) << r.text.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("after-1.png"))));
+    EXPECT_TRUE(QFile::exists(shot));
     static const QRegularExpression pages(QStringLiteral("(\\d+) pages"));
     const QRegularExpressionMatch chart = pages.match(runs[1].text), vouchers = pages.match(runs[2].text);
     ASSERT_TRUE(chart.hasMatch() && vouchers.hasMatch()) << runs[1].text.toStdString() << runs[2].text.toStdString();
     // two sheets of different length: each printed, not the active sheet twice
     EXPECT_NE(chart.captured(1), vouchers.captured(1));
+}
+
+// The picture goes where --shot says; a second window's goes beside it as NAME-2, never
+// NAME-1; a name without a suffix still gets a PNG; a wrong option prints the usage, which
+// tells the numbering.
+TEST(Sheetview, ShotWritesTheNamedFileAndNumbersTheFurtherWindows) {
+    ScratchDir dir;
+    const QString first = dir.file(QStringLiteral("一月.xlsx")), second = dir.file(QStringLiteral("二月.xlsx"));
+    ASSERT_TRUE(QFile::copy(sample(), first));
+    ASSERT_TRUE(QFile::copy(sample(), second));
+    const struct Case {
+        QStringList args;
+        int code;
+        QStringList written, notWritten;   // file names in dir
+        QString text;                      // part of what is printed; empty: anything
+    } cases[] = {
+        {{QStringLiteral("--shot"), dir.file(QStringLiteral("单个.png")), first}, 0, {QStringLiteral("单个.png")},
+         {QStringLiteral("单个-1.png"), QStringLiteral("单个-2.png")}, QString()},
+        {{QStringLiteral("--shot"), dir.file(QStringLiteral("两个.png")), first, second}, 0,
+         {QStringLiteral("两个.png"), QStringLiteral("两个-2.png")}, {QStringLiteral("两个-1.png"), QStringLiteral("两个-3.png")}, QString()},
+        {{first, QStringLiteral("--shot"), dir.file(QStringLiteral("无后缀"))}, 0, {QStringLiteral("无后缀")}, {QStringLiteral("无后缀-1")},
+         QString()},
+        {{QStringLiteral("--shoot"), dir.file(QStringLiteral("错.png")), first}, 2, {}, {QStringLiteral("错.png")},
+         QStringLiteral("输出-2.png")},
+    };
+    std::vector<QStringList> argLists;
+    for (const Case& c : cases) argLists.push_back(c.args);
+    const std::vector<ViewRun> runs = runAll(argLists);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(runs[i].finished);
+        EXPECT_EQ(runs[i].code, c.code) << runs[i].text.toStdString();
+        for (const QString& name : c.written) {
+            QFile f(dir.file(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_TRUE(f.read(8).startsWith("\x89PNG")) << name.toStdString();
+        }
+        for (const QString& name : c.notWritten) EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
+        if (!c.text.isEmpty()) {
+            EXPECT_TRUE(runs[i].text.contains(c.text)) << runs[i].text.toStdString();
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // What the tools' exit statuses tell: a voucher the book does not hold is named and fails
-// rather than showing an empty voucher; a workbook someone has open for editing (its lock
+// rather than showing an empty voucher, one named by its bare number is found where that is
+// one voucher; a workbook someone has open for editing (its lock
 // beside it) is never written over, the refusal naming who holds it; the data check's own
 // status for findings is the README's, and the book `booktool generate` makes by default
 // passes that check.
@@ -60,6 +61,100 @@ TEST(ToolStatus, AVoucherTheBookDoesNotHoldIsNamedAndFails) {
         if (c.code) {
             EXPECT_FALSE(text.contains(QStringLiteral("合     计"))) << text.toStdString();
         }
+    }
+}
+
+// A voucher named by its bare number, as the save-voucher JSON writes 凭证号码: every command
+// that takes one, in both formats, finds it where the month holds the number under one voucher
+// word, and shows or changes the same voucher as its full number; where two words hold it the
+// command stops naming both, and nothing is deleted or replaced.
+TEST(ToolStatus, AVoucherIsNamedByItsBareNumberWhereOneWordHoldsIt) {
+    ScratchDir dir;
+    const QString book = builtFile(QStringLiteral("templates/示例账套.xlsx"));
+    const QString mdb = dir.file(QStringLiteral("示例.mdb"));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    // every month of this book holds 3 under two words: 收-3 (was 记-3) and 付-3 (was 记-5)
+    const QString twoWords = dir.file(QStringLiteral("两种凭证字.xlsx")), twoWordsMdb = dir.file(QStringLiteral("两种凭证字.mdb"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(book);
+        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("凭证表"));
+        int renamed = 0;
+        for (int r = 3; r <= ws->UsedRange().RowsCount(); ++r) {
+            const QString no = ws->Cells(r, 2).Text();
+            if (no != QStringLiteral("记-3") && no != QStringLiteral("记-5")) continue;
+            ws->Cells(r, 2).setValue(sheet::CellValue::text(no == QStringLiteral("记-3") ? QStringLiteral("收-3") : QStringLiteral("付-3")));
+            ++renamed;
+        }
+        ASSERT_GT(renamed, 6);
+        wb->SaveAs(twoWords);
+    }
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("to-database"), twoWords, twoWordsMdb}, &text), 0) << text.toStdString();
+    const QString json = dir.file(QStringLiteral("替换.json"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"日期": "2025-03-12", "凭证号码": 6, "lines": [
+                   {"摘要": "提取备用金", "科目代码": "1001", "借方金额": 800},
+                   {"摘要": "提取备用金", "科目代码": "100201", "贷方金额": 800}]})");
+    }
+    const QString severalMessage = QStringLiteral("2025年3月有 2 张号码为 3 的凭证：收-3、付-3。");
+    struct Case {
+        Call call;
+        int code;
+        QString text;             // part of what is printed
+        QStringList sameAs;       // args of a call that prints the same (empty: none)
+    } cases[] = {
+        // the month's closing voucher, by its number alone
+        {{"booktool", {QStringLiteral("voucher"), book, QStringLiteral("2025-03"), QStringLiteral("28")}}, 0, QStringLiteral("合     计"),
+         {QStringLiteral("voucher"), book, QStringLiteral("2025-03"), QStringLiteral("记-28")}},
+        {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("28")}}, 0,
+         QStringLiteral("合     计"), {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")}},
+        // a number the month holds under one of its two words
+        {{"booktool", {QStringLiteral("voucher"), twoWords, QStringLiteral("2025-03"), QStringLiteral("4")}}, 0, QStringLiteral("合     计"),
+         {QStringLiteral("voucher"), twoWords, QStringLiteral("2025-03"), QStringLiteral("记-4")}},
+        // a number two words hold: named, none chosen
+        {{"booktool", {QStringLiteral("voucher"), twoWords, QStringLiteral("2025-03"), QStringLiteral("3")}}, 1, severalMessage, {}},
+        {{"dbtool", {QStringLiteral("show-voucher"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("3")}}, 1,
+         severalMessage, {}},
+        {{"dbtool", {QStringLiteral("delete-voucher"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("3")}}, 1,
+         severalMessage, {}},
+        {{"dbtool", {QStringLiteral("save-voucher"), twoWordsMdb, json, QStringLiteral("--replace"), QStringLiteral("2025"), QStringLiteral("3"),
+                     QStringLiteral("3")}},
+         1, severalMessage, {}},
+        // with its word it is found
+        {{"dbtool", {QStringLiteral("show-voucher"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("付-3")}}, 0,
+         QStringLiteral("合     计"), {}},
+        // a number the month does not hold, bare or not
+        {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("29")}}, 1,
+         QStringLiteral("没有找到凭证：2025年3月 29。"), {}},
+        // the commands that change the file
+        {{"dbtool", {QStringLiteral("save-voucher"), mdb, json, QStringLiteral("--replace"), QStringLiteral("2025"), QStringLiteral("3"),
+                     QStringLiteral("6")}},
+         0, QStringLiteral("已保存：2025年3月 记-6，2 行"), {}},
+        {{"dbtool", {QStringLiteral("delete-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("7")}}, 0,
+         QStringLiteral("\t记-7\t"), {}},
+        {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-7")}}, 1,
+         QStringLiteral("没有找到凭证：2025年3月 记-7。"), {}},
+    };
+    const QByteArray twoWordsBefore = bytesOf(twoWordsMdb);
+    for (const Case& c : cases) {
+        const QString tool = QString::fromUtf8(c.call.tool);
+        SCOPED_TRACE((tool + QLatin1Char(' ') + c.call.args.join(QLatin1Char(' '))).toStdString());
+        EXPECT_EQ(runTool(tool, c.call.args, &text), c.code) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
+        if (!c.sameAs.isEmpty()) {
+            QString full;
+            EXPECT_EQ(runTool(tool, c.sameAs, &full), 0) << full.toStdString();
+            EXPECT_EQ(text, full);
+        }
+    }
+    EXPECT_EQ(bytesOf(twoWordsMdb), twoWordsBefore) << "a voucher two words hold was changed";
+    // the usage says how a number is written
+    for (const char* tool : {"booktool", "dbtool"}) {
+        runTool(QString::fromUtf8(tool), {}, &text);
+        EXPECT_TRUE(text.contains(QStringLiteral("也可只写 30"))) << tool;
     }
 }
 

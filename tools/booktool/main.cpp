@@ -373,7 +373,7 @@ const cli::Command kCommands[] = {
     {"tree", Group::KeepBooks, "账套文件 [--used | --used-toggle]", "科目选择窗口的科目树（--used 只列用过的科目）", booktool::treeCommand},
     {"preview", Group::KeepBooks, "账套文件 科目代码 [--general] [--years all|2024|2024-2025]", "点击科目时显示的明细账（--general 总账）预览", booktool::previewCommand},
     {"vouchers", Group::KeepBooks, "账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]", "凭证列表，可按文字筛选分录或凭证，可导出", booktool::vouchersCommand},
-    {"voucher", Group::KeepBooks, "账套文件 YYYY-MM 凭证号", "凭证查看窗口显示的一张凭证", booktool::voucherCommand},
+    {"voucher", Group::KeepBooks, "账套文件 YYYY-MM 凭证号", "凭证查看窗口显示的一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", booktool::voucherCommand},
     {"search", Group::KeepBooks, "账套文件 行 列 文字 [--number]", "从凭证表的一个单元格起查找文字（--number 查凭证号）", booktool::searchCommand},
     {"print-vouchers", Group::KeepBooks, "账套文件 首行 末行 输出文件(.pdf|.xlsx|.xlsm) [--style 1-7]", "凭证表中这些行的凭证打印预览，写成 PDF 或保存打印工作簿", printVouchers},
     {"print-now", Group::KeepBooks, "账套文件 首行 末行 输出文件.pdf [--style 1-7]", "一键打印这些行的凭证，打印到 PDF 文件", printNow},

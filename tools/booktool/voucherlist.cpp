@@ -21,7 +21,8 @@ int usage() {
     std::fprintf(stderr, "用法：\n"
                          "  booktool vouchers 账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]\n"
                          "  booktool voucher 账套文件 YYYY-MM 凭证号\n"
-                         "  booktool search 账套文件 行 列 文字 [--number]\n");
+                         "  booktool search 账套文件 行 列 文字 [--number]\n"
+                         ZT_VOUCHER_NUMBER_FORM "。\n");
     return 2;
 }
 
@@ -157,8 +158,13 @@ int voucherCommand(const QStringList& args) {
         sheet::Workbook* wb = open(args[1]);
         QElapsedTimer timer;
         timer.start();
-        const vouchers::ViewerContent v =
-            vouchers::buildViewer(vouchers::readVoucherTable(*wb, vouchers::listColumns()), year, month, args[3]);
+        const readers::SheetColumns table = vouchers::readVoucherTable(*wb, vouchers::listColumns());
+        const cli::VoucherChoice chosen = cli::chooseVoucher(year, month, args[3], vouchers::monthVoucherNumbers(table, year, month));
+        if (chosen.number.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(chosen.message));
+            return 1;
+        }
+        const vouchers::ViewerContent v = vouchers::buildViewer(table, year, month, chosen.number);
         if (timing()) std::fprintf(stderr, "凭证：%lld ms\n", timer.elapsed());
         if (v.lines == 0) {
             std::fprintf(stderr, "%s\n", qPrintable(cli::missingVoucherText(year, month, args[3])));

@@ -2,8 +2,10 @@
 
 #include "platform/sheet/filelock.h"
 #include "platform/sheet/model.h"
+#include "workbook/vouchers/numbering.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace cli {
 
@@ -31,6 +33,28 @@ void saveAs(sheet::Workbook& wb, const QString& out) {
 
 QString missingVoucherText(int year, int month, const QString& number) {
     return QStringLiteral("没有找到凭证：%1年%2月 %3。").arg(year).arg(month).arg(number);
+}
+
+VoucherChoice chooseVoucher(int year, int month, const QString& given, const QStringList& monthNumbers) {
+    const QString wanted = given.trimmed();
+    if (monthNumbers.contains(wanted)) return {wanted, {}, QString()};
+    static const QRegularExpression bare(QStringLiteral("^\\d+$"));
+    QStringList held;
+    if (bare.match(wanted).hasMatch()) {
+        bool ok = false;
+        const int number = wanted.toInt(&ok);
+        for (const QString& no : monthNumbers) {
+            const vouchers::numbering::VoucherNo parts = vouchers::numbering::parse(no);
+            if (ok && number > 0 && !parts.word.isEmpty() && parts.number == number && !held.contains(no)) held << no;
+        }
+    }
+    if (held.size() == 1) return {held.first(), {}, QString()};
+    if (held.isEmpty()) return {QString(), {}, missingVoucherText(year, month, wanted)};
+    return {QString(), held, QStringLiteral("%1年%2月有 %3 张号码为 %4 的凭证：%5。请连同凭证字写出要哪一张，如 %6。")
+                           .arg(year)
+                           .arg(month)
+                           .arg(held.size())
+                           .arg(wanted, held.join(QStringLiteral("、")), held.first())};
 }
 
 } // namespace cli

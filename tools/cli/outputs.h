@@ -1,6 +1,7 @@
 #pragma once
 // What booktool and dbtool share about the files they write and the records they name.
 #include <QString>
+#include <QStringList>
 
 namespace sheet {
 class Workbook;
@@ -16,5 +17,19 @@ void saveAs(sheet::Workbook& wb, const QString& out);
 
 // The message of a voucher that the book does not hold.
 QString missingVoucherText(int year, int month, const QString& number);
+
+// The voucher a NUMBER argument names among `monthNumbers`, the 凭证号 of the month's vouchers
+// as the book holds them: the 凭证号 itself ("记-30"), or a bare number (30) that the month
+// holds under one voucher word only. Otherwise no voucher, and the message says why: none
+// held, or which words hold that number.
+struct VoucherChoice {
+    QString number;        // the 凭证号 as held; empty when none is chosen
+    QStringList several;   // the 凭证号 that hold a bare number under different words
+    QString message;
+};
+VoucherChoice chooseVoucher(int year, int month, const QString& given, const QStringList& monthNumbers);
+// How a NUMBER argument is written, for the tools' usage lines (a literal, so that the
+// command tables can join it to theirs).
+#define ZT_VOUCHER_NUMBER_FORM "凭证号写作 记-30，当月只有一种凭证字时也可只写 30"
 
 } // namespace cli

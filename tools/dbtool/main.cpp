@@ -23,6 +23,7 @@
 #include "tools/dbtool/vouchers.h"
 #include "tools/dbtool/toworkbook.h"
 #include "tools/cli/commandtable.h"
+#include "tools/cli/outputs.h"
 
 #include <QElapsedTimer>
 #include <QApplication>
@@ -172,12 +173,12 @@ const cli::Command kCommands[] = {
     {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
     {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件的每一页（损坏时退出码 1）", checkCommand},
     {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
-    {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证", dbtool::voucherCommand},
+    {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"next-number", Group::KeepBooks, "账套文件 日期", "录入页为该日期提出的凭证号", dbtool::voucherCommand},
     {"default-date", Group::KeepBooks, "账套文件", "新的录入页显示的日期", dbtool::voucherCommand},
     {"unit-price", Group::KeepBooks, "账套文件 科目代码", "一个科目的发出单价", dbtool::voucherCommand},
-    {"show-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "凭证查看窗口显示的一张凭证", dbtool::voucherCommand},
-    {"delete-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "像查询页的“删除”那样删除一张凭证", dbtool::voucherCommand},
+    {"show-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "凭证查看窗口显示的一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
+    {"delete-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "像查询页的“删除”那样删除一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"template", Group::KeepBooks, "账套文件 模板序号 凭证日期", "凭证模板按该日期写入录入表格的样子", dbtool::closingCommand},
     {"print-vouchers", Group::KeepBooks, "账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]", "本月（或所列）凭证的打印格式，写成 PDF 或保存打印工作簿", dbtool::printVouchersCommand},
     {"accounts", Group::KeepBooks, "账套文件 文字", "凭证录入的科目列表为该文字列出的科目", dbtool::lookupCommand},

@@ -6,6 +6,7 @@
 #include "database/vouchers/closing.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/numbering.h"
+#include "database/vouchers/print.h"
 #include "database/vouchers/query.h"
 #include "database/vouchers/rowcheck.h"
 #include "database/vouchers/save.h"
@@ -32,7 +33,8 @@ int usage() {
                          "      dbtool default-date 账套文件\n"
                          "      dbtool unit-price 账套文件 科目代码\n"
                          "      dbtool show-voucher 账套文件 年 月 凭证号\n"
-                         "      dbtool delete-voucher 账套文件 年 月 凭证号\n");
+                         "      dbtool delete-voucher 账套文件 年 月 凭证号\n"
+                         ZT_VOUCHER_NUMBER_FORM "。\n");
     return 2;
 }
 
@@ -108,6 +110,20 @@ QString readDraft(const QString& path, VoucherDraft* draft) {
     return QString();
 }
 
+// The 凭证号 the file holds for what the user wrote (记-30, or 30 where one word holds it);
+// false with the message printed when it holds none (`missing`, when given) or several.
+bool chosenVoucher(const QString& file, VoucherKey* key, const QString& missing = QString()) {
+    QStringList numbers;
+    for (const VoucherKey& k : monthVoucherKeys(file, key->year, key->month)) numbers << k.voucherNo;
+    const cli::VoucherChoice chosen = cli::chooseVoucher(key->year, key->month, key->voucherNo, numbers);
+    if (chosen.number.isEmpty()) {
+        fail(chosen.several.isEmpty() && !missing.isEmpty() ? missing : chosen.message);
+        return false;
+    }
+    key->voucherNo = chosen.number;
+    return true;
+}
+
 int saveCommand(const QStringList& args) {
     if (args.size() != 3 && args.size() != 7) return usage();
     VoucherKey old;
@@ -130,11 +146,9 @@ int saveCommand(const QStringList& args) {
         if (r.cell(ecName).isEmpty() && !r.cell(ecCode).trimmed().isEmpty()) r.cell(ecName) = names.value(r.cell(ecCode).trimmed());
     const common::AccountingSystem system =
         common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
-    if (replacing) {
-        db::Connection conn(args[1], store::accountSetRequirements());
-        if (readVoucher(conn, old).empty())
-            return fail(QStringLiteral("要替换的凭证 %1年%2月 %3 不存在。").arg(old.year).arg(old.month).arg(old.voucherNo));
-    }
+    if (replacing &&
+        !chosenVoucher(args[1], &old, QStringLiteral("要替换的凭证 %1年%2月 %3 不存在。").arg(old.year).arg(old.month).arg(old.voucherNo)))
+        return 1;
     const SaveOutcome o = saveVoucher(args[1], draft, system, replacing);
     if (!o.saved()) return fail(o.message);
     print(QStringLiteral("已保存：%1年%2月 %3，%4 行%5")
@@ -183,6 +197,7 @@ bool voucherArgs(const QStringList& args, VoucherKey* key) {
 int showVoucherCommand(const QStringList& args) {
     VoucherKey key;
     if (!voucherArgs(args, &key)) return usage();
+    if (!chosenVoucher(args[1], &key)) return 1;
     db::Connection conn(args[1], store::accountSetRequirements());
     const std::vector<StoredLine> lines = readVoucher(conn, key);
     if (lines.empty()) return fail(cli::missingVoucherText(key.year, key.month, key.voucherNo));
@@ -193,17 +208,21 @@ int showVoucherCommand(const QStringList& args) {
     return 0;
 }
 
+QString notDeletedText(const VoucherKey& key) {
+    return QStringLiteral("凭证 %1年%2月 %3 不存在，没有删除任何凭证行。").arg(key.year).arg(key.month).arg(key.voucherNo);
+}
+
 // Deletes a voucher as the query page's 删除 does and prints the lines that went.
 int deleteVoucherCommand(const QStringList& args) {
     VoucherKey key;
     if (!voucherArgs(args, &key)) return usage();
+    if (!chosenVoucher(args[1], &key, notDeletedText(key))) return 1;
     std::vector<StoredLine> lines;
     {
         db::Connection conn(args[1], store::accountSetRequirements());
         lines = readVoucher(conn, key);
     }
-    if (deleteVoucher(args[1], key) == 0)
-        return fail(QStringLiteral("凭证 %1年%2月 %3 不存在，没有删除任何凭证行。").arg(key.year).arg(key.month).arg(key.voucherNo));
+    if (deleteVoucher(args[1], key) == 0) return fail(notDeletedText(key));
     for (const StoredLine& l : lines) print(lineText(l));
     return 0;
 }

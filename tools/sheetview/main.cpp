@@ -1,6 +1,6 @@
 // sheetview FILE... : opens workbooks in the sheet window.
 // sheetview --shot OUT.png FILE... : opens them, waits a moment and saves a picture of each
-// window (OUT-1.png, OUT-2.png ...), then quits.
+// window (the first as OUT.png, the next as OUT-2.png, OUT-3.png ...), then quits.
 // sheetview --pdf OUT.pdf FILE : prints the active sheet of FILE to a PDF and quits.
 // --sheet NAME shows (or prints) that sheet of each workbook; --end moves to the first empty
 // row below its data, where the next line would be typed. Options go before or after the files.
@@ -15,11 +15,33 @@
 #include "tools/booktool/answerer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "用法：sheetview [--sheet 工作表] [--end] 文件...\n"
+                         "      sheetview --shot 输出.png [--sheet 工作表] [--end] 文件...\n"
+                         "        每个窗口存一张图：第一张即 输出.png，其后为 输出-2.png、输出-3.png……\n"
+                         "      sheetview --pdf 输出.pdf [--sheet 工作表] 文件\n"
+                         "选项写在文件前后均可；--shot、--pdf 完成后自行退出。\n");
+    return 2;
+}
+
+// The picture of the n-th window (from 1): the named file, then NAME-2.png, NAME-3.png ...
+QString shotFile(const QString& shot, int n) {
+    if (n == 1) return shot;
+    const QFileInfo named(shot);
+    const QString suffix = named.suffix().isEmpty() ? QString() : QLatin1Char('.') + named.suffix();
+    return named.dir().filePath(named.completeBaseName() + QStringLiteral("-%1").arg(n) + suffix);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -33,10 +55,13 @@ int main(int argc, char** argv) {
         if (!opt.startsWith(QLatin1String("--"))) { args << opt; continue; }
         if (opt == QLatin1String("--end")) { toEnd = true; continue; }
         if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
-            std::fprintf(stderr, "没有选项“%s”：可用 --shot、--pdf、--sheet、--end。\n", qPrintable(opt));
-            return 2;
+            std::fprintf(stderr, "没有选项“%s”。\n", qPrintable(opt));
+            return usage();
         }
-        if (++i == all.size()) { std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt)); return 2; }
+        if (++i == all.size()) {
+            std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt));
+            return usage();
+        }
         (opt == QLatin1String("--shot") ? shot : opt == QLatin1String("--pdf") ? pdf : sheetName) = all[i];
     }
     // nobody to answer a message box when the tool quits by itself
@@ -91,9 +116,12 @@ int main(int argc, char** argv) {
             int n = 0;
             for (int i = 1; i <= app.WorkbooksCount(); ++i)
                 if (auto* w = manager.windowFor(app.Workbooks(i))) {
-                    const QString out = QFileInfo(shot).path() + '/' + QFileInfo(shot).completeBaseName()
-                                        + QStringLiteral("-%1.png").arg(++n);
-                    w->grab().save(out);
+                    const QString out = shotFile(shot, ++n);
+                    // a name without a suffix names no format: PNG then
+                    if (!w->grab().save(out, QFileInfo(out).suffix().isEmpty() ? "PNG" : nullptr)) {
+                        std::fprintf(stderr, "无法写入图片“%s”。\n", qPrintable(out));
+                        status = 1;
+                    }
                 }
             qapp.quit();
         });

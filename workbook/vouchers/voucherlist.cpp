@@ -753,6 +753,20 @@ ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, c
     return v;
 }
 
+QStringList monthVoucherNumbers(const readers::SheetColumns& t, int year, int month) {
+    QStringList numbers;
+    QSet<QString> seen;
+    for (int r = L::kFirstDataRow; r <= t.rows(); ++r) {
+        const QString no = numberOf(t, r);
+        if (no.isEmpty() || seen.contains(no)) continue;
+        int y = 0, m = 0;
+        if (!yearMonth(t, r, &y, &m) || y != year || m != month) continue;
+        seen.insert(no);
+        numbers << no;
+    }
+    return numbers;
+}
+
 int editRow(const readers::SheetColumns& t, double date, const QString& voucherNo) {
     int s = L::kFirstDataRow;
     for (; s <= t.rows(); ++s) {

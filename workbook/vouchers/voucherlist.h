@@ -171,6 +171,8 @@ bool exportRows(sheet::Workbook& wb, int gridRows, const std::function<QString(i
                 const std::function<void(sheet::Worksheet&)>& beforeWrite = {});
 
 ViewerContent buildViewer(const readers::SheetColumns& t, int year, int month, const QString& voucherNo);
+// The 凭证号 of a month's vouchers, each once, in sheet order, as buildViewer matches them.
+QStringList monthVoucherNumbers(const readers::SheetColumns& t, int year, int month);
 // The row the edit command selects: the first row from 3 holding the date and the number,
 // or the first empty A, or the row below the last one.
 int editRow(const readers::SheetColumns& t, double date, const QString& voucherNo);

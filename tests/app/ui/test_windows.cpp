@@ -13,6 +13,7 @@
 #include "app/ui/ownband.h"
 #include "app_fixture.h"
 #include "fakesheetwindow.h"
+#include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
@@ -147,8 +148,14 @@ TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
     start.Command1_Click();
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，请先选择要打开的账套文件。"));
 
+    // nothing is downloaded: the sample comes from the template folder, and the message says
+    // what landed in which folder
+    net::setServerAddress(QString());
     start.Command5_Click();
-    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("  示例账套下载完成。")));
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("  示例账套已从本机模板文件夹复制到程序文件夹“%1”：示例账套.mdb、示例账套.xlsx。")
+                                                     .arg(QDir::toNativeSeparators(home.path()))))
+        << answers.lastMessage().toStdString();
+    EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("下载完成")));
     EXPECT_EQ(start.List1->count(), 4);
     EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.xlsx")));
     EXPECT_TRUE(start.selectFile(QStringLiteral("示例账套.mdb")));
@@ -157,9 +164,24 @@ TEST_F(Windows, StartWindowListsFilesAndSampleDownload) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示，当前文件夹中已有示例账套，不需要再下载，本过程将结束。"));
 }
 
+// With neither the template file nor a download server the sample cannot come: the message
+// says that, not that the network failed, and the list stays as it was.
+TEST_F(Windows, StartWindowSampleWithoutTemplateOrServerSaysWhy) {
+    ScratchDir noTemplates;
+    qputenv("ZHANGTAO_TEMPLATES", noTemplates.path().toUtf8());
+    net::setServerAddress(QString());
+    Form9002& start = ui::form<Form9002>();
+    start.Command5_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("也没有设置下载服务器"))) << answers.lastMessage().toStdString();
+    EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("网络存在问题")));
+    EXPECT_EQ(start.List1->count(), 0);
+    EXPECT_EQ(start.Command5->text(), QStringLiteral("示例账套下载"));
+}
+
 // The start window takes the keyboard in its file list, on the first file; Tab goes round the
-// list and the three buttons under it and never reaches the buttons beyond the window's edge.
-TEST_F(Windows, StartWindowFocusStartsInTheListAndTabSkipsWhatIsOutOfSight) {
+// list and the three buttons under it, then the two beyond the window's edge that the mouse
+// cannot reach: Enter there presses 打开卸载程序窗口, which names the system's own tool.
+TEST_F(Windows, StartWindowFocusStartsInTheListAndTabReachesTheButtonsBeyondTheEdge) {
     ASSERT_TRUE(QFile::copy(templates() + QStringLiteral("/示例账套.xlsx"), home.file(QStringLiteral("示例账套.xlsx"))));
     Form9002& start = ui::form<Form9002>();
     start.Show();
@@ -168,14 +190,20 @@ TEST_F(Windows, StartWindowFocusStartsInTheListAndTabSkipsWhatIsOutOfSight) {
     ASSERT_NE(start.List1->currentItem(), nullptr);
     EXPECT_EQ(start.List1->currentItem()->text(), QStringLiteral("示例账套.xlsx"));
     QStringList visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command5"),
-                                    QStringLiteral("List1"), QStringLiteral("Command1")}));
-    EXPECT_EQ(start.Command3->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(start.Command4->focusPolicy(), Qt::NoFocus);
+                                    QStringLiteral("Command4"), QStringLiteral("Command3"), QStringLiteral("List1"),
+                                    QStringLiteral("Command1")}));
+    // out of the mouse's reach: beyond the right edge of the fixed-size window
+    EXPECT_GE(start.Command4->geometry().left(), start.width());
+    EXPECT_GE(start.Command3->geometry().left(), start.width());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), start.Command4);
+    QTest::keyClick(start.Command4, Qt::Key_Return);
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：本机安装或卸载程序请使用系统自带的软件管理工具。"));
     start.Hide();
 }
 
@@ -290,12 +318,16 @@ TEST_F(Windows, WorkbookLeftOnHomeSheetAsksToEnableMacros) {
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1) << "the workbook stays open for the user";
 }
 
+// Each system's set is made from the template folder with no download server, so the wizard
+// asks for no connection.
 TEST_F(Windows, NewAccountSetForEachSystem) {
+    net::setServerAddress(QString());
     QRadioButton* Form9003::*options[] = {&Form9003::Option3, &Form9003::Option4, &Form9003::Option5, &Form9003::Option6};
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
         Form9003::clock = [s] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, s)); };
         Form9003& wizard = ui::form<Form9003>();
+        for (const char* asked : {"服务器", "在网"}) EXPECT_FALSE(wizard.Label1->text().contains(QString::fromUtf8(asked))) << asked;
         EXPECT_TRUE(wizard.Option1->isChecked());
         EXPECT_TRUE(wizard.Option3->isChecked());
         (wizard.*options[s])->setChecked(true);
