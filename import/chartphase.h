@@ -77,6 +77,7 @@ struct ChartWritten {
     int accountingSystem = 0;                   // after the write (30 for a village collective)
     accounting::CodeStructure codeStructure;    // as written into C65 and read back
     QStringList accountLines;                   // each account written: code, Tab, name, Tab, level
+    std::vector<std::pair<int, QString>> accountRows;   // each account written: its staged row and code
     // The three-digit widening the chart found, for the journal's codes to follow.
     bool threeDigitCode = false, fourDigitCode = false, widened = false;
 };

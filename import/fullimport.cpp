@@ -2,6 +2,7 @@
 
 #include "import/chart.h"
 #include "import/chartwrite.h"
+#include "import/exportcheck.h"
 #include "import/journalphase.h"
 #include "import/messages.h"
 #include "import/normalisecodes.h"
@@ -9,6 +10,7 @@
 #include "import/tidybalance.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
+#include "sheetlayout/layout.h"
 #include "templates/charts.h"
 
 #include <memory>
@@ -48,7 +50,27 @@ void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
         fail(run, o.stop);
         return;
     }
-    if (o.ran) run.normalisedStructure = o.structure;
+    if (o.ran) {
+        run.normalisedStructure = o.structure;
+        run.renumbered = o.mapped;
+    }
+}
+
+// Nothing the check meets stops the run: the set is written, what it found goes into the message.
+void checkStep(ImportRun& run) {
+    if (!run.setWritten || run.chart.accounts == 0) return;
+    ExportCheckRequest request;
+    request.workbook = run.importWorkbook;
+    request.accountRows = &run.chart.accountRows;
+    request.renumbered = &run.renumbered;
+    request.lastVoucherRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
+    try {
+        run.exportCheck = checkAgainstExport(request);
+    } catch (const sheet::SheetError& e) {
+        run.exportCheck = nothingCompared(e.message());
+    } catch (const common::AmountOverflow& e) {
+        run.exportCheck = nothingCompared(e.message());
+    }
 }
 
 } // namespace
@@ -104,8 +126,10 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     out.accountingSystem = written.accountingSystem;
     out.codeStructure = written.codeStructure;
     out.stop = written.stop;
-    for (const ChartEntry& e : chart.entries)
+    for (const ChartEntry& e : chart.entries) {
         out.accountLines << QStringLiteral("%1\t%2\t%3").arg(e.code, e.name).arg(e.level);
+        out.accountRows.emplace_back(e.sourceRow, e.code);
+    }
     out.threeDigitCode = chart.threeDigitCode;
     out.fourDigitCode = chart.fourDigitCode;
     out.widened = chart.widened;
@@ -127,6 +151,7 @@ ImportParts fullImportParts(const FullImportOptions& options) {
     parts.readJournal = readStagedJournal;
     std::vector<TidyCommand> tidyUp = options.tidyUp;
     parts.journalPhase = [tidyUp](ImportRun& run) { writeStagedJournal(run, tidyUp); };
+    parts.checkAgainstExport = checkStep;
     return parts;
 }
 

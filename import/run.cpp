@@ -45,6 +45,8 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     run.ended = false;
     run.notes = {};
     run.notesSheetWritten = false;
+    run.exportCheck.reset();
+    run.renumbered.clear();
     run.setWritten = false;
     run.stagedMoves = {};
     run.stagedMoves.setKeptAfterStop(run.stagedChangesKept);
@@ -62,6 +64,10 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     }
     out.completed = true;
     out.message = completionMessage(run.notes, run.notesSheetWritten);
+    if (run.exportCheck) {
+        out.message = withExportCheck(out.message, *run.exportCheck);
+        out.differsFromExport = run.exportCheck->differs();
+    }
     return out;
 }
 
@@ -144,6 +150,7 @@ std::vector<ImportStep> importSteps(const ImportParts& parts) {
         steps.push_back({QStringLiteral("NormaliseStagedCodes"), parts.normaliseStagedCodes, kNormaliseCaption});
     steps.push_back({QStringLiteral("ImportChartAndJournal"), [parts](ImportRun& run) { ImportChartAndJournal(run, parts); },
                      text::kCaptionPreparing});
+    if (parts.checkAgainstExport) steps.push_back({QStringLiteral("CheckAgainstExport"), parts.checkAgainstExport, kCheckCaption});
     return steps;
 }
 

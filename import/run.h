@@ -13,6 +13,7 @@
 
 #include "import/chartphase.h"
 #include "import/columnmap.h"
+#include "import/exportcheck.h"
 #include "import/importnotes.h"
 #include "import/journal.h"
 #include "import/preparebalance.h"
@@ -56,6 +57,7 @@ struct ImportRun {
     bool ended = false;                          // a step ended the run without a failure
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
+    std::vector<std::pair<QString, QString>> renumbered;   // the renumbering's codes: the export's, the new
     // The rows and columns the tidying and the preparation deleted and inserted on
     // 余额表导入用: the later steps name its cells where the user's sheet has them.
     SheetMoves stagedMoves;
@@ -66,6 +68,7 @@ struct ImportRun {
     int journalLinesWritten = 0;
     ImportNotes notes;                           // what the completion message lists
     bool notesSheetWritten = false;
+    std::optional<ExportCheck> exportCheck;      // the result held against the export's own figures
     // The chart phase went on to write the set's own sheets. A run that stops before leaves
     // the set's modified mark as it found it: what it changed were the staging sheets, which
     // the next run tidies again.
@@ -87,8 +90,10 @@ struct RunOutcome {
     bool completed = false;   // every step ran
     QString stoppedAt;        // the step that failed or ended the run
     // After a full run, the completion message for the caller to show: "导入完成" and the
-    // run's notes (completionMessage).
+    // run's notes (completionMessage), headed by the accounts that differ from the export's
+    // balance table when any does (withExportCheck).
     QString message;
+    bool differsFromExport = false;
 };
 
 // Runs the steps in order: `failed` cleared first, tested after every step. The steps' own
@@ -123,12 +128,15 @@ struct ImportParts {
     // (false: the run stops, its message shown), then written and tidied after the chart.
     std::function<bool(ImportRun&, bool widen, const QString& structure)> readJournal;
     StepFn journalPhase;
+    // After the import: the result held against the figures the export's balance table states.
+    StepFn checkAgainstExport;
 };
 
 // The step table of 开始导入: PickImportWorkbook, CheckImportable (the refusal over vouchers,
 // a missing 余额表导入用, a journal longer than 凭证表 takes, the confirmation: all before any
 // sheet changes), SelectStagedBalance,
-// the given tidying, preparation and normalisation steps, ImportChartAndJournal.
+// the given tidying, preparation and normalisation steps, ImportChartAndJournal, and the check
+// against the export when given (CheckAgainstExport).
 std::vector<ImportStep> importSteps(const ImportParts& parts);
 
 // The steps themselves, for tables of other shapes.

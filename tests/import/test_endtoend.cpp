@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "workbook/balances/engine.h"
 #include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <gtest/gtest.h>
 
@@ -185,18 +186,29 @@ TEST(ImportEndToEnd, AFullImportThatStopsWritesNoOutput) {
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", blank()}, &text), 2) << text.toStdString();
 }
 
-// An amount of the staged journal that the export stored in a number cell as no number is read
-// as the text it is: the import stops naming the cell and writes nothing, never 导入完成 with
-// the amount gone.
-TEST(ImportEndToEnd, AnAmountStoredAsNoNumberStopsTheImportNamingIt) {
-    zt::test::ScratchDir dir;
+namespace {
+
+// The sample's January balance table (B1) and its journal of 2025 (J1) staged in the blank
+// template as `staged`.
+void stageSample(const zt::test::ScratchDir& dir, const QString& staged) {
     const QString balance = dir.file(QStringLiteral("balance.xlsm"));
-    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
     QString text;
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "B1", balance, "--into", blank(), "--sheet", "余额表导入用"}, &text), 0)
         << text.toStdString();
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {"export-layout", sample(), "2025", "1", "J1", staged, "--into", balance, "--sheet", "序时账导入用"}, &text), 0)
         << text.toStdString();
+}
+
+} // namespace
+
+// An amount of the staged journal that the export stored in a number cell as no number is read
+// as the text it is: the import stops naming the cell and writes nothing, never 导入完成 with
+// the amount gone.
+TEST(ImportEndToEnd, AnAmountStoredAsNoNumberStopsTheImportNamingIt) {
+    zt::test::ScratchDir dir;
+    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
+    ASSERT_NO_FATAL_FAILURE(stageSample(dir, staged));
+    QString text;
     for (const char* stored : {"abc", "1e400", "0x10"}) {
         SCOPED_TRACE(stored);
         const QString file = dir.file(QStringLiteral("staged-%1.xlsm").arg(QString::fromLatin1(stored)));
@@ -274,11 +286,13 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         bool zeros = false;    // zero amounts written as 0, so no account row is trimmed
         bool copied = false;   // both exported to files of their own and staged by copy-staging
     };
-    // B5's trimmed table lacks accounts the journal uses, which keep their codes all the same
+    // B5's trimmed table lacks accounts the journal uses, which keep their codes all the same;
+    // B4 staged with its title rows, its unit and period above its captions
     for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}, Case{"B5", "J1", true},
-                          Case{"B5", "J1", true, true}, Case{"B4", "J1", false, false, true}}) {
+                          Case{"B5", "J1", true, true}, Case{"B4", "J1", false, false, true}, Case{"B4", "J3"}}) {
         const char* layout = c.balanceLayout;
-        const QString name = QStringLiteral("%1-%2%3").arg(c.balanceLayout, c.journalLayout, c.zeros ? QStringLiteral("-zeros") : QString());
+        const QString name = QStringLiteral("%1-%2%3%4").arg(c.balanceLayout, c.journalLayout, c.zeros ? QStringLiteral("-zeros") : QString(),
+                                                             c.copied ? QStringLiteral("-copied") : QString());
         const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
         const QString staged = dir.file(QStringLiteral("staged-%1.xlsm").arg(name));
         const QString out = dir.file(QStringLiteral("imported-%1.xlsm").arg(name));
@@ -308,6 +322,33 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         EXPECT_EQ(lines.size(), 269) << qPrintable(name);
         EXPECT_EQ(lines, sampleLines.mid(sampleLines.size() - lines.size())) << qPrintable(name);
     }
+}
+
+// A line left out of the sample's journal: booktool import names the account its line moved
+// (and its parents), at January, the table's month, though the journal runs on to March; it
+// writes the set all the same, for the user to look, and exits 3.
+TEST(ImportEndToEnd, AJournalMissingALineExitsThreeNamingTheAccounts) {
+    zt::test::ScratchDir dir;
+    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
+    const QString out = dir.file(QStringLiteral("out.xlsm"));
+    ASSERT_NO_FATAL_FAILURE(stageSample(dir, staged));
+    QString text;
+    QString code;
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(staged);
+        sheet::Worksheet& journal = *wb->Sheets(QStringLiteral("序时账导入用"));
+        code = readers::codeText(journal.valueAt(2, 4));
+        journal.deleteRows(2, 1);
+        wb->Save();
+    }
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 3) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(text.contains(QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 2025 年 1 月末核对"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n    ") + code + QLatin1Char(' '))) << qPrintable(code) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("账套已照导入的结果保存到"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
 }
 
 // Codes of a program whose levels below the first have three digits (1002.001, 2221.001.001):

@@ -65,9 +65,13 @@ struct Set {
 };
 
 // Balance rows: code, name, opening debit, opening credit, period debit and credit, year-to-date
-// debit and credit, closing debit and credit.
+// debit and credit (left empty), closing debit and credit (the opening's unless given).
 Row account(const QString& code, const QString& name, const QString& debit, const QString& credit) {
     return {code, name, debit, credit, "", "", "", "", debit, credit};
+}
+Row account(const QString& code, const QString& name, const QString& debit, const QString& credit, const QString& closingDebit,
+            const QString& closingCredit) {
+    return {code, name, debit, credit, "", "", "", "", closingDebit, closingCredit};
 }
 
 // The usual two-row header: code and name merged over both rows, each group caption merged over
@@ -93,11 +97,17 @@ TEST(TotalCaptions, SumsButNotAccountsNamedAfterThem) {
 // out and counted in the completion message.
 TEST(ImportedExports, MergedTwoRowHeaderAndRowsOfSumsKeepEveryFigure) {
     std::vector<Row> balance = kMergedHeader;
-    const std::vector<Row> accounts{account("1001", "库存现金", "100", ""),         account("1002", "银行存款", "1000.5", ""),
-                                    account("1002.01", "工商银行", "600.25", ""),   account("1002.02", "建设银行", "400.25", ""),
-                                    account("小计", "", "1100.5", ""),              account("2202", "应付账款", "", "300"),
-                                    account("2202.01", "甲公司", "", "300"),        account("小计", "", "", "300"),
-                                    account("4001", "实收资本", "", "800.5"),       account("小计", "", "", "800.5"),
+    // closing at the journal's end, in February
+    const std::vector<Row> accounts{account("1001", "库存现金", "100", "", "", "680.78"),
+                                    account("1002", "银行存款", "1000.5", "", "1731.28", ""),
+                                    account("1002.01", "工商银行", "600.25", "", "1381.03", ""),
+                                    account("1002.02", "建设银行", "400.25", "", "350.25", ""),
+                                    account("小计", "", "1100.5", ""),
+                                    account("2202", "应付账款", "", "300", "", "250"),
+                                    account("2202.01", "甲公司", "", "300", "", "250"),
+                                    account("小计", "", "", "300"),
+                                    account("4001", "实收资本", "", "800.5"),
+                                    account("小计", "", "", "800.5"),
                                     account("合计", "", "1100.5", "1100.5")};
     balance.insert(balance.end(), accounts.begin(), accounts.end());
 
@@ -182,10 +192,10 @@ TEST(ImportedExports, DottedThreeDigitLevelsUnderATwoRowHeaderKeepTheirCodes) {
 TEST(ImportedExports, DottedCodesWithANameOrABlankAfterThemKeepTheirAccounts) {
     std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方",
                               "期末贷方"},
-                             account("1002", "银行存款", "100", ""),
-                             account("'1002.01 ", "1002.01工商银行", "100", ""),
-                             account("1002.01.01", "基本户", "100", ""),
-                             account("4001", "实收资本", "", "100")};
+                             account("1002", "银行存款", "100", "", "130", ""),
+                             account("'1002.01 ", "1002.01工商银行", "100", "", "130", ""),
+                             account("1002.01.01", "基本户", "100", "", "130", ""),
+                             account("4001", "实收资本", "", "100", "", "130")};
     const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"},
                                    {"'2025-01-05", "1", "存现", "'1002.01.01 银行存款-工商银行-基本户", "50", ""},
                                    {"", "", "", "'4001 实收资本", "", "50"},

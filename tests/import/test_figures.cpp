@@ -235,6 +235,24 @@ TEST(ImportFigures, TheCompletionMessageListsWhatTheUserShouldCheck) {
     EXPECT_EQ(vouchers.valueAt(8, layout::vcCredit).asNumber(), 632.15);
 }
 
+// A line left out of the journal, the balance table stating the whole journal's figures: the
+// window's last message names the account that differs instead of 导入完成, and the run is no
+// failure (the set is imported, for the user to look).
+TEST(ImportFigures, TheWindowNamesTheAccountsThatDifferFromTheExport) {
+    std::vector<JournalRow> lines = journal(false);
+    const std::vector<Row> balance = balanceRows(lines);
+    lines.erase(lines.begin() + 2);   // 1122's debit of 记-2
+    const Imported got = runImport(balance, journalRows(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(got.outcome.differsFromExport);
+    const QString& shown = got.messages.last();
+    EXPECT_EQ(shown, got.outcome.message);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 2025 年 1 月末核对，余额表的 14 个科目中有 1 个不同")))
+        << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("\n    1122 应收账款：期末余额 借 500.00，导入后 平；本期借方 500.00，导入后 0.00\n"))) << qPrintable(shown);
+    EXPECT_EQ(app::state().flags.g_stepFailed, 0);
+}
+
 // An account the preset chart holds under the same name keeps the preset's side, whatever the
 // name rules say; the others follow the name rules.
 TEST(ImportFigures, PresetAccountsKeepThePresetSide) {

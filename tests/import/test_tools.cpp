@@ -18,7 +18,8 @@ namespace {
 
 QString blankTemplate() { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/11moshushujubiao2010.xlsm")); }
 
-// A raw balance-table export: title and unit/period rows, a two-row header, dotted codes.
+// A raw balance-table export: title and unit/period rows, a two-row header, dotted codes; its
+// closings and movements those of the journal below.
 void writeBalanceExport(const QString& path, const QString& period = QStringLiteral("2025年1月-2025年3月")) {
     sheet::Application app;
     sheet::Workbook* wb = app.Add();
@@ -31,12 +32,12 @@ void writeBalanceExport(const QString& path, const QString& period = QStringLite
              {"1001", "1001库存现金", "#1000", "", "#500", "#300", "#500", "#300", "#1200", ""},
              {"1002", "银行存款", "#5000", "", "", "", "", "", "#5000", ""},
              {"1002.01", "银行存款\\工商银行", "#5000", "", "", "", "", "", "#5000", ""},
-             {"1122", "应收账款", "#800", "", "", "", "", "", "#800", ""},
-             {"1122.001", "1122.001应收账款\\甲公司", "#800", "", "", "", "", "", "#800", ""},
+             {"1122", "应收账款", "#800", "", "#300", "#500", "#300", "#500", "#600", ""},
+             {"1122.001", "1122.001应收账款\\甲公司", "#800", "", "", "#500", "", "#500", "#300", ""},
              {"1122.002", "乙公司", "", "", "", "", "", "", "", ""},
              {"4001", "实收资本", "", "#6800", "", "", "", "", "", "#6800"},
              {"", "", "", "", "", "", "", "", "", ""},
-             {"合计", "", "#6800", "#6800", "#500", "#300", "#500", "#300", "#7000", "#6800"}});
+             {"合计", "", "#6800", "#6800", "#800", "#800", "#800", "#800", "#6800", "#6800"}});
     ws.RangeA1(QStringLiteral("A1:J1")).Merge();
     ws.RangeA1(QStringLiteral("A3:A4")).Merge();
     ws.RangeA1(QStringLiteral("B3:B4")).Merge();

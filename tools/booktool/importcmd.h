@@ -8,7 +8,9 @@
 // 开始导入 on the account set FILE, every question answered 是 (with --stop-at-pause the
 // pause for auxiliary-detail marks is answered 否); the steps' messages go to stderr. Saves OUT
 // and prints each account written (code, Tab, name, Tab, level). --seed fixes the draws of
-// new journal codes. A stop writes no OUT and exits 1.
+// new journal codes. A stop writes no OUT and exits 1. When the imported balances differ from
+// those the balance table states, OUT is written all the same, for the user to look, and the
+// exit status is 3 (as booktool check's findings).
 
 #include <QStringList>
 

@@ -1,0 +1,417 @@
+#include "import/exportcheck.h"
+
+#include "accounting/codestructure.h"
+#include "import/amountcell.h"
+#include "import/chart.h"
+#include "import/messages.h"
+#include "import/recognise.h"
+#include "import/tidybalance.h"
+#include "platform/sheet/model.h"
+#include "platform/sheet/sheeterror.h"
+#include "platform/vb/vb.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/codestructure.h"
+#include "sheetlayout/layout.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
+#include "workbook/balances/engine.h"
+
+#include <QDate>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+
+namespace import {
+
+namespace {
+
+using common::Amount;
+
+// The columns the header search looks through.
+constexpr int kStatedSearchCols = 80;
+
+enum class Group { None, Opening, Period, Year, Closing };
+enum class Part { None, Debit, Credit, Balance, Side };
+
+struct Sense {
+    Group group = Group::None;
+    Part part = Part::None;
+};
+
+// What a header (both rows of a two-row one joined) says its column holds. Foreign-currency
+// and quantity columns hold no amount of the set's.
+Sense senseOf(QString t) {
+    for (const QChar ch : QStringView(u"()（）[]【】/"))
+        t.remove(ch);
+    Sense s;
+    if (t.isEmpty()) return s;
+    for (const char16_t* word : {u"原币", u"外币", u"数量", u"单价"})
+        if (t.contains(QStringView(word))) return s;
+    auto has = [&](const char16_t* word) { return t.contains(QStringView(word)); };
+    // the words the tidying takes the closing columns by (初, 末, 累计), and the month's
+    if (has(u"初"))
+        s.group = Group::Opening;
+    else if (has(u"末"))
+        s.group = Group::Closing;
+    else if (has(u"累计") || has(u"本年"))
+        s.group = Group::Year;
+    else if (has(u"本期") || has(u"本月") || has(u"发生"))
+        s.group = Group::Period;
+    const bool debit = has(u"借"), credit = has(u"贷");
+    if (has(u"方向") || (debit && credit))
+        s.part = Part::Side;
+    else if (debit)
+        s.part = Part::Debit;
+    else if (credit)
+        s.part = Part::Credit;
+    else if (s.group == Group::Closing && (has(u"余额") || has(u"金额") || has(u"数") || t.endsWith(QChar(u'末'))))
+        s.part = Part::Balance;   // 期末, 期末余额, 期末金额, 期末数
+    return s;
+}
+
+// The caption of the upper header row standing over `col`: its own, or one written or merged
+// over it from the left.
+QString captionOver(const sheet::Worksheet& ws, int row, int col) {
+    QString t = headerText(ws, row, col);
+    for (int k = col - 1; t.isEmpty() && k >= 1 && captionSpansNext(ws, row, k); --k) t = headerText(ws, row, k);
+    return t;
+}
+
+QString columnHeader(const sheet::Worksheet& ws, const HeaderPlace& place, int col) {
+    if (place.twoRowHeader == 0 || place.topRow() < 1) return headerText(ws, place.bottomRow(), col);
+    return captionOver(ws, place.topRow(), col) + headerText(ws, place.bottomRow(), col);
+}
+
+// The column the preparation inserts for its marks of auxiliary detail; 0 when none.
+const QString kAuxFlagHeader = QStringLiteral("是否辅助核算代码");
+int auxFlagColumn(const sheet::Worksheet& ws, const HeaderPlace& place) {
+    for (int c = 1; c <= kStatedSearchCols; ++c)
+        for (int r = std::max(place.topRow(), 1); r <= place.bottomRow(); ++r)
+            if (headerText(ws, r, c) == kAuxFlagHeader) return c;
+    return 0;
+}
+
+// A stated amount: none when the cell is blank (the group may state nothing), unread when it
+// holds no number.
+struct StatedCell {
+    bool blank = true;
+    bool unread = false;
+    Amount amount;
+};
+
+StatedCell statedCell(const sheet::CellValue& v) {
+    StatedCell out;
+    if (layout::isBlank(v)) return out;
+    out.blank = false;
+    double d = 0;
+    std::optional<Amount> a;
+    if (readAmountCell(v, &d) == AmountCell::Number) a = Amount::fromDouble(d);
+    if (a)
+        out.amount = *a;
+    else
+        out.unread = true;
+    return out;
+}
+
+// One account row of the table with what it states.
+struct StatedAccount {
+    QString code, importedCode, name;
+    // the closing: debit − credit, or the balance on the account's own side (`ownSide`)
+    std::optional<Amount> closing;
+    bool ownSide = false;
+    std::optional<Amount> period[2], year[2];   // debit, credit
+};
+
+// The engine's figures of one account at one month: the month's movements, the year's, and
+// those since the journal's first month (a table over several months states its 本期 so, one
+// over a journal of two years its 本年累计).
+struct Imported {
+    Amount closing, period[2], year[2], since[2];
+};
+
+// The figures of `a` that differ from `got`.
+std::vector<FigureDifference> differing(const StatedAccount& a, const Imported& got, bool debitSide) {
+    std::vector<FigureDifference> out;
+    if (a.closing) {
+        const Amount stated = a.ownSide && !debitSide ? -*a.closing : *a.closing;
+        if (stated != got.closing) out.push_back({Stated::Closing, stated, got.closing});
+    }
+    const Stated period[2] = {Stated::PeriodDebit, Stated::PeriodCredit};
+    const Stated year[2] = {Stated::YearDebit, Stated::YearCredit};
+    for (int s : {0, 1})
+        if (a.period[s] && *a.period[s] != got.period[s] && *a.period[s] != got.since[s]) out.push_back({period[s], *a.period[s], got.period[s]});
+    for (int s : {0, 1})
+        if (a.year[s] && *a.year[s] != got.year[s] && *a.year[s] != got.since[s]) out.push_back({year[s], *a.year[s], got.year[s]});
+    return out;
+}
+
+// The months the lines of 凭证表 run over, as year * 12 + month - 1; none without a dated line.
+std::optional<std::pair<int, int>> journalMonths(sheet::Workbook& wb, int lastRow) {
+    if (lastRow < layout::kFirstDataRow) return std::nullopt;
+    const readers::SheetColumns dates(*wb.Sheets(layout::kVoucherSheet), {layout::vcDate}, readers::SheetColumns::Reading::InPlace);
+    std::optional<std::pair<int, int>> span;
+    for (int r = layout::kFirstDataRow; r <= std::min(lastRow, dates.rows()); ++r) {
+        const sheet::CellValue v = dates.at(r, layout::vcDate);
+        if (!v.isNumber() || v.asNumber() < 1 || v.asNumber() > 2958465) continue;
+        const vb::DateValue d = v.asNumber();
+        const int ym = vb::Year(d) * 12 + vb::Month(d) - 1;
+        if (!span) span = std::pair{ym, ym};
+        span->first = std::min(span->first, ym);
+        span->second = std::max(span->second, ym);
+    }
+    return span;
+}
+
+QString amountText(const Amount& a) { return a.standardText(); }
+
+// A closing as its side and size: 借 1,234.50, 贷 1,234.50, 平.
+QString closingText(const Amount& net) {
+    if (net.isZero()) return QStringLiteral("平");
+    return (net.cents() > 0 ? QStringLiteral("借 ") : QStringLiteral("贷 ")) + amountText(net.cents() > 0 ? net : -net);
+}
+
+QString figureText(const FigureDifference& f) {
+    switch (f.what) {
+    case Stated::Closing:
+        return QStringLiteral("期末余额 %1，导入后 %2").arg(closingText(f.stated), closingText(f.imported));
+    case Stated::PeriodDebit:
+        return QStringLiteral("本期借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+    case Stated::PeriodCredit:
+        return QStringLiteral("本期贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+    case Stated::YearDebit:
+        return QStringLiteral("本年累计借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+    case Stated::YearCredit:
+        return QStringLiteral("本年累计贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+    }
+    return {};
+}
+
+QString unreadText(int cells) {
+    return cells > 0 ? QStringLiteral("\n余额表中有 %1 个期末余额或发生额单元格不是金额，未作核对。").arg(cells) : QString();
+}
+
+// The header the recogniser found; a row of 借方 and 贷方 captions below it, where no code
+// stands (the recogniser reads it as a row without an account, or took a title above the
+// captions for the upper header row), is the lower header row under the captions.
+HeaderPlace statedHeader(const sheet::Worksheet& ws, const ImportColumnMap& map) {
+    HeaderPlace place{map.stagedFirstDataRow, map.balTwoRowHeader};
+    if (!layout::isBlank(ws.valueAt(place.firstDataRow, map.balCodeCol))) return place;
+    int sides = 0;
+    for (int c = 1; c <= kStatedSearchCols; ++c) {
+        const QString t = headerText(ws, place.firstDataRow, c);
+        sides += t == QStringLiteral("借方") || t == QStringLiteral("贷方") || t == QStringLiteral("借") || t == QStringLiteral("贷");
+    }
+    if (sides >= 2) place = {place.firstDataRow + 1, 1};
+    return place;
+}
+
+} // namespace
+
+ExportCheck nothingCompared(const QString& why) {
+    ExportCheck out;
+    out.result = ExportCheck::Result::NothingCompared;
+    out.notCompared = why;
+    return out;
+}
+
+StatedColumns findStatedColumns(const sheet::Worksheet& ws, const HeaderPlace& place) {
+    StatedColumns out;
+    std::vector<Sense> senses(kStatedSearchCols + 2);
+    int closingSide = 0;
+    for (int c = 1; c <= kStatedSearchCols; ++c) {
+        const Sense s = senseOf(columnHeader(ws, place, c));
+        senses[std::size_t(c)] = s;
+        auto take = [c](int& field) {
+            if (field == 0) field = c;
+        };
+        if (s.group == Group::Closing) {
+            if (s.part == Part::Debit) take(out.closingDebit);
+            if (s.part == Part::Credit) take(out.closingCredit);
+            if (s.part == Part::Balance) take(out.closing);
+            if (s.part == Part::Side) take(closingSide);
+        } else if (s.group == Group::Period) {
+            if (s.part == Part::Debit) take(out.periodDebit);
+            if (s.part == Part::Credit) take(out.periodCredit);
+        } else if (s.group == Group::Year) {
+            if (s.part == Part::Debit) take(out.yearDebit);
+            if (s.part == Part::Credit) take(out.yearCredit);
+        }
+    }
+    if (out.closingDebit > 0 && out.closingCredit > 0) {
+        out.closing = 0;
+        return out;
+    }
+    out.closingDebit = out.closingCredit = 0;
+    if (out.closing == 0) return out;
+    // a side column of its own, else one just before it (方向 期末余额), else just after: headed
+    // as a side, or unheaded with a side in its first row, as the tidying takes it
+    out.closingSide = closingSide;
+    for (const int c : {out.closing - 1, out.closing + 1}) {
+        if (out.closingSide > 0 || c < 1) continue;
+        const Sense& s = senses[std::size_t(c)];
+        const bool sideHeading = s.part == Part::Side && s.group == Group::None;
+        const sheet::CellValue below = ws.valueAt(place.firstDataRow, c);
+        const bool sideBelow = s.part == Part::None && (readSide(below) != Side::Other || layout::cellText(below).trimmed() == QStringLiteral("平"));
+        if (sideHeading || sideBelow) out.closingSide = c;
+    }
+    return out;
+}
+
+ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
+    sheet::Workbook& wb = *rq.workbook;
+    sheet::Worksheet* staged = wb.findSheet(text::kStagedBalanceSheet);
+    if (!staged || !rq.accountRows) return nothingCompared(QStringLiteral("账套中已没有余额表导入用"));
+    ImportColumnMap map;
+    if (recogniseStagedBalance(*staged, map).failed) return nothingCompared(QStringLiteral("余额表导入用的列未能识别"));
+    const HeaderPlace place = statedHeader(*staged, map);
+    const StatedColumns stated = findStatedColumns(*staged, place);
+    if (!stated.anyClosing())
+        return nothingCompared(QStringLiteral("余额表中没有期末余额列（期末借方和期末贷方，或期末余额）"));
+    const int aux = auxFlagColumn(*staged, place);
+
+    std::set<int> wanted{map.balCodeCol, map.balAccountNameCol};
+    for (int c : {aux, stated.closingDebit, stated.closingCredit, stated.closing, stated.closingSide, stated.periodDebit,
+                  stated.periodCredit, stated.yearDebit, stated.yearCredit})
+        if (c > 0) wanted.insert(c);
+    const readers::SheetColumns cols(*staged, std::vector<int>(wanted.begin(), wanted.end()), readers::SheetColumns::Reading::InPlace);
+    auto at = [&](int r, int c) { return c > 0 ? cols.at(r, c) : sheet::CellValue(); };
+
+    QHash<QString, QString> written;   // new code -> the export's
+    if (rq.renumbered)
+        for (const auto& [from, to] : *rq.renumbered) written.insert(to, from);
+
+    ExportCheck out;
+    std::vector<StatedAccount> accounts;
+    bool closingStated = false, periodStated = false, yearStated = false;
+    for (const auto& [row, code] : *rq.accountRows) {
+        if (aux > 0 && layout::cellText(at(row, aux)).trimmed() == QStringLiteral("是")) continue;
+        StatedAccount a;
+        const QString shown = readers::codeText(at(row, map.balCodeCol)).trimmed();
+        a.code = written.value(shown, shown.isEmpty() ? code : shown);
+        a.importedCode = code;
+        a.name = layout::cellText(at(row, map.balAccountNameCol)).trimmed();
+        auto read = [&](int col, bool& anyStated) -> std::optional<Amount> {
+            const StatedCell cell = statedCell(at(row, col));
+            anyStated = anyStated || !cell.blank;
+            if (cell.unread) {
+                ++out.unreadCells;
+                return std::nullopt;
+            }
+            return cell.amount;
+        };
+        if (stated.closing > 0) {
+            const std::optional<Amount> v = read(stated.closing, closingStated);
+            const Side side = stated.closingSide > 0 ? readSide(at(row, stated.closingSide)) : Side::Other;
+            if (v) {
+                a.closing = side == Side::Credit ? -*v : *v;
+                a.ownSide = side == Side::Other;
+            }
+        } else {
+            const std::optional<Amount> d = read(stated.closingDebit, closingStated), c = read(stated.closingCredit, closingStated);
+            if (d && c) a.closing = *d - *c;
+        }
+        if (stated.periodDebit > 0) a.period[0] = read(stated.periodDebit, periodStated);
+        if (stated.periodCredit > 0) a.period[1] = read(stated.periodCredit, periodStated);
+        if (stated.yearDebit > 0) a.year[0] = read(stated.yearDebit, yearStated);
+        if (stated.yearCredit > 0) a.year[1] = read(stated.yearCredit, yearStated);
+        accounts.push_back(std::move(a));
+    }
+    if (accounts.empty()) return nothingCompared(QStringLiteral("余额表中没有可核对的科目"));
+    if (!closingStated) return nothingCompared(QStringLiteral("余额表的期末余额列中没有数字"));
+    // a group of columns left empty throughout states nothing
+    for (StatedAccount& a : accounts) {
+        if (!periodStated) a.period[0] = a.period[1] = std::nullopt;
+        if (!yearStated) a.year[0] = a.year[1] = std::nullopt;
+    }
+
+    accounting::CodeStructure cs;
+    layout::readCodeStructure(wb, cs);
+    const std::optional<std::pair<int, int>> months = journalMonths(wb, rq.lastVoucherRow);
+    const int first = months ? months->first : QDate::currentDate().year() * 12;
+    const int last = months ? months->second : first;
+
+    // the month the fewest accounts differ at, the later one on a tie
+    int best = -1;
+    std::vector<AccountDifference> bestDifferences;
+    std::vector<std::array<Amount, 2>> since(accounts.size());
+    for (int year = first / 12; year <= last / 12; ++year) {
+        balances::BalanceRequest request;
+        request.year = year;
+        request.month = 12;
+        request.levelDigits = cs.levelDigits;
+        request.levelNumber = cs.levelNumber;
+        const balances::MonthlyReport report = balances::computeMonthlyBalances(wb, request);
+        if (!report.ok()) return nothingCompared(QStringLiteral("计算导入后的余额时未能完成（%1）").arg(report.failure->message));
+        QHash<QString, const balances::MonthlyRow*> rows;
+        for (const balances::MonthlyRow& r : report.rows) rows.insert(r.key.trimmed(), &r);
+        for (int m = 1; m <= 12; ++m) {
+            const int ym = year * 12 + m - 1;
+            if (ym < first || ym > last) continue;
+            std::vector<AccountDifference> found;
+            for (std::size_t i = 0; i < accounts.size(); ++i) {
+                const StatedAccount& a = accounts[i];
+                const balances::MonthlyRow* r = rows.value(a.importedCode);
+                Imported got;
+                bool debitSide = true;
+                if (r) {
+                    debitSide = r->debitSide;
+                    const balances::MonthFigures& f = r->months[std::size_t(m - 1)];
+                    got.closing = f.closingDebit - f.closingCredit;
+                    got.period[0] = f.debit;
+                    got.period[1] = f.credit;
+                    for (int k = 0; k < m; ++k) {
+                        got.year[0] += r->months[std::size_t(k)].debit;
+                        got.year[1] += r->months[std::size_t(k)].credit;
+                    }
+                    since[i][0] += f.debit;
+                    since[i][1] += f.credit;
+                }
+                got.since[0] = since[i][0];
+                got.since[1] = since[i][1];
+                std::vector<FigureDifference> figures = differing(a, got, debitSide);
+                if (!figures.empty()) found.push_back({a.code, a.importedCode, a.name.isEmpty() && r ? r->name.trimmed() : a.name, std::move(figures)});
+            }
+            if (best < 0 || found.size() <= bestDifferences.size()) {
+                best = ym;
+                bestDifferences = std::move(found);
+            }
+        }
+    }
+    out.year = best / 12;
+    out.month = best % 12 + 1;
+    out.accounts = int(accounts.size());
+    out.differences = std::move(bestDifferences);
+    out.result = out.differences.empty() ? ExportCheck::Result::Agrees : ExportCheck::Result::Differs;
+    return out;
+}
+
+QString withExportCheck(const QString& done, const ExportCheck& check) {
+    if (check.result == ExportCheck::Result::Agrees) return done + (check.unreadCells > 0 ? QStringLiteral("\n") + unreadText(check.unreadCells) : QString());
+    // the notes after the head, when the message is headed as usual
+    const QString notes = done.startsWith(text::kImportDone) ? done.mid(text::kImportDone.size()) : QStringLiteral("\n\n") + done;
+    if (check.result == ExportCheck::Result::NothingCompared)
+        return text::kImportDone + QStringLiteral("\n\n%1，导入结果未能与余额表核对。").arg(check.notCompared) + notes;
+    QString out = QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目中有 %4 个不同"
+                                 "（前为余额表所列，后为导入后的数）：")
+                      .arg(check.year)
+                      .arg(check.month)
+                      .arg(check.accounts)
+                      .arg(check.differences.size());
+    const std::size_t shown = std::min(check.differences.size(), std::size_t(kDifferencesShown));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const AccountDifference& d = check.differences[i];
+        QStringList figures;
+        for (const FigureDifference& f : d.figures) figures << figureText(f);
+        const QString imported = d.importedCode != d.code ? QStringLiteral("（账套中为 %1）").arg(d.importedCode) : QString();
+        out += QStringLiteral("\n    %1 %2%3：%4").arg(d.code, d.name, imported, figures.join(QStringLiteral("；")));
+    }
+    if (check.differences.size() > shown) out += QStringLiteral("\n    另有 %1 个科目未列出。").arg(check.differences.size() - shown);
+    out += unreadText(check.unreadCells);
+    out += QStringLiteral("\n科目和凭证已照导入的结果写入账套，可在科目余额表中查看。请检查余额表与序时账是否出自同一账套、序时账是否从年初记到余额表的月份，"
+                          "以及【测试】所示的列是否读对。");
+    return out + notes;
+}
+
+} // namespace import

@@ -1,0 +1,93 @@
+#pragma once
+// The import's result held against what the export's balance table states of itself: each
+// account's closing balance (期末借方/期末贷方, or 期末余额 with its side) and, where the table
+// has them, the month's movements (本期借方/本期贷方) and the year's (本年累计借方/贷方). The
+// imported figures are the workbook balance engine's over the 科目设置表 and 凭证表 the import
+// wrote, at the month of the journal the table closes at: the month at which the fewest
+// accounts differ, the later one on a tie (every account agrees at the table's own month
+// when the import is right). Amounts are compared in cents; a closing as debit minus credit;
+// a movement as the month's or the year's, or as that since the journal's first month (a table
+// of several months, a journal of two years).
+//
+// Compared are the rows the chart took as accounts, but not rows the preparation marked as
+// auxiliary detail (是否辅助核算代码 是): a parent's row against the parent the engine rolls
+// up, a renumbered code under its new code but named as the export wrote it. Nothing here
+// shows anything: the findings come back typed, and their text for the completion message.
+
+#include "common/amount.h"
+#include "import/headerfinder.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace sheet {
+class Workbook;
+class Worksheet;
+}
+
+namespace import {
+
+inline const QString kCheckCaption = QStringLiteral("正在将导入结果与余额表核对...");
+
+// Accounts of the differences the message names; the count says how many more there are.
+constexpr int kDifferencesShown = 20;
+
+// Where the staged balance table states its own results; 0: no such column.
+struct StatedColumns {
+    int closingDebit = 0, closingCredit = 0;   // two columns
+    int closing = 0;                           // one column …
+    int closingSide = 0;                       // … with its side (借/贷/平); 0: on the account's side
+    int periodDebit = 0, periodCredit = 0;
+    int yearDebit = 0, yearCredit = 0;
+    bool anyClosing() const { return (closingDebit > 0 && closingCredit > 0) || closing > 0; }
+};
+
+// The columns found by their headers under the header `place` (one or two rows; a heading
+// written or merged over its 借方 and 贷方 columns counts for both).
+StatedColumns findStatedColumns(const sheet::Worksheet& ws, const HeaderPlace& place);
+
+enum class Stated { Closing, PeriodDebit, PeriodCredit, YearDebit, YearCredit };
+
+struct FigureDifference {
+    Stated what = Stated::Closing;
+    common::Amount stated, imported;   // a closing: debit − credit
+};
+
+struct AccountDifference {
+    QString code;           // as the export wrote it
+    QString importedCode;   // in 科目设置表
+    QString name;
+    std::vector<FigureDifference> figures;
+};
+
+struct ExportCheck {
+    enum class Result { Agrees, Differs, NothingCompared };
+    Result result = Result::Agrees;
+    QString notCompared;                        // NothingCompared: why
+    int year = 0, month = 0;                    // the journal's month compared at
+    int accounts = 0;                           // accounts compared
+    std::vector<AccountDifference> differences; // in the table's order
+    int unreadCells = 0;                        // stated cells that hold no amount: not compared
+    bool differs() const { return result == Result::Differs; }
+};
+
+struct ExportCheckRequest {
+    sheet::Workbook* workbook = nullptr;                // the account set as the import left it
+    // The staged rows the chart took, each with the code it wrote.
+    const std::vector<std::pair<int, QString>>* accountRows = nullptr;
+    // The code renumbering's pairs, the export's code first: a new code named as written.
+    const std::vector<std::pair<QString, QString>>* renumbered = nullptr;
+    int lastVoucherRow = 0;                             // the last line written into 凭证表
+};
+
+ExportCheck checkAgainstExport(const ExportCheckRequest& request);
+// What a check that could compare nothing says, and why.
+ExportCheck nothingCompared(const QString& why);
+
+// The completion message `done` ("导入完成" and the run's notes) with the check's findings:
+// unchanged when every account agrees; headed by the differences, 导入完成 gone, when any
+// account differs; with a note when nothing could be compared.
+QString withExportCheck(const QString& done, const ExportCheck& check);
+
+} // namespace import

@@ -1,0 +1,389 @@
+// The import's result held against what the export's balance table states of itself: the
+// columns of closings and movements found under the headers exports write, and 开始导入 on the
+// blank template with the real tidy-up, where a table that agrees with the imported books
+// stays silent, one that does not names the accounts, and one that states no closing says
+// that nothing could be compared.
+
+#include "import/exportcheck.h"
+#include "import/fullimport.h"
+#include "import/messages.h"
+#include "import/tidyup.h"
+#include "platform/sheet/model.h"
+#include "platform/ui/core/dialogs.h"
+#include "stagedsheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <array>
+#include <optional>
+
+// one unity unit holds several test files: these helpers keep to a namespace of their own
+namespace exportchecktest {
+
+using importtest::Row;
+
+namespace {
+
+// ---- the columns -------------------------------------------------------------------------
+
+struct ColumnsCase {
+    const char* what;
+    std::vector<Row> header;
+    QStringList merges;
+    // closing debit, credit, one column, its side; period debit, credit; year debit, credit
+    std::array<int, 8> want;
+};
+
+std::array<int, 8> found(const import::StatedColumns& s) {
+    return {s.closingDebit, s.closingCredit, s.closing, s.closingSide, s.periodDebit, s.periodCredit, s.yearDebit, s.yearCredit};
+}
+
+} // namespace
+
+TEST(ExportCheckColumns, FoundUnderTheHeadersExportsWrite) {
+    const ColumnsCase cases[] = {
+        {"debit and credit columns",
+         {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方", "期末贷方"}},
+         {},
+         {9, 10, 0, 0, 5, 6, 7, 8}},
+        {"a side column before each balance",
+         {{"科目代码", "科目名称", "方向", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"}},
+         {},
+         {0, 0, 8, 7, 5, 6, 0, 0}},
+        {"a side column after each balance",
+         {{"科目编码", "科目名称", "期初余额", "余额方向", "借方发生额", "贷方发生额", "期末余额", "余额方向"}},
+         {},
+         {0, 0, 7, 8, 5, 6, 0, 0}},
+        {"the opening's side only: the closing on the account's side",
+         {{"科目编码", "科目名称", "方向", "期初余额", "本期借方", "本期贷方", "期末余额"}},
+         {},
+         {0, 0, 7, 0, 5, 6, 0, 0}},
+        {"words around the sides",
+         {{"科目编码", "科目名称", "期初借方余额", "期初贷方余额", "累计借方", "累计贷方", "期末借方余额", "期末贷方余额"}},
+         {},
+         {7, 8, 0, 0, 0, 0, 5, 6}},
+        {"foreign-currency figures passed over",
+         {{"科目编码", "科目名称", "币种", "期末借方(原币)", "期末贷方(原币)", "期末借方", "期末贷方"}},
+         {},
+         {6, 7, 0, 0, 0, 0, 0, 0}},
+        {"captions merged over their 借方 and 贷方",
+         {{"科目编码", "科目名称", "期初余额", "", "本期发生额", "", "本年累计", "", "期末余额", ""},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方"}},
+         {"A1:A2", "B1:B2", "C1:D1", "E1:F1", "G1:H1", "I1:J1"},
+         {9, 10, 0, 0, 5, 6, 7, 8}},
+        {"captions repeated over their 借方 and 贷方",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "本期发生额", "本期发生额", "本年累计", "本年累计", "期末余额", "期末余额"},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方"}},
+         {"A1:A2", "B1:B2"},
+         {9, 10, 0, 0, 5, 6, 7, 8}},
+        {"a merged caption over a side and an amount",
+         {{"科目编码", "科目名称", "期初余额", "", "本期发生额", "", "期末余额", ""},
+          {"", "", "方向", "金额", "借方", "贷方", "方向", "金额"}},
+         {"A1:A2", "B1:B2", "C1:D1", "E1:F1", "G1:H1"},
+         {0, 0, 8, 7, 5, 6, 0, 0}},
+        {"a side column without a heading",
+         {{"科目编码", "科目名称", "期初余额", "", "本期借方", "本期贷方", "", "期末余额"}},
+         {},
+         {0, 0, 8, 7, 5, 6, 0, 0}},
+        {"no closing", {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方"}}, {}, {0, 0, 0, 0, 5, 6, 0, 0}},
+    };
+    for (const ColumnsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet::Application app;
+        std::vector<Row> rows = c.header;
+        rows.push_back({"1001", "库存现金", "1", "借", "3", "4", "贷", "6", "7", "8"});
+        const sheet::Worksheet& ws = importtest::stagedSheet(app, QStringLiteral("余额表"), rows, c.merges);
+        // the header as the recogniser hands it on
+        const import::HeaderPlace place{int(c.header.size()) + 1, int(c.header.size()) - 1};
+        const import::StatedColumns s = import::findStatedColumns(ws, place);
+        EXPECT_EQ(found(s), c.want);
+        EXPECT_EQ(s.anyClosing(), c.want[0] > 0 || c.want[2] > 0);
+    }
+}
+
+namespace {
+
+// ---- the run -----------------------------------------------------------------------------
+
+struct Account {
+    const char *code, *name;
+    qint64 opening;   // cents, debit − credit
+};
+
+struct Line {
+    int month, day;
+    const char *number, *code, *name;
+    qint64 debit, credit;   // cents
+};
+
+const std::vector<Account> kAccounts{
+    {"1001", "库存现金", 100000}, {"1002", "银行存款", 500000}, {"100201", "工商银行", 500000},
+    {"1122", "应收账款", 0},      {"4001", "实收资本", -600000}, {"5001", "主营业务收入", 0},
+};
+
+const std::vector<Line> kLines{
+    {1, 5, "1", "100201", "银行存款-工商银行", 30000, 0}, {1, 5, "1", "5001", "主营业务收入", 0, 30000},
+    {1, 8, "2", "1001", "库存现金", 5000, 0},             {1, 8, "2", "100201", "银行存款-工商银行", 0, 5000},
+    {1, 20, "3", "1122", "应收账款", 12000, 0},           {1, 20, "3", "5001", "主营业务收入", 0, 12000},
+    {2, 3, "1", "100201", "银行存款-工商银行", 12000, 0}, {2, 3, "1", "1122", "应收账款", 0, 12000},
+};
+
+QString money(qint64 cents) { return cents ? QString::number(double(cents) / 100.0, 'f', 2) : QString(); }
+
+struct Figures {
+    qint64 opening = 0, periodDebit = 0, periodCredit = 0, yearDebit = 0, yearCredit = 0;
+    qint64 closing() const { return opening + yearDebit - yearCredit; }
+};
+
+// Each account's figures at the end of `month` as the export states them, an account taking
+// its sub-accounts' lines; the period's from the month `from` on.
+Figures figuresOf(const Account& a, const std::vector<Line>& lines, int month, int from) {
+    Figures f;
+    f.opening = a.opening;
+    for (const Line& l : lines) {
+        if (l.month > month || !QString::fromUtf8(l.code).startsWith(QString::fromUtf8(a.code))) continue;
+        f.yearDebit += l.debit;
+        f.yearCredit += l.credit;
+        if (l.month >= from) {
+            f.periodDebit += l.debit;
+            f.periodCredit += l.credit;
+        }
+    }
+    return f;
+}
+
+enum class Layout {
+    DebitCredit,      // 期初借方 … 期末借方 期末贷方
+    SideColumns,      // 方向 期初余额 本期借方 本期贷方 方向 期末余额
+    NoClosing,        // 期初借方 期初贷方 本期借方 本期贷方
+    EmptyClosing,     // DebitCredit with the closing columns left empty
+};
+
+QString side(qint64 net) { return net > 0 ? QStringLiteral("借") : net < 0 ? QStringLiteral("贷") : QStringLiteral("平"); }
+
+// The month's balance table of `accounts` over `lines`, a 合计 row at its foot; `dotted`
+// writes 100201 as 1002.01; a table of months `from` to `month` states their movements as 本期.
+std::vector<Row> balanceTable(const std::vector<Account>& accounts, const std::vector<Line>& lines, int month, Layout layout,
+                              bool dotted = false, int from = 0) {
+    std::vector<Row> rows;
+    if (layout == Layout::SideColumns)
+        rows.push_back({"科目代码", "科目名称", "方向", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"});
+    else if (layout == Layout::NoClosing)
+        rows.push_back({"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方"});
+    else
+        rows.push_back({"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方", "期末贷方"});
+    for (const Account& a : accounts) {
+        const Figures f = figuresOf(a, lines, month, from > 0 ? from : month);
+        QString code = QString::fromUtf8(a.code);
+        if (dotted && code.size() > 4) code = QStringLiteral("'") + code.left(4) + QLatin1Char('.') + code.mid(4);
+        const QString name = QString::fromUtf8(a.name);
+        auto debit = [](qint64 net) { return net > 0 ? money(net) : QString(); };
+        auto credit = [](qint64 net) { return net < 0 ? money(-net) : QString(); };
+        if (layout == Layout::SideColumns)
+            rows.push_back({code, name, side(f.opening), money(std::abs(f.opening)), money(f.periodDebit), money(f.periodCredit),
+                            side(f.closing()), money(std::abs(f.closing()))});
+        else if (layout == Layout::NoClosing)
+            rows.push_back({code, name, debit(f.opening), credit(f.opening), money(f.periodDebit), money(f.periodCredit)});
+        else
+            rows.push_back({code, name, debit(f.opening), credit(f.opening), money(f.periodDebit), money(f.periodCredit), money(f.yearDebit),
+                            money(f.yearCredit), layout == Layout::EmptyClosing ? QString() : debit(f.closing()),
+                            layout == Layout::EmptyClosing ? QString() : credit(f.closing())});
+    }
+    rows.push_back({"合计", "", "6000", "6000"});
+    return rows;
+}
+
+std::vector<Row> journalTable(const std::vector<Line>& lines, bool dotted = false) {
+    std::vector<Row> rows{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}};
+    for (const Line& l : lines) {
+        QString code = QString::fromUtf8(l.code);
+        if (dotted && code.size() > 4) code = QStringLiteral("'") + code.left(4) + QLatin1Char('.') + code.mid(4);
+        rows.push_back({QStringLiteral("'2025-%1-%2").arg(l.month, 2, 10, QLatin1Char('0')).arg(l.day, 2, 10, QLatin1Char('0')),
+                        QString::fromUtf8(l.number), "摘要", code, QString::fromUtf8(l.name), money(l.debit), money(l.credit)});
+    }
+    return rows;
+}
+
+std::vector<Line> without(std::vector<Line> lines, std::size_t index) {
+    lines.erase(lines.begin() + std::ptrdiff_t(index));
+    return lines;
+}
+
+std::vector<Line> upTo(const std::vector<Line>& lines, int month) {
+    std::vector<Line> out;
+    for (const Line& l : lines)
+        if (l.month <= month) out.push_back(l);
+    return out;
+}
+
+struct Checked {
+    import::RunOutcome outcome;
+    std::optional<import::ExportCheck> check;
+    QStringList messages;
+};
+
+Checked importInto(const std::vector<Row>& balance, const std::vector<Row>& journal) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+    importtest::fillRows(*wb->Sheets(import::text::kStagedBalanceSheet), balance);
+    importtest::fillRows(*wb->Sheets(import::text::kStagedJournalSheet), journal);
+    ui::ScriptedAnswerer answers;
+    import::ImportRun run(wb, {}, ui::facadeTalk());
+    Checked out;
+    out.outcome = import::runImportSteps(import::importSteps(import::fullImportParts({[] { return 0.5; }, import::importTidyUp()})), run);
+    out.check = run.exportCheck;
+    out.messages = answers.messages();
+    return out;
+}
+
+const QString kDiffers = QStringLiteral("导入结束，但导入后的余额与余额表不符");
+
+} // namespace
+
+// The import computed right: the table agrees at its month, in either layout, also when the
+// journal runs on past it, and a table of two months whose 本期 are both months' movements; the
+// completion message is the plain one.
+TEST(ExportCheck, ATableThatAgreesStaysSilent) {
+    struct Case {
+        const char* what;
+        int month;           // the table's
+        int journalMonths;   // the journal's last month
+        Layout layout;
+        int from = 0;        // the table's first month, when it spans more than one
+    };
+    const Case cases[] = {
+        {"debit and credit columns", 1, 1, Layout::DebitCredit},
+        {"side columns", 1, 1, Layout::SideColumns},
+        {"the journal running on into February", 1, 2, Layout::DebitCredit},
+        {"February's table", 2, 2, Layout::SideColumns},
+        {"a table of January to February", 2, 2, Layout::DebitCredit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Line> lines = upTo(kLines, c.journalMonths);
+        const Checked got =
+            importInto(balanceTable(kAccounts, upTo(kLines, c.month), c.month, c.layout, false, c.from), journalTable(lines));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees);
+        EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+        EXPECT_FALSE(got.outcome.differsFromExport);
+        // the 合计 row is left out as before
+        EXPECT_EQ(got.outcome.message, import::text::kImportDone + import::text::totalRowsLeftOut(1, 0));
+    }
+}
+
+// A line left out of the journal: the accounts it moves differ from the table, and the message
+// says so instead of 导入完成, naming each with the export's figures and the imported ones, at
+// the month of the table (January, though the journal runs on into February); a renumbered
+// code is named as the export wrote it.
+TEST(ExportCheck, ALineLeftOutOfTheJournalNamesTheAccountsThatDiffer) {
+    struct Case {
+        const char* what;
+        std::vector<Line> journal;
+        Layout layout;
+        bool dotted;
+        int differing;
+        QStringList says;
+    };
+    const std::vector<Line> january = upTo(kLines, 1);
+    const Case cases[] = {
+        {"the cash line of 记-2", without(january, 2), Layout::DebitCredit, false, 1,
+         {"按序时账 2025 年 1 月末核对，余额表的 6 个科目中有 1 个不同",
+          "\n    1001 库存现金：期末余额 借 1,050.00，导入后 借 1,000.00；本期借方 50.00，导入后 0.00；本年累计借方 50.00，导入后 0.00"}},
+        {"the same, side columns", without(january, 2), Layout::SideColumns, false, 1,
+         {"\n    1001 库存现金：期末余额 借 1,050.00，导入后 借 1,000.00；本期借方 50.00，导入后 0.00"}},
+        {"the journal running on into February", without(kLines, 2), Layout::DebitCredit, false, 1, {"按序时账 2025 年 1 月末核对"}},
+        {"a renumbered code", without(january, 0), Layout::DebitCredit, true, 2,
+         {"\n    1002 银行存款：期末余额 借 5,250.00，导入后 借 4,950.00",
+          "\n    1002.01 工商银行（账套中为 100201）：期末余额 借 5,250.00，导入后 借 4,950.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked got = importInto(balanceTable(kAccounts, january, 1, c.layout, c.dotted), journalTable(c.journal, c.dotted));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::Differs);
+        EXPECT_EQ(got.check->month, 1);
+        EXPECT_EQ(int(got.check->differences.size()), c.differing);
+        EXPECT_TRUE(got.outcome.differsFromExport);
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(m.startsWith(kDiffers)) << qPrintable(m);
+        EXPECT_FALSE(m.contains(import::text::kImportDone)) << qPrintable(m);
+        for (const QString& s : c.says) EXPECT_TRUE(m.contains(s)) << qPrintable(s) << "\n" << qPrintable(m);
+        // the voucher the line was left out of is listed after the differences, as before
+        EXPECT_TRUE(m.contains(QStringLiteral("张凭证借贷不平"))) << qPrintable(m);
+    }
+}
+
+// A table with more differing accounts than the message shows: the first twenty in the table's
+// order, and how many more.
+TEST(ExportCheck, TheMessageNamesTheFirstTwentyAndCountsTheRest) {
+    std::vector<Account> accounts(kAccounts);
+    std::vector<QByteArray> codes;
+    for (int i = 1; i <= 25; ++i) codes.push_back(QByteArray::number(1200 + i));
+    for (const QByteArray& code : codes) accounts.push_back({code.constData(), "其他应收", 0});
+    std::vector<Row> balance = balanceTable(accounts, upTo(kLines, 1), 1, Layout::DebitCredit);
+    // each of the 25 closing one yuan on the debit side, as no line of the journal says
+    for (std::size_t r = 1 + kAccounts.size(); r < 1 + accounts.size(); ++r) balance[r][8] = QStringLiteral("1");
+    const Checked got = importInto(balance, journalTable(upTo(kLines, 1)));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->differences.size(), 25u);
+    const QString& m = got.outcome.message;
+    EXPECT_EQ(m.count(QStringLiteral("：期末余额 借 1.00，导入后 平")), 20) << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("\n    1220 其他应收："))) << qPrintable(m);
+    EXPECT_FALSE(m.contains(QStringLiteral("\n    1221 其他应收："))) << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("\n    另有 5 个科目未列出。"))) << qPrintable(m);
+}
+
+// A table that states no closing: nothing could be compared, and the completion message says
+// so after 导入完成. The full import's tidying stops at a table without closing columns
+// (错误提示26), so the run meets closing columns left empty; the check alone meets both.
+TEST(ExportCheck, ATableWithoutClosingsSaysNothingCouldBeCompared) {
+    const std::vector<Line> january = upTo(kLines, 1);
+    {
+        SCOPED_TRACE("closing columns left empty, through the run");
+        const Checked got = importInto(balanceTable(kAccounts, january, 1, Layout::EmptyClosing), journalTable(without(january, 2)));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::NothingCompared);
+        EXPECT_FALSE(got.outcome.differsFromExport);
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(m.startsWith(import::text::kImportDone + QStringLiteral("\n\n余额表的期末余额列中没有数字，导入结果未能与余额表核对。")))
+            << qPrintable(m);
+        EXPECT_TRUE(m.contains(QStringLiteral("张凭证借贷不平"))) << qPrintable(m);
+    }
+    {
+        SCOPED_TRACE("no closing columns, the check alone");
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        importtest::fillRows(*wb->Sheets(import::text::kStagedBalanceSheet), balanceTable(kAccounts, january, 1, Layout::NoClosing));
+        const std::vector<std::pair<int, QString>> rows{{2, "1001"}, {3, "1002"}};
+        import::ExportCheckRequest rq;
+        rq.workbook = wb;
+        rq.accountRows = &rows;
+        const import::ExportCheck check = import::checkAgainstExport(rq);
+        EXPECT_EQ(check.result, import::ExportCheck::Result::NothingCompared);
+        EXPECT_EQ(import::withExportCheck(import::text::kImportDone, check),
+                  import::text::kImportDone + QStringLiteral("\n\n余额表中没有期末余额列（期末借方和期末贷方，或期末余额），导入结果未能与余额表核对。"));
+    }
+}
+
+// A row the preparation marks as auxiliary detail (the journal names its code as an item,
+// [3001]) is no account of the export: its figures are the item's, not compared.
+TEST(ExportCheck, ARowMarkedAsAuxiliaryDetailIsNotCompared) {
+    std::vector<Line> lines = upTo(kLines, 1);
+    for (Line& l : lines)
+        if (QByteArray(l.code) == "1122") l.name = "应收账款-[3001]客户乙";
+    std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+    // the item's row under its account, its figures the account's
+    balance.insert(balance.begin() + 5, Row{"3001", "客户乙", "", "", "120", "", "120", "", "120", ""});
+    const Checked got = importInto(balance, journalTable(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+    EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+}
+
+} // namespace exportchecktest
