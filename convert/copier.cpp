@@ -5,6 +5,7 @@
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "platform/sheet/address.h"
+#include "sheetlayout/assetregister.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
@@ -30,6 +31,7 @@ using db::Variant;
 constexpr int kFirstRow = 3;
 constexpr int kSettingsRecords = 200;
 constexpr int kMaxListedFaults = 20;
+constexpr int kMemoColumns = 5;   // 备忘录: 序号, 日期, 事项, 处理情况, 备注
 
 std::vector<ColumnCopy> columnRun(int firstColumn, int lastColumn, int firstField) {
     std::vector<ColumnCopy> out;
@@ -1148,7 +1150,45 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
         return o;
     }
     o.ok = true;
+    o.leftBehind = leftBehind(workbook);
     return o;
+}
+
+QString leftBehind(sheet::Workbook& workbook) {
+    QStringList parts;
+    if (sheet::Worksheet* ws = workbook.findSheet(layout::kFixedAssetSheet)) {
+        const layout::AssetRegister held = layout::readAssetRegister(*ws);
+        QStringList what;
+        if (!held.rows.empty()) what << QStringLiteral("%1 项资产").arg(held.rows.size());
+        if (!held.date.isEmpty())
+            what << QStringLiteral("折旧计提日期 %1").arg(ws->Cells(layout::kAssetDateRow, layout::kAssetDateColumn).Text().trimmed());
+        if (!what.isEmpty()) parts << QStringLiteral("%1（%2）").arg(layout::kFixedAssetSheet, what.join(QStringLiteral("、")));
+    }
+    // rows with anything in the given columns, from `first` down to the row above `end`
+    auto rowsHeld = [](const sheet::Worksheet& ws, int first, int end, int firstColumn, int lastColumn) {
+        int n = 0;
+        for (int r = first; r < end; ++r) {
+            bool any = false;
+            for (int c = firstColumn; c <= lastColumn && !any; ++c) any = !layout::isBlank(ws.valueAt(r, c));
+            n += any ? 1 : 0;
+        }
+        return n;
+    };
+    if (const sheet::Worksheet* ws = workbook.findSheet(layout::kMemoSheet)) {
+        const int n = rowsHeld(*ws, kFirstRow, ws->cells.maxRow() + 1, 1, kMemoColumns);
+        if (n > 0) parts << QStringLiteral("%1（%2 条记录）").arg(layout::kMemoSheet).arg(n);
+    }
+    if (const sheet::Worksheet* ws = workbook.findSheet(layout::kAllocationSheet)) {
+        // the rows down to 合计; A numbers the rows of a new sheet already
+        int end = ws->cells.maxRow() + 1;
+        for (int r = layout::kAllocationFirstRow; r < end; ++r)
+            if (layout::cellText(ws->valueAt(r, layout::acItem)).trimmed() == QStringLiteral("合计")) end = r;
+        const int n = rowsHeld(*ws, layout::kAllocationFirstRow, end, layout::acItem, layout::acColumnCount);
+        if (n > 0) parts << QStringLiteral("%1（%2 项）").arg(layout::kAllocationSheet).arg(n);
+    }
+    if (parts.isEmpty()) return QString();
+    return QStringLiteral("注意：数据库格式的账套没有%1，这些内容没有复制到新账套文件，仍保留在原Excel账套文件中。")
+        .arg(parts.join(QStringLiteral("、")));
 }
 
 } // namespace convert

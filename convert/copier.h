@@ -143,9 +143,15 @@ struct Times {
     qint64 read = 0, derive = 0, check = 0, write = 0;
 };
 
+// What the workbook holds that a database account set has no place for: 固定资产表's assets
+// and depreciation date, 备忘录's notes, 费用分摊表's items. The paragraph the conversion's
+// message adds, naming each with its count; empty when the workbook holds none of them.
+QString leftBehind(sheet::Workbook& workbook);
+
 struct Outcome {
     bool ok = false;
     QString message;                                  // the refusal or failure, when not ok
+    QString leftBehind;                               // when ok: what stayed in the workbook
     std::vector<std::pair<QString, int>> counts;      // records per table, in writing order
     Times times;
 };

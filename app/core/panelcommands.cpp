@@ -7,6 +7,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/process.h"
 #include "platform/ui/core/errortrap.h"
+#include "sheetlayout/assetregister.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
@@ -21,7 +22,6 @@ sheet::Application& application() {
 }
 
 // Columns of 固定资产表 the commands keep consistent.
-constexpr int kAssetNameColumn = 2;                    // B: 资产名称, "合计" in the totals row
 constexpr int kFirstFormulaColumn = 14;                // N-R carry formulas in every asset row
 constexpr int kLastFormulaColumn = 18;
 constexpr int kTotalColumns[] = {10, 14, 15, 16, 17, 18};   // J, N-R summed in the totals row
@@ -181,15 +181,8 @@ void showFixedAssetSheet(const ui::Talk& talk) {
 }
 
 int assetTotalRow(sheet::Workbook& wb) {
-    sheet::Worksheet* ws = wb.findSheet(layout::kFixedAssetSheet);
-    if (!ws) return 0;
-    const sheet::Range used = ws->UsedRange();
-    const int last = used.Row() + used.RowsCount() - 1;
-    if (last < kFirstAssetRow) return 0;
-    const sheet::Block b = ws->Cells(1, kAssetNameColumn).Resize(last, 1).Values();
-    for (int r = kFirstAssetRow; r <= last; ++r)
-        if (b(r, 1).isText() && b(r, 1).asText().trimmed() == QStringLiteral("合计")) return r;
-    return 0;
+    const sheet::Worksheet* ws = wb.findSheet(layout::kFixedAssetSheet);
+    return ws ? layout::assetTotalRow(*ws) : 0;
 }
 
 void insertAssetRows(sheet::Workbook& wb, const ui::Talk& talk) {

@@ -105,7 +105,9 @@ bool Form8018::daoru10() {
         return false;
     }
     const convert::Outcome o = convert::convertWorkbook(*as.link.g_workbook, as.params.g_accountingSystem, conversionConnectionString);
-    ui::MsgBox(o.ok ? convert::completionMessage() : o.message, kMessage);
+    QString message = o.ok ? convert::completionMessage() : o.message;
+    if (o.ok && !o.leftBehind.isEmpty()) message += QStringLiteral("\r\n\r\n") + o.leftBehind;
+    ui::MsgBox(message, kMessage);
     return o.ok;
 }
 

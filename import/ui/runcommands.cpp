@@ -7,11 +7,15 @@
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "import/state.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/form6036.h"
+#include "sheetlayout/cells.h"
+
+#include <algorithm>
 
 namespace importui {
 
@@ -32,7 +36,51 @@ struct PopupHidden {
     ~PopupHidden() { Form6036::hideStep(); }
 };
 
+// The heading of a column as the journal shows it: the header row above the first data row,
+// or the row above that where the lower cell is empty (a two-row header).
+QString headingOf(const sheet::Worksheet& ws, int firstDataRow, int column) {
+    for (int r = firstDataRow - 1; r >= std::max(1, firstDataRow - 2); --r) {
+        const QString t = layout::cellText(ws.valueAt(r, column)).simplified();
+        if (!t.isEmpty()) return t;
+    }
+    return QString();
+}
+
 } // namespace
+
+QString journalColumnsRead(const sheet::Workbook& wb, const import::ImportColumnMap& m) {
+    const sheet::Worksheet* ws = wb.findSheet(import::text::kStagedJournalSheet);
+    if (!ws) return QString();
+    const bool direction = m.jnlDirectionCol > 0;
+    // 凭证号 matched twice (凭证字号 and the exact 凭证号) is listed once
+    const std::pair<const char*, std::int32_t> fields[] = {
+        {"日期", m.jnlDateCol},
+        {"年", m.jnlYearCol},
+        {"月", m.jnlMonthCol},
+        {"日", m.jnlDayCol},
+        {"凭证字", m.jnlVoucherTypeCol},
+        {"凭证号", m.jnlVoucherNoCol},
+        {"凭证号", m.jnlVoucherNumberCol == m.jnlVoucherNoCol ? 0 : m.jnlVoucherNumberCol},
+        {"摘要", m.jnlSummaryCol},
+        {"科目代码", m.jnlAccountCodeCol},
+        {"科目名称", m.jnlAccountNameCol},
+        {"借贷方向", m.jnlDirectionCol},
+        {direction ? "金额" : "借方金额", m.jnlDebitCol},
+        {"贷方金额", direction && m.jnlCreditCol == m.jnlDebitCol ? 0 : m.jnlCreditCol},
+    };
+    QStringList lines{QStringLiteral("%1的列都已识别（数据从第 %2 行开始）：").arg(import::text::kStagedJournalSheet).arg(m.stagedFirstDataRow)};
+    for (const auto& [what, column] : fields) {
+        if (column <= 0) continue;
+        const QString name = QString::fromUtf8(what);
+        if (column >= import::kYearValueFloor) {
+            lines << QStringLiteral("%1 → %2（取自表头上方的标题）").arg(name).arg(column);
+            continue;
+        }
+        const QString heading = headingOf(*ws, m.stagedFirstDataRow, column);
+        lines << QStringLiteral("%1 → %2 列%3").arg(name, sheet::columnName(column), heading.isEmpty() ? QString() : QStringLiteral("（%1）").arg(heading));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 import::RunOutcome startImport(const import::ImportParts& parts) {
     import::RunOutcome outcome;
@@ -86,6 +134,8 @@ import::StagingRecognition testJournalColumns() {
         }
         as.flags.g_stepFailed = found.failed ? 1 : 0;
         for (const QString& m : found.messages) ui::MsgBox(m, ui::vbOKOnly | ui::vbSystemModal);
+        // what was read, so that a column taken for another is seen before the import
+        if (!found.failed) ui::MsgBox(journalColumnsRead(*wb, import::state().g_importColumns), ui::vbOKOnly | ui::vbInformation);
     });
     return found;
 }

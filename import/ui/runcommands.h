@@ -15,8 +15,14 @@ namespace importui {
 // message the main panel is shown again (app::hooks().showMainWindow).
 import::RunOutcome startImport(const import::ImportParts& parts);
 
-// 测试: the journal's columns recognised alone, each missing one named in its message; silent
-// when all are found. g_stepFailed tells the outcome.
+// 测试: the journal's columns recognised alone, each missing one named in its message; when
+// all are found, one message lists what each column was read as (journalColumnsRead).
+// g_stepFailed tells the outcome.
 import::StagingRecognition testJournalColumns();
+
+// The columns of 序时账导入用 as the map holds them: one line per column found, what it is
+// read as, its letter and its heading ("摘要 → C 列（摘要）"); a year taken from the title is
+// given as the year. Empty when the sheet is missing.
+QString journalColumnsRead(const sheet::Workbook& wb, const import::ImportColumnMap& map);
 
 } // namespace importui

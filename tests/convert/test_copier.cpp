@@ -396,6 +396,60 @@ TEST(ConvertTables, SettingsAreAlways200Records) {
     }
 }
 
+// The database has no table for the fixed-asset register, the memo or the allocation sheet:
+// what they hold is named, with its count, and what is only the sheets' own frame (formulas,
+// row numbers, 合计 rows) is not.
+TEST(ConvertTables, WhatTheDatabaseHasNoPlaceForIsNamed) {
+    enum Fill { Frames = 1, Assets = 2, AssetDate = 4, Memo = 8, Allocation = 16 };
+    struct Case {
+        const char* name;
+        int fill;
+        const char* said;   // "" for nothing
+    } const cases[] = {
+        {"no such sheets", 0, ""},
+        {"the frames only", Frames, ""},
+        {"assets and their date", Frames | Assets | AssetDate,
+         "注意：数据库格式的账套没有固定资产表（2 项资产、折旧计提日期 2025-03-31），这些内容没有复制到新账套文件，仍保留在原Excel账套文件中。"},
+        {"a date alone", Frames | AssetDate, "固定资产表（折旧计提日期 2025-03-31）"},
+        {"memo and allocation", Frames | Memo | Allocation, "没有备忘录（2 条记录）、费用分摊表（1 项），"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        if (c.fill & Frames) {
+            sheet::Worksheet* assets = b.addSheet(QStringLiteral("固定资产表"), {});
+            Book::put(assets, 2, 11, QStringLiteral("折旧计提日期："));
+            assets->Cells(2, 12).setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+            for (int r = 4; r < 15; ++r) assets->Cells(r, 14).setFormula(QStringLiteral("=IF($J%1=\"\",0,1)").arg(r));
+            Book::put(assets, 15, 2, QStringLiteral("合计"));
+            assets->Cells(15, 10).setFormula(QStringLiteral("=SUM(J4:J14)"));
+            if (c.fill & Assets) {
+                Book::put(assets, 5, 1, QStringLiteral("GD-001"));
+                Book::put(assets, 5, 10, 120000);
+                Book::put(assets, 9, 20, QStringLiteral("只有备注"));
+                Book::put(assets, 16, 2, QStringLiteral("合计下方不算"));
+            }
+            if (c.fill & AssetDate) assets->Cells(2, 12).setDate(vb::DateSerial(2025, 3, 31));
+            b.addSheet(QStringLiteral("备忘录"), {"序号", "日期", "事项", "处理情况", "备注"});
+            sheet::Worksheet* allocation = b.addSheet(QStringLiteral("费用分摊表"), {});
+            for (int r = 4; r <= 19; ++r) Book::put(allocation, r, 1, r - 3);
+            Book::put(allocation, 20, 2, QStringLiteral("合计"));
+            allocation->Cells(20, 5).setFormula(QStringLiteral("=SUM(E4:E19)"));
+        }
+        if (c.fill & Memo) {
+            Book::put(b.wb->Sheets(QStringLiteral("备忘录")), 3, 3, QStringLiteral("续签租约"));
+            Book::put(b.wb->Sheets(QStringLiteral("备忘录")), 5, 5, QStringLiteral("另一条"));
+        }
+        if (c.fill & Allocation) Book::put(b.wb->Sheets(QStringLiteral("费用分摊表")), 6, 2, QStringLiteral("房租"));
+        const QString said = convert::leftBehind(*b.wb);
+        if (!*c.said) {
+            EXPECT_EQ(said, QString());
+        } else {
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+        }
+    }
+}
+
 // 序号 51 is C53 as it stands; 序号 52, which the database reads its system by, follows C53.
 TEST(ConvertTables, SystemCodes) {
     struct Case {

@@ -82,7 +82,11 @@ TEST_F(ConversionWindow, ConvertsIntoTheProgramFolder) {
 
     answers.clear();
     click(QStringLiteral("账套2024"));
-    EXPECT_EQ(answers.messages(), QStringList{convert::completionMessage()});
+    // the sample's fixed assets have no table in the database: the message says they stayed
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().startsWith(convert::completionMessage() + QStringLiteral("\r\n\r\n")));
+    EXPECT_TRUE(answers.lastMessage().endsWith(convert::leftBehind(*app::state().link.g_workbook)));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("固定资产表（5 项资产、折旧计提日期 2025-03-31）"))) << answers.lastMessage().toStdString();
     EXPECT_EQ(ui::form<Form8018>().Command1->text(), QStringLiteral("账套转换完成"));
     EXPECT_EQ(ui::form<Form8018>().conversionConnectionString, QDir(home.path()).filePath(QStringLiteral("账套2024.mdb")));
     // a typed .mdb gets a second one; blanks around the name are kept

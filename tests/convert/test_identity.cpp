@@ -75,6 +75,8 @@ TEST_F(ConvertTool, SampleAgainstItsDatabase) {
     const QString out = home.file(QStringLiteral("OUT.mdb"));
     const QString printed = run(QStringLiteral("booktool"), {QStringLiteral("to-database"), xlsx, out});
     EXPECT_TRUE(printed.contains(QStringLiteral("账套基础信息表\t200"))) << printed.toStdString();
+    // the register the database has no table for is named, not dropped in silence
+    EXPECT_TRUE(printed.contains(QStringLiteral("没有固定资产表（5 项资产、折旧计提日期 2025-03-31）"))) << printed.toStdString();
     EXPECT_EQ(digest(xlsx), before);
 
     // the voucher lines line for line; item lines keep the workbook's 【item】 in 科目名称

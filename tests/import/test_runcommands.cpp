@@ -112,14 +112,25 @@ TEST(StartImport, WithoutAnAccountSetOnlyTheNoWorkbookMessage) {
     EXPECT_EQ(panel.shown, 1);
 }
 
-TEST(TestJournalColumns, NamesTheMissingColumnsAndIsSilentOtherwise) {
+// Every column found: one message lists what each column is read as, with its heading, so
+// that a column taken for another shows before the import.
+TEST(TestJournalColumns, NamesTheMissingColumnsOrListsTheColumnsRead) {
     struct Case {
         const char* name;
         std::vector<importtest::Row> journal;   // none: no 序时账导入用
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {"all found", {{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"45658", "记-1", "x", "1001", "1", ""}}, {}},
+        {"all found",
+         {{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"45658", "记-1", "x", "1001", "1", ""}},
+         {QStringLiteral("序时账导入用的列都已识别（数据从第 2 行开始）：\r\n日期 → A 列（日期）\r\n凭证号 → B 列（凭证号）\r\n"
+                         "摘要 → C 列（摘要）\r\n科目代码 → D 列（科目编码）\r\n科目名称 → D 列（科目编码）\r\n"
+                         "借方金额 → E 列（借方）\r\n贷方金额 → F 列（贷方）")}},
+        {"month and day columns, the year from the title",
+         {{"2023年度"}, {"月", "日", "凭证字", "凭证编号", "摘要", "科目代码", "借方", "贷方"}, {"1", "5", "记", "1", "x", "1001", "1", ""}},
+         {QStringLiteral("序时账导入用的列都已识别（数据从第 3 行开始）：\r\n年 → 2023（取自表头上方的标题）\r\n月 → A 列（月）\r\n"
+                         "日 → B 列（日）\r\n凭证字 → C 列（凭证字）\r\n凭证号 → D 列（凭证编号）\r\n摘要 → E 列（摘要）\r\n"
+                         "科目代码 → F 列（科目代码）\r\n科目名称 → F 列（科目代码）\r\n借方金额 → G 列（借方）\r\n贷方金额 → H 列（贷方）")}},
         {"no summary, no code", {{"日期", "凭证号", "借方", "贷方"}},
          {import::text::journalNoSummary(), import::text::journalNoAccountCode()}},
         {"no sheet", {}, {import::text::noStagedJournalSheet()}},
@@ -134,10 +145,7 @@ TEST(TestJournalColumns, NamesTheMissingColumnsAndIsSilentOtherwise) {
         app::state().flags.g_stepFailed = 1;
         importui::testJournalColumns();
         EXPECT_EQ(answers.messages(), t.messages);
-        EXPECT_EQ(app::state().flags.g_stepFailed, t.messages.isEmpty() ? 0 : 1);
-        if (t.messages.isEmpty()) {
-            EXPECT_EQ(import::state().g_importColumns.jnlAccountCodeCol, 4);
-            EXPECT_EQ(import::state().g_importColumns.stagedFirstDataRow, 2);
-        }
+        const bool found = t.messages.size() == 1 && t.messages[0].contains(QStringLiteral("都已识别"));
+        EXPECT_EQ(app::state().flags.g_stepFailed, found ? 0 : 1);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -127,4 +128,40 @@ TEST(ToolUsage, ReadmeNamesTheSameCommandsUnderTheSameGroups) {
     QStringList order;
     for (const auto& [chinese, english] : kGroups) order << english;
     EXPECT_EQ(headings, order);
+}
+
+// sheettool's dump as the README and the usage write it, one form for both: any number of
+// files, each recalculated with --recalc; several files come each after its "file" line.
+TEST(ToolUsage, SheettoolDumpTakesWhatTheReadmeAndTheUsageSay) {
+    QFile f(QStringLiteral(ZT_README));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch readme = QRegularExpression(QStringLiteral("`sheettool (dump [^`]*)`")).match(QString::fromUtf8(f.readAll()));
+    ASSERT_TRUE(readme.hasMatch());
+    QString usage;
+    EXPECT_EQ(runToolText(QStringLiteral("sheettool"), {}, &usage), 2);
+    EXPECT_TRUE(usage.contains(QStringLiteral("sheettool %1 | ").arg(readme.captured(1)))) << usage.toStdString() << " / " << readme.captured(1).toStdString();
+
+    const QString a = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/shenjijibenxinxi.xlsx"));
+    const QString b = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/03dayinyongmingxizhang.xlsm"));
+    auto dump = [](const QStringList& args, int* code) {
+        QString text;
+        *code = runTool(QStringLiteral("sheettool"), QStringList{QStringLiteral("dump")} + args, &text, false);
+        return text;
+    };
+    int code = 0;
+    const QString oneA = dump({QStringLiteral("--recalc"), a}, &code);
+    EXPECT_EQ(code, 0);
+    const QString oneB = dump({QStringLiteral("--recalc"), b}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(oneA.startsWith(QStringLiteral("sheet\t"))) << oneA.left(200).toStdString();
+    const QString both = dump({QStringLiteral("--recalc"), a, b}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(both, QStringLiteral("file\t%1\n").arg(a) + oneA + QStringLiteral("file\t%1\n").arg(b) + oneB);
+    EXPECT_EQ(dump({a, b}, &code).count(QStringLiteral("file\t")), 2);
+    EXPECT_EQ(code, 0);
+    // no file, or the option after the files: the usage
+    for (const QStringList& wrong : {QStringList{QStringLiteral("--recalc")}, QStringList{a, QStringLiteral("--recalc")}}) {
+        dump(wrong, &code);
+        EXPECT_EQ(code, 2) << wrong.join(QLatin1Char(' ')).toStdString();
+    }
 }

@@ -53,6 +53,7 @@ int toDatabaseCommand(const QStringList& args) {
     }
     for (const auto& [table, count] : outcome.counts) std::printf("%s\t%d\n", qPrintable(table), count);
     std::printf("已保存：%s\n", qPrintable(out));
+    if (!outcome.leftBehind.isEmpty()) std::printf("%s\n", qPrintable(outcome.leftBehind));
     return 0;
 }
 

@@ -1,9 +1,9 @@
 // sheettool: look into workbook files with the sheet layer.
-//   sheettool dump [--recalc] FILE   every sheet, then one line per non-empty cell;
-//                                    --recalc calculates every formula first
-//   sheettool dump FILE FILE...      the same for each file after a line "file<TAB>PATH";
-//                                    a file that cannot be read gives "error<TAB>MESSAGE"
-//                                    and exit code 1 once the others are dumped
+//   sheettool dump [--recalc] FILE...  every sheet, then one line per non-empty cell;
+//                                      --recalc calculates every formula first; with more
+//                                      than one file each comes after a line "file<TAB>PATH",
+//                                      a file that cannot be read gives "error<TAB>MESSAGE"
+//                                      and exit code 1 once the others are dumped
 //   sheettool roundtrip IN OUT   open and save without edits
 //   sheettool time FILE          load and save times (as opened, then every sheet
 //                                rewritten, into FILE.time-save.xlsx) and the cell count
@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -52,14 +53,14 @@ int dump(const QString& path, bool recalc) {
 
 // One process for many files, as the conformance test reads hundreds: starting a process
 // costs more than dumping a small book.
-int dumpEach(const QStringList& paths) {
+int dumpEach(const QStringList& paths, bool recalc) {
     int failed = 0;
     for (const QString& path : paths) {
         std::fflush(stdout);
         std::printf("file\t%s\n", escapeField(path).toUtf8().constData());
         std::fflush(stdout);
         try {
-            dump(path, false);
+            dump(path, recalc);
         } catch (const SheetError& e) {
             std::printf("error\t%s\n", escapeField(e.message()).toUtf8().constData());
             std::fprintf(stderr, "%s: %s\n", path.toUtf8().constData(), e.message().toUtf8().constData());
@@ -120,9 +121,13 @@ int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     try {
-        if (args.size() == 3 && args[1] == QLatin1String("dump")) return dump(args[2], false);
-        if (args.size() == 4 && args[1] == QLatin1String("dump") && args[2] == QLatin1String("--recalc")) return dump(args[3], true);
-        if (args.size() > 3 && args[1] == QLatin1String("dump") && !args[2].startsWith(QLatin1String("--"))) return dumpEach(args.mid(2));
+        if (args.size() > 2 && args[1] == QLatin1String("dump")) {
+            const bool recalc = args[2] == QLatin1String("--recalc");
+            const QStringList files = args.mid(recalc ? 3 : 2);
+            const bool optionAmongFiles = std::any_of(files.begin(), files.end(), [](const QString& f) { return f.startsWith(QLatin1String("--")); });
+            if (files.size() == 1 && !optionAmongFiles) return dump(files[0], recalc);
+            if (files.size() > 1 && !optionAmongFiles) return dumpEach(files, recalc);
+        }
         if (args.size() == 4 && args[1] == QLatin1String("roundtrip")) {
             Application app;
             cli::saveAs(*app.Open(args[2]), args[3]);
@@ -141,6 +146,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE | dump FILE FILE... | roundtrip IN OUT | time FILE | open FILE\n");
+    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE... | roundtrip IN OUT | time FILE | open FILE\n");
     return 2;
 }

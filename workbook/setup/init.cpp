@@ -4,6 +4,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/assetregister.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/voucherprotection.h"
@@ -29,6 +30,8 @@ const QString kInitialisedMessage = QStringList{
     QStringLiteral(" "),
     QStringLiteral("  注意 科目设置表、凭证表 及其他表格 只可以增减行，不可以增减列，列位置要保持固定。"),
 }.join(QStringLiteral("\r\n"));
+
+const QString kInitialisationClearsAssets = QStringLiteral("3、清空固定资产表中的资产及折旧计提日期。");
 
 namespace {
 
@@ -173,6 +176,10 @@ void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& requ
                 vouchers->Activate();
             });
         }
+        // the register's assets and depreciation date are the old organisation's: a new set
+        // that kept them would depreciate assets it does not own
+        if (sheet::Worksheet* assets = wb.findSheet(layout::kFixedAssetSheet))
+            run(QStringLiteral("清空固定资产表"), [&] { layout::clearAssetRegister(*assets); });
         run(QStringLiteral("设置科目设置表的名称 kemushezhibiao"), [&] {
             wb.deleteName(layout::kChartName, chart);
             chart->addName(layout::kChartName, QStringLiteral("=科目设置表!R2C1:R5000C15"), true);

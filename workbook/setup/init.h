@@ -1,8 +1,8 @@
 #pragma once
 // The open workbook turned into a blank account set of one of the four accounting systems:
 // settings cleared, 科目设置表 replaced by the system's preset chart, 凭证表 and the item and
-// memo sheets by blank copies of their templates, the generated reports and ledgers deleted,
-// the picker list rebuilt. The workbook changes in memory only; the file on disk stays the
+// memo sheets by blank copies of their templates, 固定资产表's assets and depreciation date
+// cleared, the generated reports and ledgers deleted, the picker list rebuilt. The workbook changes in memory only; the file on disk stays the
 // backup until the user saves. Also the blank data file fetched into the program folder.
 
 #include <QDateTime>
@@ -52,6 +52,8 @@ struct InitialisationDone {
 void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& request, InitialisationDone& done);
 
 extern const QString kInitialisedMessage;
+// What the confirmation window says of 固定资产表.
+extern const QString kInitialisationClearsAssets;
 
 // The blank data file of Command2: the program folder's "01墨枢财务基础数据表", the stamp
 // "yyyymmddhhmmss", two blanks, "空白" and the extension.

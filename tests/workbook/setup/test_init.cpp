@@ -43,6 +43,10 @@ void fill(Book& b) {
     b.rows(layout::kChartSheet, 3, {{9999, 1, "自编科目"}});
     b.rows(layout::kItemSheet, 3, {{1, 1, "客户"}});
     b.rows(layout::kMemoSheet, 3, {{"备忘"}});
+    // two assets in the register's open cells (the second with only a note), and its date
+    b.rows(layout::kFixedAssetSheet, 5, {{"GD-001", "办公楼", "房屋", "办公室", 45292, 1, "栋", "年限平均法", 20, 300000, "560201", 0.05}});
+    b.sheet(layout::kFixedAssetSheet)->Cells(6, layout::faNote).setValue(CellValue::text(QStringLiteral("旧备注")));
+    b.sheet(layout::kFixedAssetSheet)->Cells(layout::kAssetDateRow, layout::kAssetDateColumn).setValue(CellValue::number(45747));
     for (const QString& name : setup::outputSheets()) b.sheet(name)->Cells(1, 1).setValue(CellValue::text(name));
     b.wb->Sheets(QStringLiteral("明细账"))->setVisible(sheet::xlSheetHidden);
     b.wb->Sheets(QStringLiteral("凭证打印"))->setVisible(sheet::xlSheetHidden);
@@ -120,6 +124,14 @@ TEST_P(EachSystem, InitialisesABlankAccountSet) {
         {QStringLiteral("备忘录模板"), sheet::xlSheetHidden}};
     for (const auto& s : shown) EXPECT_EQ(b.wb->Sheets(s.sheet)->Visible(), s.v) << s.sheet.toStdString();
     for (const QString& out : setup::outputSheets()) EXPECT_EQ(b.wb->findSheet(out), nullptr) << out.toStdString();
+    // 固定资产表 keeps its rows, formulas, totals and protection, but none of the old assets
+    // and no depreciation date: the first depreciation of the new books must find nothing
+    sheet::Worksheet* assets = b.wb->Sheets(layout::kFixedAssetSheet);
+    for (const auto& [row, col] : {std::pair{5, 1}, {5, 2}, {5, 10}, {5, 11}, {6, 20}, {2, 12}})
+        EXPECT_TRUE(b.at(layout::kFixedAssetSheet, row, col).isEmpty()) << row << "," << col;
+    EXPECT_TRUE(assets->Cells(5, layout::faMonthly).HasFormula());
+    EXPECT_EQ(b.str(layout::kFixedAssetSheet, 15, 2), "合计");
+    EXPECT_TRUE(assets->ProtectContents());
     // each copy went before the sheet active then: 备忘录, 凭证表 and 科目设置表 stand together
     const int at = b.wb->indexOf(vouchers);
     EXPECT_EQ(b.wb->indexOf(b.wb->Sheets(layout::kMemoSheet)), at - 1);
@@ -164,6 +176,7 @@ TEST(Initialisation, MissingTemplateChangesNothing) {
         EXPECT_EQ(b.str(layout::kSettingsSheet, 3, 3), "旧1");
         EXPECT_EQ(b.str(layout::kChartSheet, 3, 3), "自编科目");
         EXPECT_EQ(b.str(layout::kVoucherSheet, 3, 2), "记-1");
+        EXPECT_EQ(b.str(layout::kFixedAssetSheet, 5, 2), "办公楼");
         EXPECT_TRUE(b.app->EnableEvents);
         app::resetState();
     }

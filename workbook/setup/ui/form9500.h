@@ -27,6 +27,7 @@ public:
     QLabel* Label8;
     QLabel* Label9;
     QLabel* Label10;
+    QLabel* Label11;         // the fixed assets cleared
 
     void Command1_Click();
     void Text1_Change();
