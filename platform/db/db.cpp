@@ -98,8 +98,11 @@ QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
 }
 
-// The Chinese text for an engine result code.
-QString reasonText(int rc) {
+// The Chinese text for an engine result code; `systemError`, the system's error number behind
+// it when known: a read or write turned down for want of room is a full disk, whatever the
+// engine calls it (it says "disk I/O error" when the shared-memory index cannot grow).
+QString reasonText(int rc, int systemError = 0) {
+    if ((rc & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT)) rc = SQLITE_FULL;
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return QStringLiteral("账套文件正被其他操作占用，请稍后再试。");
@@ -138,7 +141,7 @@ const QRegularExpression& missingObjectPattern() {
 // Turns an engine failure into a Chinese message.
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& what = QString()) {
     const int primary = rc & 0xff;
-    QString text = reasonText(rc);
+    QString text = reasonText(rc, db ? sqlite3_system_errno(db) : 0);
     const QString detail = sqliteMessage(db);
     const QString logged = engineText(db, rc, what);
     logEngineText(db, rc, what);

@@ -21,7 +21,7 @@ constexpr int kMaxCellText = 32767;
 struct OverlongText {
     const Worksheet* sheet = nullptr;
     CellRef cell;
-    int length = 0;
+    qsizetype length = 0;
     explicit operator bool() const { return sheet != nullptr; }
 };
 // The first such cell of `only`, or of every sheet when it is null, row by row; none when

@@ -502,6 +502,9 @@ struct WorkbookFileState {
     StringPool strings_;
     QHash<std::uint32_t, QByteArray> richXml_;    // <si> inner XML of rich-text entries
     std::size_t sstLoaded = 0;                    // pool entries that came from the file's string table
+    // While a file is read: pool entries holding only the start of a text longer than a cell
+    // holds, with the text's whole length (the file is refused when a cell shows one).
+    QHash<std::uint32_t, qsizetype> overlong_;
     std::unique_ptr<Package> package;
     std::unique_ptr<pugi::xml_document> workbookDom;
     bool structureDirty = true;

@@ -370,6 +370,8 @@ void Workbook::SaveAs(const QString& path, IfChanged ifChanged) {
     const QString full = QFileInfo(path).absoluteFilePath();
     const bool own = ownFile(full);
     if (own && readOnly_) throw ReadOnlyError(Name());
+    // before anything runs for the save (the backup of an account set among it)
+    refuseReadOnlyTarget(full);
     // asked before the backup and the write; the write asks again right before the rename
     const bool guard = own && ifChanged == IfChanged::Refuse;
     if (guard && changedOnDisk()) throw FileChangedError(Name(), !FileStamp::of(fullName_).exists());

@@ -29,7 +29,8 @@ OverlongText findOverlongText(const Workbook& wb, const Worksheet* only) {
         ws->cells.forEachRowWhile([&](int r, const Row& row) {
             for (const Cell& c : row.cells) {
                 if (c.type != CellType::String || c.str >= tooLong.size() || !tooLong[c.str]) continue;
-                found = {ws, {r, c.col}, int(pool.view(c.str).size())};
+                // a text cut short as it was read keeps its whole length beside it
+                found = {ws, {r, c.col}, qsizetype(xlsx::fileOf(wb).overlong_.value(c.str, pool.view(c.str).size()))};
                 return false;
             }
             return true;

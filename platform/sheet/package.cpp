@@ -2,6 +2,7 @@
 
 #include "platform/sheet/procinfo.h"
 #include "platform/sheet/sheeterror.h"
+#include "platform/sys/files.h"
 
 #include <zip.h>
 #include <zlib.h>
@@ -1055,7 +1056,59 @@ int createTemporary(const QString& dir, const QString& fileName, QString* tmpPat
     return -1;
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// The temporary written through a buffer of its own that keeps the error number of a failed
+// write: a QFile that fails while it flushes says only "Unknown error", where the user must
+// learn that the disk is full.
+class TempWriter {
+public:
+    explicit TempWriter(int fd) : fd_(fd) {}
+    ~TempWriter() { close(); }
+    TempWriter(const TempWriter&) = delete;
+    TempWriter& operator=(const TempWriter&) = delete;
+    bool write(const char* p, qint64 n) {
+        if (qint64(buf_.size()) + n <= kBuffer) {
+            buf_.append(p, std::size_t(n));
+            return true;
+        }
+        return flush() && (n <= kBuffer ? (buf_.append(p, std::size_t(n)), true) : writeOut(p, n));
+    }
+    bool write(const QByteArray& b) { return write(b.constData(), b.size()); }
+    bool flush() {
+        const bool ok = writeOut(buf_.data(), qint64(buf_.size()));
+        buf_.clear();
+        return ok;
+    }
+    // false, with the error kept, when closing reports a write that did not reach the disk
+    bool close() {
+        if (fd_ < 0) return true;
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) == 0) return true;
+        err_ = errno;
+        return false;
+    }
+    int handle() const { return fd_; }
+    int error() const { return err_; }
+    void setError(int err) { err_ = err; }
+
+private:
+    bool writeOut(const char* p, qint64 n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, p, std::size_t(std::min<qint64>(n, qint64(1) << 30)));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                err_ = w < 0 ? errno : ENOSPC;      // nothing written and no error: the disk took no more
+                return false;
+            }
+            p += w;
+            n -= w;
+        }
+        return true;
+    }
+    static constexpr qint64 kBuffer = qint64(1) << 20;
+    int fd_;
+    int err_ = 0;
+    std::string buf_;
+};
 
 } // namespace
 
@@ -1097,21 +1150,20 @@ void Package::write(const QString& path, const FileStamp* expected) {
     }
 
     removeStaleTemporaries(dir, fi.fileName());
+    // what a failure leaves: the file it was to replace as it was, or no file at all
+    const QString left = replacing ? QStringLiteral("原文件未被改动。") : QStringLiteral("没有写出这个文件。");
     QByteArray central;
     QString tmpPath;
     const int fd = createTemporary(dir, fi.fileName(), &tmpPath);
-    if (fd < 0) throw SheetError(QStringLiteral("保存失败：无法在“%1”中创建临时文件（%2）").arg(dir, errnoText()));
-    QFile out;
-    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        ::unlink(QFile::encodeName(tmpPath).constData());
-        throw SheetError(QStringLiteral("保存失败：无法在“%1”中创建临时文件（%2）").arg(dir, out.errorString()));
-    }
+    if (fd < 0)
+        throw SheetError(QStringLiteral("保存“%1”失败：无法在“%2”中创建临时文件（%3）。%4").arg(shown, dir, sys::writeErrorText(errno), left));
+    TempWriter out(fd);
     auto fail = [&](const QString& why) {
         out.close();
         ::unlink(QFile::encodeName(tmpPath).constData());
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(shown, why));
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3").arg(shown, why, left));
     };
+    auto failed = [&] { fail(sys::writeErrorText(out.error())); };
     quint64 offset = 0;
     const quint16 dosTime = 0, dosDate = (1980 - 1980) << 9 | 1 << 5 | 1;
     for (int i = 0; i < order_.size(); ++i) {
@@ -1131,22 +1183,22 @@ void Package::write(const QString& path, const FileStamp* expected) {
         put16(h, big ? 20 : 0);
         h += name;
         if (big) { put16(h, 1); put16(h, 16); put64(h, quint64(d.size)); put64(h, quint64(d.storedSize)); }
-        if (out.write(h) != h.size()) fail(out.errorString());
+        if (!out.write(h)) failed();
         if (d.inFile) {
             // unchanged since read: copied from the source file a block at a time
             bool written = true;
             try {
                 written = copyStored(order_[i], raw_.value(order_[i]),
-                                     [&](const char* data, qint64 n) { return out.write(data, n) == n; });
+                                     [&](const char* data, qint64 n) { return out.write(data, n); });
             } catch (const SheetError& e) {
                 fail(e.message());
             }
-            if (!written) fail(out.errorString());
-        } else if (out.write(d.data) != d.data.size()) {
-            fail(out.errorString());
+            if (!written) failed();
+        } else if (!out.write(d.data)) {
+            failed();
         }
         for (const QByteArray& p : d.pieces)
-            if (out.write(p) != p.size()) fail(out.errorString());
+            if (!out.write(p)) failed();
         QByteArray c;
         put32(c, 0x02014b50);
         put16(c, big ? 45 : 20); put16(c, big ? 45 : 20);
@@ -1182,13 +1234,14 @@ void Package::write(const QString& path, const FileStamp* expected) {
     put32(tail, quint32(central.size()));
     put32(tail, zip64 ? 0xFFFFFFFFu : quint32(cdOffset));
     put16(tail, 0);
-    if (out.write(tail) != tail.size()) fail(out.errorString());
-    if (!out.flush()) fail(out.errorString());
-    if (::fchmod(out.handle(), mode) != 0) fail(errnoText());
-    if (::fsync(out.handle()) != 0) fail(errnoText());
+    if (!out.write(tail) || !out.flush()) failed();
+    if (::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0) {
+        out.setError(errno);
+        failed();
+    }
     // what the file will be once renamed (a rename keeps the file, its size and its time)
     const FileStamp written = FileStamp::ofOpenFile(out.handle());
-    out.close();
+    if (!out.close()) failed();
     // as late as can be: a file another program saved meanwhile is never replaced unasked
     if (expected) {
         const FileStamp now = FileStamp::of(target);
@@ -1198,9 +1251,9 @@ void Package::write(const QString& path, const FileStamp* expected) {
         }
     }
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = errnoText();
+        const QString why = sys::writeErrorText(errno);
         ::unlink(QFile::encodeName(tmpPath).constData());
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。原文件未被改动。").arg(shown, why));
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3").arg(shown, why, left));
     }
     // the rename itself reaches the disk with the folder
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -1222,6 +1275,16 @@ void Package::write(const QString& path, const FileStamp* expected) {
         r.stored = d.storedSize;
         raw_.insert(order_[i], r);
     }
+}
+
+void refuseReadOnlyTarget(const QString& path) {
+    const QString target = realTarget(path);
+    const QFileInfo fi(target);
+    const QString shown = QFileInfo(path).fileName();
+    // the folder takes the new file in place of the old: both must be open to writing
+    if (fi.exists() && !fi.isDir() && !sys::writable(target)) throw ReadOnlyFileError(shown);
+    if (QFileInfo(fi.absolutePath()).isDir() && !sys::writable(fi.absolutePath()))
+        throw ReadOnlyFileError(shown, QDir::toNativeSeparators(fi.absolutePath()));
 }
 
 void removeLeftoverSaves(const QString& folder) {

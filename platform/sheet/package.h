@@ -174,6 +174,10 @@ void adviseHugePages(void* p, std::size_t n);
 // "xl/worksheets/../theme/theme1.xml" -> "xl/theme/theme1.xml"; empty when it leaves the package.
 QString resolvePartName(const QString& baseDir, const QString& target);
 
+// Throws ReadOnlyFileError when the file a save of `path` would replace (a link's target), or
+// the folder the save writes in, is kept read-only by its permissions, whoever runs the save.
+void refuseReadOnlyTarget(const QString& path);
+
 // Removes what saves killed half way left in `folder` (hidden ".~NAME.PID.RANDOM.tmp" files
 // beside the files they were to replace): only this user's, of a process that is gone (or whose
 // number was given again), last written before this process started. Part of removeLeftovers

@@ -35,4 +35,14 @@ public:
         : SheetError(QStringLiteral("“%1”是以只读方式打开的，不能保存到原文件，请另存为其他文件。").arg(fileName)) {}
 };
 
+// A save over a file, or into a folder, that its permissions keep read-only: nothing was written.
+class ReadOnlyFileError : public SheetError {
+public:
+    // `folder` names the folder when it is the folder that cannot be written.
+    explicit ReadOnlyFileError(const QString& fileName, const QString& folder = QString())
+        : SheetError(folder.isEmpty()
+                         ? QStringLiteral("“%1”是只读文件，不能保存到这个文件，没有写入任何内容。请另存为其他文件，或先去掉它的只读属性。").arg(fileName)
+                         : QStringLiteral("文件夹“%2”不能写入，“%1”不能保存到这里，没有写入任何内容。请另存到可以写入的文件夹。").arg(fileName, folder)) {}
+};
+
 } // namespace sheet

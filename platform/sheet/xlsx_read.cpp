@@ -357,16 +357,24 @@ void removeAll(pugi::xml_node parent, const char* name) {
     while (pugi::xml_node n = parent.child(name)) parent.remove_child(n);
 }
 
+namespace {
+// The character of the escape "_xHHHH_" that starts at s[i], when one does.
+bool xmlEscapeAt(QStringView s, qsizetype i, char16_t* code) {
+    if (s[i] != u'_' || i + 6 >= s.size() || s[i + 1] != u'x' || s[i + 6] != u'_') return false;
+    bool ok = false;
+    const ushort c = s.mid(i + 2, 4).toUShort(&ok, 16);
+    if (ok) *code = c;
+    return ok;
+}
+} // namespace
+
 QString decodeXmlEscapes(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
     QString out;
     out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
-            bool ok = false;
-            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
-            if (ok) { out += QChar(code); i += 6; continue; }
-        }
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char16_t code = 0;
+        if (xmlEscapeAt(s, i, &code)) { out += QChar(code); i += 6; continue; }
         out += s[i];
     }
     return out;
@@ -405,6 +413,25 @@ const char* readAttrs(const char* p, const char* end, Attr* attrs, int& count, i
     return nullptr;
 }
 
+// The bytes the entity `whole` ("&...;") stands for; an entity XML does not know stays as it is.
+void appendEntity(std::string& out, std::string_view whole) {
+    const std::string_view ent = whole.substr(1, whole.size() - 2);
+    if (ent == "amp") out += '&';
+    else if (ent == "lt") out += '<';
+    else if (ent == "gt") out += '>';
+    else if (ent == "quot") out += '"';
+    else if (ent == "apos") out += '\'';
+    else if (!ent.empty() && ent[0] == '#') {
+        unsigned long cp = 0;
+        if (ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')) std::from_chars(ent.data() + 2, ent.data() + ent.size(), cp, 16);
+        else std::from_chars(ent.data() + 1, ent.data() + ent.size(), cp, 10);
+        const QByteArray u = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
+        out.append(u.constData(), size_t(u.size()));
+    } else {
+        out.append(whole);
+    }
+}
+
 QString decodeText(std::string_view v) {
     if (v.find('&') == std::string_view::npos) {
         QString s = QString::fromUtf8(v.data(), qsizetype(v.size()));
@@ -412,23 +439,16 @@ QString decodeText(std::string_view v) {
     }
     std::string out;
     out.reserve(v.size());
+    std::size_t semi = 0;       // the first ';' at or after the last '&': looked for once, not per '&'
+    bool semiKnown = false;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (v[i] != '&') { out += v[i]; continue; }
-        const std::size_t semi = v.find(';', i);
+        if (!semiKnown || semi < i) {
+            semi = v.find(';', i);
+            semiKnown = true;
+        }
         if (semi == std::string_view::npos) { out += v[i]; continue; }
-        const std::string_view ent = v.substr(i + 1, semi - i - 1);
-        if (ent == "amp") out += '&';
-        else if (ent == "lt") out += '<';
-        else if (ent == "gt") out += '>';
-        else if (ent == "quot") out += '"';
-        else if (ent == "apos") out += '\'';
-        else if (!ent.empty() && ent[0] == '#') {
-            unsigned long cp = 0;
-            if (ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X')) std::from_chars(ent.data() + 2, ent.data() + ent.size(), cp, 16);
-            else std::from_chars(ent.data() + 1, ent.data() + ent.size(), cp, 10);
-            const QByteArray u = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8();
-            out.append(u.constData(), size_t(u.size()));
-        } else { out.append(v.substr(i, semi - i + 1)); }
+        appendEntity(out, v.substr(i, semi - i + 1));
         i = semi;
     }
     // looked for in the bytes: the text's own search costs more than decoding (an ASCII pair
@@ -436,6 +456,111 @@ QString decodeText(std::string_view v) {
     QString s = QString::fromUtf8(out.data(), qsizetype(out.size()));
     return out.find("_x") == std::string::npos ? s : decodeXmlEscapes(s);
 }
+
+// The text of a cell as the file stores it, decoded as decodeText does, but a text longer than
+// a cell holds is kept only as its first kMaxCellText + 1 characters (enough for the refusal to
+// see it), decoded and counted a piece at a time: one cell of a hostile file costs a cell's
+// worth, whatever its size. *length gets the whole text's length.
+class CellText {
+public:
+    static QString decode(std::string_view v, qsizetype* length) {
+        // every character takes a byte of the file at least
+        if (v.size() <= std::size_t(kMaxCellText)) [[likely]] {
+            QString s = decodeText(v);
+            *length = s.size();
+            return s;
+        }
+        CellText t;
+        t.entities(v);
+        t.characters(true);
+        t.escapes(true);
+        *length = t.length_;
+        return std::move(t.kept_);
+    }
+
+private:
+    static constexpr qsizetype kKeep = kMaxCellText + 1;
+    static constexpr std::size_t kPiece = std::size_t(1) << 20;
+
+    // the entities, as decodeText replaces them, into bytes handed on a piece at a time
+    void entities(std::string_view v) {
+        std::size_t semi = 0;           // the first ';' at or after the '&' last looked at
+        bool semiKnown = false;
+        for (std::size_t i = 0; i < v.size();) {
+            const auto* amp = static_cast<const char*>(std::memchr(v.data() + i, '&', v.size() - i));
+            const std::size_t run = amp ? std::size_t(amp - v.data()) : v.size();
+            for (std::size_t at = i; at < run;) {
+                const std::size_t n = std::min(run - at, kPiece);
+                bytes_.append(v.data() + at, n);
+                at += n;
+                if (bytes_.size() >= kPiece) characters(false);
+            }
+            if (!amp) break;
+            i = run;
+            if (!semiKnown || semi < i) {
+                semi = v.find(';', i);
+                semiKnown = true;
+            }
+            if (semi == std::string_view::npos) {
+                bytes_ += '&';
+                ++i;
+                continue;
+            }
+            appendEntity(bytes_, v.substr(i, semi - i + 1));
+            i = semi + 1;
+            if (bytes_.size() >= kPiece) characters(false);
+        }
+    }
+
+    // the bytes made UTF-16, up to the last sequence that may go on in the next piece
+    void characters(bool last) {
+        std::size_t cut = bytes_.size();
+        if (!last) {
+            auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes_[k]); };
+            std::size_t back = 0;
+            while (cut > 0 && back < 3 && (byte(cut - 1) & 0xC0) == 0x80) { --cut; ++back; }
+            if (cut > 0 && byte(cut - 1) >= 0xC0) --cut;
+            else if (back == 0) cut = bytes_.size();
+        }
+        units_ += QString::fromUtf8(bytes_.data(), qsizetype(cut));
+        bytes_.erase(0, cut);
+        escapes(last);
+    }
+
+    // the "_xHHHH_" escapes, as decodeXmlEscapes replaces them; the units an escape may begin
+    // in wait for the next piece
+    void escapes(bool last) {
+        const QStringView u(units_);
+        qsizetype i = 0;
+        while (i < u.size()) {
+            const qsizetype under = u.indexOf(u'_', i);
+            const qsizetype plain = (under < 0 ? u.size() : under) - i;
+            take(u.mid(i, plain));
+            i += plain;
+            if (under < 0) break;
+            if (!last && i + 6 >= u.size()) break;
+            char16_t code = 0;
+            if (xmlEscapeAt(u, i, &code)) {
+                take(QStringView(&code, 1));
+                i += 7;
+            } else {
+                take(u.mid(i, 1));
+                ++i;
+            }
+        }
+        units_.remove(0, i);
+    }
+
+    void take(QStringView s) {
+        length_ += s.size();
+        if (kept_.size() < kKeep) kept_ += s.left(kKeep - kept_.size());
+    }
+
+    std::string bytes_;
+    QString units_;
+    QString kept_;
+    qsizetype length_ = 0;
+};
 
 bool parseRef(std::string_view r, int* row, int* col) {
     int c = 0, i = 0;
@@ -471,6 +596,8 @@ double toDouble(std::string_view v) {
     return x;
 }
 
+constexpr std::size_t kDigitsKept = 40;
+
 // The digits of a decimal number without leading or trailing zeros and the power of ten
 // before its first one (0.D × 10^exp); false when the text is not a plain decimal number.
 bool decimalParts(std::string_view v, std::string* digits, long long* exp) {
@@ -484,7 +611,10 @@ bool decimalParts(std::string_view v, std::string* digits, long long* exp) {
         if (c < '0' || c > '9') break;
         any = true;
         if (c == '0' && digits->empty()) { if (seenPoint) --point; continue; }
-        digits->push_back(c);
+        // past the digits a double can tell apart only whether any is not 0 counts: a digit
+        // stands for the rest, so that a number of a million digits costs no million bytes
+        if (digits->size() < kDigitsKept) digits->push_back(c);
+        else if (c != '0') digits->back() = '1';
         if (!seenPoint) ++point;
     }
     if (!any) return false;
@@ -547,9 +677,11 @@ bool readNumber(std::string_view v, double* out) {
 
 bool toBool(std::string_view v) { return v == "1" || v == "true"; }
 
-// Text of every <t> inside [p, end) (an inline string or a rich run list).
-QString collectT(std::string_view body) {
+// Text of every <t> inside [p, end) (an inline string or a rich run list), held to what a
+// cell holds as CellText holds it; *length gets the whole text's length.
+QString collectT(std::string_view body, qsizetype* length) {
     QString out;
+    *length = 0;
     std::size_t pos = 0;
     while ((pos = body.find("<t", pos)) != std::string_view::npos) {
         const char after = pos + 2 < body.size() ? body[pos + 2] : 0;
@@ -559,7 +691,10 @@ QString collectT(std::string_view body) {
         if (body[gt - 1] == '/') { pos = gt; continue; }
         const std::size_t close = body.find("</t>", gt);
         if (close == std::string_view::npos) break;
-        out += decodeText(body.substr(gt + 1, close - gt - 1));
+        qsizetype n = 0;
+        const QString t = CellText::decode(body.substr(gt + 1, close - gt - 1), &n);
+        if (out.size() <= kMaxCellText) out += QStringView(t).left(kMaxCellText + 1 - out.size());
+        *length += n;
         pos = close + 4;
     }
     return out;
@@ -628,6 +763,7 @@ struct Piece {
     std::vector<bool> extraRelative;
     std::vector<std::string> rowExtras;
     std::vector<QString> texts;
+    std::vector<std::pair<std::uint32_t, qsizetype>> overlong;   // texts cut short (CellText): their whole lengths
     std::vector<StrayCell> strays;
     long long maxSst = -1;
     int maxCol = 0;
@@ -695,6 +831,20 @@ QString refProblem(std::string_view ref) {
     while (row.size() > 1 && row.front() == '0') row.remove_prefix(1);
     if (row.size() > 7 || toInt(row) > kMaxRows) return QStringLiteral("单元格 %1 的行超出了工作表的 %2 行").arg(shown).arg(kMaxRows);
     return QStringLiteral("单元格引用“%1”无效").arg(shown);
+}
+
+// The most markup one rich shared string may take: formats on every character of the longest
+// text a cell holds, and room to spare.
+constexpr std::size_t kMaxRichMarkup = std::size_t(kMaxCellText) * 256;
+
+// The longest an error value or a date stored as text (t="e", t="d") can be.
+constexpr std::size_t kLongestValueWord = 255;
+
+// A formula longer than any spreadsheet program holds, in the cell its reference names (or its
+// column, when the row is counted from the piece's start).
+QString longFormula(int col, int row, qsizetype length) {
+    const QString where = row > 0 ? QStringLiteral("单元格 %1%2").arg(columnName(col)).arg(row) : QStringLiteral("第 %1 列").arg(columnName(col));
+    return QStringLiteral("%1的公式有 %2 个字符，超过了一个单元格最多容纳的 %3 个字符").arg(where).arg(length).arg(kMaxCellText);
 }
 
 class SheetDataParser {
@@ -909,10 +1059,17 @@ private:
         }
     }
 
-    std::uint32_t localText(QString s) {
+    std::uint32_t localText(QString s, qsizetype length) {
         pc_.texts.push_back(std::move(s));
         pc_.needsFix = true;
-        return std::uint32_t(pc_.texts.size() - 1);
+        const auto at = std::uint32_t(pc_.texts.size() - 1);
+        if (length > kMaxCellText) pc_.overlong.emplace_back(at, length);
+        return at;
+    }
+    std::uint32_t localText(std::string_view stored) {
+        qsizetype length = 0;
+        QString s = CellText::decode(stored, &length);
+        return localText(std::move(s), length);
     }
 
     const char* parseCell(const char* p, const char* end, const Attr* a, int n, bool self) {
@@ -935,6 +1092,7 @@ private:
         std::string_view v;
         bool haveV = false;
         QString inlineText;
+        qsizetype inlineLength = 0;
         bool haveInline = false;
         if (!self) {
             const char* close = nullptr;
@@ -968,7 +1126,9 @@ private:
                     }
                     if (!fself) {
                         const char* e = closingTag(p, end, "</f>", 4);
-                        f.text = decodeText(std::string_view(p, size_t(e - p)));
+                        qsizetype length = 0;
+                        f.text = CellText::decode(std::string_view(p, size_t(e - p)), &length);
+                        if (length > kMaxCellText) fail(longFormula(col, ownRow, length));
                         p = e + 4;
                     }
                     const std::uint32_t above = followsAbove(f, col, ownRow);
@@ -984,7 +1144,7 @@ private:
                     const char* e = static_cast<const char*>(memmem(p, size_t(end - p), "</is>", 5));
                     if (!e) fail();
                     checkNoCellTags(p + 4, e);
-                    inlineText = collectT(std::string_view(p + 4, size_t(e - p - 4)));
+                    inlineText = collectT(std::string_view(p + 4, size_t(e - p - 4)), &inlineLength);
                     haveInline = true;
                     p = e + 5;
                 } else if (isRowTag(p, end)) {
@@ -1005,7 +1165,7 @@ private:
             if (haveV && readNumber(v, &cell.num)) cell.type = CellType::Number;
             else if (haveV && !formula) {
                 cell.type = CellType::String;
-                cell.str = localText(decodeText(v));
+                cell.str = localText(v);
                 cell.flags |= kLocalText;
                 pc_.numberAsText = true;
             }
@@ -1018,20 +1178,21 @@ private:
                 cell.str = std::uint32_t(std::min<long long>(idx, 0xFFFFFFFFLL));
             }
         } else if (t == "str") {
-            if (haveV) { cell.type = CellType::String; cell.str = localText(decodeText(v)); cell.flags |= kLocalText; }
+            if (haveV) { cell.type = CellType::String; cell.str = localText(v); cell.flags |= kLocalText; }
         } else if (t == "inlineStr") {
-            if (haveInline) { cell.type = CellType::String; cell.str = localText(std::move(inlineText)); cell.flags |= kLocalText; }
+            if (haveInline) { cell.type = CellType::String; cell.str = localText(std::move(inlineText), inlineLength); cell.flags |= kLocalText; }
         } else if (t == "b") {
             if (haveV) { cell.type = CellType::Boolean; cell.num = toBool(v) ? 1 : 0; }
         } else if (t == "e") {
-            if (haveV) {
+            // no error value or date is longer: a longer one is none, and is not decoded
+            if (haveV && v.size() <= kLongestValueWord) {
                 ErrorCode e = ErrorCode::NA;
                 parseErrorText(decodeText(v), &e);
                 cell.type = CellType::Error;
                 cell.num = double(e);
             }
         } else if (t == "d") {
-            if (haveV) {
+            if (haveV && v.size() <= kLongestValueWord) {
                 const QDateTime dt = QDateTime::fromString(decodeText(v), Qt::ISODate);
                 if (dt.isValid()) {
                     cell.type = CellType::Number;
@@ -1270,6 +1431,7 @@ void joinPieces(Worksheet& ws, Workbook& wb, std::vector<Piece>& pieces, ReadSta
         if (!pc.texts.empty()) {
             at.texts.reserve(pc.texts.size());
             for (const QString& s : pc.texts) at.texts.push_back(wb.intern(s));
+            for (const auto& [text, length] : pc.overlong) fileOf(wb).overlong_.insert(at.texts[text], length);
         }
         formulaBase += std::uint32_t(pc.formulas.size());
         extraBase += std::uint32_t(pc.rowExtras.size());
@@ -1493,8 +1655,25 @@ void shareFilledColumns(Worksheet& ws) {
 
 // ---- parts -------------------------------------------------------------------------------
 
-// One <si> entry through a DOM of its own: rich runs, phonetic runs and anything unusual.
+// An entry longer than a cell holds: only its start is kept (not findable, nothing rich),
+// with its whole length, for the refusal of a cell that shows it.
+void appendOverlong(Workbook& wb, const QString& start, qsizetype length) {
+    const std::uint32_t idx = fileOf(wb).strings_.append(QStringView(start).left(kMaxCellText + 1), false);
+    fileOf(wb).overlong_.insert(idx, length);
+}
+
+// One <si> entry through a DOM of its own: rich runs, phonetic runs and anything unusual. A
+// DOM costs many times its text: the runs' text is counted first, and an entry whose text is
+// longer than a cell holds, or whose markup no cell's text could need, goes no further.
 void readRichString(Workbook& wb, std::string_view body, const QString& part) {
+    if (body.size() > std::size_t(kMaxCellText)) {
+        qsizetype length = 0;
+        const QString start = collectT(body, &length);
+        if (length > kMaxCellText) return appendOverlong(wb, start, length);
+        if (body.size() > kMaxRichMarkup)
+            throw SheetError(QStringLiteral("共享字符串部件“%1”的第 %2 个字符串的格式标记长达 %3 字节，超出了本程序能读取的范围")
+                                 .arg(clip(part)).arg(fileOf(wb).strings_.size() + 1).arg(body.size()));
+    }
     QByteArray x("<si>");
     x.append(body.data(), qsizetype(body.size()));
     x.append("</si>");
@@ -1509,6 +1688,7 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
         else rich = true;                         // phonetic runs and the like
     }
     text = decodeXmlEscapes(text);
+    if (text.size() > kMaxCellText) return appendOverlong(wb, text, text.size());
     const std::uint32_t idx = fileOf(wb).strings_.append(text, !rich);
     if (rich) {
         std::ostringstream os;
@@ -1517,11 +1697,12 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
     }
 }
 
-// The plain text of an entry that is one <t> element and nothing else, else false.
-bool plainString(std::string_view body, QString* out) {
+// The plain text of an entry that is one <t> element and nothing else, else false; held to
+// what a cell holds as CellText holds it, *length its whole length.
+bool plainString(std::string_view body, QString* out, qsizetype* length) {
     while (!body.empty() && isSpace(body.front())) body.remove_prefix(1);
     while (!body.empty() && isSpace(body.back())) body.remove_suffix(1);
-    if (body.empty() || body == "<t/>") { out->clear(); return true; }
+    if (body.empty() || body == "<t/>") { out->clear(); *length = 0; return true; }
     std::string_view inner;
     if (body.starts_with("<t>")) inner = body.substr(3);
     else if (body.starts_with("<t xml:space=\"preserve\">")) inner = body.substr(24);
@@ -1530,7 +1711,7 @@ bool plainString(std::string_view body, QString* out) {
     inner.remove_suffix(4);
     // markup, CDATA or line ends the XML parser would normalise go the long way
     if (inner.find('<') != std::string_view::npos || inner.find('\r') != std::string_view::npos) return false;
-    *out = decodeText(inner);
+    *out = CellText::decode(inner, length);
     return true;
 }
 
@@ -1575,8 +1756,10 @@ void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& par
             p = e + 5;
         }
         QString text;
-        if (!plainString(body, &text)) { readRichString(wb, body, part); continue; }
-        fileOf(wb).strings_.append(text, true);
+        qsizetype length = 0;
+        if (!plainString(body, &text, &length)) { readRichString(wb, body, part); continue; }
+        if (length > kMaxCellText) appendOverlong(wb, text, length);
+        else fileOf(wb).strings_.append(text, true);
     }
     fileOf(wb).strings_.squeeze();
     fileOf(wb).sstLoaded = fileOf(wb).strings_.size();
@@ -2021,7 +2204,8 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         return true;
     };
     enum { Before, Cells, After } where = Before;
-    for (Block& blk : blocks) {
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        Block& blk = blocks[k];
         if (where == After) {
             if (blk.opens || blk.closes || blk.rows) return refuse();
             after += blk.head;
@@ -2045,7 +2229,18 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         } else if (blk.opens) {
             return refuse();
         }
+        // a row across many blocks (a cell of a hostile file among them): its text is gathered
+        // in room taken once, each block's copy let go as it is taken, never held twice
+        if (pending.capacity() < pending.size() + blk.head.size()) {
+            std::size_t more = 0;
+            for (std::size_t j = k; j < blocks.size(); ++j) {
+                more += blocks[j].head.size();
+                if (blocks[j].rows || blocks[j].closes) break;
+            }
+            pending.reserve(pending.size() + more);
+        }
         pending += blk.head;
+        std::string().swap(blk.head);
         if (blk.rows) {
             if (!flush()) return refuse();
             if (blk.body.cellCount || !blk.body.rows.empty() || blk.fault) {
@@ -2303,6 +2498,8 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     waitForStrings();
     pkg->checkDeferred();
     refuseLongTexts(wb, file);
+    // no cell shows the texts cut short: their starts stay as entries nothing refers to
+    fileOf(wb).overlong_.clear();
     if (wb.sheets_.empty()) throw SheetError(QStringLiteral("“%1”中没有工作表").arg(file));
     const int activeTab = wroot.child("bookViews").child("workbookView").attribute("activeTab").as_int();
     // activeTab counts every sheet, chart sheets included

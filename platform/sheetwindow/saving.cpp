@@ -45,6 +45,9 @@ SaveResult saveTo(Workbook& wb, const QString& path) {
         }
     } catch (const ReadOnlyError&) {
         return offerSaveAsForReadOnly(wb);
+    } catch (const ReadOnlyFileError& e) {
+        const int answer = ui::MsgBox(e.message() + QStringLiteral("\n选择“确定”另存为其他文件，“取消”不保存。"), ui::vbOKCancel | ui::vbExclamation);
+        return answer == ui::vbOK ? saveWorkbookAs(wb) : SaveResult{};
     } catch (const SheetError& e) {
         return {SaveResult::Failed, e.message()};
     }

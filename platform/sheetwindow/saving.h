@@ -20,8 +20,9 @@ struct SaveResult {
     QString error;      // Failed: the cause, for the caller's message
 };
 
-// Saves the workbook over its own file (without one: as another file). Opened read-only, it
-// is offered a save as another file; a file another program saved over since it was opened is
+// Saves the workbook over its own file (without one: as another file). Opened read-only, or
+// over a file or into a folder that is read-only, it is offered a save as another file and
+// nothing is written; a file another program saved over since it was opened is
 // replaced only when the user says so.
 SaveResult saveWorkbook(sheet::Workbook& wb);
 // Asks for a file (starting at the workbook's own) and saves there, with the same questions.

@@ -15,7 +15,10 @@
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace zt::test;
 using sheet::CellValue;
@@ -237,6 +240,55 @@ TEST_F(ToWorkbook, WhileTheCopyWorksTheNewFileIsNotThereUnderItsName) {
     EXPECT_TRUE(during.filter(QStringLiteral(".~")).isEmpty()) << during.join(' ').toStdString();
     EXPECT_EQ(xlsmFiles(), QStringList{QStringLiteral("01墨枢财务基础数据表20250304050607.xlsm")});
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".~*")}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty());
+}
+
+// Into a folder it cannot write or onto a full disk, the copy names that cause and the folder,
+// never the network; nothing is written and the database stays as it was. (A missing template
+// folder: the upgrade, which meets it through the same fetch.)
+TEST_F(ToWorkbook, AReadOnlyFolderOrAFullDiskIsNamedNotTheNetwork) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 3, 0, 0});
+    const QByteArray before = [&] { QFile f(mdb); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    const QString out = home.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto convertInto = [&] {
+        answers.clear();
+        convert::ToWorkbookOptions o = options(mdb);
+        o.programFolder = out;
+        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        return QByteArray(r.outcome == convert::ToWorkbookResult::Completed ? "completed\n" : "stopped\n") + answers.lastMessage().toUtf8() + '\n' +
+               QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(' ').toUtf8();
+    };
+    struct Case { const char* what; std::function<std::optional<QByteArray>()> run; QString says; };
+    const Case cases[] = {
+        {"a folder it cannot write",
+         [&] {
+             ::chmod(QFile::encodeName(out).constData(), 0555);
+             const QByteArray said = convertInto();
+             ::chmod(QFile::encodeName(out).constData(), 0755);
+             return std::optional<QByteArray>(said);
+         },
+         QStringLiteral("文件夹“%1”不能写入").arg(out)},
+        {"a full disk", [&] { return onSmallDisk(out, 16, convertInto); }, QStringLiteral("文件夹“%1”所在的磁盘空间已满").arg(out)},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QByteArray> said = c.run();
+        if (!said) {
+            std::fprintf(stderr, "%s: skipped, this system gives the test no disk of its own\n", c.what);
+            continue;
+        }
+        const QStringList lines = QString::fromUtf8(*said).split('\n');
+        ASSERT_EQ(lines.size(), 3) << c.what << ": " << said->toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("stopped")) << c.what;
+        EXPECT_TRUE(lines[1].contains(c.says)) << c.what << ": " << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("原账套文件未作任何修改"))) << c.what << ": " << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QStringLiteral("网络"))) << c.what << ": " << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QString()) << c.what << ": left " << lines[2].toStdString();
+    }
+    EXPECT_EQ(app.WorkbooksCount(), 0);
+    QFile f(mdb);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <exception>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zt::test {
 
@@ -71,6 +76,53 @@ int runTool(const QString& name, const QStringList& args, QString* out, bool wit
     if (withErrors) text += p.readAllStandardError();
     *out = QString::fromUtf8(text);
     return p.exitCode();
+}
+
+std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std::function<QByteArray()>& f) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return std::nullopt;
+    const QByteArray where = QFile::encodeName(folder);
+    const QByteArray size = "size=" + QByteArray::number(kib) + "k,mode=0777";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        QByteArray said;
+        // a namespace of its own, whose mounts never reach the test's
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", where.constData(), "tmpfs", 0, size.constData()) != 0) {
+            ::_exit(3);
+        }
+        try {
+            said = f();
+        } catch (const std::exception& e) {
+            said = QByteArray("exception: ") + e.what();
+        }
+        for (qsizetype at = 0; at < said.size();) {
+            const ssize_t n = ::write(pipeEnds[1], said.constData() + at, std::size_t(said.size() - at));
+            if (n <= 0) break;
+            at += n;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) break;
+        said.append(buf, n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QByteArray("the child process failed");
+    return said;
 }
 
 } // namespace zt::test

@@ -1,6 +1,9 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,14 @@ int runTool(const QString& name, const QStringList& args, QString* out, bool wit
 // Starts `test` (a test of this test program, "Suite.Name") in a process of its own, with the
 // environment variables given set: the child a test runs, which skips when run by itself.
 void startChildTest(QProcess& child, const QString& test, const std::vector<std::pair<QString, QString>>& variables);
+
+// Runs `f` in a child process that sees a small disk of its own at the existing `folder` (a
+// memory file system of `kib` KiB mounted there in a mount namespace of the child's), so that a
+// full disk is met without filling a real one. What the child writes to its standard output
+// (a program f runs in its place, through exec), then what f returns (or the text of its
+// exception), comes back. Empty when this system gives the test no such disk (it takes the
+// superuser and mount namespaces): the caller skips.
+std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std::function<QByteArray()>& f);
 
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);

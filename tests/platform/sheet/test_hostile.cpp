@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QStringDecoder>
@@ -835,13 +836,17 @@ TEST(HostileStyles, AnElementLikeOursInThePartIsKeptAsTheFileHasIt) {
     EXPECT_TRUE(wb->Sheets(1)->Cells(2, 1).Font().Bold());
 }
 
-long residentKb() {
+// A figure of this process's memory in /proc/self/status ("VmRSS:", "VmHWM:"), in KiB.
+long statusKb(const char* field) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray name(field);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+
+long residentKb() { return statusKb("VmRSS:"); }
 
 TEST(HostileStyles, ARecordCostsItsSpecNotADomOfThePart) {
     constexpr int kRecords = 400000;
@@ -861,6 +866,69 @@ TEST(HostileStyles, ARecordCostsItsSpecNotADomOfThePart) {
     // the record's spec and its text, about 150 bytes; a DOM of the part held three times that
     const double perRecord = double(residentKb() - before) * 1024.0 / kRecords;
     EXPECT_LT(perRecord, 250.0);
+}
+
+// How far this process's resident memory rose above what it held before, while f ran, in bytes.
+qint64 peakGrowth(const std::function<void()>& f) {
+    ::malloc_trim(0);
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    // the peak counts again from what is resident now
+    if (!peak.open(QIODevice::WriteOnly) || peak.write("5") != 1) return -1;
+    peak.close();
+    const long before = statusKb("VmRSS:");
+    f();
+    return qint64(statusKb("VmHWM:") - before) * 1024;
+}
+
+// One cell's text far longer than a cell holds, a few dozen MiB in a small file, costs no more
+// than its part to read: whether it is shared (plain or in runs), inline (plain or in runs), a
+// formula's value, a number cell's text or a formula, and whether its part is read whole or
+// in blocks (the text does not compress). The file is refused naming the cell and the text's
+// whole length, counted through entities, escapes and characters of several bytes.
+TEST(HostileTexts, AHugeCellTextCostsNoMoreThanItsPartToRead) {
+    constexpr qsizetype kRepeats = 2'000'000;
+    // a, b, &, 中, A (an escape) and a character of two UTF-16 units: 7 units in 21 bytes
+    const QByteArray unit = "ab&amp;\xE4\xB8\xAD_x0041_\xF0\x9D\x84\x9E";
+    QByteArray mixed;
+    mixed.reserve(unit.size() * kRepeats);
+    for (qsizetype i = 0; i < kRepeats; ++i) mixed += unit;
+    const qsizetype mixedLength = 7 * kRepeats;
+    const QByteArray loose = noise(24 << 20);
+    const QByteArray sharedCell = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>";
+    auto oneCell = [](const QByteArray& c) { return "<sheetData><row r=\"1\"><c r=\"A1\"" + c + "</c></row></sheetData>"; };
+    struct Case { const char* what; QByteArray body, sst; qsizetype length; const char* says; };
+    const Case cases[] = {
+        {"shared", sharedCell, "<si><t>" + mixed + "</t></si>", mixedLength, "单元格 A1 有"},
+        {"shared in runs", sharedCell, "<si><r><rPr><b/></rPr><t>" + mixed + "</t></r></si>", mixedLength, "单元格 A1 有"},
+        {"inline", oneCell(" t=\"inlineStr\"><is><t>" + mixed + "</t></is>"), {}, mixedLength, "单元格 A1 有"},
+        {"inline in runs", oneCell(" t=\"inlineStr\"><is><r><t>" + mixed + "</t></r></is>"), {}, mixedLength, "单元格 A1 有"},
+        {"a formula's value", oneCell(" t=\"str\"><f>\"b\"</f><v>" + mixed + "</v>"), {}, mixedLength, "单元格 A1 有"},
+        {"a number cell's text", oneCell("><v>" + mixed + "</v>"), {}, mixedLength, "单元格 A1 有"},
+        {"a formula", oneCell("><f>" + mixed + "</f><v>1</v>"), {}, mixedLength, "单元格 A1的公式有"},
+        {"inline, read in blocks", oneCell(" t=\"inlineStr\"><is><t>" + loose + "</t></is>"), {}, loose.size(), "单元格 A1 有"},
+    };
+    zt::test::ScratchDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.file(QStringLiteral("huge.xlsx"));
+        sheettest::writeZip(path, oneSheet(c.body, c.sst));
+        const qint64 part = c.body.size() + c.sst.size();
+        QString refusal;
+        const qint64 growth = peakGrowth([&] {
+            Application app;
+            try {
+                app.Open(path);
+            } catch (const SheetError& e) {
+                refusal = e.message();
+            }
+        });
+        ASSERT_GE(growth, 0) << "the peak of resident memory cannot be read again here";
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << c.what << ": " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral(" %1 个字符").arg(c.length))) << c.what << ": " << refusal.toStdString();
+        // the part inflated and its stored bytes, and a byte and a half a character for the
+        // rest: decoded whole, the text took two bytes a character, and the string table as much
+        EXPECT_LT(growth, part + QFileInfo(path).size() + 3 * c.length / 2) << c.what << ": " << growth / (1 << 20) << " MiB for a part of "
+                                                                         << part / (1 << 20) << " MiB";
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1063,6 +1064,130 @@ TEST_F(Save, KillingASaveHalfWayLeavesTheTargetWhole) {
     // the next save clears what the killed one left
     wb->Save();
     EXPECT_TRUE(temporaries(dir.path()).isEmpty()) << temporaries(dir.path()).join(' ').toStdString();
+}
+
+// ---- files that cannot be written ------------------------------------------------------------
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A save over a file, or into a folder, whose permissions keep it read-only writes nothing,
+// whoever runs it (the tests run as the superuser, whom the system would let write): the file
+// keeps its bytes and mode, nothing is left beside it, and nothing runs for the save (an account
+// set's backup among it). The message names the file and says nothing was written.
+TEST_F(Save, AReadOnlyFileOrFolderIsNeverWrittenOver) {
+    struct Case { const char* what; bool exists; mode_t file, folder; bool link, own; const char* says; };
+    const Case cases[] = {
+        {"its own file made read-only", true, 0444, 0755, false, true, "是只读文件"},
+        {"another read-only file", true, 0444, 0755, false, false, "是只读文件"},
+        {"a link to a read-only file", true, 0444, 0755, true, false, "是只读文件"},
+        {"a writable file in a read-only folder", true, 0644, 0555, false, false, "不能写入"},
+        {"a new file in a read-only folder", false, 0, 0555, false, false, "不能写入"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString folder = file(QStringLiteral("f%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/账套.xlsx");
+        Workbook* book = app.Add();
+        if (c.exists) {
+            // the book's own file, or one another book wrote
+            Workbook* maker = c.own ? book : app.Add();
+            maker->Sheets(1)->RangeA1("A1").setValue(QStringLiteral("原来的"));
+            maker->SaveAs(target);
+            if (maker != book) maker->Close();
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.file), 0);
+        }
+        QString saveTo = target;
+        if (c.link) {
+            saveTo = file(QStringLiteral("link%1.xlsx").arg(n));
+            ASSERT_TRUE(QFile::link(target, saveTo));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        const QByteArray before = bytesOf(target);
+        book->Sheets(1)->RangeA1("A1").setValue(QStringLiteral("改过的"));
+        bool ran = false;
+        app.onBeforeSave = [&](Workbook&, const QString&) { ran = true; };
+        try {
+            if (c.own) book->Save();
+            else book->SaveAs(saveTo);
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const ReadOnlyFileError& e) {
+            EXPECT_TRUE(e.message().contains(QFileInfo(saveTo).fileName())) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("没有写入任何内容"))) << c.what << ": " << e.message().toStdString();
+        }
+        app.onBeforeSave = nullptr;
+        EXPECT_FALSE(ran) << c.what;
+        EXPECT_EQ(QFileInfo::exists(target), c.exists) << c.what;
+        if (c.exists) {
+            EXPECT_EQ(bytesOf(target), before) << c.what;
+            EXPECT_EQ(modeOf(target), c.file) << c.what;
+        }
+        EXPECT_TRUE(temporaries(folder).isEmpty()) << c.what << ": " << temporaries(folder).join(' ').toStdString();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+// A book of `cells` texts that do not compress: a package of about 60 bytes a cell.
+void fillWithNoise(Worksheet& ws, int cells) {
+    quint32 x = 7;
+    for (int i = 0; i < cells; ++i) {
+        QString text(100, Qt::Uninitialized);
+        for (QChar& ch : text) { x = x * 1103515245u + 12345u; ch = QChar(u'a' + char16_t((x >> 16) % 26)); }
+        ws.Cells(i / 10 + 1, i % 10 + 1).setValue(text);
+    }
+}
+
+// A save the disk cannot take says that the disk is full, and what it left: the file it was to
+// replace as it was, or no file at all (never that an earlier file is untouched when there was
+// none); nothing half-written stays beside it.
+TEST_F(Save, ASaveOntoAFullDiskSaysSoAndWhatItLeft) {
+    const QString disk = file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const std::optional<QByteArray> said = zt::test::onSmallDisk(disk, 128, [&] {
+        Application own;
+        Workbook* small = own.Add();
+        small->Sheets(1)->RangeA1("A1").setValue(QStringLiteral("第一版"));
+        small->SaveAs(disk + QStringLiteral("/old.xlsx"));
+        const QByteArray before = bytesOf(disk + QStringLiteral("/old.xlsx"));
+        Workbook* big = own.Add();
+        fillWithNoise(*big->Sheets(1), 4000);
+        QByteArray out;
+        for (const char* name : {"old.xlsx", "new.xlsx"}) {
+            try {
+                big->SaveAs(disk + '/' + QString::fromLatin1(name));
+                out += "saved\n";
+            } catch (const SheetError& e) {
+                out += e.message().toUtf8() + '\n';
+            }
+        }
+        out += bytesOf(disk + QStringLiteral("/old.xlsx")) == before ? "old kept\n" : "old changed\n";
+        out += QFileInfo::exists(disk + QStringLiteral("/new.xlsx")) ? "new there\n" : "no new\n";
+        out += temporaries(disk).isEmpty() ? "clean" : "left: " + temporaries(disk).join(' ').toUtf8();
+        return out;
+    });
+    if (!said) GTEST_SKIP() << "this system gives the test no disk of its own";
+    const QStringList lines = QString::fromUtf8(*said).split('\n');
+    ASSERT_EQ(lines.size(), 5) << said->toStdString();
+    struct Expected { const char* name; const char* left; };
+    const Expected expected[] = {{"old.xlsx", "原文件未被改动"}, {"new.xlsx", "没有写出这个文件"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("磁盘空间已满"))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QString::fromUtf8(expected[i].name))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QString::fromUtf8(expected[i].left))) << lines[i].toStdString();
+    }
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("原文件"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("old kept"));
+    EXPECT_EQ(lines[3], QStringLiteral("no new"));
+    EXPECT_EQ(lines[4], QStringLiteral("clean"));
 }
 
 } // namespace

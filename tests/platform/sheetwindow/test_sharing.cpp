@@ -1,6 +1,7 @@
 // The sheet window when another window of the program has the same file: the opening offers
-// read-only or a copy, a read-only workbook's save offers another file, and a save over a
-// file another window saved since asks before it replaces anything.
+// read-only or a copy, a read-only workbook's save offers another file (as does a save over a
+// read-only file), and a save over a file another window saved since asks before it replaces
+// anything.
 
 #include "platform/sheet/filelock.h"
 #include "platform/sheet/model.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace sheet;
 using namespace sheetwindow;
@@ -145,4 +147,27 @@ TEST_F(SharingWindow, AHeldFileOpensReadOnlyOrAsACopy) {
     EXPECT_EQ(onDisk(copyPath), QStringLiteral("副本里的凭证"));
     EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
     theirs->Close();
+}
+
+// A file its permissions keep read-only (the tests run as the superuser, whom the system would
+// let write it): 保存 says so and writes nothing; 确定 saves as another file, 取消 nothing.
+TEST_F(SharingWindow, AReadOnlyFileIsNeverSavedOverAndAnotherFileIsOffered) {
+    Workbook* wb = manager->openFile(path);
+    ASSERT_NE(wb, nullptr);
+    SheetWindow* window = manager->windowFor(wb);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    wb->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("本窗口"));
+    answers.pushMessage(ui::vbCancel);
+    EXPECT_FALSE(window->save());
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("“账套.xlsx”是只读文件"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("没有写入任何内容"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
+    const QString mine = dir.file(QStringLiteral("我的.xlsx"));
+    answers.pushMessage(ui::vbOK);
+    answers.pushFile(mine);
+    EXPECT_TRUE(window->save());
+    EXPECT_EQ(onDisk(mine), QStringLiteral("本窗口"));
+    EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    window->close();
 }

@@ -165,6 +165,27 @@ TEST_F(UpgradeTest, PickerListFullNamesByLevel) {
     }
 }
 
+// A template folder that does not exist (and no download server to ask) is named with its path
+// and the setting that names it, never taken for the network; nothing is written and the old
+// workbook stays open. (A folder that cannot be written and a full disk: the copy of a database
+// account set, which meets them through the same fetch.)
+TEST_F(UpgradeTest, AMissingTemplateFolderIsNamedNotTheNetwork) {
+    Workbook* old = accountSet();
+    addVouchers(*old, 10);
+    const QString gone = templates.file(QStringLiteral("没有的文件夹"));
+    qputenv("ZHANGTAO_TEMPLATES", gone.toUtf8());
+    const setup::UpgradeResult r = setup::upgradeWorkbook(*old, options());
+    qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
+    EXPECT_EQ(r.outcome, setup::UpgradeResult::Stopped);
+    const QString said = answers.lastMessage();
+    EXPECT_TRUE(said.contains(QStringLiteral("模板文件夹“%1”不存在").arg(QDir::toNativeSeparators(gone)))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("升级已停止"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("ZHANGTAO_TEMPLATES"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("网络"))) << said.toStdString();
+    EXPECT_TRUE(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(app.WorkbooksCount(), 1);
+}
+
 TEST_F(UpgradeTest, StopsBeforeTheCopy) {
     Workbook* old = accountSet();
     addVouchers(*old, 10);

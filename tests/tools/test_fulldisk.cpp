@@ -1,0 +1,89 @@
+// The tools' saves on a full disk: each says that the disk is full and what it left (the file
+// it was to replace as it was, or no file), never "Unknown error", a bare "读写账套文件时出错",
+// or an earlier file left untouched where there was none.
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zt::test;
+
+namespace {
+
+QString built(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
+
+QString shellWord(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\''); }
+
+} // namespace
+
+TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
+    ScratchDir home;
+    const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    const QString book = home.file(QStringLiteral("账套.xlsx")), mdb = home.file(QStringLiteral("账套.mdb"));
+    ASSERT_TRUE(QFile::copy(built(QStringLiteral("templates/示例账套.xlsx")), book));
+    ASSERT_TRUE(QFile::copy(built(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    const QString voucher = home.file(QStringLiteral("凭证.json"));
+    {
+        QFile f(voucher);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"日期": "2025-03-31", "凭证号码": "95", "lines": [
+            {"摘要": "报销差旅费", "科目代码": "560204", "辅助核算代码": "3003", "借方金额": "12.00"},
+            {"摘要": "报销差旅费", "科目代码": "1001", "贷方金额": 12}]})");
+    }
+    const QString disk = home.file(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // FILE: the copy of `file` on the disk; OUT: a new file there
+    struct Case { const char* what; const char* tool; QStringList args; QString file; int roomKib; const char* says; const char* left; };
+    const Case cases[] = {
+        {"a statement into a new file", "booktool", {QStringLiteral("statement"), book, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs3"), QStringLiteral("OUT")},
+         {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"settings over their file", "booktool", {QStringLiteral("settings"), QStringLiteral("FILE"), QStringLiteral("unit=新单位"), QStringLiteral("FILE")},
+         book, 64, "磁盘空间已满", "原文件未被改动"},
+        // less room than the database's shared-memory index takes to grow
+        {"a voucher into a database", "dbtool", {QStringLiteral("save-voucher"), QStringLiteral("FILE"), voucher}, mdb, 24, "磁盘空间已满", ""},
+    };
+    for (const Case& c : cases) {
+        const QString onDisk = c.file.isEmpty() ? QString() : disk + '/' + QFileInfo(c.file).fileName();
+        const QString out = disk + QStringLiteral("/报表.xlsx");
+        QStringList args;
+        for (const QString& a : c.args) args << shellWord(a == QLatin1String("FILE") ? onDisk : a == QLatin1String("OUT") ? out : a);
+        // the file put on the disk with `roomKib` to spare; then one line each: what the tool
+        // said, whether it failed and (with a file) whether the file is as it was, what the
+        // disk holds
+        QString script = QStringLiteral("m=$(%1 %2 2>&1); r=$?; printf '%s' \"$m\" | tr '\\n' ' '; echo; [ $r -ne 0 ] && printf failed || printf saved; ")
+                             .arg(shellWord(built(QString::fromLatin1(c.tool))), args.join(' '));
+        if (!c.file.isEmpty())
+            script = QStringLiteral("cp %1 %2 || exit 1; ").arg(shellWord(c.file), shellWord(onDisk)) + script +
+                     QStringLiteral("cmp -s %1 %2 && printf ' kept' || printf ' changed'; ").arg(shellWord(c.file), shellWord(onDisk));
+        script += QStringLiteral("echo; printf 'disk: '; ls -A %1 | tr '\\n' ' '; echo").arg(shellWord(disk));
+        const QByteArray command = script.toUtf8();
+        const qint64 pages = c.file.isEmpty() ? 0 : (QFileInfo(c.file).size() + 4095) / 4096;
+        const std::optional<QByteArray> said = onSmallDisk(disk, int(pages * 4) + c.roomKib, [&] {
+            ::execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
+            return QByteArray("no shell");
+        });
+        if (!said) {
+            std::fprintf(stderr, "%s: skipped, this system gives the test no disk of its own\n", c.what);
+            continue;
+        }
+        QStringList lines = QString::fromUtf8(*said).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        ASSERT_EQ(lines.size(), 3) << c.what << ": " << said->toStdString();
+        const QString& message = lines[0];
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.left))) << c.what << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("Unknown error")) || message.contains(QStringLiteral("读写账套文件时出错"))) << c.what << ": " << message.toStdString();
+        if (c.file.isEmpty()) {
+            EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();
+        }
+        EXPECT_EQ(lines[1], c.file.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed kept")) << c.what;
+        // nothing half-written, no output file
+        EXPECT_FALSE(lines[2].contains(QStringLiteral(".~")) || lines[2].contains(QStringLiteral("报表"))) << c.what << ": " << lines[2].toStdString();
+    }
+    qputenv("ZHANGTAO_HOME", oldHome);
+}
