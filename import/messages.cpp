@@ -58,6 +58,15 @@ QString balanceNoOpeningCredit() {
                           "可以手工修改为 期初贷方 后再试，仍有问题可以联系客服解决。");
 }
 
+QString openingSideUnknown(const QString& opening, const QString& next, const QString& directionWords) {
+    const QString right = next.isEmpty() ? QStringLiteral("它右侧也没有期初贷方列")
+                                         : QStringLiteral("它右侧的“%1”列也不是期初贷方列").arg(next);
+    return QStringLiteral("（“%1”列是一列期初余额，但它左侧没有余额方向列（列标题为 %2，可带 余额、期初、年初 等字样，或首行数据为 借、贷、平），"
+                          "%3，无法确定各科目期初余额的方向。请在期初余额列左侧保留余额方向列，"
+                          "或把期初余额分为 期初借方、期初贷方 两列后重试。）")
+        .arg(opening, directionWords, right);
+}
+
 QString balanceNoOpening() {
     return QStringLiteral("错误提示35： 在 【余额表导入用】工作表中未识别到 期初余额 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
                           "可以手工修改为 期初余额 后再试，仍有问题可以联系客服解决。");

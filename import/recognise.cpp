@@ -175,68 +175,114 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
 
     firstPass(ws, place, stagedBalanceFirstPass(), m);
 
+    // a table of December shows the year's opening (年初) beside the month's (期初): the year's
+    // is taken wherever it stands
+    OpeningPick debit{true}, credit{true};
     if (m.balTwoRowHeader == 0) {
-        // every match replaces the one before: the rightmost column wins (年初 beside 期初)
+        // within one kind every match replaces the one before: the rightmost column wins
         const int row = place.bottomRow();
         for (int c = 1; c <= kHeaderSearchCols; ++c) {
             const QString text = headerText(ws, row, c);
             if (text.isEmpty()) continue;
             for (const WordRule& rule : stagedOpeningOneRow())
-                if (matches(rule, text)) m.*rule.field = c;
+                if (matches(rule, text)) (rule.field == &ImportColumnMap::balOpeningDebitCol ? debit : credit).offer(c, text);
         }
     } else {
+        debit.lastWins = credit.lastWins = false;
         const int upper = place.topRow(), lower = place.bottomRow();
         for (int c = 1; c <= kHeaderSearchCols; ++c) {
-            if (!isOneOf(kOpeningGroupWords, headerText(ws, upper, c))) continue;
+            const QString group = headerText(ws, upper, c);
+            if (!isOneOf(kOpeningGroupWords, group)) continue;
             if (ws.valueAt(upper, c + 1) != ws.valueAt(upper, c)) continue;
-            if (headerText(ws, lower, c) == QStringLiteral("借方")) m.balOpeningDebitCol = c;
-            if (headerText(ws, lower, c + 1) == QStringLiteral("贷方")) m.balOpeningCreditCol = c + 1;
-            if (m.balOpeningDebitCol > 0 && m.balOpeningCreditCol > 0) break;
+            if (headerText(ws, lower, c) == QStringLiteral("借方")) debit.offer(c, group);
+            if (headerText(ws, lower, c + 1) == QStringLiteral("贷方")) credit.offer(c + 1, group);
         }
     }
+    m.balOpeningDebitCol = debit.col;
+    m.balOpeningCreditCol = credit.col;
+
+    // The single opening-balance heading: the first header cell (columns left to right, rows
+    // top to bottom), the year's before the period's.
+    auto singleOpening = [&](int lastCol) {
+        OpeningPick pick;
+        forEachHeaderCell(place, lastCol, [&](int r, int c) {
+            const QString text = headerText(ws, r, c);
+            if (isOneOf(kOpeningBalanceWords, text)) pick.offer(c, text);
+        });
+        return pick.col;
+    };
+    // Its side is told by the column beside it (方向, 余额方向, 期初方向 …): with 余额方向 before
+    // 期初余额 and again before 期末余额, the opening's is the first. Without one, the leftmost
+    // direction heading of the table is kept for the messages.
+    const int single = singleOpening(40);
+    const int beside = single > 0 ? directionColumnOf(ws, place, single, true) : 0;
+    m.balDirectionCol = beside;
+    if (m.balDirectionCol == 0)
+        forEachHeaderCell(place, 80, [&](int r, int c) {
+            const DirectionScope scope = directionHeading(headerText(ws, r, c));
+            if (m.balDirectionCol == 0 && (scope == DirectionScope::Any || scope == DirectionScope::Opening)) m.balDirectionCol = c;
+        });
 
     if (m.balCodeCol == 0) return {true, {text::balanceNoCode()}};
     if (m.balAccountNameCol == 0) return {true, {text::balanceNoName()}};
 
-    // The first header cell (columns left to right, rows top to bottom) that is a single
-    // opening-balance heading.
-    auto firstOpeningHeading = [&](int lastCol) {
-        int found = 0;
-        forEachHeaderCell(place, lastCol, [&](int r, int c) {
-            if (!found && isOneOf(kOpeningBalanceWords, headerText(ws, r, c))) found = c;
-        });
-        return found;
-    };
-
-    if (m.balDirectionCol > 0) {
-        if (m.balOpeningDebitCol == 0) {
-            if (const int c = firstOpeningHeading(40)) {
-                m.balOpeningDebitCol = c;
-                if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = c;
-            }
-        }
-        if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpening()}};
+    if (beside > 0 && m.balOpeningDebitCol == 0) {
+        // one balance column whose side the direction column tells
+        m.balOpeningDebitCol = single;
+        if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = single;
         return out;
     }
 
-    auto firstContaining = [&](const QString& a, const QString& b) {
-        int found = 0;
+    auto firstContaining = [&](const QString& side) {
+        OpeningPick pick;
         forEachHeaderCell(place, kHeaderSearchCols, [&](int r, int c) {
             const QString t = headerText(ws, r, c);
-            if (!found && t.contains(a) && t.contains(b)) found = c;
+            if (t.contains(side) && (t.contains(QStringLiteral("期初")) || t.contains(QStringLiteral("年初")))) pick.offer(c, t);
         });
-        return found;
+        return pick.col;
     };
-    if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = firstContaining(QStringLiteral("借方"), QStringLiteral("期初"));
-    if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = firstContaining(QStringLiteral("贷方"), QStringLiteral("期初"));
+    // A column right of a single opening heading is its credit only when it says so: 贷方 in
+    // its heading, or the opening heading standing over both (merged, repeated, or the
+    // column's own heading left empty over figures). Another column there (本期借方) would put
+    // the movements in the openings.
+    auto creditBeside = [&](int c) {
+        bool unheaded = true;
+        for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
+            const QString t = headerText(ws, r, c + 1);
+            if (t.contains(QStringLiteral("贷方"))) return true;
+            if (!headerText(ws, r, c).isEmpty() && captionSpansNext(ws, r, c)) return true;
+            unheaded = unheaded && t.isEmpty();
+        }
+        if (!unheaded) return false;
+        const int last = ws.UsedRange().area().r2;
+        for (int r = place.firstDataRow; r <= last; ++r)
+            if (!layout::isBlank(ws.valueAt(r, c + 1))) return true;
+        return false;
+    };
+    if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = firstContaining(QStringLiteral("借方"));
+    if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = firstContaining(QStringLiteral("贷方"));
+    bool sideUnknown = false;   // a single opening column with neither a side nor a credit beside it
     if (m.balOpeningDebitCol == 0 || m.balOpeningCreditCol == 0) {
-        if (const int c = firstOpeningHeading(kHeaderSearchCols)) {
+        if (const int c = singleOpening(kHeaderSearchCols)) {
             if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = c;
-            if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = m.balOpeningDebitCol + 1;
+            sideUnknown = m.balOpeningDebitCol == c;
+            if (m.balOpeningCreditCol == 0 && creditBeside(m.balOpeningDebitCol)) m.balOpeningCreditCol = m.balOpeningDebitCol + 1;
         }
     }
-    if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpeningDebit()}};
-    else if (m.balOpeningCreditCol == 0) out = {true, {text::balanceNoOpeningCredit()}};
+    if (m.balOpeningDebitCol == 0) {
+        out = {true, {m.balDirectionCol > 0 ? text::balanceNoOpening() : text::balanceNoOpeningDebit()}};
+    } else if (m.balOpeningCreditCol == 0) {
+        // name the columns that were there: the opening and what stands right of it
+        auto heading = [&](int c) {
+            QString t;
+            for (int r = std::max(1, place.topRow()); r <= place.bottomRow() && t.isEmpty(); ++r) t = headerText(ws, r, c);
+            return t;
+        };
+        QString message = text::balanceNoOpeningCredit();
+        if (sideUnknown)
+            message += text::openingSideUnknown(heading(m.balOpeningDebitCol), heading(m.balOpeningDebitCol + 1), directionWordList());
+        out = {true, {message}};
+    }
     return out;
 }
 

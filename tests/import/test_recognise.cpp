@@ -1,6 +1,7 @@
 #include "import/headerfinder.h"
 #include "import/messages.h"
 #include "import/recognise.h"
+#include "import/wordtables.h"
 #include "stagedsheet.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,42 @@ TEST(RecogniseStagedBalance, OpeningColumnsByTheirHeadings) {
         {"an opening debit without its credit: 30",
          {{"科目编码", "科目名称", "期初借方", "本期贷方"}, balanceData(4)}, {}, 2, 0, {1, 2, 3, 0, 0},
          {import::text::balanceNoOpeningCredit()}},
+        // the side of one balance column is the direction column beside it, under the headings
+        // exports give it; the closing's never serves the opening
+        {"余额方向 before 期初余额 and again before 期末余额",
+         {{"科目编码", "科目名称", "余额方向", "期初余额", "本期借方", "本期贷方", "余额方向", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"期初方向 and 期末方向",
+         {{"科目编码", "科目名称", "期初方向", "期初余额", "本期借方", "本期贷方", "期末方向", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"借/贷 written with blanks",
+         {{"科目编码", "科目名称", "借 / 贷", "期初余额", "本期借方", "本期贷方", "借 / 贷", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"a 方向 only beside the closing: the movements are no opening credit",
+         {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"}, balanceData(7)},
+         {}, 2, 0, {1, 2, 3, 0, 6},
+         {import::text::balanceNoOpeningCredit() + import::text::openingSideUnknown("期初余额", "本期借方", import::directionWordList())}},
+        {"期初余额 without a direction, 本期借方 right of it",
+         {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "期末余额"}, balanceData(6)},
+         {}, 2, 0, {1, 2, 3, 0, 0},
+         {import::text::balanceNoOpeningCredit() + import::text::openingSideUnknown("期初余额", "本期借方", import::directionWordList())}},
+        {"期初余额 with 贷方 in the heading right of it",
+         {{"科目编码", "科目名称", "期初余额", "贷方余额", "本期借方"}, balanceData(5)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        // a table of December shows the year's opening and the month's: the year's is taken
+        {"年初借方 and 年初贷方 left of 期初借方 and 期初贷方",
+         {{"科目编码", "科目名称", "年初借方", "年初贷方", "期初借方", "期初贷方", "本期借方", "本期贷方"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        {"年初余额 right of 期初余额, each beside its 方向",
+         {{"科目代码", "科目名称", "方向", "期初余额", "方向", "年初余额", "本期借方", "本期贷方"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 6, 6, 5}, {}},
+        {"two header rows: the 年初余额 group right of the 期初余额 group",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "年初余额", "年初余额", "本期发生额", "本期发生额", "期末余额", "期末余额"},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方", "备注说明"}, balanceData(10)},
+         {"K2:L2"}, 3, 1, {1, 2, 5, 6, 0}, {}},
+        {"one header row, 期初余额 and 年初余额 each over two columns",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "年初余额", "年初余额", "期末余额"}, balanceData(7)},
+         {}, 2, 0, {1, 2, 5, 6, 0}, {}},
     };
     for (const BalanceCase& t : cases) {
         SCOPED_TRACE(t.name);
