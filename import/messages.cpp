@@ -38,6 +38,18 @@ QString journalNoAccountCode() {
     return QStringLiteral("错误提示： 工作表【序时账导入用】中未识别到 科目编码 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 科目编码 后再重新操作，仍有问题可以联系客服解决。");
 }
 
+QString journalAmountsUnread(const QString& what) {
+    return QStringLiteral("错误提示：在工作表【序时账导入用】中，%1，凭证行的金额无法导入。请保留原始数据的标题行，如列标题名称为其他名称，"
+                          "可手动修改为上述名称后再重新操作。")
+        .arg(what);
+}
+
+QString journalAmountUnsigned(const QString& what) {
+    return QStringLiteral("错误提示：在工作表【序时账导入用】中，%1，凭证行的金额无法导入。请在金额列旁增加一列，列标题为 方向，逐行填写 借 或 贷；"
+                          "或把金额分为列标题为 借方、贷方 的两列，再重新操作。")
+        .arg(what);
+}
+
 QString balanceNoCode() {
     return QStringLiteral("错误提示15： 在工作表 <余额表导入用> 中未识别到 科目编码 列，请保留原始数据的标题行，并保证标题行在第一行，如果标题行之前有空白行或标题行请先手动删除，"
                           "如果标题行为两行的请整理为一行，保证数据行从第二行开始。如果科目编码列标题为其他名称可以手工修改列标题为 科目编码 后重试，仍有问题可以联系客服解决。");

@@ -26,6 +26,11 @@ QString journalNoYear();
 QString journalNoVoucherNo();
 QString journalNoSummary();
 QString journalNoAccountCode();
+// The journal's amounts cannot be read from the columns found: `what` names the columns found
+// and the headings looked for.
+QString journalAmountsUnread(const QString& what);
+// The one amount column of a journal without a direction column is not signed for certain.
+QString journalAmountUnsigned(const QString& what);
 QString balanceNoCode();          // 15
 QString balanceNoName();          // 20
 QString balanceNoOpeningDebit();  // 25

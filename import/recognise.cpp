@@ -1,6 +1,8 @@
 #include "import/recognise.h"
 
 #include "import/headerfinder.h"
+#include "import/importnotes.h"
+#include "import/journal.h"
 #include "import/messages.h"
 #include "import/wordtables.h"
 #include "platform/sheet/address.h"
@@ -67,6 +69,81 @@ QString dateHeadingElsewhere(const sheet::Worksheet& ws, const HeaderPlace& plac
     return {};
 }
 
+// A column as the journal's messages name it: F 列“金额”.
+QString namedColumn(const sheet::Worksheet& ws, const HeaderPlace& place, int c) {
+    QString heading;
+    for (int r = std::max(1, place.topRow()); r <= place.bottomRow() && heading.isEmpty(); ++r) heading = headerText(ws, r, c);
+    return QStringLiteral("%1 列“%2”").arg(sheet::columnName(c), heading);
+}
+
+// The words a pass of the journal looks for a field under, as the messages list them.
+template <std::size_t N>
+QString wordsOf(const std::array<WordRule, N>& rules, std::int32_t ImportColumnMap::*field) {
+    for (const WordRule& rule : rules)
+        if (rule.field == field) return wordList(rule.words);
+    return {};
+}
+
+// The words of the single amount column, the strong and the last one.
+QString singleAmountWords() {
+    return wordsOf(journalSecondPass(), &ImportColumnMap::jnlDebitCol) + QStringLiteral("、") +
+           wordsOf(journalLastPass(), &ImportColumnMap::jnlDebitCol);
+}
+
+// Why the one amount column of a journal without a direction column is not read as signed
+// (positive a debit, negative a credit), or empty when it is so for certain: it holds a
+// negative amount and every voucher balances read so. A cell that does not convert leaves it
+// to the conversion, which stops there naming the cell.
+QString unsignedWhy(const sheet::Worksheet& ws, const ImportColumnMap& m) {
+    UnbalancedVouchers vouchers;
+    bool negative = false;
+    const JournalScan scan = scanJournal({&ws, m, false, {}}, [&](const JournalLine& l) {
+        negative = negative || (l.credit && *l.credit != 0);
+        vouchers.add(l);
+    });
+    if (!scan.ok()) return {};
+    if (!negative) return QStringLiteral("该列没有负数，不能当作带符号的金额（正数为借方、负数为贷方）读取");
+    const std::vector<UnbalancedVoucher> unbalanced = vouchers.take();
+    if (unbalanced.empty()) return {};
+    return QStringLiteral("当作带符号的金额（正数为借方、负数为贷方）读取时，有 %1 张凭证借贷不平，如 %2，不能确定该列带符号")
+        .arg(unbalanced.size())
+        .arg(unbalancedVoucherText(unbalanced.front()));
+}
+
+// Why the journal's amounts cannot be read from the columns found, or empty. `debitColumn`: the
+// debit column was headed as one (借方), not as the one amount column (金额); `scan`: the
+// other columns serve, so the signed reading may be tried on the lines.
+QString amountsUnread(const sheet::Worksheet& ws, const HeaderPlace& place, const ImportColumnMap& m, bool debitColumn, bool scan) {
+    const QString debitWords = wordsOf(journalFirstPass(), &ImportColumnMap::jnlDebitCol);
+    const QString creditWords = wordsOf(journalFirstPass(), &ImportColumnMap::jnlCreditCol);
+    const QString directionWords = directionWordList();
+    switch (amountColumns(m)) {
+    case AmountColumns::DebitAndCredit:
+    case AmountColumns::WithDirection:
+        return {};
+    case AmountColumns::None:
+        if (m.jnlCreditCol > 0)
+            return text::journalAmountsUnread(QStringLiteral("%1是贷方金额列，但未识别到借方金额列（列标题为 %2）")
+                                                  .arg(namedColumn(ws, place, m.jnlCreditCol), debitWords));
+        if (m.jnlDirectionCol > 0)
+            return text::journalAmountsUnread(QStringLiteral("%1是借贷方向列，但未识别到金额列（列标题为 %2）")
+                                                  .arg(namedColumn(ws, place, m.jnlDirectionCol), singleAmountWords()));
+        return text::journalAmountsUnread(
+            QStringLiteral("未识别到金额列（借方、贷方两列的列标题为 %1 和 %2；只有一列金额时为 %3，并有借贷方向列 %4）")
+                .arg(debitWords, creditWords, singleAmountWords(), directionWords));
+    case AmountColumns::Signed:
+        break;
+    }
+    if (debitColumn)
+        return text::journalAmountsUnread(QStringLiteral("%1是借方金额列，但未识别到贷方金额列（列标题为 %2），也未识别到借贷方向列（列标题为 %3）")
+                                              .arg(namedColumn(ws, place, m.jnlDebitCol), creditWords, directionWords));
+    if (!scan) return {};
+    const QString why = unsignedWhy(ws, m);
+    if (why.isEmpty()) return {};
+    return text::journalAmountUnsigned(QStringLiteral("%1是唯一的金额列，未识别到借贷方向列（列标题为 %2），也未识别到贷方金额列（列标题为 %3）；%4")
+                                           .arg(namedColumn(ws, place, m.jnlDebitCol), directionWords, creditWords, why));
+}
+
 void resetJournal(ImportColumnMap& m) {
     m.jnlDateCol = m.jnlVoucherNoCol = m.jnlSummaryCol = m.jnlAccountCodeCol = m.jnlAccountNameCol = 0;
     m.jnlDebitCol = m.jnlCreditCol = m.jnlDirectionCol = m.jnlVoucherTypeCol = m.jnlVoucherNumberCol = 0;
@@ -118,6 +195,7 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
     m.stagedFirstDataRow = place.firstDataRow;
 
     firstPass(ws, place, journalFirstPass(), m);
+    const bool debitColumn = m.jnlDebitCol > 0;   // headed as a debit, not as the one amount
     forEachHeaderCell(place, 80, [&](int r, int c) {
         const QString text = headerText(ws, r, c);
         for (const WordRule& rule : journalSecondPass())
@@ -125,6 +203,7 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
         if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
     });
     if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
+    firstPass(ws, place, journalLastPass(), m);
 
     const bool yearInMonthColumn = m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol;
     if (m.jnlDateCol == 0 && m.jnlMonthCol > 0 && m.jnlDayCol > 0 && yearInMonthColumn) {
@@ -153,6 +232,11 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
     if (m.jnlAccountCodeCol == 0) {
         out.failed = true;
         out.messages << text::journalNoAccountCode();
+    }
+    // a line is never imported without its amount
+    if (const QString unread = amountsUnread(ws, place, m, debitColumn, !out.failed); !unread.isEmpty()) {
+        out.failed = true;
+        out.messages << unread;
     }
     return out;
 }

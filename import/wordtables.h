@@ -37,7 +37,7 @@ inline const std::array<WordRule, 13>& journalFirstPass() {
         {&M::jnlSummaryCol, Match::Contains, {u"摘要"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目编号", u"科目编码", u"科目代码", u"代码"}},
         {&M::jnlAccountNameCol, Match::Exact, {u"科目名称"}},
-        {&M::jnlDirectionCol, Match::Exact, {u"方向"}},
+        {&M::jnlDirectionCol, Match::Exact, {kDirectionWords.begin(), kDirectionWords.end()}},
         {&M::jnlDebitCol, Match::Exact, {u"本币借方", u"借方发生额", u"借方", u"借方金额"}},
         {&M::jnlCreditCol, Match::Exact, {u"本币贷方", u"贷方发生额", u"贷方", u"贷方金额"}},
         {&M::jnlVoucherTypeCol, Match::Exact, {u"凭证类型", u"凭证字"}},
@@ -56,8 +56,16 @@ inline const std::array<WordRule, 3>& journalSecondPass() {
     static const std::array<WordRule, 3> rules{{
         {&M::jnlSummaryCol, Match::Exact, {u"业务说明"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目", u"代码", u"会计科目"}},
-        {&M::jnlDebitCol, Match::Exact, {u"原币金额", u"金额"}},
+        {&M::jnlDebitCol, Match::Exact, {u"本币金额", u"本位币金额", u"金额", u"发生额", u"发生金额"}},
     }};
+    return rules;
+}
+
+// 序时账导入用, last: the foreign currency's amount serves only a journal without one of the
+// book's currency beside it, wherever that stands.
+inline const std::array<WordRule, 1>& journalLastPass() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 1> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}}}};
     return rules;
 }
 
