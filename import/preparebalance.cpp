@@ -2,7 +2,6 @@
 
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
-#include "import/wordtables.h"
 
 #include <QSet>
 
@@ -131,14 +130,13 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
         if (!f.balLastCol) return stop(QStringLiteral("未找到结束列"));
 
         setRowHeights(ws, f.balHeaderRow, f.balLastRow, 14.4, &out.notes);
-        OpeningPick opening;   // the year's (年初) before the month's (期初), as the recognisers take it
+        int openingDebit = 0;
         for (int c = 1; c <= f.balLastCol; ++c) {
             const QString t = noSpaces(cellText(ws, f.balHeaderRow, c));
             if (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码'))) f.balCodeCol = c;
             if (t.contains(QStringLiteral("科目")) && t.contains(QStringLiteral("名称"))) f.balNameCol = c;
-            if (t.contains(QChar(u'初')) && t.contains(QChar(u'借'))) opening.offer(c, t);
+            if (!openingDebit && t.contains(QChar(u'初')) && t.contains(QChar(u'借'))) openingDebit = c;
         }
-        int openingDebit = opening.col;
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
         deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol, out.moves);
 

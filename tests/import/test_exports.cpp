@@ -226,7 +226,7 @@ struct BookLine {
 const BookLine kBookLines[] = {
     {1, 5, 1, "1122", 113000},    {1, 5, 1, "5001", -100000}, {1, 5, 1, "2221", -13000},
     {1, 10, 2, "100201", 113000}, {1, 10, 2, "1122", -113000},
-    {6, 15, 1, "560201", 25050},  {6, 15, 1, "1001", -25050},
+    {6, 15, 1, "560201", 25050},  {6, 15, 1, "1001", -25050},   {6, 20, 2, "560202", 80000}, {6, 20, 2, "1403", -80000},
     {12, 20, 1, "2202", 10000},   {12, 20, 1, "100201", -10000},
 };
 
@@ -261,7 +261,8 @@ Row sideAndFigure(const QString& code, qint64 net) {
 enum class BalanceLayout {
     TwoSides,           // 期初借方 期初贷方 本期借方 本期贷方 期末借方 期末贷方, January's
     DirectionTwice,     // 余额方向 期初余额 本期借方 本期贷方 余额方向 期末余额, January's
-    YearAndMonth,       // December's: 年初借方 年初贷方 期初借方 期初贷方 本期… 本年累计… 期末…
+    YearAndMonth,       // December's: 年初借方 年初贷方 期初借方 期初贷方 本期… 期末… (原材料 used up in June
+                        // has its year opening alone)
 };
 
 std::vector<Row> bookBalance(BalanceLayout layout) {
@@ -272,8 +273,7 @@ std::vector<Row> bookBalance(BalanceLayout layout) {
     else if (layout == BalanceLayout::DirectionTwice)
         rows.push_back({"科目编码", "科目名称", "余额方向", "期初余额", "本期借方", "本期贷方", "余额方向", "期末余额"});
     else
-        rows.push_back({"科目编码", "科目名称", "年初借方", "年初贷方", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方",
-                        "期末借方", "期末贷方"});
+        rows.push_back({"科目编码", "科目名称", "年初借方", "年初贷方", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"});
     for (const BookAccount& a : kBook) {
         const QString code = QString::fromUtf8(a.code);
         const auto [beforeDebit, beforeCredit] = movements(code, 1, month - 1);
@@ -287,9 +287,7 @@ std::vector<Row> bookBalance(BalanceLayout layout) {
         } else if (layout == BalanceLayout::TwoSides) {
             row << twoSides(code, opening) << period << twoSides(code, closing);
         } else {
-            const auto [yearDebit, yearCredit] = movements(code, 1, month);
-            row << twoSides(code, a.opening) << twoSides(code, opening) << period
-                << Row{yearDebit ? cents(yearDebit) : QString(), yearCredit ? cents(yearCredit) : QString()} << twoSides(code, closing);
+            row << twoSides(code, a.opening) << twoSides(code, opening) << period << twoSides(code, closing);
         }
         rows.push_back(row);
     }
