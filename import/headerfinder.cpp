@@ -1,8 +1,11 @@
 #include "import/headerfinder.h"
 
 #include "import/tablesteps.h"
+#include "import/wordtables.h"
 #include "platform/sheet/model.h"
 #include "sheetlayout/cells.h"
+
+#include <algorithm>
 
 namespace import {
 
@@ -39,6 +42,19 @@ bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
     for (const sheet::Area& a : ws.merges)
         if (row >= a.r1 && row <= a.r2 && col >= a.c1 && col + 1 <= a.c2) return true;
     return false;
+}
+
+int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening) {
+    const int d = col - 1;
+    if (d < 1) return 0;
+    const DirectionScope side = opening ? DirectionScope::Opening : DirectionScope::Closing;
+    for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
+        const DirectionScope scope = directionHeading(headerText(ws, r, d));
+        if (scope == DirectionScope::Any || scope == side) return d;
+        if (scope != DirectionScope::None) return 0;   // the other side's
+    }
+    const QString first = cellText(ws, place.firstDataRow, d);
+    return first == QStringLiteral("借") || first == QStringLiteral("贷") || first == QStringLiteral("平") ? d : 0;
 }
 
 QString headerText(const sheet::CellValue& v) { return noSpaces(layout::cellText(v)); }

@@ -46,6 +46,12 @@ struct HeaderPlace {
     int bottomRow() const { return firstDataRow - 1; }
 };
 
+// The column that tells the side of the single balance column `col` (期初余额, 期末余额): its
+// left neighbour, when a header row names it a direction for that side (方向, 余额方向, 借/贷,
+// 期初方向 …, never 期末方向 for the opening) or its first data cell reads 借, 贷 or 平; else 0.
+// Both recognisers of a balance table take it so.
+int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening);
+
 // The merged search: rows 30 up to 1, columns 1 to `mergedColumns` (the balance tidy-up looks
 // at 30); the first accepted merged cell is the lower of two header rows. A cell accepted in
 // row 1 gives a one-row header, as there is no row above it. Then the count rule: the lowest

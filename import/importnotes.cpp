@@ -16,13 +16,6 @@ QString differenceText(const UnbalancedVoucher& v) {
         .arg((d.cents() < 0 ? -d : d).standardText(), d.cents() > 0 ? QStringLiteral("借方大于贷方") : QStringLiteral("贷方大于借方"));
 }
 
-QString voucherLine(const UnbalancedVoucher& v) {
-    return QStringLiteral("%1 %2（%3第 %4 行起）：借方 %5，贷方 %6，%7")
-        .arg(dayText(v.date), v.number, text::kStagedJournalSheet)
-        .arg(v.firstRow)
-        .arg(v.debit.standardText(), v.credit.standardText(), differenceText(v));
-}
-
 QString more(std::size_t count) {
     return count > std::size_t(kNotesShown) ? QStringLiteral("\n    另有 %1 项未列出。").arg(count - std::size_t(kNotesShown)) : QString();
 }
@@ -33,6 +26,13 @@ common::Amount cents(const std::optional<double>& v) {
 }
 
 } // namespace
+
+QString unbalancedVoucherText(const UnbalancedVoucher& v) {
+    return QStringLiteral("%1 %2（%3第 %4 行起）：借方 %5，贷方 %6，%7")
+        .arg(dayText(v.date), v.number, text::kStagedJournalSheet)
+        .arg(v.firstRow)
+        .arg(v.debit.standardText(), v.credit.standardText(), differenceText(v));
+}
 
 void UnbalancedVouchers::close() {
     if (any_ && open_.debit != open_.credit) found_.push_back(open_);
@@ -91,7 +91,7 @@ QString completionMessage(const ImportNotes& n, bool sheetWritten) {
     if (!n.unbalanced.empty()) {
         out += QStringLiteral("\n\n有 %1 张凭证借贷不平，已照原样导入，请检查：").arg(n.unbalanced.size());
         for (std::size_t i = 0; i < n.unbalanced.size() && i < std::size_t(kNotesShown); ++i)
-            out += QStringLiteral("\n    ") + voucherLine(n.unbalanced[i]);
+            out += QStringLiteral("\n    ") + unbalancedVoucherText(n.unbalanced[i]);
         out += more(n.unbalanced.size());
     }
     if (!n.added.empty()) {

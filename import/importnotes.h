@@ -61,6 +61,10 @@ private:
     int nextDay_ = 0;
 };
 
+// One voucher whose sides differ, as the messages name it: "2025-01-12 记-4（序时账导入用第 8 行起）：
+// 借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）".
+QString unbalancedVoucherText(const UnbalancedVoucher& voucher);
+
 // Entries of each list the message shows; a list longer than this goes into the notes sheet.
 constexpr int kNotesShown = 5;
 inline const QString kNotesSheet = QStringLiteral("导入提示");

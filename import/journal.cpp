@@ -281,11 +281,34 @@ public:
             out = d;
             return {};
         };
-        if (m_.jnlDirectionCol > 0 && m_.jnlDebitCol > 0) {
+        switch (amountColumns(m_)) {
+        case AmountColumns::WithDirection: {
             std::optional<double> a;
             if (QString stop = amount(m_.jnlDebitCol, a); !stop.isEmpty()) return stop;
-            (readSide(at(r, m_.jnlDirectionCol)) == Side::Debit ? line.debit : line.credit) = a;
-        } else if (m_.jnlDebitCol > 0 && m_.jnlCreditCol > 0) {
+            const sheet::CellValue side = at(r, m_.jnlDirectionCol);
+            switch (readSide(side)) {
+            case Side::Debit: line.debit = a; break;
+            case Side::Credit: line.credit = a; break;
+            case Side::Other:
+                // an amount on no side named would be taken for a credit unsaid
+                if (a && *a != 0)
+                    return badCell(r, m_.jnlDirectionCol, layout::cellText(side),
+                                   QStringLiteral("不是借贷方向（应为“借”或“贷”），同一行的金额 %1 无法确定记入借方还是贷方")
+                                       .arg(vb::numberToString(*a)));
+                line.credit = a;
+                break;
+            }
+            break;
+        }
+        case AmountColumns::Signed: {
+            // the recogniser took the column for signed only where every voucher balances so
+            std::optional<double> a;
+            if (QString stop = amount(m_.jnlDebitCol, a); !stop.isEmpty()) return stop;
+            if (a && *a < 0) line.credit = -*a;
+            else line.debit = a;
+            break;
+        }
+        case AmountColumns::DebitAndCredit: {
             std::optional<double> debit, credit;
             if (QString stop = amount(m_.jnlDebitCol, debit); !stop.isEmpty()) return stop;
             if (QString stop = amount(m_.jnlCreditCol, credit); !stop.isEmpty()) return stop;
@@ -296,6 +319,10 @@ public:
             } else {
                 line.credit = credit;
             }
+            break;
+        }
+        case AmountColumns::None:
+            break;
         }
         return {};
     }
@@ -339,6 +366,13 @@ private:
 };
 
 } // namespace
+
+AmountColumns amountColumns(const ImportColumnMap& m) {
+    if (m.jnlDebitCol > 0 && m.jnlCreditCol > 0) return AmountColumns::DebitAndCredit;
+    if (m.jnlDebitCol > 0 && m.jnlDirectionCol > 0) return AmountColumns::WithDirection;
+    if (m.jnlDebitCol > 0) return AmountColumns::Signed;
+    return AmountColumns::None;
+}
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }
 

@@ -30,6 +30,15 @@ namespace import {
 constexpr std::size_t kVoucherRoom =
     std::size_t(sheet::kMaxRows - layout::kFirstDataRow + 1 - layout::kVoucherRowsBelowLastLine);
 
+// How the columns found give a journal line its amount and its side.
+enum class AmountColumns {
+    DebitAndCredit,   // a debit and a credit column; a direction column beside them is no line's
+    WithDirection,    // one amount column and a direction column (借 or 贷)
+    Signed,           // one amount column alone: a positive amount a debit, a negative one a credit
+    None,             // nothing to read an amount from
+};
+AmountColumns amountColumns(const ImportColumnMap& columns);
+
 struct JournalLine {
     int row = 0;                        // the source row
     vb::DateValue date = 0;             // a whole day

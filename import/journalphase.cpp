@@ -49,7 +49,7 @@ bool journalFits(ImportRun& run) {
     if (RecogniseJournalColumns(wb, columns).failed) return true;
     // a row with a code gives a line, two when it holds both sides: a bound read from three
     // cells a row, so that only a journal that may not fit is converted before the question
-    const bool twoSides = columns.jnlDirectionCol == 0 && columns.jnlDebitCol > 0 && columns.jnlCreditCol > 0;
+    const bool twoSides = amountColumns(columns) == AmountColumns::DebitAndCredit;
     std::size_t bound = 0;
     const int last = columns.jnlAccountCodeCol > 0 ? journal->UsedRange().area().r2 : 0;
     for (int r = std::max(1, columns.stagedFirstDataRow); r <= last && bound <= run.voucherRoom; ++r)

@@ -38,6 +38,18 @@ QString journalNoAccountCode() {
     return QStringLiteral("错误提示： 工作表【序时账导入用】中未识别到 科目编码 列，请保留原始数据的标题行，如列标题名称为其他名称，可手动修改为 科目编码 后再重新操作，仍有问题可以联系客服解决。");
 }
 
+QString journalAmountsUnread(const QString& what) {
+    return QStringLiteral("错误提示：在工作表【序时账导入用】中，%1，凭证行的金额无法导入。请保留原始数据的标题行，如列标题名称为其他名称，"
+                          "可手动修改为上述名称后再重新操作。")
+        .arg(what);
+}
+
+QString journalAmountUnsigned(const QString& what) {
+    return QStringLiteral("错误提示：在工作表【序时账导入用】中，%1，凭证行的金额无法导入。请在金额列旁增加一列，列标题为 方向，逐行填写 借 或 贷；"
+                          "或把金额分为列标题为 借方、贷方 的两列，再重新操作。")
+        .arg(what);
+}
+
 QString balanceNoCode() {
     return QStringLiteral("错误提示15： 在工作表 <余额表导入用> 中未识别到 科目编码 列，请保留原始数据的标题行，并保证标题行在第一行，如果标题行之前有空白行或标题行请先手动删除，"
                           "如果标题行为两行的请整理为一行，保证数据行从第二行开始。如果科目编码列标题为其他名称可以手工修改列标题为 科目编码 后重试，仍有问题可以联系客服解决。");
@@ -56,6 +68,15 @@ QString balanceNoOpeningDebit() {
 QString balanceNoOpeningCredit() {
     return QStringLiteral("错误提示30： 在 【余额表导入用】工作表中未识别到 期初贷方 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
                           "可以手工修改为 期初贷方 后再试，仍有问题可以联系客服解决。");
+}
+
+QString openingSideUnknown(const QString& opening, const QString& next, const QString& directionWords) {
+    const QString right = next.isEmpty() ? QStringLiteral("它右侧也没有期初贷方列")
+                                         : QStringLiteral("它右侧的“%1”列也不是期初贷方列").arg(next);
+    return QStringLiteral("（“%1”列是一列期初余额，但它左侧没有余额方向列（列标题为 %2，可带 余额、期初、年初 等字样，或首行数据为 借、贷、平），"
+                          "%3，无法确定各科目期初余额的方向。请在期初余额列左侧保留余额方向列，"
+                          "或把期初余额分为 期初借方、期初贷方 两列后重试。）")
+        .arg(opening, directionWords, right);
 }
 
 QString balanceNoOpening() {

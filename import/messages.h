@@ -26,10 +26,18 @@ QString journalNoYear();
 QString journalNoVoucherNo();
 QString journalNoSummary();
 QString journalNoAccountCode();
+// The journal's amounts cannot be read from the columns found: `what` names the columns found
+// and the headings looked for.
+QString journalAmountsUnread(const QString& what);
+// The one amount column of a journal without a direction column is not signed for certain.
+QString journalAmountUnsigned(const QString& what);
 QString balanceNoCode();          // 15
 QString balanceNoName();          // 20
 QString balanceNoOpeningDebit();  // 25
 QString balanceNoOpeningCredit(); // 30
+// What follows 30 when the opening is one balance column with no direction column beside it
+// and a column right of it that is no opening credit: their headings and the direction words.
+QString openingSideUnknown(const QString& opening, const QString& next, const QString& directionWords);
 QString balanceNoOpening();       // 35
 QString noStagedBalanceSheet();   // 错误提示10
 QString noStagedJournalSheet();   // 错误提示50

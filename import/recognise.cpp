@@ -1,6 +1,8 @@
 #include "import/recognise.h"
 
 #include "import/headerfinder.h"
+#include "import/importnotes.h"
+#include "import/journal.h"
 #include "import/messages.h"
 #include "import/wordtables.h"
 #include "platform/sheet/address.h"
@@ -67,6 +69,81 @@ QString dateHeadingElsewhere(const sheet::Worksheet& ws, const HeaderPlace& plac
     return {};
 }
 
+// A column as the journal's messages name it: F 列“金额”.
+QString namedColumn(const sheet::Worksheet& ws, const HeaderPlace& place, int c) {
+    QString heading;
+    for (int r = std::max(1, place.topRow()); r <= place.bottomRow() && heading.isEmpty(); ++r) heading = headerText(ws, r, c);
+    return QStringLiteral("%1 列“%2”").arg(sheet::columnName(c), heading);
+}
+
+// The words a pass of the journal looks for a field under, as the messages list them.
+template <std::size_t N>
+QString wordsOf(const std::array<WordRule, N>& rules, std::int32_t ImportColumnMap::*field) {
+    for (const WordRule& rule : rules)
+        if (rule.field == field) return wordList(rule.words);
+    return {};
+}
+
+// The words of the single amount column, the strong and the last one.
+QString singleAmountWords() {
+    return wordsOf(journalSecondPass(), &ImportColumnMap::jnlDebitCol) + QStringLiteral("、") +
+           wordsOf(journalLastPass(), &ImportColumnMap::jnlDebitCol);
+}
+
+// Why the one amount column of a journal without a direction column is not read as signed
+// (positive a debit, negative a credit), or empty when it is so for certain: it holds a
+// negative amount and every voucher balances read so. A cell that does not convert leaves it
+// to the conversion, which stops there naming the cell.
+QString unsignedWhy(const sheet::Worksheet& ws, const ImportColumnMap& m) {
+    UnbalancedVouchers vouchers;
+    bool negative = false;
+    const JournalScan scan = scanJournal({&ws, m, false, {}}, [&](const JournalLine& l) {
+        negative = negative || (l.credit && *l.credit != 0);
+        vouchers.add(l);
+    });
+    if (!scan.ok()) return {};
+    if (!negative) return QStringLiteral("该列没有负数，不能当作带符号的金额（正数为借方、负数为贷方）读取");
+    const std::vector<UnbalancedVoucher> unbalanced = vouchers.take();
+    if (unbalanced.empty()) return {};
+    return QStringLiteral("当作带符号的金额（正数为借方、负数为贷方）读取时，有 %1 张凭证借贷不平，如 %2，不能确定该列带符号")
+        .arg(unbalanced.size())
+        .arg(unbalancedVoucherText(unbalanced.front()));
+}
+
+// Why the journal's amounts cannot be read from the columns found, or empty. `debitColumn`: the
+// debit column was headed as one (借方), not as the one amount column (金额); `scan`: the
+// other columns serve, so the signed reading may be tried on the lines.
+QString amountsUnread(const sheet::Worksheet& ws, const HeaderPlace& place, const ImportColumnMap& m, bool debitColumn, bool scan) {
+    const QString debitWords = wordsOf(journalFirstPass(), &ImportColumnMap::jnlDebitCol);
+    const QString creditWords = wordsOf(journalFirstPass(), &ImportColumnMap::jnlCreditCol);
+    const QString directionWords = directionWordList();
+    switch (amountColumns(m)) {
+    case AmountColumns::DebitAndCredit:
+    case AmountColumns::WithDirection:
+        return {};
+    case AmountColumns::None:
+        if (m.jnlCreditCol > 0)
+            return text::journalAmountsUnread(QStringLiteral("%1是贷方金额列，但未识别到借方金额列（列标题为 %2）")
+                                                  .arg(namedColumn(ws, place, m.jnlCreditCol), debitWords));
+        if (m.jnlDirectionCol > 0)
+            return text::journalAmountsUnread(QStringLiteral("%1是借贷方向列，但未识别到金额列（列标题为 %2）")
+                                                  .arg(namedColumn(ws, place, m.jnlDirectionCol), singleAmountWords()));
+        return text::journalAmountsUnread(
+            QStringLiteral("未识别到金额列（借方、贷方两列的列标题为 %1 和 %2；只有一列金额时为 %3，并有借贷方向列 %4）")
+                .arg(debitWords, creditWords, singleAmountWords(), directionWords));
+    case AmountColumns::Signed:
+        break;
+    }
+    if (debitColumn)
+        return text::journalAmountsUnread(QStringLiteral("%1是借方金额列，但未识别到贷方金额列（列标题为 %2），也未识别到借贷方向列（列标题为 %3）")
+                                              .arg(namedColumn(ws, place, m.jnlDebitCol), creditWords, directionWords));
+    if (!scan) return {};
+    const QString why = unsignedWhy(ws, m);
+    if (why.isEmpty()) return {};
+    return text::journalAmountUnsigned(QStringLiteral("%1是唯一的金额列，未识别到借贷方向列（列标题为 %2），也未识别到贷方金额列（列标题为 %3）；%4")
+                                           .arg(namedColumn(ws, place, m.jnlDebitCol), directionWords, creditWords, why));
+}
+
 void resetJournal(ImportColumnMap& m) {
     m.jnlDateCol = m.jnlVoucherNoCol = m.jnlSummaryCol = m.jnlAccountCodeCol = m.jnlAccountNameCol = 0;
     m.jnlDebitCol = m.jnlCreditCol = m.jnlDirectionCol = m.jnlVoucherTypeCol = m.jnlVoucherNumberCol = 0;
@@ -118,6 +195,7 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
     m.stagedFirstDataRow = place.firstDataRow;
 
     firstPass(ws, place, journalFirstPass(), m);
+    const bool debitColumn = m.jnlDebitCol > 0;   // headed as a debit, not as the one amount
     forEachHeaderCell(place, 80, [&](int r, int c) {
         const QString text = headerText(ws, r, c);
         for (const WordRule& rule : journalSecondPass())
@@ -125,6 +203,7 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
         if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
     });
     if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
+    firstPass(ws, place, journalLastPass(), m);
 
     const bool yearInMonthColumn = m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol;
     if (m.jnlDateCol == 0 && m.jnlMonthCol > 0 && m.jnlDayCol > 0 && yearInMonthColumn) {
@@ -154,6 +233,11 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
         out.failed = true;
         out.messages << text::journalNoAccountCode();
     }
+    // a line is never imported without its amount
+    if (const QString unread = amountsUnread(ws, place, m, debitColumn, !out.failed); !unread.isEmpty()) {
+        out.failed = true;
+        out.messages << unread;
+    }
     return out;
 }
 
@@ -175,68 +259,114 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
 
     firstPass(ws, place, stagedBalanceFirstPass(), m);
 
+    // a table of December shows the year's opening (年初) beside the month's (期初): the year's
+    // is taken wherever it stands
+    OpeningPick debit{true}, credit{true};
     if (m.balTwoRowHeader == 0) {
-        // every match replaces the one before: the rightmost column wins (年初 beside 期初)
+        // within one kind every match replaces the one before: the rightmost column wins
         const int row = place.bottomRow();
         for (int c = 1; c <= kHeaderSearchCols; ++c) {
             const QString text = headerText(ws, row, c);
             if (text.isEmpty()) continue;
             for (const WordRule& rule : stagedOpeningOneRow())
-                if (matches(rule, text)) m.*rule.field = c;
+                if (matches(rule, text)) (rule.field == &ImportColumnMap::balOpeningDebitCol ? debit : credit).offer(c, text);
         }
     } else {
+        debit.lastWins = credit.lastWins = false;
         const int upper = place.topRow(), lower = place.bottomRow();
         for (int c = 1; c <= kHeaderSearchCols; ++c) {
-            if (!isOneOf(kOpeningGroupWords, headerText(ws, upper, c))) continue;
+            const QString group = headerText(ws, upper, c);
+            if (!isOneOf(kOpeningGroupWords, group)) continue;
             if (ws.valueAt(upper, c + 1) != ws.valueAt(upper, c)) continue;
-            if (headerText(ws, lower, c) == QStringLiteral("借方")) m.balOpeningDebitCol = c;
-            if (headerText(ws, lower, c + 1) == QStringLiteral("贷方")) m.balOpeningCreditCol = c + 1;
-            if (m.balOpeningDebitCol > 0 && m.balOpeningCreditCol > 0) break;
+            if (headerText(ws, lower, c) == QStringLiteral("借方")) debit.offer(c, group);
+            if (headerText(ws, lower, c + 1) == QStringLiteral("贷方")) credit.offer(c + 1, group);
         }
     }
+    m.balOpeningDebitCol = debit.col;
+    m.balOpeningCreditCol = credit.col;
+
+    // The single opening-balance heading: the first header cell (columns left to right, rows
+    // top to bottom), the year's before the period's.
+    auto singleOpening = [&](int lastCol) {
+        OpeningPick pick;
+        forEachHeaderCell(place, lastCol, [&](int r, int c) {
+            const QString text = headerText(ws, r, c);
+            if (isOneOf(kOpeningBalanceWords, text)) pick.offer(c, text);
+        });
+        return pick.col;
+    };
+    // Its side is told by the column beside it (方向, 余额方向, 期初方向 …): with 余额方向 before
+    // 期初余额 and again before 期末余额, the opening's is the first. Without one, the leftmost
+    // direction heading of the table is kept for the messages.
+    const int single = singleOpening(40);
+    const int beside = single > 0 ? directionColumnOf(ws, place, single, true) : 0;
+    m.balDirectionCol = beside;
+    if (m.balDirectionCol == 0)
+        forEachHeaderCell(place, 80, [&](int r, int c) {
+            const DirectionScope scope = directionHeading(headerText(ws, r, c));
+            if (m.balDirectionCol == 0 && (scope == DirectionScope::Any || scope == DirectionScope::Opening)) m.balDirectionCol = c;
+        });
 
     if (m.balCodeCol == 0) return {true, {text::balanceNoCode()}};
     if (m.balAccountNameCol == 0) return {true, {text::balanceNoName()}};
 
-    // The first header cell (columns left to right, rows top to bottom) that is a single
-    // opening-balance heading.
-    auto firstOpeningHeading = [&](int lastCol) {
-        int found = 0;
-        forEachHeaderCell(place, lastCol, [&](int r, int c) {
-            if (!found && isOneOf(kOpeningBalanceWords, headerText(ws, r, c))) found = c;
-        });
-        return found;
-    };
-
-    if (m.balDirectionCol > 0) {
-        if (m.balOpeningDebitCol == 0) {
-            if (const int c = firstOpeningHeading(40)) {
-                m.balOpeningDebitCol = c;
-                if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = c;
-            }
-        }
-        if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpening()}};
+    if (beside > 0 && m.balOpeningDebitCol == 0) {
+        // one balance column whose side the direction column tells
+        m.balOpeningDebitCol = single;
+        if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = single;
         return out;
     }
 
-    auto firstContaining = [&](const QString& a, const QString& b) {
-        int found = 0;
+    auto firstContaining = [&](const QString& side) {
+        OpeningPick pick;
         forEachHeaderCell(place, kHeaderSearchCols, [&](int r, int c) {
             const QString t = headerText(ws, r, c);
-            if (!found && t.contains(a) && t.contains(b)) found = c;
+            if (t.contains(side) && (t.contains(QStringLiteral("期初")) || t.contains(QStringLiteral("年初")))) pick.offer(c, t);
         });
-        return found;
+        return pick.col;
     };
-    if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = firstContaining(QStringLiteral("借方"), QStringLiteral("期初"));
-    if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = firstContaining(QStringLiteral("贷方"), QStringLiteral("期初"));
+    // A column right of a single opening heading is its credit only when it says so: 贷方 in
+    // its heading, or the opening heading standing over both (merged, repeated, or the
+    // column's own heading left empty over figures). Another column there (本期借方) would put
+    // the movements in the openings.
+    auto creditBeside = [&](int c) {
+        bool unheaded = true;
+        for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
+            const QString t = headerText(ws, r, c + 1);
+            if (t.contains(QStringLiteral("贷方"))) return true;
+            if (!headerText(ws, r, c).isEmpty() && captionSpansNext(ws, r, c)) return true;
+            unheaded = unheaded && t.isEmpty();
+        }
+        if (!unheaded) return false;
+        const int last = ws.UsedRange().area().r2;
+        for (int r = place.firstDataRow; r <= last; ++r)
+            if (!layout::isBlank(ws.valueAt(r, c + 1))) return true;
+        return false;
+    };
+    if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = firstContaining(QStringLiteral("借方"));
+    if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = firstContaining(QStringLiteral("贷方"));
+    bool sideUnknown = false;   // a single opening column with neither a side nor a credit beside it
     if (m.balOpeningDebitCol == 0 || m.balOpeningCreditCol == 0) {
-        if (const int c = firstOpeningHeading(kHeaderSearchCols)) {
+        if (const int c = singleOpening(kHeaderSearchCols)) {
             if (m.balOpeningDebitCol == 0) m.balOpeningDebitCol = c;
-            if (m.balOpeningCreditCol == 0) m.balOpeningCreditCol = m.balOpeningDebitCol + 1;
+            sideUnknown = m.balOpeningDebitCol == c;
+            if (m.balOpeningCreditCol == 0 && creditBeside(m.balOpeningDebitCol)) m.balOpeningCreditCol = m.balOpeningDebitCol + 1;
         }
     }
-    if (m.balOpeningDebitCol == 0) out = {true, {text::balanceNoOpeningDebit()}};
-    else if (m.balOpeningCreditCol == 0) out = {true, {text::balanceNoOpeningCredit()}};
+    if (m.balOpeningDebitCol == 0) {
+        out = {true, {m.balDirectionCol > 0 ? text::balanceNoOpening() : text::balanceNoOpeningDebit()}};
+    } else if (m.balOpeningCreditCol == 0) {
+        // name the columns that were there: the opening and what stands right of it
+        auto heading = [&](int c) {
+            QString t;
+            for (int r = std::max(1, place.topRow()); r <= place.bottomRow() && t.isEmpty(); ++r) t = headerText(ws, r, c);
+            return t;
+        };
+        QString message = text::balanceNoOpeningCredit();
+        if (sideUnknown)
+            message += text::openingSideUnknown(heading(m.balOpeningDebitCol), heading(m.balOpeningDebitCol + 1), directionWordList());
+        out = {true, {message}};
+    }
     return out;
 }
 

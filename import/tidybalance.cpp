@@ -2,6 +2,7 @@
 
 #include "import/headerfinder.h"
 #include "import/tablesteps.h"
+#include "import/wordtables.h"
 
 #include <algorithm>
 
@@ -91,51 +92,56 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
     f.stagedFirstDataRow = p.firstDataRow;
 }
 
-bool directionColumn(const sheet::Worksheet& ws, int d, int headerRow, int firstDataRow) {
-    if (d < 1) return false;
-    const QString head = cellText(ws, headerRow, d);
-    if (head == QStringLiteral("方向") || (has(head, u"借") && has(head, u"贷"))) return true;
-    const QString first = cellText(ws, firstDataRow, d);
-    return first == QStringLiteral("借") || first == QStringLiteral("贷") || first == QStringLiteral("平");
-}
-
 void amountsOneRow(const sheet::Worksheet& ws, TidyFields& f) {
     const int h = f.stagedFirstDataRow - 1;
+    // the year's opening (年初) before the month's (期初) in a table showing both
+    OpeningPick openingDebit{true}, openingCredit{true};
     for (int c = 1; c <= 20; ++c) {
         const QString t = noSpaces(cellText(ws, h, c));
         const bool debit = has(t, u"借"), credit = has(t, u"贷");
-        if (debit && has(t, u"初")) f.balTidyOpeningDebitCol = c;
-        if (credit && has(t, u"初")) f.balTidyOpeningCreditCol = c;
+        if (debit && has(t, u"初")) openingDebit.offer(c, t);
+        if (credit && has(t, u"初")) openingCredit.offer(c, t);
         if (debit && has(t, u"累计")) f.balTidyYearDebitCol = c;
         if (credit && has(t, u"累计")) f.balTidyYearCreditCol = c;
         if (debit && has(t, u"末")) f.balTidyClosingDebitCol = c;
         if (credit && has(t, u"末")) f.balTidyClosingCreditCol = c;
     }
+    f.balTidyOpeningDebitCol = openingDebit.col;
+    f.balTidyOpeningCreditCol = openingCredit.col;
     if (f.balTidyOpeningDebitCol && f.balTidyOpeningCreditCol && f.balTidyClosingDebitCol && f.balTidyClosingCreditCol) return;
+    const HeaderPlace place{f.stagedFirstDataRow, 0};
+    OpeningPick opening;
     for (int c = 1; c <= 20; ++c) {
         const QString t = noSpaces(cellText(ws, h, c));
-        const bool sided = has(t, u"借") || has(t, u"贷");
-        if ((!f.balTidyOpeningDebitCol || !f.balTidyOpeningCreditCol) && !f.balTidyOpeningBalanceCol && has(t, u"初") && !sided) {
-            f.balTidyOpeningBalanceCol = c;
-            if (directionColumn(ws, c - 1, h, f.stagedFirstDataRow)) f.balTidyOpeningDirCol = c - 1;
-        }
-        if ((!f.balTidyClosingDebitCol || !f.balTidyClosingCreditCol) && !f.balTidyClosingBalanceCol && has(t, u"末") && !sided) {
+        // a balance column: neither sided nor itself a direction (期初方向)
+        if (has(t, u"借") || has(t, u"贷") || directionHeading(t) != DirectionScope::None) continue;
+        if ((!f.balTidyOpeningDebitCol || !f.balTidyOpeningCreditCol) && has(t, u"初")) opening.offer(c, t);
+        if ((!f.balTidyClosingDebitCol || !f.balTidyClosingCreditCol) && !f.balTidyClosingBalanceCol && has(t, u"末"))
             f.balTidyClosingBalanceCol = c;
-            if (directionColumn(ws, c - 1, h, f.stagedFirstDataRow)) f.balTidyClosingDirCol = c - 1;
-        }
     }
+    f.balTidyOpeningBalanceCol = opening.col;
+    if (f.balTidyOpeningBalanceCol) f.balTidyOpeningDirCol = directionColumnOf(ws, place, f.balTidyOpeningBalanceCol, true);
+    if (f.balTidyClosingBalanceCol) f.balTidyClosingDirCol = directionColumnOf(ws, place, f.balTidyClosingBalanceCol, false);
 }
 
 void amountsTwoRows(const sheet::Worksheet& ws, TidyFields& f) {
     const int upper = f.stagedFirstDataRow - 2, lower = f.stagedFirstDataRow - 1;
+    // the opening's groups: the year's (年初余额) before the month's (期初余额), else the first
+    OpeningPick debit, credit;
+    for (int c = 1; c <= 20; ++c) {
+        const QString group = noSpaces(cellText(ws, upper, c));
+        if (!has(group, u"初") || !captionSpansNext(ws, upper, c)) continue;
+        if (has(noSpaces(cellText(ws, lower, c)), u"借")) debit.offer(c, group);
+        if (has(noSpaces(cellText(ws, lower, c + 1)), u"贷")) credit.offer(c + 1, group);
+    }
+    f.balTidyOpeningDebitCol = debit.col;
+    f.balTidyOpeningCreditCol = credit.col;
     struct Pass {
         const char16_t* word;
         int* debit;
         int* credit;
     };
-    const Pass passes[] = {{u"初", &f.balTidyOpeningDebitCol, &f.balTidyOpeningCreditCol},
-                           {u"累计", &f.balTidyYearDebitCol, &f.balTidyYearCreditCol},
-                           {u"末", &f.balTidyClosingDebitCol, &f.balTidyClosingCreditCol}};
+    const Pass passes[] = {{u"累计", &f.balTidyYearDebitCol, &f.balTidyYearCreditCol}, {u"末", &f.balTidyClosingDebitCol, &f.balTidyClosingCreditCol}};
     for (const Pass& p : passes)
         for (int c = 1; c <= 20 && !(*p.debit > 0 && *p.credit > 0); ++c) {
             if (!has(noSpaces(cellText(ws, upper, c)), p.word) || !captionSpansNext(ws, upper, c)) continue;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,11 @@ struct WordRule {
     std::vector<std::u16string_view> words;
 };
 
+// The headings of a column that tells an amount's or a balance's side (借 or 贷), as exports
+// write them; "借 / 贷" reads 借/贷 once its blanks are gone.
+inline constexpr std::array<std::u16string_view, 10> kDirectionWords{
+    u"方向", u"借贷方向", u"借/贷", u"借／贷", u"借\\贷", u"借贷", u"借或贷", u"借贷标志", u"借贷标识", u"借贷类型"};
+
 // 序时账导入用, first pass: the strong words.
 inline const std::array<WordRule, 13>& journalFirstPass() {
     using M = ImportColumnMap;
@@ -30,7 +37,7 @@ inline const std::array<WordRule, 13>& journalFirstPass() {
         {&M::jnlSummaryCol, Match::Contains, {u"摘要"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目编号", u"科目编码", u"科目代码", u"代码"}},
         {&M::jnlAccountNameCol, Match::Exact, {u"科目名称"}},
-        {&M::jnlDirectionCol, Match::Exact, {u"方向"}},
+        {&M::jnlDirectionCol, Match::Exact, {kDirectionWords.begin(), kDirectionWords.end()}},
         {&M::jnlDebitCol, Match::Exact, {u"本币借方", u"借方发生额", u"借方", u"借方金额"}},
         {&M::jnlCreditCol, Match::Exact, {u"本币贷方", u"贷方发生额", u"贷方", u"贷方金额"}},
         {&M::jnlVoucherTypeCol, Match::Exact, {u"凭证类型", u"凭证字"}},
@@ -49,18 +56,26 @@ inline const std::array<WordRule, 3>& journalSecondPass() {
     static const std::array<WordRule, 3> rules{{
         {&M::jnlSummaryCol, Match::Exact, {u"业务说明"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目", u"代码", u"会计科目"}},
-        {&M::jnlDebitCol, Match::Exact, {u"原币金额", u"金额"}},
+        {&M::jnlDebitCol, Match::Exact, {u"本币金额", u"本位币金额", u"金额", u"发生额", u"发生金额"}},
     }};
     return rules;
 }
 
-// 余额表导入用, first pass: code, name and direction columns, leftmost wins.
-inline const std::array<WordRule, 3>& stagedBalanceFirstPass() {
+// 序时账导入用, last: the foreign currency's amount serves only a journal without one of the
+// book's currency beside it, wherever that stands.
+inline const std::array<WordRule, 1>& journalLastPass() {
     using M = ImportColumnMap;
-    static const std::array<WordRule, 3> rules{{
+    static const std::array<WordRule, 1> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}}}};
+    return rules;
+}
+
+// 余额表导入用, first pass: code and name columns, leftmost wins. The direction column is the
+// one beside the opening balance (directionColumnOf).
+inline const std::array<WordRule, 2>& stagedBalanceFirstPass() {
+    using M = ImportColumnMap;
+    static const std::array<WordRule, 2> rules{{
         {&M::balCodeCol, Match::Exact, {u"科目代码", u"科目编码"}},
         {&M::balAccountNameCol, Match::Exact, {u"科目名称"}},
-        {&M::balDirectionCol, Match::Exact, {u"方向"}},
     }};
     return rules;
 }
@@ -100,6 +115,63 @@ bool isOneOf(const std::array<std::u16string_view, N>& words, QStringView text) 
     for (std::u16string_view w : words)
         if (text == QStringView(w.data(), qsizetype(w.size()))) return true;
     return false;
+}
+
+// Which side's balance a direction heading serves: 方向 any, 期初方向 (期初余额方向, 年初方向)
+// only the opening's, 期末方向 only the closing's.
+enum class DirectionScope { None, Any, Opening, Closing };
+
+inline DirectionScope directionHeading(QStringView text) {
+    if (isOneOf(kDirectionWords, text)) return DirectionScope::Any;
+    struct Prefix {
+        std::u16string_view word;
+        DirectionScope scope;
+    };
+    static constexpr Prefix prefixes[] = {{u"期初余额", DirectionScope::Opening}, {u"年初余额", DirectionScope::Opening},
+                                          {u"期末余额", DirectionScope::Closing}, {u"期初", DirectionScope::Opening},
+                                          {u"年初", DirectionScope::Opening},     {u"期末", DirectionScope::Closing},
+                                          {u"余额", DirectionScope::Any}};
+    for (const Prefix& p : prefixes) {
+        const QStringView word(p.word.data(), qsizetype(p.word.size()));
+        if (text.startsWith(word) && isOneOf(kDirectionWords, text.mid(word.size()))) return p.scope;
+    }
+    return DirectionScope::None;
+}
+
+// An opening heading of the year (年初余额, 年初借方, the odd 年期初余额(借方)) rather than of the
+// period (期初…): a December table shows both, and the year's is the opening the import takes.
+inline bool isYearOpening(QStringView text) { return text.contains(u"年初") || text.contains(u"年期初"); }
+
+// One opening column picked among the header cells offered in order: a year's opening before a
+// period's wherever it stands; among headings of one kind the first offered, or the last when
+// `lastWins`.
+struct OpeningPick {
+    bool lastWins = false;
+    int col = 0;
+    bool year = false;
+    void offer(int c, QStringView heading) {
+        const bool y = isYearOpening(heading);
+        if (col == 0 || (y && !year) || (y == year && lastWins)) {
+            col = c;
+            year = y;
+        }
+    }
+};
+
+// A word list as a message names it: "方向、借贷方向、借/贷".
+template <class Words>
+QString wordList(const Words& words) {
+    QStringList out;
+    for (std::u16string_view w : words) out << QString::fromUtf16(w.data(), qsizetype(w.size()));
+    return out.join(QStringLiteral("、"));
+}
+
+// The direction headings as the messages list them, the other slashes of 借/贷 left out.
+inline QString directionWordList() {
+    std::vector<std::u16string_view> shown;
+    for (std::u16string_view w : kDirectionWords)
+        if (w != u"借／贷" && w != u"借\\贷") shown.push_back(w);
+    return wordList(shown);
 }
 
 } // namespace import

@@ -285,12 +285,17 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
         bool dotted = false;   // the journal's codes dotted between their levels
         bool zeros = false;    // zero amounts written as 0, so no account row is trimmed
         bool copied = false;   // both exported to files of their own and staged by copy-staging
+        int balanceMonth = 1;  // the month whose table is staged (B7's 年初 is the year's opening)
     };
     // B5's trimmed table lacks accounts the journal uses, which keep their codes all the same;
-    // B4 staged with its title rows, its unit and period above its captions
+    // B4 staged with its title rows, its unit and period above its captions; B6 heads its side
+    // columns 余额方向, B7 is March's table beside the year's opening, J4 and J5 give each line
+    // one amount, beside 借/贷 or signed
     for (const Case& c : {Case{"B1", "J1"}, Case{"B2", "J1"}, Case{"B3", "J1"}, Case{"B1", "J2"}, Case{"B1", "J3"}, Case{"B5", "J1", true},
-                          Case{"B5", "J1", true, true}, Case{"B4", "J1", false, false, true}, Case{"B4", "J3"}}) {
+                          Case{"B5", "J1", true, true}, Case{"B4", "J1", false, false, true}, Case{"B4", "J3"}, Case{"B6", "J1"},
+                          Case{"B7", "J1", false, false, false, 3}, Case{"B1", "J4"}, Case{"B6", "J5"}}) {
         const char* layout = c.balanceLayout;
+        const QString month = QString::number(c.balanceMonth);
         const QString name = QStringLiteral("%1-%2%3%4").arg(c.balanceLayout, c.journalLayout, c.zeros ? QStringLiteral("-zeros") : QString(),
                                                              c.copied ? QStringLiteral("-copied") : QString());
         const QString balance = dir.file(QStringLiteral("staged-balance-%1.xlsm").arg(name));
@@ -307,7 +312,7 @@ TEST(ImportEndToEnd, TheSamplesBalanceTableAndJournalImportIntoTheSameBooks) {
             EXPECT_TRUE(text.contains(QStringLiteral("删除的标题行：2"))) << text.toStdString();
             ASSERT_EQ(runTool(QStringLiteral("booktool"), {"copy-staging", balance, journalExport, "journal", staged}, &text), 0) << text.toStdString();
         } else {
-            ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", layout, balance, "--into", blank(), "--sheet", "余额表导入用"} +
+            ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", month, layout, balance, "--into", blank(), "--sheet", "余额表导入用"} +
                                   (c.zeros ? QStringList{"--zeros"} : QStringList()),
                               &text), 0) << text.toStdString();
             ASSERT_EQ(runTool(QStringLiteral("booktool"), QStringList{"export-layout", sample(), "2025", "1", c.journalLayout, staged, "--into", balance, "--sheet", "序时账导入用"} +

@@ -212,3 +212,176 @@ TEST(ImportedExports, DottedCodesWithANameOrABlankAfterThemKeepTheirAccounts) {
     // the padded code's name freed of the code that leads it
     EXPECT_EQ(layout::cellText(set.wb->findSheet(QStringLiteral("科目设置表"))->valueAt(4, 3)), QStringLiteral("工商银行"));
 }
+
+namespace {
+
+// A small book as an export states it: a dozen accounts with the year's openings (1002 and its
+// bank a negative debit, 应付账款 a debit on a credit account) and vouchers over the year.
+struct BookAccount {
+    const char* code;
+    const char* name;
+    qint64 opening;   // cents, debit − credit
+};
+const BookAccount kBook[] = {
+    {"1001", "库存现金", 120000},  {"1002", "银行存款", -50000},  {"100201", "工商银行", -50000}, {"1122", "应收账款", 300000},
+    {"1403", "原材料", 80000},     {"2202", "应付账款", 30000},   {"2221", "应交税费", -20000},   {"3001", "实收资本", -460000},
+    {"5001", "主营业务收入", 0},   {"5602", "管理费用", 0},       {"560201", "办公费", 0},        {"560202", "差旅费", 0},
+};
+
+struct BookLine {
+    int month, day, number;
+    const char* code;
+    qint64 amount;   // cents: positive a debit, negative a credit
+};
+const BookLine kBookLines[] = {
+    {1, 5, 1, "1122", 113000},    {1, 5, 1, "5001", -100000}, {1, 5, 1, "2221", -13000},
+    {1, 10, 2, "100201", 113000}, {1, 10, 2, "1122", -113000},
+    {6, 15, 1, "560201", 25050},  {6, 15, 1, "1001", -25050},   {6, 20, 2, "560202", 80000}, {6, 20, 2, "1403", -80000},
+    {12, 20, 1, "2202", 10000},   {12, 20, 1, "100201", -10000},
+};
+
+QString bookName(const QString& code) {
+    for (const BookAccount& a : kBook)
+        if (code == QString::fromUtf8(a.code)) return QString::fromUtf8(a.name);
+    return {};
+}
+
+QString cents(qint64 c) { return QString::number(double(c) / 100.0, 'f', 2); }
+
+// The account's lines of the months from `first` to `last`, its sub-accounts' included.
+std::pair<qint64, qint64> movements(const QString& code, int first, int last) {
+    qint64 debit = 0, credit = 0;
+    for (const BookLine& l : kBookLines)
+        if (l.month >= first && l.month <= last && QString::fromUtf8(l.code).startsWith(code)) (l.amount > 0 ? debit : credit) += std::abs(l.amount);
+    return {debit, credit};
+}
+
+// A balance as exports write it: an asset's on the debit side with its sign (1002 at −500.00),
+// another account's on the side it stands (应付账款's debit); as the pair of debit and credit
+// cells, or as a side and one figure.
+Row twoSides(const QString& code, qint64 net) {
+    if (code.startsWith(QLatin1Char('1')) || (net > 0)) return {net ? cents(net) : QString(), QString()};
+    return {QString(), net ? cents(-net) : QString()};
+}
+Row sideAndFigure(const QString& code, qint64 net) {
+    if (code.startsWith(QLatin1Char('1')) || net > 0) return {QStringLiteral("借"), cents(net)};
+    return {net ? QStringLiteral("贷") : QStringLiteral("平"), cents(-net)};
+}
+
+enum class BalanceLayout {
+    TwoSides,           // 期初借方 期初贷方 本期借方 本期贷方 期末借方 期末贷方, January's
+    DirectionTwice,     // 余额方向 期初余额 本期借方 本期贷方 余额方向 期末余额, January's
+    YearAndMonth,       // December's: 年初借方 年初贷方 期初借方 期初贷方 本期… 期末… (原材料 used up in June
+                        // has its year opening alone)
+};
+
+std::vector<Row> bookBalance(BalanceLayout layout) {
+    const int month = layout == BalanceLayout::YearAndMonth ? 12 : 1;
+    std::vector<Row> rows;
+    if (layout == BalanceLayout::TwoSides)
+        rows.push_back({"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"});
+    else if (layout == BalanceLayout::DirectionTwice)
+        rows.push_back({"科目编码", "科目名称", "余额方向", "期初余额", "本期借方", "本期贷方", "余额方向", "期末余额"});
+    else
+        rows.push_back({"科目编码", "科目名称", "年初借方", "年初贷方", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"});
+    for (const BookAccount& a : kBook) {
+        const QString code = QString::fromUtf8(a.code);
+        const auto [beforeDebit, beforeCredit] = movements(code, 1, month - 1);
+        const auto [debit, credit] = movements(code, month, month);
+        const qint64 opening = a.opening + beforeDebit - beforeCredit;
+        const qint64 closing = opening + debit - credit;
+        const Row period{debit ? cents(debit) : QString(), credit ? cents(credit) : QString()};
+        Row row{code, QString::fromUtf8(a.name)};
+        if (layout == BalanceLayout::DirectionTwice) {
+            row << sideAndFigure(code, opening) << period << sideAndFigure(code, closing);
+        } else if (layout == BalanceLayout::TwoSides) {
+            row << twoSides(code, opening) << period << twoSides(code, closing);
+        } else {
+            row << twoSides(code, a.opening) << twoSides(code, opening) << period << twoSides(code, closing);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+enum class JournalLayout {
+    DebitCredit,   // 借方 贷方
+    Direction,     // a direction column headed as given, and one amount column
+    Signed,        // one amount column, credits negative
+    Unsigned,      // one amount column, every amount positive, no direction
+};
+
+std::vector<Row> bookJournal(JournalLayout layout, const QString& directionHeading = {}, const QString& amountHeading = QStringLiteral("金额")) {
+    Row header{"日期", "凭证号", "摘要", "科目编码", "科目名称"};
+    if (layout == JournalLayout::DebitCredit) header << "借方" << "贷方";
+    else if (layout == JournalLayout::Direction) header << directionHeading << amountHeading;
+    else header << amountHeading;
+    std::vector<Row> rows{header};
+    for (const BookLine& l : kBookLines) {
+        const QString code = QString::fromUtf8(l.code);
+        Row row{QStringLiteral("'2025-%1-%2").arg(l.month, 2, 10, QLatin1Char('0')).arg(l.day, 2, 10, QLatin1Char('0')), QString::number(l.number), "摘要", code,
+                bookName(code)};
+        const QString amount = cents(std::abs(l.amount));
+        if (layout == JournalLayout::DebitCredit) row << (l.amount > 0 ? amount : QString()) << (l.amount < 0 ? amount : QString());
+        else if (layout == JournalLayout::Direction) row << (l.amount > 0 ? QStringLiteral("借") : QStringLiteral("贷")) << amount;
+        else row << (layout == JournalLayout::Signed ? cents(l.amount) : amount);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The small book in the columns real exports use: whatever the layout, every account opens at
+// the book's year opening (a December table's 年初, not its 期初) and every line comes in with
+// its amount on its side. A journal whose amounts cannot be read stops naming the column and the
+// headings looked for, and nothing is written.
+TEST(ImportedExports, AmountsAndOpeningsFromTheColumnsRealExportsUse) {
+    // accounts without any figure in the table are left out by the tidying
+    auto opened = [](std::map<QString, qint64> all) {
+        std::erase_if(all, [](const auto& account) { return account.second == 0; });
+        return all;
+    };
+    std::map<QString, qint64> openings;
+    for (const BookAccount& a : kBook) openings[QString::fromUtf8(a.code)] = a.opening;
+    openings = opened(openings);
+    QStringList lines;
+    for (const BookLine& l : kBookLines)
+        lines << QStringLiteral("记-%1|%2|%3|%4").arg(l.number).arg(QString::fromUtf8(l.code)).arg(std::max<qint64>(l.amount, 0)).arg(std::max<qint64>(-l.amount, 0));
+    struct Case {
+        const char* what;
+        BalanceLayout balance;
+        std::vector<Row> journal;
+        const char* stop;   // empty: imported
+    };
+    const Case cases[] = {
+        {"two sides, 借方 and 贷方", BalanceLayout::TwoSides, bookJournal(JournalLayout::DebitCredit), ""},
+        {"余额方向 before each balance", BalanceLayout::DirectionTwice, bookJournal(JournalLayout::DebitCredit), ""},
+        {"年初 and 期初 of December", BalanceLayout::YearAndMonth, bookJournal(JournalLayout::DebitCredit), ""},
+        {"借 / 贷 and 金额", BalanceLayout::TwoSides, bookJournal(JournalLayout::Direction, "借 / 贷"), ""},
+        {"借贷方向 and 本币金额", BalanceLayout::DirectionTwice, bookJournal(JournalLayout::Direction, "借贷方向", "本币金额"), ""},
+        {"借贷 and 金额", BalanceLayout::YearAndMonth, bookJournal(JournalLayout::Direction, "借贷"), ""},
+        {"a signed 金额", BalanceLayout::DirectionTwice, bookJournal(JournalLayout::Signed), ""},
+        {"an unsigned 金额 without a direction", BalanceLayout::TwoSides, bookJournal(JournalLayout::Unsigned),
+         "F 列“金额”是唯一的金额列，未识别到借贷方向列（列标题为 方向、借贷方向、借/贷"},
+        {"a direction under a heading not known", BalanceLayout::TwoSides, bookJournal(JournalLayout::Direction, "记账方向"),
+         "G 列“金额”是唯一的金额列"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptedAnswerer answers;
+        Set set(bookBalance(c.balance), {}, c.journal);
+        const import::RunOutcome out = set.run();
+        const QString said = answers.messages().join(QLatin1Char('\n'));
+        if (*c.stop) {
+            EXPECT_FALSE(out.completed);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.stop))) << qPrintable(said);
+            EXPECT_FALSE(said.contains(import::text::kImportDone)) << qPrintable(said);
+            EXPECT_TRUE(set.lines().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(out.completed) << qPrintable(said);
+        EXPECT_EQ(opened(set.openings()), openings);
+        EXPECT_EQ(set.lines(), lines);
+    }
+}

@@ -1,6 +1,7 @@
 #include "import/headerfinder.h"
 #include "import/messages.h"
 #include "import/recognise.h"
+#include "import/wordtables.h"
 #include "stagedsheet.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,84 @@ TEST(RecogniseJournal, AMissingSheetIsNamed) {
     EXPECT_EQ(m.jnlDateCol, 0);
 }
 
+// The side of an amount stands under the headings exports give it ("借 / 贷" once its blanks
+// are gone); the amount of the book's currency is the one amount column wherever the foreign
+// one stands.
+TEST(RecogniseJournal, DirectionAndAmountUnderTheHeadingsExportsUse) {
+    struct Case {
+        Row header;
+        int direction, amount;
+    };
+    const Row lead{"日期", "凭证号", "摘要", "科目编码"};
+    const Case cases[] = {
+        {lead + Row{"方向", "金额"}, 5, 6},
+        {lead + Row{"借贷方向", "金额"}, 5, 6},
+        {lead + Row{"借 / 贷", "本币金额"}, 5, 6},
+        {lead + Row{"借／贷", "金额"}, 5, 6},
+        {lead + Row{"借贷", "金额"}, 5, 6},
+        {lead + Row{"借贷标志", "发生额"}, 5, 6},
+        {lead + Row{"原币金额", "借或贷", "本币金额"}, 6, 7},
+        {lead + Row{"原币金额", "方向"}, 6, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.header.join(QLatin1Char(' '))));
+        sheet::Application app;
+        Row data{"'2025-01-05", "1", "a", "1001"};
+        while (data.size() < c.header.size()) data << QStringLiteral("借");
+        data[c.amount - 1] = QStringLiteral("10");
+        importtest::stagedSheet(app, J, {c.header, data});
+        ImportColumnMap m;
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        EXPECT_EQ(r.messages, QStringList());
+        EXPECT_EQ(m.jnlDirectionCol, c.direction);
+        EXPECT_EQ(m.jnlDebitCol, c.amount);
+        EXPECT_EQ(m.jnlCreditCol, 0);
+    }
+}
+
+// A journal whose amounts the columns found cannot give stops in the recognition, naming the
+// column found and the headings looked for (测试 says so too). One amount column without a
+// direction is read signed only where that is certain: it holds a negative amount and every
+// voucher balances read so.
+TEST(RecogniseJournal, ALineIsNeverWithoutItsAmount) {
+    const Row lead{"日期", "凭证号", "摘要", "科目编码"};
+    struct Case {
+        const char* what;
+        Row header;
+        std::vector<Row> lines;   // after the four lead cells
+        const char* says;         // empty: recognised
+    };
+    const Case cases[] = {
+        {"a signed amount column, every voucher balanced", lead + Row{"金额"}, {{"100"}, {"-60"}, {"-40"}, {"5"}, {"-5"}}, ""},
+        {"one amount column without a negative", lead + Row{"金额"}, {{"100"}, {"60"}, {"40"}},
+         "E 列“金额”是唯一的金额列，未识别到借贷方向列（列标题为 方向、借贷方向、借/贷"},
+        {"a signed column whose voucher does not balance", lead + Row{"本币金额"}, {{"100"}, {"-60"}, {"-30"}, {"5"}, {"-5"}},
+         "有 1 张凭证借贷不平，如 2025-01-05 记-1（序时账导入用第 2 行起）：借方 100.00，贷方 90.00"},
+        {"a debit column without its credit", lead + Row{"借方金额", "贷方(元)"}, {{"100", ""}, {"", "100"}},
+         "E 列“借方金额”是借方金额列，但未识别到贷方金额列（列标题为 本币贷方、贷方发生额、贷方、贷方金额）"},
+        {"a credit column without its debit", lead + Row{"借方(元)", "贷方"}, {{"100", ""}, {"", "100"}},
+         "F 列“贷方”是贷方金额列，但未识别到借方金额列"},
+        {"a direction without an amount", lead + Row{"借/贷", "数额"}, {{"借", "100"}, {"贷", "100"}},
+         "E 列“借/贷”是借贷方向列，但未识别到金额列（列标题为 本币金额、本位币金额、金额、发生额、发生金额、原币金额）"},
+        {"no amount column at all", lead + Row{"科目名称"}, {{"现金"}}, "未识别到金额列"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> rows{c.header};
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            rows.push_back(Row{i == 0 ? "'2025-01-05" : i == 3 ? "'2025-01-06" : "", i == 0 ? "1" : i == 3 ? "2" : "", "a", "1001"} + c.lines[i]);
+        sheet::Application app;
+        importtest::stagedSheet(app, J, rows);
+        ImportColumnMap m;
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        const QString says = QString::fromUtf8(c.says);
+        EXPECT_EQ(r.failed, !says.isEmpty()) << qPrintable(r.messages.join(QLatin1Char('\n')));
+        if (says.isEmpty()) continue;
+        EXPECT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages.join(QLatin1Char('\n')).contains(says)) << qPrintable(r.messages.join(QLatin1Char('\n')));
+    }
+}
+
 namespace {
 
 struct BalanceCase {
@@ -213,6 +292,42 @@ TEST(RecogniseStagedBalance, OpeningColumnsByTheirHeadings) {
         {"an opening debit without its credit: 30",
          {{"科目编码", "科目名称", "期初借方", "本期贷方"}, balanceData(4)}, {}, 2, 0, {1, 2, 3, 0, 0},
          {import::text::balanceNoOpeningCredit()}},
+        // the side of one balance column is the direction column beside it, under the headings
+        // exports give it; the closing's never serves the opening
+        {"余额方向 before 期初余额 and again before 期末余额",
+         {{"科目编码", "科目名称", "余额方向", "期初余额", "本期借方", "本期贷方", "余额方向", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"期初方向 and 期末方向",
+         {{"科目编码", "科目名称", "期初方向", "期初余额", "本期借方", "本期贷方", "期末方向", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"借/贷 written with blanks",
+         {{"科目编码", "科目名称", "借 / 贷", "期初余额", "本期借方", "本期贷方", "借 / 贷", "期末余额"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        {"a 方向 only beside the closing: the movements are no opening credit",
+         {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"}, balanceData(7)},
+         {}, 2, 0, {1, 2, 3, 0, 6},
+         {import::text::balanceNoOpeningCredit() + import::text::openingSideUnknown("期初余额", "本期借方", import::directionWordList())}},
+        {"期初余额 without a direction, 本期借方 right of it",
+         {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "期末余额"}, balanceData(6)},
+         {}, 2, 0, {1, 2, 3, 0, 0},
+         {import::text::balanceNoOpeningCredit() + import::text::openingSideUnknown("期初余额", "本期借方", import::directionWordList())}},
+        {"期初余额 with 贷方 in the heading right of it",
+         {{"科目编码", "科目名称", "期初余额", "贷方余额", "本期借方"}, balanceData(5)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        // a table of December shows the year's opening and the month's: the year's is taken
+        {"年初借方 and 年初贷方 left of 期初借方 and 期初贷方",
+         {{"科目编码", "科目名称", "年初借方", "年初贷方", "期初借方", "期初贷方", "本期借方", "本期贷方"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
+        {"年初余额 right of 期初余额, each beside its 方向",
+         {{"科目代码", "科目名称", "方向", "期初余额", "方向", "年初余额", "本期借方", "本期贷方"}, balanceData(8)},
+         {}, 2, 0, {1, 2, 6, 6, 5}, {}},
+        {"two header rows: the 年初余额 group right of the 期初余额 group",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "年初余额", "年初余额", "本期发生额", "本期发生额", "期末余额", "期末余额"},
+          {"", "", "借方", "贷方", "借方", "贷方", "借方", "贷方", "借方", "贷方", "备注说明"}, balanceData(10)},
+         {"K2:L2"}, 3, 1, {1, 2, 5, 6, 0}, {}},
+        {"one header row, 期初余额 and 年初余额 each over two columns",
+         {{"科目编码", "科目名称", "期初余额", "期初余额", "年初余额", "年初余额", "期末余额"}, balanceData(7)},
+         {}, 2, 0, {1, 2, 5, 6, 0}, {}},
     };
     for (const BalanceCase& t : cases) {
         SCOPED_TRACE(t.name);

@@ -25,20 +25,19 @@ std::pair<CellValue, CellValue> net(const common::Amount& debit, const common::A
 
 } // namespace
 
+QStringList exportLayoutNames() {
+    return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"),
+            QStringLiteral("B7"), QStringLiteral("J1"), QStringLiteral("J2"), QStringLiteral("J3"), QStringLiteral("J4"), QStringLiteral("J5")};
+}
+
 std::optional<ExportLayout> exportLayoutNamed(const QString& name) {
-    if (name.compare(QLatin1String("B1"), Qt::CaseInsensitive) == 0) return ExportLayout::B1;
-    if (name.compare(QLatin1String("B2"), Qt::CaseInsensitive) == 0) return ExportLayout::B2;
-    if (name.compare(QLatin1String("B3"), Qt::CaseInsensitive) == 0) return ExportLayout::B3;
-    if (name.compare(QLatin1String("B4"), Qt::CaseInsensitive) == 0) return ExportLayout::B4;
-    if (name.compare(QLatin1String("B5"), Qt::CaseInsensitive) == 0) return ExportLayout::B5;
-    if (name.compare(QLatin1String("J1"), Qt::CaseInsensitive) == 0) return ExportLayout::J1;
-    if (name.compare(QLatin1String("J2"), Qt::CaseInsensitive) == 0) return ExportLayout::J2;
-    if (name.compare(QLatin1String("J3"), Qt::CaseInsensitive) == 0) return ExportLayout::J3;
+    const QStringList names = exportLayoutNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (name.compare(names[i], Qt::CaseInsensitive) == 0) return ExportLayout(i);
     return std::nullopt;
 }
 
-QStringList exportLayoutNames() { return {QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("J1"),
-            QStringLiteral("J2"), QStringLiteral("J3")}; }
+bool isJournalLayout(ExportLayout layout) { return layout >= ExportLayout::J1; }
 
 QStringList exportLayoutHeaders(ExportLayout layout) {
     if (layout == ExportLayout::J1)
@@ -47,9 +46,19 @@ QStringList exportLayoutHeaders(ExportLayout layout) {
     if (layout == ExportLayout::J2)
         return {QStringLiteral("月"), QStringLiteral("日"), QStringLiteral("凭证字"), QStringLiteral("凭证号"), QStringLiteral("摘要"),
                 QStringLiteral("会计科目"), QStringLiteral("借方金额"), QStringLiteral("贷方金额")};
-    if (layout == ExportLayout::J3)
+    if (layout == ExportLayout::J3 || layout == ExportLayout::J4)
         return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
-                QStringLiteral("科目名称"), QStringLiteral("方向"), QStringLiteral("金额")};
+                QStringLiteral("科目名称"), layout == ExportLayout::J3 ? QStringLiteral("方向") : QStringLiteral("借/贷"), QStringLiteral("金额")};
+    if (layout == ExportLayout::J5)
+        return {QStringLiteral("日期"), QStringLiteral("凭证号"), QStringLiteral("摘要"), QStringLiteral("科目编码"),
+                QStringLiteral("科目名称"), QStringLiteral("金额")};
+    if (layout == ExportLayout::B7)
+        return {QStringLiteral("科目编码"), QStringLiteral("科目名称"), QStringLiteral("年初借方"), QStringLiteral("年初贷方"),
+                QStringLiteral("期初借方"), QStringLiteral("期初贷方"), QStringLiteral("本期借方"), QStringLiteral("本期贷方"),
+                QStringLiteral("本年累计借方"), QStringLiteral("本年累计贷方"), QStringLiteral("期末借方"), QStringLiteral("期末贷方")};
+    if (layout == ExportLayout::B6)
+        return {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("余额方向"), QStringLiteral("期初余额"),
+                QStringLiteral("本期借方"), QStringLiteral("本期贷方"), QStringLiteral("余额方向"), QStringLiteral("期末余额")};
     if (layout == ExportLayout::B3 || layout == ExportLayout::B4) {
         QStringList h{QStringLiteral("科目编码"), QStringLiteral("科目名称")};
         for (const char* group : {"期初余额", "本期发生额", "本年累计", "期末余额"}) h << QString::fromUtf8(group) << QString::fromUtf8(group);
@@ -143,7 +152,16 @@ int writeExportLayout(sheet::Worksheet& ws, const balances::BalanceReport& repor
             b(row, 3) = CellValue::text(QStringLiteral("人民币"));
             const auto columns = f.columns();
             for (int c = 0; c < 8; ++c) b(row, c + 4) = amount(columns[std::size_t(c)]);
-        } else if (layout != ExportLayout::B2) {
+        } else if (layout == ExportLayout::B7) {
+            // the month's opening: the closing before the month's lines, net on its side
+            const common::Amount monthOpening = f.closingDebit - f.closingCredit - (f.periodDebit - f.periodCredit);
+            const bool debitSide = monthOpening.cents() >= 0;
+            const common::Amount zero;
+            const std::array<common::Amount, 10> columns{f.openingDebit, f.openingCredit, debitSide ? monthOpening : zero,
+                                                         debitSide ? zero : -monthOpening, f.periodDebit, f.periodCredit,
+                                                         f.yearDebit, f.yearCredit, f.closingDebit, f.closingCredit};
+            for (int c = 0; c < 10; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
+        } else if (layout != ExportLayout::B2 && layout != ExportLayout::B6) {
             const auto columns = f.columns();
             for (int c = 0; c < 8; ++c) b(row, c + 3) = amount(columns[std::size_t(c)]);
         } else {
@@ -185,7 +203,7 @@ int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& li
             r[6] = amount(l.debit);
             r[7] = amount(l.credit);
         } else {
-            const bool shown = layout == ExportLayout::J1 || first;
+            const bool shown = layout != ExportLayout::J3 || first;
             if (shown) {
                 r[0] = CellValue::number(l.date);
                 r[1] = CellValue::text(l.number);
@@ -196,13 +214,15 @@ int writeJournalLayout(sheet::Worksheet& ws, const std::vector<ExportedLine>& li
             if (layout == ExportLayout::J1) {
                 r[5] = amount(l.debit);
                 r[6] = amount(l.credit);
+            } else if (layout == ExportLayout::J5) {
+                r[5] = CellValue::number((l.debit - l.credit).toDouble());
             } else {
                 const bool debit = !l.debit.isZero();
                 r[5] = CellValue::text(debit ? QStringLiteral("借") : QStringLiteral("贷"));
                 r[6] = CellValue::number((debit ? l.debit : l.credit).toDouble());
             }
         }
-        dated.push_back(layout != ExportLayout::J2 && (layout == ExportLayout::J1 || first));
+        dated.push_back(layout != ExportLayout::J2 && (layout != ExportLayout::J3 || first));
         rows.push_back(std::move(r));
         // a day's total closes each day, as some programs print it
         const bool lastOfDay = i + 1 == lines.size() || lines[i + 1].date != l.date;

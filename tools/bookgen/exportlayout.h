@@ -11,6 +11,10 @@
 //       outside columns E-H, B3's two-row header in rows 3-4, each name led by its code and
 //       its parents' names ("100201银行存款\工商银行"), an empty row between account classes,
 //       a 合计 row of the level-1 totals, the table ruled
+//   B6: B2 with 余额方向 over each side column, as some programs head both
+//   B7: a table of a month late in the year showing the year's opening beside the month's:
+//       科目编码 科目名称 年初借方 年初贷方 期初借方 期初贷方 本期借方 本期贷方 本年累计借方
+//       本年累计贷方 期末借方 期末贷方 (期初 the month's opening, each net on its side)
 // and journals from voucher lines, the header in row 1, one row per line from row 2:
 //   B5: B1 with a 币别 column of 人民币 after the name, the codes dotted between their levels
 //       (1002.01) and each name led by its code (1002.01工商银行)
@@ -19,6 +23,9 @@
 //       name, a blank between) 借方金额 贷方金额 (rows from 3)
 //   J3: 日期 凭证号 摘要 科目编码 科目名称 方向 金额; date, number and summary only on each
 //       voucher's first line; a 本日合计 row without a code after each day
+//   J4: J1's rows with one amount column: 日期 凭证号 摘要 科目编码 科目名称 借/贷 金额
+//   J5: J1's rows with one signed amount column: 日期 凭证号 摘要 科目编码 科目名称 金额 (a
+//       credit negative)
 
 #include "accounting/report.h"
 
@@ -34,7 +41,10 @@ class Worksheet;
 
 namespace bookgen {
 
-enum class ExportLayout { B1, B2, B3, B4, B5, J1, J2, J3 };
+enum class ExportLayout { B1, B2, B3, B4, B5, B6, B7, J1, J2, J3, J4, J5 };
+
+// Whether the layout is a journal's.
+bool isJournalLayout(ExportLayout layout);
 
 struct ExportedLine {
     double date = 0;   // a date value

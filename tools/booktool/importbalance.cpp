@@ -148,7 +148,7 @@ int exportLayoutCommand(const QStringList& given) {
     ConsoleAnswerer answerer(ui::vbNo);
     balances::BalanceReport report;
     std::vector<bookgen::ExportedLine> lines;
-    const bool journal = *layout == bookgen::ExportLayout::J1 || *layout == bookgen::ExportLayout::J2 || *layout == bookgen::ExportLayout::J3;
+    const bool journal = bookgen::isJournalLayout(*layout);
     if (journal) {
         // the year's lines from the month on, as 凭证表 holds them
         sheet::Workbook* book = openAccountSet(file);

@@ -8,7 +8,7 @@
 //   booktool export-layout FILE YEAR MONTH LAYOUT OUT [--into BOOK --sheet NAME]
 //                          [--dotted [--wide]] [--zeros]
 //       the month's balance table of FILE (a workbook or an .mdb account set) in the layout
-//       of another program (B1-B5), or its journal from that month (J1-J3), saved as OUT;
+//       of another program (B1-B7), or its journal from that month (J1-J5), saved as OUT;
 //       with --into as the sheet NAME added to BOOK, saved as OUT (BOOK itself is never
 //       written). --dotted puts a "." between the code's levels (B5 always has it), --wide
 //       gives every level below the first three digits (1002.001), --zeros writes zero
