@@ -44,17 +44,21 @@ bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
     return false;
 }
 
-int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening) {
-    const int d = col - 1;
-    if (d < 1) return 0;
+int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening, int at) {
     const DirectionScope side = opening ? DirectionScope::Opening : DirectionScope::Closing;
-    for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
-        const DirectionScope scope = directionHeading(headerText(ws, r, d));
-        if (scope == DirectionScope::Any || scope == side) return d;
-        if (scope != DirectionScope::None) return 0;   // the other side's
-    }
-    const QString first = cellText(ws, place.firstDataRow, d);
-    return first == QStringLiteral("借") || first == QStringLiteral("贷") || first == QStringLiteral("平") ? d : 0;
+    auto tells = [&](int d) {
+        if (d < 1) return false;
+        for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
+            const DirectionScope scope = directionHeading(headerText(ws, r, d));
+            if (scope == DirectionScope::Any || scope == side) return true;
+            if (scope != DirectionScope::None) return false;   // the other side's
+        }
+        const QString first = cellText(ws, place.firstDataRow, d);
+        return first == QStringLiteral("借") || first == QStringLiteral("贷") || first == QStringLiteral("平");
+    };
+    if (at <= 0 && tells(col - 1)) return col - 1;
+    if (at >= 0 && tells(col + 1)) return col + 1;
+    return 0;
 }
 
 QString headerText(const sheet::CellValue& v) { return noSpaces(layout::cellText(v)); }

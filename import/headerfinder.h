@@ -46,11 +46,14 @@ struct HeaderPlace {
     int bottomRow() const { return firstDataRow - 1; }
 };
 
-// The column that tells the side of the single balance column `col` (期初余额, 期末余额): its
-// left neighbour, when a header row names it a direction for that side (方向, 余额方向, 借/贷,
+// The column that tells the side of the single balance column `col` (期初余额, 期末余额): a
+// neighbour, when a header row names it a direction for that side (方向, 余额方向, 借/贷,
 // 期初方向 …, never 期末方向 for the opening) or its first data cell reads 借, 贷 or 平; else 0.
+// Exports put it before (方向 期初余额) or after (期初余额 方向) its balance; `at` < 0 looks
+// only before, > 0 only after, 0 before and then after. A table keeps one way for both of its
+// balances, so the closing's is looked for on the side the opening's was found.
 // Both recognisers of a balance table take it so.
-int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening);
+int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening, int at = 0);
 
 // The merged search: rows 30 up to 1, columns 1 to `mergedColumns` (the balance tidy-up looks
 // at 30); the first accepted merged cell is the lower of two header rows. A cell accepted in

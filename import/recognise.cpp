@@ -295,7 +295,7 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
         });
         return pick.col;
     };
-    // Its side is told by the column beside it (方向, 余额方向, 期初方向 …): with 余额方向 before
+    // Its side is told by the column beside it (方向, 余额方向, 期初方向 …, before or after it): with 余额方向 before
     // 期初余额 and again before 期末余额, the opening's is the first. Without one, the leftmost
     // direction heading of the table is kept for the messages.
     const int single = singleOpening(40);

@@ -121,7 +121,10 @@ void amountsOneRow(const sheet::Worksheet& ws, TidyFields& f) {
     }
     f.balTidyOpeningBalanceCol = opening.col;
     if (f.balTidyOpeningBalanceCol) f.balTidyOpeningDirCol = directionColumnOf(ws, place, f.balTidyOpeningBalanceCol, true);
-    if (f.balTidyClosingBalanceCol) f.balTidyClosingDirCol = directionColumnOf(ws, place, f.balTidyClosingBalanceCol, false);
+    if (f.balTidyClosingBalanceCol) {
+        const int at = f.balTidyOpeningDirCol ? f.balTidyOpeningDirCol - f.balTidyOpeningBalanceCol : 0;
+        f.balTidyClosingDirCol = directionColumnOf(ws, place, f.balTidyClosingBalanceCol, false, at);
+    }
 }
 
 void amountsTwoRows(const sheet::Worksheet& ws, TidyFields& f) {
