@@ -256,11 +256,15 @@ ChartResult buildChart(const ChartRequest& rq) {
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
-            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet, c.shownRow(*it), c.shownRow(taken[std::size_t(i)].row));
+            const Taken &a = taken[std::size_t(*it)], &b = taken[std::size_t(i)];
+            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现").arg(codes[i], c.sheet, c.shownRow(a.row), c.shownRow(b.row));
+            if (a.code != codes[i] || b.code != codes[i])
+                // the cells as written, and what made one code of them
+                out.stop += QStringLiteral("（两行分别写作 %1 和 %2，去掉“.”和开头的 0%3后相同）").arg(a.code, b.code, out.widened ? QStringLiteral("、三位一级代码补为四位") : QString());
+            out.stop += QStringLiteral("，请检查余额表后再导入。");
             return out;
         }
-        seen.insert(codes[i], taken[std::size_t(i)].row);
+        seen.insert(codes[i], int(i));
     }
     out.structure = deriveCodeStructure(codes);
     const QMap<int, int> levels = accounting::codeStructureTables(out.structure).levelNumber;

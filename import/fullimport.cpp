@@ -48,7 +48,10 @@ void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
         fail(run, o.stop);
         return;
     }
-    if (o.ran) run.normalisedStructure = o.structure;
+    if (o.ran) {
+        run.normalisedStructure = o.structure;
+        run.normalisedHeld = o.held;
+    }
 }
 
 } // namespace

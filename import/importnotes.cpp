@@ -75,7 +75,7 @@ std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>
 
 bool needsNotesSheet(const ImportNotes& n) {
     const std::size_t shown = std::size_t(kNotesShown);
-    return n.splitRows.size() > shown || n.unbalanced.size() > shown || n.added.size() > shown;
+    return n.splitRows.size() > shown || n.unbalanced.size() > shown || n.added.size() > shown || n.addedWithoutFigures.size() > shown;
 }
 
 QString completionMessage(const ImportNotes& n, bool sheetWritten) {
@@ -94,12 +94,14 @@ QString completionMessage(const ImportNotes& n, bool sheetWritten) {
             out += QStringLiteral("\n    ") + voucherLine(n.unbalanced[i]);
         out += more(n.unbalanced.size());
     }
-    if (!n.added.empty()) {
-        out += QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：").arg(n.added.size());
-        for (std::size_t i = 0; i < n.added.size() && i < std::size_t(kNotesShown); ++i)
-            out += QStringLiteral("\n    %1 %2").arg(n.added[i].code, n.added[i].name);
-        out += more(n.added.size());
-    }
+    auto accounts = [&](const std::vector<AddedAccount>& list, const QString& heading) {
+        if (list.empty()) return;
+        out += heading.arg(list.size());
+        for (std::size_t i = 0; i < list.size() && i < std::size_t(kNotesShown); ++i) out += QStringLiteral("\n    %1 %2").arg(list[i].code, list[i].name);
+        out += more(list.size());
+    };
+    accounts(n.added, QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向："));
+    accounts(n.addedWithoutFigures, QStringLiteral("\n\n余额表中没有金额的行在整理时已删去，凭证用到其中 %1 个科目，已按凭证添加到科目设置表，请检查其名称、类别和余额方向："));
     if (sheetWritten) out += QStringLiteral("\n\n完整清单见本账套的工作表【%1】。").arg(kNotesSheet);
     return out;
 }
@@ -111,7 +113,7 @@ void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& n) {
                              QStringLiteral("凭证号"),   QStringLiteral("科目代码"), QStringLiteral("科目名称"),
                              QStringLiteral("借方合计"), QStringLiteral("贷方合计"), QStringLiteral("差额")};
     const int cols = int(header.size());
-    const int rows = 1 + int(n.splitRows.size() + n.unbalanced.size() + n.added.size());
+    const int rows = 1 + int(n.splitRows.size() + n.unbalanced.size() + n.added.size() + n.addedWithoutFigures.size());
     sheet::Block b(rows, cols);
     for (int c = 1; c <= cols; ++c) b(1, c) = sheet::CellValue::text(header[c - 1]);
     int r = 1;
@@ -131,11 +133,13 @@ void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& n) {
         b(r, 8) = sheet::CellValue::number(v.credit.toDouble());
         b(r, 9) = sheet::CellValue::number((v.debit - v.credit).toDouble());
     }
-    for (const AddedAccount& a : n.added) {
-        b(++r, 1) = sheet::CellValue::text(QStringLiteral("科目设置表新增科目"));
-        b(r, 5) = sheet::CellValue::text(a.code);
-        b(r, 6) = sheet::CellValue::text(a.name);
-    }
+    for (const auto& [list, what] : {std::pair{&n.added, QStringLiteral("科目设置表新增科目")},
+                                     std::pair{&n.addedWithoutFigures, QStringLiteral("科目设置表新增科目（余额表中该行没有金额）")}})
+        for (const AddedAccount& a : *list) {
+            b(++r, 1) = sheet::CellValue::text(what);
+            b(r, 5) = sheet::CellValue::text(a.code);
+            b(r, 6) = sheet::CellValue::text(a.name);
+        }
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(rows, cols)).setValues(b);
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(1, cols)).Font().setBold(true);
     ws->RangeOf(ws->Cells(2, 3), ws->Cells(rows, 3)).setNumberFormat(QStringLiteral("yyyy-mm-dd"));

@@ -1,9 +1,10 @@
 #pragma once
 // What an import brought in that the user should look at, though it imported: rows of the
 // journal that held both a debit and a credit (split in two), vouchers whose sides differ, and
-// the accounts the journal used that the balance table lacked (added to 科目设置表 by the
-// category refresh). The completion message counts each list and shows its first entries; a
-// longer list goes whole into a sheet of the account set the user may keep.
+// the accounts the journal used that the balance table lacked or held on a row without amounts
+// (added to 科目设置表 by the category refresh). The completion message counts each list and
+// shows its first entries; a longer list goes whole into a sheet of the account set the user
+// may keep.
 
 #include "common/amount.h"
 #include "import/journal.h"
@@ -33,9 +34,11 @@ struct ImportNotes {
     std::vector<int> splitRows;                // rows of 序时账导入用
     std::vector<UnbalancedVoucher> unbalanced;
     std::vector<AddedAccount> added;
+    // Added the same way, though the balance table holds them: their rows had no amounts.
+    std::vector<AddedAccount> addedWithoutFigures;
     // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
     int balanceTotalRows = 0, journalTotalRows = 0;
-    bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty(); }
+    bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty() && addedWithoutFigures.empty(); }
 };
 
 // The vouchers of the lines whose debits and credits differ, in order. A voucher is the run

@@ -56,6 +56,8 @@ struct ImportRun {
     bool ended = false;                          // a step ended the run without a failure
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
+    // The renumbering's codes of the rows deleted for holding no amounts (their code -> new).
+    std::vector<std::pair<QString, QString>> normalisedHeld;
     // The rows and columns the tidying and the preparation deleted and inserted on
     // 余额表导入用: the later steps name its cells where the user's sheet has them.
     SheetMoves stagedMoves;

@@ -114,6 +114,8 @@ TEST(ImportChartCodes, Refusals) {
         {"a code that is no number", {{1001, "a"}, {"abc", "b"}}, {"A3", "abc"}},
         {"an error value as code", {{1001, "a"}, {"#N/A", "b"}}, {"A3", "#N/A"}},
         {"an error value as name", {{1001, "#N/A"}}, {"B2", "#N/A"}},
+        // a repeat names the cells as written where they differ from the code they became
+        {"two cells that read as one code", {{"1002", "a"}, {"1002.01", "b"}, {"100201", "c"}}, {"100201", "第 3 行", "第 4 行", "1002.01 和 100201"}},
     };
     for (const Case& c : cases) {
         const ChartResult r = buildChart(request(c.rows));
