@@ -64,9 +64,9 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     rq.rows.reserve(staged.rows.size());
     // every row with a numeric code is an account, marked 是 or not: an item code of the
     // journal may well be an account's code too (银行存款 1002 beside a customer [1002])
-    for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
+    for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction, s.currency});
     rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
-                  m.balDirectionCol, r.stagedMoves};
+                  m.balDirectionCol, r.stagedMoves, staged.currencyCol};
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;

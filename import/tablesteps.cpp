@@ -158,6 +158,13 @@ QString shownRow(const SheetMoves* moves, int row) {
     return QStringLiteral("第 %1 行").arg(given);
 }
 
+int currencyColumn(const sheet::Worksheet& ws, int top, int bottom, int lastCol) {
+    for (int c = 1; c <= lastCol; ++c)
+        for (int r = std::max(top, 1); r <= bottom; ++r)
+            if (const QString t = noSpaces(cellText(ws, r, c)); t.contains(QStringLiteral("币种")) || t.contains(QStringLiteral("币别"))) return c;
+    return 0;
+}
+
 int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves, int codeCol) {
     const int from = firstCol >= 1 ? firstCol : 1;
     // Each row is judged on its own cells, so the rows can be found first and deleted in runs.

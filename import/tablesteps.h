@@ -68,6 +68,10 @@ QString rowText(const sheet::Worksheet& ws, int row, int c1, int c2);
 // Every ASCII blank removed; the full-width blank stays.
 QString noSpaces(QString text);
 
+// The currency column of a balance table: the first of columns 1 to `lastCol` whose header
+// cell in rows top..bottom holds 币种 or 币别; 0 when none.
+int currencyColumn(const sheet::Worksheet& ws, int top, int bottom, int lastCol);
+
 // The closing row, scanned upwards from `usedRows` over columns 1..usedCols: the lowest row
 // holding 总计, else the lowest holding 合计, else the lowest non-empty row (0 when none);
 // "本币" and blanks are removed before the words are looked for. With `findHeader`, *header

@@ -277,3 +277,21 @@ TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
             << qPrintable(out.message);
     }
 }
+
+// A table listing an account once per currency (美元 and 本位币 rows): the stop says so,
+// naming the currency column, before anything of the set is written.
+TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
+    const std::vector<Row> balance{{"科目编码", "科目名称", "币种", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
+                                   {"'1001", "库存现金", "本位币", "1000", "", "", "", "1000", ""},
+                                   {"'1002", "银行存款", "美元", "70", "", "", "", "70", ""},
+                                   {"'1002", "银行存款", "本位币", "500", "", "", "", "500", ""},
+                                   {"'4001", "实收资本", "本位币", "", "1500", "", "", "", "1500"}};
+    const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "'1002", "银行存款", "200", ""}, {"", "", "", "'1001", "库存现金", "", "200"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    EXPECT_FALSE(out.completed);
+    EXPECT_TRUE(answers.messages().join(QLatin1Char('\n')).contains(QStringLiteral("科目代码 1002 在工作表“余额表导入用”的第 3 行和第 4 行重复出现：两行的币种不同（C 列的币种：美元、本位币）")))
+        << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(set.lines().isEmpty());
+}
