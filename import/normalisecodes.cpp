@@ -1,5 +1,6 @@
 #include "import/normalisecodes.h"
 
+#include "import/headerfinder.h"
 #include "import/journal.h"
 
 #include "import/tablesteps.h"
@@ -343,11 +344,6 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
 
 namespace {
 
-bool codeHeading(const QString& t) {
-    return t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
-           (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码')));
-}
-
 // The refusal when row 1 holds no code heading, naming a cell further down that does ("D35"):
 // a header under title rows, or the lower row of a two-row header.
 QString noJournalCodeColumn(const sheet::Worksheet* journal) {
@@ -356,7 +352,7 @@ QString noJournalCodeColumn(const sheet::Worksheet* journal) {
     const int last = std::min(journal->UsedRange().area().r2, 1000);
     for (int r = 2; r <= last; ++r)
         for (int c = 1; c <= 30; ++c)
-            if (codeHeading(cellText(*journal, r, c)))
+            if (accountCodeHeading(cellText(*journal, r, c)))
                 return out + QStringLiteral("（科目代码列的标题只在第 1 行中查找；%1%2 单元格是科目代码列的标题，请删除它上方的行，使它位于第 1 行，再重新操作。）")
                                  .arg(sheet::columnName(c))
                                  .arg(r);
@@ -367,7 +363,7 @@ QString noJournalCodeColumn(const sheet::Worksheet* journal) {
 
 int journalCodeColumn(const sheet::Worksheet& journal) {
     for (int c = 1; c <= 30; ++c)
-        if (codeHeading(cellText(journal, 1, c))) return c;
+        if (accountCodeHeading(cellText(journal, 1, c))) return c;
     return 0;
 }
 
