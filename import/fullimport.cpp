@@ -36,6 +36,7 @@ void prepareStep(ImportRun& run) {
     const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
     run.prepared = o.fields;
     run.stagedMoves.append(o.moves);
+    run.notes.itemRows = int(o.markedRows.size());
     if (o.stopped) fail(run, o.stop);
 }
 

@@ -2,19 +2,22 @@
 // What an import brought in that the user should look at, though it imported: rows of the
 // journal that held both a debit and a credit (split in two), vouchers whose sides differ, and
 // the accounts the journal used that the balance table lacked or held on a row without amounts
-// (added to 科目设置表 by the category refresh). The completion message counts each list and
-// shows its first entries; a longer list goes whole into a sheet of the account set the user
-// may keep.
+// (added to 科目设置表 by the category refresh), and where the export showed auxiliary-item
+// detail, which is not imported. The completion message counts each list and shows its first
+// entries; a longer list goes whole into a sheet of the account set the user may keep.
 
 #include "common/amount.h"
 #include "import/journal.h"
+#include "import/tablesteps.h"
 #include "platform/vb/vb.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace sheet {
 class Workbook;
+class Worksheet;
 }
 
 namespace import {
@@ -38,6 +41,11 @@ struct ImportNotes {
     std::vector<AddedAccount> addedWithoutFigures;
     // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
     int balanceTotalRows = 0, journalTotalRows = 0;
+    // Where the export shows auxiliary-item detail, which the import does not bring in: the
+    // balance-table rows the preparation marked 是, and the staged sheets' item columns
+    // ("序时账导入用 F 列“辅助项”").
+    int itemRows = 0;
+    QStringList itemColumns;
     bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty() && addedWithoutFigures.empty(); }
 };
 
@@ -63,6 +71,11 @@ private:
     int months_[2] = {0, 0};
     int nextDay_ = 0;
 };
+
+// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目 …), as
+// "序时账导入用 F 列“辅助项”"; the header rows as the recognisers find them, a column named
+// where the user's sheet has it before `moves`.
+QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const SheetMoves* moves = nullptr);
 
 // Entries of each list the message shows; a list longer than this goes into the notes sheet.
 constexpr int kNotesShown = 5;

@@ -144,6 +144,9 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     }
     if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
         items->setVisible(false);
+    // item detail the export shows and the import leaves out, said at the end
+    for (const auto& [name, balanceTable] : {std::pair{text::kStagedBalanceSheet, true}, std::pair{text::kStagedJournalSheet, false}})
+        if (const sheet::Worksheet* ws = wb.findSheet(name)) run.notes.itemColumns << itemColumns(*ws, balanceTable, balanceTable ? &run.stagedMoves : nullptr);
     // an account of a row the tidying deleted for holding no amounts is the table's, not missing from it
     const QSet<QString> held = heldAccountCodes(run);
     for (AddedAccount& a : chartAccounts(wb))

@@ -278,6 +278,21 @@ TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
     }
 }
 
+// A journal with an item column: the message says the item detail is not imported.
+TEST(ImportedExports, TheMessageSaysItemDetailIsNotImported) {
+    const std::vector<Row> balance{kOneRowHeader, account("'1001", "库存现金", "1000", ""), account("'1221", "其他应收款", "500", ""),
+                                   account("'4001", "实收资本", "", "1500")};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "辅助项"},
+                                   {"'2025-01-05", "1", "借支", "'1221", "其他应收款", "200", "", "4001 张伟"},
+                                   {"", "", "", "'1001", "库存现金", "", "200"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“辅助项”没有读取。"))) << qPrintable(out.message);
+    EXPECT_EQ(set.lines(), QStringList({"记-1|1221|20000|0", "记-1|1001|0|20000"}));
+}
+
 // A table listing an account once per currency (美元 and 本位币 rows): the stop says so,
 // naming the currency column, before anything of the set is written.
 TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
