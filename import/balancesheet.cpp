@@ -153,14 +153,17 @@ BalanceSheetResult importBalanceSheet(const BalanceSheetRequest& rq) {
                               && layout::settings::settingText(wb, layout::settings::ChartSystem).trimmed() != QStringLiteral("30");
     const int used = source->UsedRange().area().r2;
     const int last = std::min(c.lastRow, used);
+    // a currency column over the rows tells apart an account's rows of two currencies
+    chart.columns.currency = currencyColumn(*source, c.firstRow - 1, c.firstRow - 1, source->UsedRange().area().c2);
     if (last >= c.firstRow) {
         const SourceColumns& sc = chart.columns;
-        const int right = std::max({sc.code, sc.name, sc.debit, sc.credit, sc.direction});
+        const int right = std::max({sc.code, sc.name, sc.debit, sc.credit, sc.direction, sc.currency});
         const sheet::Block b = source->RangeOf(source->Cells(c.firstRow, 1), source->Cells(last, right)).Values();
         auto at = [&](int r, int col) { return col > 0 ? b(r, col) : CellValue(); };
         chart.rows.reserve(std::size_t(last - c.firstRow + 1));
         for (int r = 1; r <= b.rows(); ++r)
-            chart.rows.push_back({c.firstRow + r - 1, at(r, sc.code), at(r, sc.name), at(r, sc.debit), at(r, sc.credit), at(r, sc.direction)});
+            chart.rows.push_back({c.firstRow + r - 1, at(r, sc.code), at(r, sc.name), at(r, sc.debit), at(r, sc.credit), at(r, sc.direction),
+                                  at(r, sc.currency)});
     }
     const ChartResult built = buildChart(chart);
     if (!built.ok()) return refuse(built.stop);

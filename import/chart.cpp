@@ -48,6 +48,7 @@ struct Taken {
     QString code;      // cleaned, dots kept
     QString name;
     Opening opening;
+    QString currency;
 };
 
 } // namespace
@@ -184,7 +185,7 @@ ChartResult buildChart(const ChartRequest& rq) {
     const ChartRules& rules = rq.rules;
     const SourceColumns& c = rq.columns;
     std::vector<Taken> taken;
-    QString above;           // the code cell of the sheet row above, as cleaned
+    QString above, aboveCurrency;   // the code and currency cells of the sheet row above, as cleaned
     int aboveRow = -1;
     for (const SourceRow& r : rq.rows) {
         if (r.code.isError()) {
@@ -192,8 +193,11 @@ ChartResult buildChart(const ChartRequest& rq) {
             return out;
         }
         const QString code = cleaned(readers::codeText(r.code), rules.blanks);
-        const bool repeat = aboveRow == r.row - 1 && code == above;
+        const QString currency = c.currency > 0 ? readers::codeText(r.currency).trimmed() : QString();
+        // a row of another currency is no repeat: it is the same account's other figures
+        const bool repeat = aboveRow == r.row - 1 && code == above && currency == aboveCurrency;
         above = code;
+        aboveCurrency = currency;
         aboveRow = r.row;
         if (code.isEmpty()) continue;
         if (rules.rows == ChartRules::Rows::BalanceTable) {
@@ -210,7 +214,7 @@ ChartResult buildChart(const ChartRequest& rq) {
             out.stop = QStringLiteral("%1是错误值 %2，无法作为科目名称导入。").arg(where(c, c.name, r.row), errorText(r.name));
             return out;
         }
-        Taken t{r.row, code, cleaned(readers::codeText(r.name), rules.blanks), readOpening(r, rules.balances, c)};
+        Taken t{r.row, code, cleaned(readers::codeText(r.name), rules.blanks), readOpening(r, rules.balances, c), currency};
         if (!t.opening.fault.isEmpty()) {
             out.stop = t.opening.fault;
             return out;
@@ -256,11 +260,20 @@ ChartResult buildChart(const ChartRequest& rq) {
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (const auto it = seen.constFind(codes[i]); it != seen.cend()) {
-            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现，请检查余额表后再导入。")
-                           .arg(codes[i], c.sheet, c.shownRow(*it), c.shownRow(taken[std::size_t(i)].row));
+            const Taken &a = taken[std::size_t(*it)], &b = taken[std::size_t(i)];
+            out.stop = QStringLiteral("科目代码 %1 在工作表“%2”的%3和%4重复出现").arg(codes[i], c.sheet, c.shownRow(a.row), c.shownRow(b.row));
+            if (a.code != codes[i] || b.code != codes[i])
+                // the cells as written, and what made one code of them
+                out.stop += QStringLiteral("（两行分别写作 %1 和 %2，去掉“.”和开头的 0%3后相同）").arg(a.code, b.code, out.widened ? QStringLiteral("、三位一级代码补为四位") : QString());
+            if (!a.currency.isEmpty() && !b.currency.isEmpty() && a.currency != b.currency) {
+                const int column = c.moves ? c.moves->originalColumn(c.currency) : c.currency;
+                out.stop += text::repeatedByCurrency(QStringLiteral("%1 列").arg(sheet::columnName(column > 0 ? column : c.currency)), a.currency, b.currency);
+            } else {
+                out.stop += QStringLiteral("，请检查余额表后再导入。");
+            }
             return out;
         }
-        seen.insert(codes[i], taken[std::size_t(i)].row);
+        seen.insert(codes[i], int(i));
     }
     out.structure = deriveCodeStructure(codes);
     const QMap<int, int> levels = accounting::codeStructureTables(out.structure).levelNumber;

@@ -30,6 +30,7 @@ struct SourceRow {
     sheet::CellValue code, name;
     sheet::CellValue debit, credit;     // TwoColumns; DirectionColumn: `debit` is the balance
     sheet::CellValue direction;         // DirectionColumn
+    sheet::CellValue currency = {};     // the currency column's cell, when the table has one
 };
 
 // Where the cells came from, for the messages that name one.
@@ -42,6 +43,7 @@ struct SourceColumns {
     // A cell ("C10") and a row ("第 10 行") as the user's sheet has them (import::shownCell).
     QString shownCell(int column, int row) const { return import::shownCell(moves, column, row); }
     QString shownRow(int row) const { return import::shownRow(moves, row); }
+    int currency = 0;   // a currency column (币种, 币别): a code on two rows of two currencies is told so
 };
 
 struct ChartRules {

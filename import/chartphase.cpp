@@ -18,8 +18,10 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) 
     StagedBalance out;
     out.columns = m;
     out.firstDataRow = m.stagedFirstDataRow;
+    const int headerBottom = out.firstDataRow - 1;
+    out.currencyCol = currencyColumn(ws, headerBottom - m.balTwoRowHeader, headerBottom, ws.UsedRange().area().c2);
     std::set<int> wanted;
-    for (int c : {m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol, m.balDirectionCol})
+    for (int c : {m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol, m.balDirectionCol, out.currencyCol})
         if (c > 0) wanted.insert(c);
     const readers::SheetColumns cols(ws, std::vector<int>(wanted.begin(), wanted.end()),
                                      readers::SheetColumns::Reading::InPlace);
@@ -38,7 +40,7 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) 
     }
     for (int r = out.firstDataRow; r <= last; ++r)
         out.rows.push_back({r, at(r, m.balCodeCol), at(r, m.balAccountNameCol), at(r, m.balOpeningDebitCol),
-                            at(r, m.balOpeningCreditCol), at(r, m.balDirectionCol)});
+                            at(r, m.balOpeningCreditCol), at(r, m.balDirectionCol), at(r, out.currencyCol)});
     return out;
 }
 

@@ -32,6 +32,7 @@ struct StagedBalanceRow {
     sheet::CellValue code, name;
     sheet::CellValue debit, credit;   // the opening columns; with a side column `debit` is the balance
     sheet::CellValue direction;
+    sheet::CellValue currency = {};   // the currency column's cell (currencyCol)
 };
 
 struct StagedBalance {
@@ -40,6 +41,7 @@ struct StagedBalance {
     int lastRow = 0;           // the last row with a code cell that is not empty
     std::vector<StagedBalanceRow> rows;
     int totalRows = 0;         // rows of sums (小计, 合计 …) without a code, from the first data row down
+    int currencyCol = 0;       // a column headed 币种 or 币别; 0 when none
     // Whether the opening balance is one column beside a side (方向) column.
     bool oneBalanceColumn() const {
         return !(columns.balOpeningCreditCol > 0 && columns.balOpeningCreditCol != columns.balOpeningDebitCol) &&

@@ -38,6 +38,7 @@ void prepareStep(ImportRun& run) {
     const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
     run.prepared = o.fields;
     run.stagedMoves.append(o.moves);
+    run.notes.itemRows = int(o.markedRows.size());
     if (o.stopped) fail(run, o.stop);
 }
 
@@ -53,6 +54,7 @@ void normaliseStep(ImportRun& run, const std::function<double()>& random01) {
     if (o.ran) {
         run.normalisedStructure = o.structure;
         run.renumbered = o.mapped;
+        run.normalisedHeld = o.held;
     }
 }
 
@@ -83,9 +85,9 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     rq.rows.reserve(staged.rows.size());
     // every row with a numeric code is an account, marked 是 or not: an item code of the
     // journal may well be an account's code too (银行存款 1002 beside a customer [1002])
-    for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction});
+    for (const StagedBalanceRow& s : staged.rows) rq.rows.push_back({s.row, s.code, s.name, s.debit, s.credit, s.direction, s.currency});
     rq.columns = {text::kStagedBalanceSheet, m.balCodeCol, m.balAccountNameCol, m.balOpeningDebitCol, m.balOpeningCreditCol,
-                  m.balDirectionCol, r.stagedMoves};
+                  m.balDirectionCol, r.stagedMoves, staged.currencyCol};
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;

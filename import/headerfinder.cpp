@@ -37,6 +37,11 @@ bool holdsNumber(const sheet::Worksheet& ws, int row) {
 
 } // namespace
 
+bool accountCodeHeading(const QString& t) {
+    return t == QStringLiteral("科目编码") || t == QStringLiteral("科目编号") || t == QStringLiteral("科目代码") || t == QStringLiteral("代码") ||
+           (t.contains(QStringLiteral("科目")) && t.contains(QChar(u'码')));
+}
+
 bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
     if (ws.valueAt(row, col + 1) == ws.valueAt(row, col)) return true;
     for (const sheet::Area& a : ws.merges)

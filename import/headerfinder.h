@@ -22,6 +22,10 @@ constexpr int kHeaderSearchCols = 20;
 QString headerText(const sheet::CellValue& v);
 QString headerText(const sheet::Worksheet& ws, int row, int col);
 
+// Whether a caption names the account-code column: 科目编码, 科目编号, 科目代码, 代码, or one
+// holding 科目 and 码.
+bool accountCodeHeading(const QString& caption);
+
 // The cells of columns 1 to 20 of the row that are not empty and, from column 2 on, differ
 // from the cell on their left: a run of equal neighbours counts once, the empty cells of a
 // merged range not at all.

@@ -1,6 +1,8 @@
 #include "import/importnotes.h"
 
+#include "import/headerfinder.h"
 #include "import/messages.h"
+#include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 
 namespace import {
@@ -73,9 +75,28 @@ std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>
     return found.take();
 }
 
+QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const SheetMoves* moves) {
+    QStringList out;
+    const HeaderPlace h = findHeader(ws, balanceTable ? MergedRule::BalanceHeading : MergedRule::AnyMerged);
+    const int last = std::min(ws.UsedRange().area().c2, 80);
+    for (int c = 1; c <= last; ++c)
+        for (int r = h.topRow(); r <= h.bottomRow(); ++r) {
+            const QString t = headerText(ws, r, c);
+            // the preparation's own flag column is no item column
+            const bool item = t != QStringLiteral("是否辅助核算代码") &&
+                              (t.contains(QStringLiteral("辅助")) || t.contains(QStringLiteral("核算项目")) || t.contains(QStringLiteral("核算维度")) ||
+                               (t.startsWith(QStringLiteral("项目")) && !t.contains(QStringLiteral("现金流量"))));
+            if (!item) continue;
+            const int given = moves ? moves->originalColumn(c) : c;
+            out << QStringLiteral("%1 %2 列“%3”").arg(ws.Name(), sheet::columnName(given > 0 ? given : c), t);
+            break;
+        }
+    return out;
+}
+
 bool needsNotesSheet(const ImportNotes& n) {
     const std::size_t shown = std::size_t(kNotesShown);
-    return n.splitRows.size() > shown || n.unbalanced.size() > shown || n.added.size() > shown;
+    return n.splitRows.size() > shown || n.unbalanced.size() > shown || n.added.size() > shown || n.addedWithoutFigures.size() > shown;
 }
 
 QString completionMessage(const ImportNotes& n, bool sheetWritten) {
@@ -94,11 +115,21 @@ QString completionMessage(const ImportNotes& n, bool sheetWritten) {
             out += QStringLiteral("\n    ") + unbalancedVoucherText(n.unbalanced[i]);
         out += more(n.unbalanced.size());
     }
-    if (!n.added.empty()) {
-        out += QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：").arg(n.added.size());
-        for (std::size_t i = 0; i < n.added.size() && i < std::size_t(kNotesShown); ++i)
-            out += QStringLiteral("\n    %1 %2").arg(n.added[i].code, n.added[i].name);
-        out += more(n.added.size());
+    auto accounts = [&](const std::vector<AddedAccount>& list, const QString& heading) {
+        if (list.empty()) return;
+        out += heading.arg(list.size());
+        for (std::size_t i = 0; i < list.size() && i < std::size_t(kNotesShown); ++i) out += QStringLiteral("\n    %1 %2").arg(list[i].code, list[i].name);
+        out += more(list.size());
+    };
+    accounts(n.added, QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向："));
+    accounts(n.addedWithoutFigures, QStringLiteral("\n\n余额表中没有金额的行在整理时已删去，凭证用到其中 %1 个科目，已按凭证添加到科目设置表，请检查其名称、类别和余额方向："));
+    if (n.itemRows > 0 || !n.itemColumns.isEmpty()) {
+        QStringList where;
+        if (n.itemRows > 0)
+            where << QStringLiteral("%1中 %2 行标为辅助核算明细（【是否辅助核算代码】列为“是”），已按科目导入").arg(text::kStagedBalanceSheet).arg(n.itemRows);
+        if (!n.itemColumns.isEmpty()) where << n.itemColumns.join(QStringLiteral("、")) + QStringLiteral("没有读取");
+        out += QStringLiteral("\n\n辅助核算明细没有导入：%1。项目核算表和凭证表的项目列保持为空，科目余额表中不会有按辅助核算项目列出的行；需要时请在导入后建立项目并补录。")
+                   .arg(where.join(QStringLiteral("；")));
     }
     if (sheetWritten) out += QStringLiteral("\n\n完整清单见本账套的工作表【%1】。").arg(kNotesSheet);
     return out;
@@ -111,7 +142,7 @@ void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& n) {
                              QStringLiteral("凭证号"),   QStringLiteral("科目代码"), QStringLiteral("科目名称"),
                              QStringLiteral("借方合计"), QStringLiteral("贷方合计"), QStringLiteral("差额")};
     const int cols = int(header.size());
-    const int rows = 1 + int(n.splitRows.size() + n.unbalanced.size() + n.added.size());
+    const int rows = 1 + int(n.splitRows.size() + n.unbalanced.size() + n.added.size() + n.addedWithoutFigures.size());
     sheet::Block b(rows, cols);
     for (int c = 1; c <= cols; ++c) b(1, c) = sheet::CellValue::text(header[c - 1]);
     int r = 1;
@@ -131,11 +162,13 @@ void writeNotesSheet(sheet::Workbook& wb, const ImportNotes& n) {
         b(r, 8) = sheet::CellValue::number(v.credit.toDouble());
         b(r, 9) = sheet::CellValue::number((v.debit - v.credit).toDouble());
     }
-    for (const AddedAccount& a : n.added) {
-        b(++r, 1) = sheet::CellValue::text(QStringLiteral("科目设置表新增科目"));
-        b(r, 5) = sheet::CellValue::text(a.code);
-        b(r, 6) = sheet::CellValue::text(a.name);
-    }
+    for (const auto& [list, what] : {std::pair{&n.added, QStringLiteral("科目设置表新增科目")},
+                                     std::pair{&n.addedWithoutFigures, QStringLiteral("科目设置表新增科目（余额表中该行没有金额）")}})
+        for (const AddedAccount& a : *list) {
+            b(++r, 1) = sheet::CellValue::text(what);
+            b(r, 5) = sheet::CellValue::text(a.code);
+            b(r, 6) = sheet::CellValue::text(a.name);
+        }
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(rows, cols)).setValues(b);
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(1, cols)).Font().setBold(true);
     ws->RangeOf(ws->Cells(2, 3), ws->Cells(rows, 3)).setNumberFormat(QStringLiteral("yyyy-mm-dd"));

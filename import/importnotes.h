@@ -1,19 +1,23 @@
 #pragma once
 // What an import brought in that the user should look at, though it imported: rows of the
 // journal that held both a debit and a credit (split in two), vouchers whose sides differ, and
-// the accounts the journal used that the balance table lacked (added to 科目设置表 by the
-// category refresh). The completion message counts each list and shows its first entries; a
-// longer list goes whole into a sheet of the account set the user may keep.
+// the accounts the journal used that the balance table lacked or held on a row without amounts
+// (added to 科目设置表 by the category refresh), and where the export showed auxiliary-item
+// detail, which is not imported. The completion message counts each list and shows its first
+// entries; a longer list goes whole into a sheet of the account set the user may keep.
 
 #include "common/amount.h"
 #include "import/journal.h"
+#include "import/tablesteps.h"
 #include "platform/vb/vb.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace sheet {
 class Workbook;
+class Worksheet;
 }
 
 namespace import {
@@ -33,9 +37,16 @@ struct ImportNotes {
     std::vector<int> splitRows;                // rows of 序时账导入用
     std::vector<UnbalancedVoucher> unbalanced;
     std::vector<AddedAccount> added;
+    // Added the same way, though the balance table holds them: their rows had no amounts.
+    std::vector<AddedAccount> addedWithoutFigures;
     // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
     int balanceTotalRows = 0, journalTotalRows = 0;
-    bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty(); }
+    // Where the export shows auxiliary-item detail, which the import does not bring in: the
+    // balance-table rows the preparation marked 是, and the staged sheets' item columns
+    // ("序时账导入用 F 列“辅助项”").
+    int itemRows = 0;
+    QStringList itemColumns;
+    bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty() && addedWithoutFigures.empty(); }
 };
 
 // The vouchers of the lines whose debits and credits differ, in order. A voucher is the run
@@ -64,6 +75,11 @@ private:
 // One voucher whose sides differ, as the messages name it: "2025-01-12 记-4（序时账导入用第 8 行起）：
 // 借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）".
 QString unbalancedVoucherText(const UnbalancedVoucher& voucher);
+
+// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目 …), as
+// "序时账导入用 F 列“辅助项”"; the header rows as the recognisers find them, a column named
+// where the user's sheet has it before `moves`.
+QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const SheetMoves* moves = nullptr);
 
 // Entries of each list the message shows; a list longer than this goes into the notes sheet.
 constexpr int kNotesShown = 5;

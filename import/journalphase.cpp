@@ -27,6 +27,28 @@ std::vector<AddedAccount> chartAccounts(sheet::Workbook& wb) {
     return out;
 }
 
+// The codes of the balance table's rows deleted for holding no amounts, as 科目设置表 writes
+// them: as the renumbering of dotted codes gave them, else digits without points and leading
+// zeros, widened with the chart.
+QSet<QString> heldAccountCodes(const ImportRun& run) {
+    QSet<QString> out;
+    QHash<QString, QString> renumbered;
+    for (const auto& [from, to] : run.normalisedHeld) renumbered.insert(from, to);
+    for (const sheet::CellValue& v : run.stagedMoves.droppedCodes()) {
+        const QString code = splitCodeCell(readers::codeText(v)).code;
+        if (const auto it = renumbered.constFind(code); it != renumbered.constEnd()) {
+            out.insert(*it);
+            continue;
+        }
+        // a code the renumbering left alone (no dot) is its digits
+        QString digits = QString(code).remove(QLatin1Char('.'));
+        if (!accounting::allDigits(digits)) continue;
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+        out.insert(run.chart.widened ? widenedCode(digits) : digits);
+    }
+    return out;
+}
+
 // Lines counted against the room, the source row of the first that does not fit kept.
 struct RoomCount {
     std::size_t room = 0, lines = 0;
@@ -122,8 +144,13 @@ void writeStagedJournal(ImportRun& run, const std::vector<TidyCommand>& tidyUp) 
     }
     if (sheet::Worksheet* items = wb.findSheet(layout::kItemSheet); items && items->Visible() == sheet::xlSheetVisible)
         items->setVisible(false);
+    // item detail the export shows and the import leaves out, said at the end
+    for (const auto& [name, balanceTable] : {std::pair{text::kStagedBalanceSheet, true}, std::pair{text::kStagedJournalSheet, false}})
+        if (const sheet::Worksheet* ws = wb.findSheet(name)) run.notes.itemColumns << itemColumns(*ws, balanceTable, balanceTable ? &run.stagedMoves : nullptr);
+    // an account of a row the tidying deleted for holding no amounts is the table's, not missing from it
+    const QSet<QString> held = heldAccountCodes(run);
     for (AddedAccount& a : chartAccounts(wb))
-        if (!before.contains(a.code)) run.notes.added.push_back(std::move(a));
+        if (!before.contains(a.code)) (held.contains(a.code) ? run.notes.addedWithoutFigures : run.notes.added).push_back(std::move(a));
     if (needsNotesSheet(run.notes)) {
         writeNotesSheet(wb, run.notes);
         run.notesSheetWritten = true;

@@ -135,6 +135,12 @@ QString noNumericCode(const QString& firstRow, const QString& lastRow) {
         .arg(firstRow, lastRow);
 }
 
+QString repeatedByCurrency(const QString& column, const QString& first, const QString& second) {
+    return QStringLiteral("：两行的币种不同（%1的币种：%2、%3），这张余额表按币种分行列出同一科目，而导入每个科目只取一行。"
+                          "请在原软件中按本位币（或综合本位币）导出余额表，或删去其他币种的行，再重新导入。")
+        .arg(column, first, second);
+}
+
 QString totalRowsLeftOut(int balanceRows, int journalRows) {
     if (balanceRows + journalRows <= 0) return {};
     return QStringLiteral("\n\n已略去小计、合计等汇总行 %1 行（余额表导入用 %2 行，序时账导入用 %3 行），汇总行的金额未作为科目余额或凭证导入。")

@@ -55,6 +55,10 @@ QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
 QString strayComma();
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
+// Why one account code stands on two rows of a balance table: the rows of two currencies
+// (`first`, `second`) of its currency column (`column`, "E 列“币种”"). Follows the stop that
+// names the code and the rows.
+QString repeatedByCurrency(const QString& column, const QString& first, const QString& second);
 // A staged balance table whose rows hold no numeric code: nothing to import. The rows as
 // shownRow names them ("第 2 行").
 QString noNumericCode(const QString& firstRow, const QString& lastRow);

@@ -7,7 +7,12 @@
 // characters is kept as a three-digit level; rows whose code holds no digit (小计, 合计) passed
 // over; the code structure derived from the widths; the journal's codes rewritten through the
 // same map, a journal account the balance table lacks getting a new code under its parent: its
-// own segment where no level of its code was renumbered, else a drawn one.
+// own segment where no level of its code was renumbered, else a drawn one. The codes of rows
+// deleted for holding no amounts are the table's too: no other account is given them.
+//
+// A dotted code written as a number keeps no zero at the end of its last segment (1002.10 is
+// the number 1002.1): it is read as the balance table writes that code, else at the width the
+// table writes its level with, and named as ambiguous where neither tells.
 //
 // Nothing of the account set is written here: the structure is returned for the chart phase,
 // which stores it after its own checks. The staging sheets are rewritten only when the whole
@@ -27,11 +32,22 @@ namespace import {
 
 inline const QString kNormaliseCaption = QStringLiteral("正在进行余额表中代码处理...");
 
-// One block row of the staged balance table: its code as text (readers::codeText) and its 级次.
+// One code cell of a staging sheet: its code as text (readers::codeText), its 级次 (balance
+// table rows), and whether the cell holds a number.
 struct StagedCode {
     QString code;
     QString level;
+    bool number = false;
+    QString readFrom = {};   // a number cell's own text where it was read as another code (1002.1 as 1002.10)
 };
+
+// Number cells read as codes, in place: each of `table` (sheet rows firstRow, firstRow + 1, …),
+// then of `held` (rows deleted for holding no amounts) by the table's text cells, then each of
+// `journal` (column `journalColumn` from row 1) by the whole table; `number` is cleared. A
+// number without a point is its own code. Returns the stop naming a cell that cannot be told,
+// or empty.
+QString readNumberCodes(std::vector<StagedCode>& table, int firstRow, std::vector<StagedCode>& held, std::vector<StagedCode>& journal,
+                        int journalColumn, const SheetMoves* moves = nullptr);
 
 struct CodeRenumbering {
     QString stop;                        // why nothing can be renumbered, naming row and code
@@ -39,13 +55,16 @@ struct CodeRenumbering {
     QString structure;                   // "4" and the widths of levels 2-6, e.g. "422222"
     std::vector<std::pair<QString, QString>> mapped;   // incoming -> new: block rows, then new journal codes
     std::vector<std::optional<QString>> journal;       // per journal cell: its new code, or unchanged
+    std::vector<std::pair<QString, QString>> held;     // rows deleted for holding no amounts: code -> new, where it has one
 };
 
 // The renumbering of the block rows (sheet rows firstRow, firstRow + 1, …, for messages, named
 // before `moves` when given) and of the journal's code column (as texts). `random01` gives
-// numbers in [0, 1) for the codes of journal accounts the balance table lacks.
+// numbers in [0, 1) for the codes of journal accounts the balance table lacks. `held`: the
+// codes of the table's rows deleted for holding no amounts, in sheet order.
 CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& rows, int firstRow, const std::vector<QString>& journalCodes,
-                                    const std::function<double()>& random01, const SheetMoves* moves = nullptr);
+                                    const std::function<double()>& random01, const SheetMoves* moves = nullptr,
+                                    const std::vector<QString>& held = {});
 
 struct NormaliseRequest {
     sheet::Workbook* workbook = nullptr;   // with 余额表导入用 and 序时账导入用
@@ -66,6 +85,7 @@ struct NormaliseOutcome {
     QString structure;         // the structure for the chart phase (when ran)
     std::vector<std::pair<QString, QString>> mapped;
     int journalRewritten = 0;  // journal cells given a new code
+    std::vector<std::pair<QString, QString>> held;   // the codes of rows deleted for holding no amounts -> new
 };
 
 NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request);

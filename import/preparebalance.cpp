@@ -138,7 +138,7 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
             if (!openingDebit && t.contains(QChar(u'初')) && t.contains(QChar(u'借'))) openingDebit = c;
         }
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
-        deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol, out.moves);
+        deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, openingDebit, f.balLastCol, out.moves, f.balCodeCol);
 
         // The two added columns go in front of the names, so that 级次 stands right of the codes.
         int twoRows = 0;

@@ -1,5 +1,7 @@
 #include "import/stagingcopy.h"
 
+#include "import/headerfinder.h"
+#include "import/recognise.h"
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
 #include "platform/sheet/celltext.h"
@@ -25,6 +27,46 @@ int tableStart(const sheet::Worksheet& ws) {
         for (int c = 5; c <= 8; ++c)
             if (!ws.valueAt(r, c).isEmpty()) return r;
     return 0;
+}
+
+// Whether the import's recogniser finds the table's header on the sheet: its account-code column.
+bool recognised(const sheet::Worksheet& ws, StagingKind kind) {
+    if (kind == StagingKind::Balance) return RecogniseBalanceTableColumns(ws).fields.balCodeCol > 0;
+    ImportColumnMap map;
+    recogniseJournal(ws, map);
+    return map.jnlAccountCodeCol > 0;
+}
+
+// Whether a cell of the rows and columns the header search looks at names the code column.
+bool codeCaption(const sheet::Worksheet& ws) {
+    for (int r = 1; r <= kHeaderSearchRows; ++r)
+        for (int c = 1; c <= kHeaderSearchCols; ++c)
+            if (accountCodeHeading(headerText(ws, r, c))) return true;
+    return false;
+}
+
+// The sheet to copy: the first on which the recogniser finds the table's header (a cover page
+// may come first), else the first with a code column's caption where the search looks, which
+// the user may yet set right; an export of one sheet is copied as it is. Null with `refusal`
+// when none of several holds a table.
+sheet::Worksheet* tableSheet(sheet::Workbook& source, StagingKind kind, QString* refusal) {
+    const int count = source.SheetCount();
+    if (count == 1) return source.Sheets(1);
+    for (int i = 1; i <= count; ++i)
+        if (recognised(*source.Sheets(i), kind)) return source.Sheets(i);
+    QStringList looked;
+    for (int i = 1; i <= count; ++i) {
+        if (codeCaption(*source.Sheets(i))) return source.Sheets(i);
+        looked << QStringLiteral("“%1”").arg(source.Sheets(i)->Name());
+    }
+    const QString what = kind == StagingKind::Journal ? QStringLiteral("序时账") : QStringLiteral("科目余额表");
+    *refusal = QStringLiteral("导出文件的 %1 张工作表 %2 中都没有找到%3的标题行（含“科目编码”或“科目代码”的一行，在前 %4 行、前 %5 列中查找），没有复制。"
+                              "请确认打开的是从其他财务软件导出的【%3】，且表格保留了它的标题行。")
+                   .arg(count)
+                   .arg(looked.join(QStringLiteral("、")), what)
+                   .arg(kHeaderSearchRows)
+                   .arg(kHeaderSearchCols);
+    return nullptr;
 }
 
 } // namespace
@@ -102,9 +144,17 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         return out;
     }
     try {
+        QString refusal;
+        sheet::Worksheet* table = tableSheet(*source, kind, &refusal);
+        if (!table) {
+            out.message = refusal;
+            return out;
+        }
+        if (table != source->Sheets(1))
+            out.notes << QStringLiteral("复制的是导出文件的工作表“%1”：前面的工作表中没有表格的标题行。").arg(table->Name());
         // a text longer than a cell holds (a formula's result can be one) would go on into the
         // account set and its file, which no spreadsheet program then opens
-        if (const sheet::OverlongText t = sheet::findOverlongText(*source, source->Sheets(1))) {
+        if (const sheet::OverlongText t = sheet::findOverlongText(*source, table)) {
             out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
                                          "请在导出文件中缩短这个单元格的文字后再复制。")
                               .arg(t.sheet->Name(), sheet::columnName(t.cell.col))
@@ -113,7 +163,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
                               .arg(sheet::kMaxCellText);
             return out;
         }
-        sheet::Worksheet* copy = source->Sheets(1)->CopyTo(target, target->findSheet(layout::kVoucherSheet));
+        sheet::Worksheet* copy = table->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         target->setActiveSheet(copy);
         source->Close(false);
         sourceClosed = true;

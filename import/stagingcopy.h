@@ -1,8 +1,10 @@
 #pragma once
 // The copy of another program's export into the account set as a staging sheet in one step:
-// the export's first sheet copied whole (merges and borders, which the tidying reads) in front
-// of 凭证表, renamed 序时账导入用 or 余额表导入用, the title rows above its table deleted,
-// the export closed unsaved. One message in every outcome.
+// the export's sheet holding the table (the first, unless the import's recogniser finds the
+// table's header only on a later one, behind a cover page) copied whole (merges and borders,
+// which the tidying reads) in front of 凭证表, renamed 序时账导入用 or 余额表导入用, the title
+// rows above its table deleted, the export closed unsaved. One message in every outcome; an
+// export of several sheets none of which holds the table is refused naming them.
 //
 // The window's two copy buttons call chooseExport (the active workbook when it is not the
 // account set, else the file the user picks) and then copyExportToStaging. A file opened for
@@ -50,7 +52,7 @@ struct StagingCopyOutcome {
     bool copied = false;
     QString message;          // the message to show, in every outcome
     int rowsDeleted = 0;      // title rows removed above the table
-    QStringList notes;        // for the log: an empty staging sheet replaced, no table start found
+    QStringList notes;        // for the log: an empty staging sheet replaced, a later sheet copied, no table start found
 };
 
 StagingCopyOutcome copyExportToStaging(const StagingCopyRequest& request);

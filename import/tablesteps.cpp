@@ -1,8 +1,10 @@
 #include "import/tablesteps.h"
 
+#include "import/totalrows.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <unicode/ucnv.h>
 
@@ -156,12 +158,22 @@ QString shownRow(const SheetMoves* moves, int row) {
     return QStringLiteral("第 %1 行").arg(given);
 }
 
-int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves) {
+int currencyColumn(const sheet::Worksheet& ws, int top, int bottom, int lastCol) {
+    for (int c = 1; c <= lastCol; ++c)
+        for (int r = std::max(top, 1); r <= bottom; ++r)
+            if (const QString t = noSpaces(cellText(ws, r, c)); t.contains(QStringLiteral("币种")) || t.contains(QStringLiteral("币别"))) return c;
+    return 0;
+}
+
+int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves, int codeCol) {
     const int from = firstCol >= 1 ? firstCol : 1;
     // Each row is judged on its own cells, so the rows can be found first and deleted in runs.
     std::vector<int> gone;
     for (int r = *lastRow; r >= headerRow + 1; --r)
         if (rowText(ws, r, from, lastCol).isEmpty()) gone.push_back(r);
+    if (codeCol >= 1)
+        for (auto r = gone.rbegin(); r != gone.rend(); ++r)
+            if (const sheet::CellValue code = ws.valueAt(*r, codeCol); holdsDigit(readers::codeText(code))) moves.codeDropped(code);
     std::size_t i = 0;
     while (i < gone.size()) {
         std::size_t j = i;

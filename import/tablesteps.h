@@ -25,8 +25,15 @@ public:
     void rowsDeleted(int row, int count) { moves_.push_back({Move::RowsDeleted, row, count}); }
     void columnsDeleted(int column, int count) { moves_.push_back({Move::ColumnsDeleted, column, count}); }
     void columnInserted(int column) { moves_.push_back({Move::ColumnInserted, column, 1}); }
+    // The code cells of account rows deleted for holding no amounts: their codes stay the
+    // table's, and no other account may be given them.
+    void codeDropped(const sheet::CellValue& code) { dropped_.push_back(code); }
+    const std::vector<sheet::CellValue>& droppedCodes() const { return dropped_; }
     // The moves of a later step, after these.
-    void append(const SheetMoves& later) { moves_.insert(moves_.end(), later.moves_.begin(), later.moves_.end()); }
+    void append(const SheetMoves& later) {
+        moves_.insert(moves_.end(), later.moves_.begin(), later.moves_.end());
+        dropped_.insert(dropped_.end(), later.dropped_.begin(), later.dropped_.end());
+    }
     // Where row `row` stood before the moves.
     int originalRow(int row) const;
     // Where column `column` stood before the moves; 0 for a column the import inserted.
@@ -43,6 +50,7 @@ private:
         int at, count;
     };
     std::vector<Move> moves_;
+    std::vector<sheet::CellValue> dropped_;
     bool kept_ = false;
 };
 
@@ -59,6 +67,10 @@ QString cellText(const sheet::Worksheet& ws, int row, int col);
 QString rowText(const sheet::Worksheet& ws, int row, int c1, int c2);
 // Every ASCII blank removed; the full-width blank stays.
 QString noSpaces(QString text);
+
+// The currency column of a balance table: the first of columns 1 to `lastCol` whose header
+// cell in rows top..bottom holds 币种 or 币别; 0 when none.
+int currencyColumn(const sheet::Worksheet& ws, int top, int bottom, int lastCol);
 
 // The closing row, scanned upwards from `usedRows` over columns 1..usedCols: the lowest row
 // holding 总计, else the lowest holding 合计, else the lowest non-empty row (0 when none);
@@ -85,9 +97,10 @@ void setRowHeights(sheet::Worksheet& ws, int first, int last, double height, QSt
 void cutNamePrefixes(sheet::Worksheet& ws, int headerRow, int lastRow, int codeCol, int nameCol);
 
 // Deletes the rows from *lastRow down to header+1 whose cells from `firstCol` (1 when 0) to
-// `lastCol` are all empty, lowering *lastRow for each, and notes them in `moves`; returns how
-// many went.
-int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves);
+// `lastCol` are all empty, lowering *lastRow for each, and notes them in `moves` (with their
+// cells of `codeCol` that hold a digit, in sheet order); returns how many went.
+int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves,
+                             int codeCol = 0);
 
 // A column inserted at `at`, formatted from its left, and noted in `moves`; a width of 6 when
 // it lands in B-F. Column fields at or right of `at` move one right; fields left of it and 0 stay.

@@ -268,7 +268,7 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
 
         setRowHeights(ws, f.balHeaderRow, f.balLastRow, 16, &out.notes);
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
-        out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol, out.moves);
+        out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol, out.moves, f.balCodeCol);
         if (f.stagedFirstDataRow <= f.balUsedRows)
             formatting(&out.notes, [&] {
                 ws.RangeOf(ws.Cells(f.stagedFirstDataRow, f.balCodeCol), ws.Cells(f.balUsedRows, f.balCodeCol)).setNumberFormatLocal(QStringLiteral("@"));

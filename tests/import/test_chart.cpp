@@ -28,10 +28,11 @@ CellValue cell(const QVariant& v) {
     return CellValue::number(v.toDouble());
 }
 
-// Rows from sheet row 2: code, name, then debit, credit, direction as given.
+// Rows from sheet row 2: code, name, then debit, credit, direction, currency as given.
 ChartRequest request(const std::vector<std::vector<QVariant>>& rows, BalanceMode mode = BalanceMode::None) {
     ChartRequest rq;
     rq.columns = {QStringLiteral("余额表"), 1, 2, 3, 4, 5};
+    rq.columns.currency = 6;
     rq.rules.balances = mode;
     int r = 2;
     for (const auto& row : rows) {
@@ -43,6 +44,7 @@ ChartRequest request(const std::vector<std::vector<QVariant>>& rows, BalanceMode
         s.debit = at(2);
         s.credit = at(3);
         s.direction = at(4);
+        s.currency = at(5);
         rq.rows.push_back(s);
     }
     return rq;
@@ -114,6 +116,11 @@ TEST(ImportChartCodes, Refusals) {
         {"a code that is no number", {{1001, "a"}, {"abc", "b"}}, {"A3", "abc"}},
         {"an error value as code", {{1001, "a"}, {"#N/A", "b"}}, {"A3", "#N/A"}},
         {"an error value as name", {{1001, "#N/A"}}, {"B2", "#N/A"}},
+        // a repeat names the cells as written where they differ from the code they became
+        {"two cells that read as one code", {{"1002", "a"}, {"1002.01", "b"}, {"100201", "c"}}, {"100201", "第 3 行", "第 4 行", "1002.01 和 100201"}},
+        // an account on a row of each currency, the rows side by side
+        {"a code on rows of two currencies", {{1001, "a", 5, "", "", "本位币"}, {1002, "b", 7, "", "", "美元"}, {1002, "b", 50, "", "", "本位币"}},
+         {"1002", "第 3 行", "第 4 行", "F 列的币种：美元、本位币", "按本位币"}},
     };
     for (const Case& c : cases) {
         const ChartResult r = buildChart(request(c.rows));

@@ -149,6 +149,7 @@ TEST(RenumberDottedCodes, StopsNamingTheRows) {
         {"an empty level beside a code", staged({"1 1001", " 1001.01"}), {"第 3 行", "1001.01", "级次为空"}},
         {"a level that does not fit the code", staged({"1 1001", "3 1001.01"}), {"第 3 行", "1001.01"}},
         {"a 1000th child", family(QStringLiteral("1001"), 1000, 4), {"第 1002 行", "1001.1000", "1000"}},
+        {"two codes a zero fills into one", staged({"1 2202", "2 2202.05", "2 2202.5"}), {"第 3 行的科目代码 2202.05", "第 4 行的科目代码 2202.5", "都是 220205", "补 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +206,84 @@ TEST(RenumberDottedCodes, AJournalAccountTheTableLacksKeepsItsSegmentWhereNothin
     }
 }
 
+// A dotted code typed as a number keeps no zero at its end (1002.10 is the number 1002.1): it is
+// read as the table writes that code, else at the width the table writes its level with, and
+// named where nothing tells. "#" marks a number cell.
+TEST(ReadNumberCodes, ANumberIsReadAsTheTableWritesTheCode) {
+    struct Case {
+        const char* what;
+        QStringList table, held, journal;   // journal from row 2, under a header in row 1
+        QStringList tableRead, journalRead;
+        QStringList stopNames;              // empty: no stop
+    };
+    const Case cases[] = {
+        {"the table's 1002.10 for the journal's 1002.1", {"1002", "1002.01", "1002.10"}, {}, {"#1002.1", "#1002.01", "#1001", "1002.1"},
+         {"1002", "1002.01", "1002.10"}, {"1002.10", "1002.01", "1001", "1002.1"}, {}},
+        {"a code the table lacks at its level's two digits", {"1002", "1002.01"}, {}, {"#1002.2"}, {"1002", "1002.01"}, {"1002.20"}, {}},
+        {"a segment as long as the level's longest is itself", {"1002", "1002.01"}, {}, {"#1002.12"}, {"1002", "1002.01"}, {"1002.12"}, {}},
+        {"one digit where the table writes it so", {"2202", "2202.5", "2202.01"}, {}, {"#2202.5"}, {"2202", "2202.5", "2202.01"}, {"2202.5"}, {}},
+        {"numbers in the table too: the longest segment tells the width", {"#1002", "#1002.01", "#1002.1"}, {}, {"#1002.1"},
+         {"1002", "1002.01", "1002.10"}, {"1002.10"}, {}},
+        {"a row deleted for holding no amounts is the table's", {"2202", "2202.5", "2202.01"}, {"2202.30"}, {"#2202.3"},
+         {"2202", "2202.5", "2202.01"}, {"2202.30"}, {}},
+        {"both written in the table", {"1002", "1002.1", "1002.10"}, {}, {"#1002.1"}, {}, {}, {"【序时账导入用】B2 单元格", "数字 1002.1", "1002.1、1002.10 都有"}},
+        {"widths that differ and neither written", {"2202", "2202.5", "2202.01"}, {}, {"#2202.3"}, {}, {},
+         {"【序时账导入用】B2 单元格", "2202.3、2202.30", "1 位、2 位", "文本格式"}},
+        {"a number of the table itself", {"2202", "2202.5", "2202.01", "#2202.3"}, {}, {}, {}, {}, {"【余额表导入用】第 5 行", "数字 2202.3"}},
+    };
+    auto cells = [](const QStringList& texts) {
+        std::vector<StagedCode> out;
+        for (const QString& t : texts) out.push_back({t.startsWith(QLatin1Char('#')) ? t.mid(1) : t, QString(), t.startsWith(QLatin1Char('#'))});
+        return out;
+    };
+    auto codes = [](const std::vector<StagedCode>& cells, std::size_t from = 0) {
+        QStringList out;
+        for (std::size_t i = from; i < cells.size(); ++i) out << cells[i].code;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StagedCode> table = cells(c.table), held = cells(c.held), journal = cells(QStringList{"科目代码"} + c.journal);
+        const QString stop = import::readNumberCodes(table, 2, held, journal, 2);
+        if (!c.stopNames.isEmpty()) {
+            for (const QString& word : c.stopNames) EXPECT_TRUE(stop.contains(word)) << qPrintable(stop) << " lacks " << qPrintable(word);
+            continue;
+        }
+        ASSERT_TRUE(stop.isEmpty()) << qPrintable(stop);
+        EXPECT_EQ(codes(table), c.tableRead);
+        EXPECT_EQ(codes(journal, 1), c.journalRead);
+    }
+}
+
+// The rows the tidying deleted for holding no amounts keep their codes: a journal account the
+// table lacks is not given one of them, the deleted row's own account is.
+TEST(RenumberDottedCodes, ARowDeletedForHoldingNoAmountsKeepsItsCode) {
+    struct Case {
+        const char* what;
+        QStringList table, held;
+        std::vector<QString> journal;
+        std::vector<double> draws;
+        std::vector<std::optional<QString>> rewritten;
+    };
+    using O = std::optional<QString>;
+    const Case cases[] = {
+        {"a zero fill onto a deleted row's code draws", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.1"}, {0.0}, {O("100280")}},
+        {"the deleted row's own account takes it", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.01", "1002.1"}, {0.0}, {O("100201"), O("100280")}},
+        {"a draw passes over a deleted row's code", {"1 1122", "2 1122.80"}, {"1122.81"}, {"1122.005"}, {0.1, 0.2}, {O("112282")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t next = 0;
+        const auto held = std::vector<QString>(c.held.begin(), c.held.end());
+        const import::CodeRenumbering r =
+            import::renumberDottedCodes(staged(c.table), 2, c.journal, [&] { return c.draws[std::min(next++, c.draws.size() - 1)]; }, nullptr, held);
+        ASSERT_TRUE(r.stop.isEmpty()) << qPrintable(r.stop);
+        EXPECT_EQ(r.journal, c.rewritten);
+        ASSERT_FALSE(r.held.empty());
+        EXPECT_EQ(r.held.front().first, c.held.front());
+    }
+}
+
 namespace {
 
 struct StagedBook : Book {
@@ -243,6 +322,16 @@ TEST(NormaliseStagedCodes, RewritesBothStagingSheets) {
     // a number cell matches the same code as text; a new account gets 80 under its parent
     EXPECT_EQ(column(*b.journal, 2, 1, 5), QStringList({"科目代码", "100101", "1001", "112280", "6602"}));
     EXPECT_EQ(o.journalRewritten, 3);
+}
+
+// Numbers in both sheets, 1002.10 typed as 1002.1 in each: the accounts stay apart.
+TEST(NormaliseStagedCodes, ReadsNumberCellsAsTheirCodes) {
+    StagedBook b({{"1002", "#1", "", "银行存款"}, {"#1002.01", "#2", "", "工行"}, {"#1002.1", "#2", "", "建行"}}, {"日期", "科目代码", "科目名称"},
+                 {{"2025-01-05", "#1002.1", "建行"}, {"2025-01-05", "#1002.01", "工行"}});
+    const import::NormaliseOutcome o = b.run();
+    ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
+    EXPECT_EQ(column(*b.ws, 1, 2, 4), QStringList({"1002", "100201", "100210"}));
+    EXPECT_EQ(column(*b.journal, 2, 2, 3), QStringList({"100210", "100201"}));
 }
 
 TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {

@@ -108,6 +108,45 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
     }
 }
 
+// An export whose table stands behind a cover page: the sheet whose header the recogniser
+// finds is copied; none among several is refused naming the sheets, and nothing is copied.
+TEST(CopyExportToStaging, CopiesTheSheetHoldingTheTable) {
+    struct Case {
+        const char* what;
+        StagingKind kind;
+        std::vector<QStringList> table;   // on the second sheet; empty: no table anywhere
+        QString copiedFirstCell;          // empty: refused
+    };
+    const Case cases[] = {
+        {"a balance table behind a cover page", StagingKind::Balance,
+         {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}, {"1001", "现金", "#1", "", "", "", "#1"}}, "科目编码"},
+        {"a journal behind a cover page", StagingKind::Journal,
+         {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, {"2025-01-05", "#1", "存现", "1001", "现金", "#5"}}, "日期"},
+        {"no sheet holds a table", StagingKind::Balance, {}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoBooks b;
+        sheet::Worksheet* cover = b.exported->Sheets(1);
+        cover->setName(QStringLiteral("封面"));
+        putRows(*cover, 1, {{"科目余额表"}, {}, {"单位：测试公司"}, {"期间：2025年1月"}});
+        sheet::Worksheet* data = b.exported->addSheet(QStringLiteral("数据"));
+        putRows(*data, 1, c.table.empty() ? std::vector<QStringList>{{"说明"}} : c.table);
+        const QStringList before = b.sheetNames();
+        const import::StagingCopyOutcome o = b.copy(c.kind, b.exported);
+        if (c.copiedFirstCell.isEmpty()) {
+            EXPECT_FALSE(o.copied);
+            EXPECT_TRUE(o.message.contains(QStringLiteral("“封面”、“数据”"))) << qPrintable(o.message);
+            EXPECT_EQ(b.sheetNames(), before);
+            continue;
+        }
+        ASSERT_TRUE(o.copied) << qPrintable(o.message);
+        const sheet::Worksheet* staged = b.accountSet->findSheet(import::stagingSheetName(c.kind));
+        EXPECT_EQ(import::cellText(*staged, 1, 1), c.copiedFirstCell);
+        EXPECT_EQ(import::cellText(*staged, 2, 4), c.table[1][3]);
+    }
+}
+
 TEST(CopyExportToStaging, KeepsMergesAndBordersOfTheExport) {
     TwoBooks b;
     sheet::Worksheet* ws = b.exported->Sheets(1);

@@ -5,6 +5,7 @@
 
 #include "import/fullimport.h"
 #include "import/messages.h"
+#include "import/tidyup.h"
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
@@ -36,10 +37,13 @@ struct Set {
         importtest::fillRows(j, journal);
         for (const QString& m : journalMerges) j.RangeA1(m).Merge();
     }
-    import::RunOutcome run() {
+    // `tidyUp`: with the account set's commands after the journal (the category refresh adds
+    // the accounts the journal uses and the chart lacks)
+    import::RunOutcome run(bool tidyUp = false) {
         import::ImportRun r(wb, map, ui::facadeTalk());
         import::FullImportOptions options;
         options.random01 = [] { return 0.0; };   // a drawn code is the first of its range
+        if (tidyUp) options.tidyUp = import::importTidyUp();
         return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
     }
     // 科目设置表: code -> opening debit − credit in cents.
@@ -384,4 +388,108 @@ TEST(ImportedExports, AmountsAndOpeningsFromTheColumnsRealExportsUse) {
         EXPECT_EQ(opened(set.openings()), openings);
         EXPECT_EQ(set.lines(), lines);
     }
+}
+
+namespace {
+
+const Row kOneRowHeader{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "本年累计借方", "本年累计贷方", "期末借方", "期末贷方"};
+
+} // namespace
+
+// Dotted codes typed as numbers lose the zero at their end (1002.10 is the number 1002.1): in the
+// journal beside a table that writes them as text, and in both files. Each stays its account.
+TEST(ImportedExports, DottedCodesTypedAsNumbersKeepTheirAccounts) {
+    struct Case {
+        const char* what;
+        std::vector<Row> accounts;
+        std::map<QString, qint64> openings;
+    };
+    const Case cases[] = {
+        {"the journal's numbers beside the table's texts",
+         {account("'1001", "库存现金", "1000", ""), account("'1002", "银行存款", "500", ""), {"'1002.01", "工行"},
+          account("'1002.10", "建行", "500", ""), account("'4001", "实收资本", "", "1500")},
+         {{"1001", 100000}, {"1002", 50000}, {"100210", 50000}, {"4001", -150000}}},
+        {"numbers in both files",
+         {account("1001", "库存现金", "1000", ""), account("1002", "银行存款", "500", ""), account("1002.01", "工行", "300", ""),
+          account("1002.1", "建行", "200", ""), account("4001", "实收资本", "", "1500")},
+         {{"1001", 100000}, {"1002", 50000}, {"100201", 30000}, {"100210", 20000}, {"4001", -150000}}},
+    };
+    const std::vector<Row> journal{kJournalHeader,
+                                   {"'2025-01-05", "1", "存现", "1002.1", "建行", "200", ""},
+                                   {"", "", "", "1001", "库存现金", "", "200"},
+                                   {"'2025-01-06", "2", "转账", "1002.01", "工行", "50", ""},
+                                   {"", "", "", "1002.1", "建行", "", "50"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance{kOneRowHeader};
+        balance.insert(balance.end(), c.accounts.begin(), c.accounts.end());
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.openings(), c.openings);
+        EXPECT_EQ(set.lines(), QStringList({"记-1|100210|20000|0", "记-1|1001|0|20000", "记-2|100201|5000|0", "记-2|100210|0|5000"}));
+        // 工行 of the table, its row without amounts or not, is no account the table lacks
+        EXPECT_FALSE(out.message.contains(QStringLiteral("余额表中没有的"))) << qPrintable(out.message);
+    }
+}
+
+// An account whose row the tidying deleted for holding no amounts, used by the journal: the
+// category refresh adds it, and the message says the table holds it on a row without amounts.
+TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
+    for (const bool dotted : {false, true}) {
+        SCOPED_TRACE(dotted ? "dotted" : "digits");
+        const QString bank = dotted ? QStringLiteral("'1002.01") : QStringLiteral("'100201");
+        const QString other = dotted ? QStringLiteral("'1002.02") : QStringLiteral("'100202");
+        const std::vector<Row> balance{kOneRowHeader, account("'1001", "库存现金", "1000", ""), account("'1002", "银行存款", "500", ""), {bank, "工行"},
+                                       account(other, "建行", "500", ""), account("'4001", "实收资本", "", "1500")};
+        const std::vector<Row> journal{kJournalHeader,
+                                       {"'2025-01-05", "1", "存现", bank, "工行", "200", ""},
+                                       {"", "", "", "'1001", "库存现金", "", "200"},
+                                       {"'2025-01-06", "2", "付款", "'6602", "管理费用", "30", ""},
+                                       {"", "", "", "'1001", "库存现金", "", "30"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run(true);
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.lines(), QStringList({"记-1|100201|20000|0", "记-1|1001|0|20000", "记-2|6602|3000|0", "记-2|1001|0|3000"}));
+        EXPECT_TRUE(out.message.contains(QStringLiteral("凭证用到而余额表中没有的 1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：\n    6602")))
+            << qPrintable(out.message);
+        EXPECT_TRUE(out.message.contains(QStringLiteral("余额表中没有金额的行在整理时已删去，凭证用到其中 1 个科目，已按凭证添加到科目设置表，"
+                                                        "请检查其名称、类别和余额方向：\n    100201 工行")))
+            << qPrintable(out.message);
+    }
+}
+
+// A journal with an item column: the message says the item detail is not imported.
+TEST(ImportedExports, TheMessageSaysItemDetailIsNotImported) {
+    const std::vector<Row> balance{kOneRowHeader, account("'1001", "库存现金", "1000", ""), account("'1221", "其他应收款", "500", ""),
+                                   account("'4001", "实收资本", "", "1500")};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "辅助项"},
+                                   {"'2025-01-05", "1", "借支", "'1221", "其他应收款", "200", "", "4001 张伟"},
+                                   {"", "", "", "'1001", "库存现金", "", "200"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“辅助项”没有读取。"))) << qPrintable(out.message);
+    EXPECT_EQ(set.lines(), QStringList({"记-1|1221|20000|0", "记-1|1001|0|20000"}));
+}
+
+// A table listing an account once per currency (美元 and 本位币 rows): the stop says so,
+// naming the currency column, before anything of the set is written.
+TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
+    const std::vector<Row> balance{{"科目编码", "科目名称", "币种", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"},
+                                   {"'1001", "库存现金", "本位币", "1000", "", "", "", "1000", ""},
+                                   {"'1002", "银行存款", "美元", "70", "", "", "", "70", ""},
+                                   {"'1002", "银行存款", "本位币", "500", "", "", "", "500", ""},
+                                   {"'4001", "实收资本", "本位币", "", "1500", "", "", "", "1500"}};
+    const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "'1002", "银行存款", "200", ""}, {"", "", "", "'1001", "库存现金", "", "200"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    EXPECT_FALSE(out.completed);
+    EXPECT_TRUE(answers.messages().join(QLatin1Char('\n')).contains(QStringLiteral("科目代码 1002 在工作表“余额表导入用”的第 3 行和第 4 行重复出现：两行的币种不同（C 列的币种：美元、本位币）")))
+        << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_TRUE(set.lines().isEmpty());
 }

@@ -103,3 +103,29 @@ TEST(ImportNotes, TheMessageCountsEachListAndShowsItsFirstEntries) {
     for (int i = 1; i <= wb->SheetCount(); ++i) named += wb->Sheets(i)->Name().startsWith(import::kNotesSheet);
     EXPECT_EQ(named, 1);
 }
+
+// Item detail the export shows and the import does not bring in: the balance rows marked as
+// auxiliary detail and the staged sheets' item columns, said in the message.
+TEST(ImportNotes, TheMessageSaysWhereItemDetailWasLeftOut) {
+    sheet::Application app;
+    sheet::Workbook* wb = app.Add();
+    sheet::Worksheet* journal = wb->Sheets(1);
+    journal->setName(import::text::kStagedJournalSheet);
+    const QStringList journalHeader{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "辅助 项", "现金流量项目", "核算项目"};
+    for (int c = 0; c < journalHeader.size(); ++c) journal->Cells(1, c + 1).setValue(sheet::CellValue::text(journalHeader[c]));
+    journal->Cells(2, 1).setValue(sheet::CellValue::text(QStringLiteral("2025-01-05")));
+    sheet::Worksheet* balance = wb->addSheet(import::text::kStagedBalanceSheet);
+    const QStringList balanceHeader{"科目编码", "级次", "是否辅助核算代码", "科目名称", "期初借方", "期初贷方", "期末借方", "期末贷方"};
+    for (int c = 0; c < balanceHeader.size(); ++c) balance->Cells(1, c + 1).setValue(sheet::CellValue::text(balanceHeader[c]));
+    EXPECT_EQ(import::itemColumns(*journal, false), QStringList({"序时账导入用 H 列“辅助项”", "序时账导入用 J 列“核算项目”"}));
+    EXPECT_TRUE(import::itemColumns(*balance, true).isEmpty());
+
+    import::ImportNotes n;
+    n.itemRows = 2;
+    n.itemColumns = import::itemColumns(*journal, false);
+    const QString m = import::completionMessage(n, false);
+    EXPECT_TRUE(m.contains(QStringLiteral("辅助核算明细没有导入：余额表导入用中 2 行标为辅助核算明细（【是否辅助核算代码】列为“是”），已按科目导入；"
+                                          "序时账导入用 H 列“辅助项”、序时账导入用 J 列“核算项目”没有读取。")))
+        << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("项目核算表和凭证表的项目列保持为空"))) << qPrintable(m);
+}
