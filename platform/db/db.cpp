@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -855,8 +856,9 @@ struct Connection::Cache {
     bool pagesJudged = false;
     bool writeRefused = false;
     bool wrote = false;
-    // The log held frames when the connection opened the file.
-    bool logHeldFrames = false;
+    // The log is left as it was when the connection closes, unless it wrote: the log held frames
+    // when the connection opened the file (for a check: the log was there at all).
+    bool leaveLog = false;
     // The file made ready for writes (startWriting), and while it is made so.
     bool writing = false;
     bool startingWrites = false;
@@ -1141,7 +1143,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     {
         const std::lock_guard<std::recursive_mutex> lock(indexLock());
         const QString log = path + QStringLiteral("-wal");
-        cache_->logHeldFrames = QFileInfo::exists(log) && walHoldsFrames(log);
+        cache_->leaveLog = QFileInfo::exists(log) && walHoldsFrames(log);
         open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
         // the first read opens the log index, writable
         try {
@@ -1252,43 +1254,71 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool b
 
 void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const QString& path = path_;
-    // Nothing may appear or change beside a file that may be refused. A WAL file without its
-    // -wal file, or with one that holds nothing, holds everything in the main file: it is read
-    // as immutable. With its -wal it is read with what the log holds, through its -shm index;
-    // without an index, which SQLite would create, from a private copy of the file and its log.
-    // The page check of a file this process writes (`besideWriters`) shares the writers' index
-    // and may update it as any reader does (see indexLock()).
+    // A file that reads through a log is read as the engine reads it for every program: through
+    // the log and its index, under the engine's locks, so that the whole check sees one state of
+    // the file. Read past the engine (the main file alone, or a copy of the file and its log made
+    // while another program writes them), it meets pages another program's save, or its copying
+    // of the log into the file, is writing, and takes them for damage.
+    // Nothing may appear or change beside a file that may be refused, though:
+    // - a log with saved frames and its -shm index is read through the index, which the engine
+    //   does not change for a connection that only reads (`besideWriters`: the page check of a
+    //   file this process writes shares the writers' index and may update it as any reader does,
+    //   see indexLock());
+    // - a log without its index is one no program has open (or one a program opening or closing
+    //   the file is caught between): the file and its log are read from a private copy, made
+    //   while neither changes and no index appears, with an index of its own;
+    // - no log, or one that holds nothing beside its index (as a save killed right after it
+    //   started the log leaves it, or a log the engine starts afresh), in a file that others may
+    //   write (its folder and itself may be written): the engine reads it for a connection that
+    //   may write, which makes the log and index where missing and, as the last to close the
+    //   file, removes what it made; the connection writes nothing (query_only) and leaves a log
+    //   that was there when it opened. Read through an index that it may not rebuild, the engine
+    //   would look for an empty log's content for ever;
+    // - a file that may only be read changes under no program of this user: without a log, or
+    //   with one that holds nothing, it is read as immutable.
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();
     bool privateCopy = false;
+    const bool othersMayWrite = readOnlyReason(path).isEmpty();
     const char* const shared = besideWriters ? "?mode=ro" : "?mode=ro&readonly_shm=1";
+    const QString log = path + QStringLiteral("-wal");
+    const QString index = path + QStringLiteral("-shm");
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = shared;
+        int flags = SQLITE_OPEN_READONLY;
         const bool wal = readsThroughLog(path);
-        if (wal) {
-            const QString log = path + QStringLiteral("-wal");
-            if (!QFileInfo::exists(log) || !walHoldsFrames(log)) {
-                query = "?immutable=1";
-            } else if (privateCopy || !QFileInfo::exists(path + QStringLiteral("-shm"))) {
-                cache_->copy = std::make_unique<QTemporaryDir>();
-                file = cache_->copy->filePath(QStringLiteral("check.db"));
-                if (!cache_->copy->isValid() || !copyDatabaseFile(path, file) || !QFile::copy(log, file + QStringLiteral("-wal"))) {
-                    cache_->copy.reset();
-                    if (attempt < kOpenAttempts) {
-                        QThread::msleep(20);
-                        continue;
-                    }
-                    throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
+        const bool logThere = QFileInfo::exists(log);
+        const bool frames = logThere && walHoldsFrames(log);
+        const bool indexThere = QFileInfo::exists(index);
+        cache_->leaveLog = false;
+        if (wal && !frames && (!logThere || indexThere) && othersMayWrite) {
+            query = "";
+            flags = SQLITE_OPEN_READWRITE;
+            cache_->leaveLog = logThere;
+        } else if (wal && !frames && !othersMayWrite) {
+            query = "?immutable=1";
+        } else if (wal && (privateCopy || !indexThere)) {
+            const auto looked = [&] { return std::array{logStamp(path), logStamp(log), logStamp(index)}; };
+            const auto before = looked();
+            cache_->copy = std::make_unique<QTemporaryDir>();
+            file = cache_->copy->filePath(QStringLiteral("check.db"));
+            if (!cache_->copy->isValid() || !copyDatabaseFile(path, file) || (frames && !QFile::copy(log, file + QStringLiteral("-wal"))) ||
+                looked() != before) {
+                cache_->copy.reset();
+                if (attempt < kOpenAttempts) {
+                    QThread::msleep(20);
+                    continue;
                 }
-                query = "?mode=ro";
+                throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
             }
+            query = frames ? "?mode=ro" : "?immutable=1";
         }
         const QByteArray uri = uriOf(file, query);
-        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(uri.constData(), &db_, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         // A program that opens the file as its only reader sets up the log's index; meanwhile
         // the index reads as not set up, which this connection may not do itself (the engine
         // says read-only): the first read shows it, and the file is looked at again. An index
@@ -1296,6 +1326,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         // aside: the file and its log are read from a private copy, with an index of its own.
         if (rc == SQLITE_OK) {
             harden(db_);
+            if (flags & SQLITE_OPEN_READWRITE) sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
             if (timeLimitMs > 0) {
                 sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
                 sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
@@ -1310,6 +1341,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
             rc = first;
         }
         const QString text = engineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
+        if (db_ && cache_->leaveLog) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
         cache_->copy.reset();
@@ -1606,7 +1638,7 @@ Connection::~Connection() {
     if (!db_) return;
     // A connection that only read leaves a log that held saved frames as it found it: closing
     // the file's last connection would copy the log into the file and delete it.
-    if (cache_->logHeldFrames && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (cache_->leaveLog && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -1607,4 +1608,77 @@ TEST(DbExit, EndingWhileAPageCheckRunsSaysNothing) {
         EXPECT_EQ(child.exitCode(), 0);
         EXPECT_FALSE(said.contains(QStringLiteral("QRegularExpression"))) << said.toStdString();
     }
+}
+
+// The child of the test below: one program that saves into the file or checks it as a command
+// does, on connections of its own, a moment apart as commands start (so that the file is now
+// and then open in no program and its log is copied into it and removed). ZT_TEST_SHARED_ROLE
+// "save" or "check", ZT_TEST_SHARED_TIMES operations; each saving's code ("saved CODE") and
+// each refusal ("refused: TEXT") is printed on a line of its own.
+TEST(DbShared, ChildSavesOrChecks) {
+    const QString path = qEnvironmentVariable("ZT_TEST_SHARED_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by DbShared.SavesAndChecksAtOnceSeeNoDamage";
+    const QString role = qEnvironmentVariable("ZT_TEST_SHARED_ROLE");
+    const int times = qEnvironmentVariableIntValue("ZT_TEST_SHARED_TIMES");
+    for (int i = 0; i < times; ++i) {
+        try {
+            if (role == QLatin1String("check")) {
+                QString why = Connection::check(path, sampleRequirements());
+                if (why.isEmpty()) why = Connection::checkPages(path);
+                if (!why.isEmpty()) std::printf("refused: %s\n", qPrintable(why));
+            } else {
+                const QString code = QStringLiteral("%1-%2").arg(::getpid()).arg(i);
+                Connection c(path, sampleRequirements());
+                // rows that take new pages, so that copying the log into the file grows it
+                db::Transaction tx(c);
+                c.execute(QStringLiteral("INSERT INTO 样表 VALUES ('2025-06-30', ?, '并发', 1, 2025)"), {Variant(code)});
+                c.execute(QStringLiteral("INSERT INTO 样表 VALUES ('2025-06-30', 'x', ?, 1, 2025)"), {Variant(QString(3000, QChar(u'账')))});
+                tx.commit();
+                std::printf("saved %s\n", qPrintable(code));
+            }
+        } catch (const db::Error& e) {
+            std::printf("refused: %s\n", qPrintable(e.message()));
+        }
+        std::fflush(stdout);
+        QThread::msleep(60);
+    }
+}
+
+// Two programs saving into a file while two others check it, each opening and closing the file
+// for every step, so that the log comes and goes and is copied into the file meanwhile: a check
+// sees one state of the file as the engine's own reads do, never pages another program is
+// writing, so nothing is refused as damaged; every saving is in the file.
+TEST(DbShared, SavesAndChecksAtOnceSeeNoDamage) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("共用.mdb"));
+    Connection::create(path)->createTables(sampleSchema());
+    rawSql(path, "CREATE INDEX 代码索引 ON 样表 (代码); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                 "INSERT INTO 样表 SELECT '2025-01-02', 'R' || i, hex(randomblob(40)), i, 2025 FROM n;");
+    const struct {
+        const char* role;
+        int times;
+    } programs[] = {{"save", 100}, {"save", 100}, {"check", 50}, {"check", 50}};
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const auto& p : programs) {
+        children.push_back(std::make_unique<QProcess>());
+        zt::test::startChildTest(*children.back(), QStringLiteral("DbShared.ChildSavesOrChecks"),
+                                 {{QStringLiteral("ZT_TEST_SHARED_FILE"), path},
+                                  {QStringLiteral("ZT_TEST_SHARED_ROLE"), QString::fromLatin1(p.role)},
+                                  {QStringLiteral("ZT_TEST_SHARED_TIMES"), QString::number(p.times)}});
+    }
+    QStringList saved, refused;
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(300000));
+        for (const QString& line : QString::fromUtf8(child->readAllStandardOutput()).split(u'\n')) {
+            if (line.startsWith(QLatin1String("saved "))) saved << line.mid(6);
+            else if (line.startsWith(QLatin1String("refused: "))) refused << line.mid(9);
+        }
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " refused, first: " << refused.value(0).toStdString();
+    EXPECT_EQ(saved.size(), 200);
+    EXPECT_EQ(rawScalarCount(path, "SELECT count(*) FROM 样表 WHERE 名称='并发'"), saved.size());
+    Connection c(path, sampleRequirements());
+    for (const QString& code : saved)
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 样表 WHERE 代码=?"), {Variant(code)}).number(), 1) << code.toStdString();
+    EXPECT_EQ(Connection::checkPages(path), QString());
 }
