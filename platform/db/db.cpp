@@ -651,25 +651,34 @@ bool walHeaderTaken(const char* h) {
     return sum.s1 == bigEndian32(h + 24) && sum.s2 == bigEndian32(h + 28);
 }
 
-// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown): what is
-// wrong with it, empty when the engine takes all that was saved into it.
-QString logFault(const QString& wal, int dbPage) {
+// What a look at a log found: `fault` empty when the engine takes all that was saved into it;
+// else what is wrong, and how many savings the engine takes before it (whole, every one of them
+// in the log and in a copy of it).
+struct LogFault {
+    QString fault;
+    int wholeSavings = 0;
+    bool isEmpty() const { return fault.isEmpty(); }
+    bool operator==(const LogFault&) const = default;
+};
+
+// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown).
+LogFault logFault(const QString& wal, int dbPage) {
     QFile f(wal);
-    if (!f.open(QIODevice::ReadOnly)) return QString();   // the engine says what is wrong
+    if (!f.open(QIODevice::ReadOnly)) return {};   // the engine says what is wrong
     const qint64 size = f.size();
     const QByteArray h = f.read(kWalHeader);
-    if (h.size() < kWalHeader) return QString();
+    if (h.size() < kWalHeader) return {};
     const quint32 magic = bigEndian32(h.constData());
     const quint32 page = bigEndian32(h.constData() + 8);
     const bool pageOk = isPageSize(page);
     const bool whole = walHeaderTaken(h.constData()) && bigEndian32(h.constData() + 4) == kWalVersion;
     if (!whole) {
         const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
-        return dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString();
+        return {dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString()};
     }
     const qint64 frameSize = kFrameHeader + qint64(page);
     if (dbPage > 0 && int(page) != dbPage)
-        return size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString();
+        return {size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString()};
     const QByteArray salts = h.mid(16, 8);
     const qint64 memoryPage = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
     const bool big = (magic & 1) != 0;
@@ -685,20 +694,21 @@ QString logFault(const QString& wal, int dbPage) {
     WalChecksum running{big, bigEndian32(h.constData() + 24), bigEndian32(h.constData() + 28)};
     QByteArray previous;
     qint64 broken = -1;    // the first frame the engine does not take
+    int savings = 0;       // the savings it takes
     for (qint64 i = 0;; ++i) {
         const qint64 at = kWalHeader + i * frameSize;
-        if (at >= size) return QString();
+        if (at >= size) return {};
         const qint64 want = std::min(frameSize, size - at);
         const QByteArray frame = f.read(want);
-        if (frame.size() < want) return QString();   // changed under us: looked at again
+        if (frame.size() < want) return {};   // changed under us: looked at again
         const bool ours = frame.size() >= 16 && frame.mid(8, 8) == salts;
         if (frame.size() < frameSize) {
             // the file ends inside this frame: torn by a kill right after the frames the engine
             // takes (or after the frames of a saving that never committed), or a frame of an
             // earlier use of the log
-            if (broken >= 0 || (frame.size() >= 16 && !ours)) return QString();
-            if (frame.size() == kFrameHeader || size % memoryPage == 0) return QString();
-            return QStringLiteral("在第 %1 帧中间被截断").arg(i + 1);
+            if (broken >= 0 || (frame.size() >= 16 && !ours)) return {};
+            if (frame.size() == kFrameHeader || size % memoryPage == 0) return {};
+            return {QStringLiteral("在第 %1 帧中间结束").arg(i + 1), savings};
         }
         if (broken >= 0) {
             // a saving that committed after the damage: its commit frame verifies from the frame
@@ -706,7 +716,7 @@ QString logFault(const QString& wal, int dbPage) {
             const bool commits = ours && bigEndian32(frame.constData() + 4) != 0;
             if (commits && (verifies(frame, bigEndian32(previous.constData() + 16), bigEndian32(previous.constData() + 20), nullptr) ||
                             verifies(frame, running.s1, running.s2, nullptr)))
-                return QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1);
+                return {QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1), savings};
             verifies(frame, running.s1, running.s2, &running);
             previous = frame;
             continue;
@@ -716,6 +726,8 @@ QString logFault(const QString& wal, int dbPage) {
         if (!taken) {
             broken = i;
             verifies(frame, running.s1, running.s2, &sum);
+        } else if (bigEndian32(frame.constData() + 4) != 0) {
+            ++savings;
         }
         running = sum;
         previous = frame;
@@ -740,11 +752,11 @@ LogStamp logStamp(const QString& wal) {
 // What is wrong with the log beside the database file `path`, empty when it is whole or there
 // is none. Another program writing the log over an earlier use of it can make one moment look
 // damaged: damage is what looks the same on two looks a moment apart, the log unchanged.
-QString logDamage(const QString& path) {
+LogFault logDamage(const QString& path) {
     const QString wal = path + QStringLiteral("-wal");
-    if (!QFileInfo(wal).isFile()) return QString();
+    if (!QFileInfo(wal).isFile()) return {};
     const int dbPage = headerPageSize(fileHead(path, 100));
-    QString fault;
+    LogFault fault;
     for (int attempt = 0; attempt <= kOpenAttempts; ++attempt) {
         const LogStamp before = logStamp(wal);
         fault = logFault(wal, dbPage);
@@ -758,12 +770,21 @@ QString logDamage(const QString& path) {
 }
 
 // The refusal of a file whose log is damaged; `keptAs` names the copy kept aside, if one was.
-QString logRefusal(const QString& path, const QString& fault, const QString& keptAs) {
+// A backup put back beside the log would take its frames for its own, so the log goes out of
+// the way; the savings the engine takes before the damage are in the log (and its copy) alone,
+// so nothing tells the user to delete it.
+QString logRefusal(const QString& path, const LogFault& found, const QString& keptAs) {
     const QString label = fileLabel(path);
-    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），其中保存的内容读不出来，本程序不打开这个账套。")
-                       .arg(label, fault);
-    if (keptAs.isEmpty()) return text + QStringLiteral("请用备份的账套文件恢复。");
-    return text + QStringLiteral("日志文件已另存为“%1”。请用备份的账套文件恢复，恢复时删除日志文件“%2-wal”。").arg(keptAs, label);
+    const int n = found.wholeSavings;
+    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），").arg(label, found.fault) +
+                   (n > 0 ? QStringLiteral("其中前 %1 次保存完整，之后的内容读不出来").arg(n) : QStringLiteral("其中保存的内容读不出来")) +
+                   QStringLiteral("，本程序不打开这个账套。");
+    const QString holds = n == 1 ? QStringLiteral("这次保存在其中") : QStringLiteral("这 %1 次保存都在其中").arg(n);
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("日志文件已另存为“%1”").arg(keptAs) + (n > 0 ? QStringLiteral("，%1，请保留这个副本。").arg(holds) : QStringLiteral("。"));
+    else if (n > 0)
+        text += QStringLiteral("请不要删除日志文件“%1-wal”，%2。").arg(label, holds);
+    return text + QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“%1-wal”移到别的文件夹。").arg(label);
 }
 
 QString newTemporary(const QString& folder, int* fd);
@@ -976,8 +997,8 @@ struct Verdict {
 Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
-    if (const QString fault = logVerified ? QString() : logDamage(path); !fault.isEmpty())
-        return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
+    if (const LogFault fault = logVerified ? LogFault{} : logDamage(path); !fault.isEmpty())
+        return {Verdict::Damaged, logRefusal(path, fault, {}), fault.fault};
     try {
         std::unique_lock<std::recursive_mutex> lock(indexLock());
         std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
@@ -1122,7 +1143,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     const QString readOnly = readOnlyReason(path);
     // a damaged log is kept aside before anything could open the file for writing; the log is
     // read through once here, not again by the checks below
-    if (const QString fault = logDamage(path); !fault.isEmpty())
+    if (const LogFault fault = logDamage(path); !fault.isEmpty())
         throw Error(logRefusal(path, fault, readOnly.isEmpty() ? keepLogAside(path) : QString()));
     const QString problem = checkReading(path, required);
     if (!problem.isEmpty()) throw Error(problem);
@@ -1163,7 +1184,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
 QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
-    if (const QString fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
+    if (const LogFault fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
     return checkReading(path, required);
 }
 

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -1328,6 +1329,66 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
         ASSERT_EQ(kept.size(), 1) << "one copy however often refused";
         EXPECT_EQ(readBytes(dir.file(kept.front())), wal);
         EXPECT_EQ(filesIn(dir.path()).size(), 3);
+        QFile::remove(dir.file(kept.front()));
+    }
+}
+
+// A refused log may still hold whole savings (the engine takes them, the damage lies after): the
+// refusal says how many, the copy kept aside holds them, and nothing tells the user to delete
+// the log. Put back without what lies after them, the copy gives them all.
+TEST_F(DbFixture, ARefusedLogSaysWhatItHoldsAndIsNeverToBeDeleted) {
+    const LoggedFile logged = loggedFile(path, 5);
+    const int middle = logged.frames() / 2;
+    // the frame that ends each saving, in order
+    std::vector<int> commits;
+    for (int k = 0; k < logged.frames(); ++k)
+        if (word32(logged.wal, 32 + k * kFrame + 4) != 0) commits.push_back(k);
+    ASSERT_EQ(commits.size(), 5u);
+    const int beforeMiddle = int(std::count_if(commits.begin(), commits.end(), [&](int k) { return k < middle; }));
+    ASSERT_GT(beforeMiddle, 1);
+    const struct {
+        const char* name;
+        QByteArray wal;
+        int whole;
+    } cases[] = {
+        {"ten bytes after five whole savings", logged.wal + QByteArray("0123456789"), 5},
+        {"16 bytes inside a frame in the middle",
+         [&] { QByteArray w = logged.wal; w.replace(32 + middle * kFrame + 1000, 16, QByteArray(16, 'X')); return w; }(), beforeMiddle},
+        {"a bit of the header's salt", [&] { QByteArray w = logged.wal; w[16] = char(w[16] ^ 1); return w; }(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(path, logged.file, c.wal);
+        const QString checked = Connection::check(path, sampleRequirements());
+        QString refused;
+        try {
+            Connection conn(path, sampleRequirements());
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error& e) {
+            refused = e.message();
+        }
+        for (const QString& said : {checked, refused}) {
+            EXPECT_FALSE(QString(said).remove(QStringLiteral("不要删除")).contains(QStringLiteral("删除"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“样本.mdb-wal”移到别的文件夹"))) << said.toStdString();
+            if (c.whole == 0) {
+                EXPECT_TRUE(said.contains(QStringLiteral("其中保存的内容读不出来"))) << said.toStdString();
+                EXPECT_FALSE(said.contains(QStringLiteral("次保存"))) << said.toStdString();
+            } else {
+                EXPECT_TRUE(said.contains(QStringLiteral("其中前 %1 次保存完整").arg(c.whole))) << said.toStdString();
+            }
+        }
+        if (c.whole > 0) {
+            EXPECT_TRUE(checked.contains(QStringLiteral("请不要删除日志文件“样本.mdb-wal”，这 %1 次保存都在其中").arg(c.whole))) << checked.toStdString();
+            EXPECT_TRUE(refused.contains(QStringLiteral("，这 %1 次保存都在其中，请保留这个副本").arg(c.whole))) << refused.toStdString();
+        }
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(refused.contains(QStringLiteral("日志文件已另存为“%1”").arg(kept.front()))) << refused.toStdString();
+        if (c.whole > 0) {
+            // the copy up to the end of its last whole saving, in place of the log
+            place(path, logged.file, readBytes(dir.file(kept.front())).left(32 + (commits[std::size_t(c.whole - 1)] + 1) * kFrame));
+            EXPECT_EQ(rowsOf(path), 8 * c.whole);
+        }
         QFile::remove(dir.file(kept.front()));
     }
 }
