@@ -991,10 +991,62 @@ struct Verdict {
     QString damage;         // what was found, for the refusal of a write
 };
 
+// The table an index belongs to and the columns it holds ("年、月"), as the file names them.
+std::pair<QString, QString> indexOf(Connection& c, const QString& index) {
+    try {
+        const Variant table = c.scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?"), {Variant(index)});
+        QStringList columns;
+        Recordset rs(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {Variant(index)});
+        for (; !rs.Eof(); rs.MoveNext()) columns << vb::CStr(rs.Field(0));
+        return {table.isString() ? table.string() : QString(), columns.join(QStringLiteral("、"))};
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+// One finding of the engine's integrity check in Chinese; `rowFound` is set when it finds a
+// row that disagrees with an index (the row's content, or the index, no longer what was saved).
+QString describeFinding(Connection& c, const QString& finding, const Connection::RowNamer& nameRow, bool* rowFound) {
+    static const QRegularExpression missing(QStringLiteral("^row (\\d+) missing from index (.+)$"));
+    static const QRegularExpression count(QStringLiteral("^wrong # of entries in index (.+)$"));
+    static const QRegularExpression unique(QStringLiteral("^non-unique entry in index (.+)$"));
+    static const QRegularExpression value(QStringLiteral("^(NULL|non-\\w+|NUMERIC|TEXT|INTEGER|REAL|BLOB) value in ([^.]+)\\.(.+)$"));
+    static const QRegularExpression page(QStringLiteral("[Pp]age (\\d+)"));
+    auto named = [&](const QString& index) {
+        const auto [table, columns] = indexOf(c, index);
+        return std::pair{table, columns.isEmpty() ? QStringLiteral("索引“%1”").arg(index) : QStringLiteral("%1的索引").arg(columns)};
+    };
+    if (const auto m = missing.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        const auto [table, index] = named(m.captured(2));
+        QString row = nameRow ? nameRow(c, table, m.captured(1).toLongLong()) : QString();
+        if (row.isEmpty()) row = QStringLiteral("数据表“%1”中行号为 %2 的行").arg(table, m.captured(1));
+        return QStringLiteral("%1与%2不符").arg(row, index);
+    }
+    if (const auto m = count.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        const auto [table, index] = named(m.captured(1));
+        return QStringLiteral("%1的条目数与数据表“%2”的行数不符").arg(index, table);
+    }
+    if (const auto m = unique.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        return QStringLiteral("%1中有重复的条目").arg(named(m.captured(1)).second);
+    }
+    if (const auto m = value.match(finding); m.hasMatch())
+        return QStringLiteral("数据表“%1”的列“%2”中有%3").arg(m.captured(2), m.captured(3),
+                                                          m.captured(1) == QLatin1String("NULL") ? QStringLiteral("不应为空的空值")
+                                                                                                  : QStringLiteral("类型不符的值"));
+    if (const auto m = page.match(finding); m.hasMatch()) return QStringLiteral("第 %1 页的数据结构有误").arg(m.captured(1));
+    return QStringLiteral("数据页结构有误");
+}
+
 // `besideWriters`: connections of this process may write the file, whose log index the check
 // shares; else the check changes nothing beside the file (a file that may only be read), and
 // holds indexLock() while it lasts. `logVerified`: the caller has just verified the log.
-Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false) {
+// `full`: the engine's integrity check, every index against its table's rows too, and its
+// findings named (rows by `full`); else its quick check, which a connection waits for.
+Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false,
+                       const Connection::RowNamer* full = nullptr) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
     if (const LogFault fault = logVerified ? LogFault{} : logDamage(path); !fault.isEmpty())
@@ -1006,18 +1058,39 @@ Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool 
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
+        const QString pragma = full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
         QStringList findings;
         {
-            Stmt st(probe->handle(), QStringLiteral("PRAGMA quick_check(20)"));
+            // one statement, one state of the file
+            Stmt st(probe->handle(), QStringLiteral("PRAGMA %1(20)").arg(pragma));
             st.require(QString());
             while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
         }
         if (findings == QStringList{QStringLiteral("ok")}) return {Verdict::Whole, {}, {}};
-        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
-        const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
-                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("%1 %2: %3").arg(pragma, path, f);
+        if (!full) {
+            const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
+                                      .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+            return {Verdict::Damaged, QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
+        }
+        // the engine names a damaged tree once, then each of its faults on a line
+        QStringList named;
+        bool rowFound = false;
+        int faults = 0;
+        for (const QString& f : findings)
+            for (const QString& line : f.split(u'\n', Qt::SkipEmptyParts)) {
+                if (line.startsWith(QLatin1String("*** "))) continue;
+                const QString text = describeFinding(*probe, line, *full, &rowFound);
+                ++faults;
+                if (named.size() < 3 && !named.contains(text)) named << text;
+            }
+        const QString found = QStringLiteral("完整检查发现%1处错误：%2%3")
+                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(faults),
+                                       named.join(QStringLiteral("；")), faults > named.size() ? QStringLiteral(" 等") : QString());
+        const QString advice = rowFound ? QStringLiteral("数据行与它的索引不符，说明这些行的内容（或索引）已不是保存时的样子。") : QString();
         return {Verdict::Damaged,
-                QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
+                QStringLiteral("账套文件“%1”已损坏：%2。%3请用备份的账套文件恢复，恢复之前不要再修改这个账套。").arg(fileLabel(path), found, advice),
+                found};
     } catch (const Error& e) {
         const int primary = e.engineCode() & 0xff;
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
@@ -1210,6 +1283,10 @@ QString Connection::checkReading(const QString& path, const Requirements& requir
 }
 
 QString Connection::checkPages(const QString& path) { return checkFilePages(path, nullptr).reason; }
+
+QString Connection::checkIntegrity(const QString& path, const RowNamer& nameRow) {
+    return checkFilePages(path, nullptr, true, false, &nameRow).reason;
+}
 
 int Connection::onAuthorize(void* self, int action, const char*, const char*, const char*, const char*) {
     switch (action) {

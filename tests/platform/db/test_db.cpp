@@ -1333,6 +1333,50 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
     }
 }
 
+// The engine's quick check, which every connection waits for, reads no index against its
+// table's rows: a row whose bytes changed under its index passes it. The full check a user asks
+// for finds it and names the row (by the caller's words where it has them) and the index, and
+// a page no tree uses by its number; nothing in the engine's English.
+TEST_F(DbFixture, TheFullCheckFindsARowThatNoLongerMatchesItsIndex) {
+    rawSql(path, "CREATE INDEX 代码索引 ON 样表 (代码); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO 样表 SELECT '2025-01-02', 'R' || i, '名' || i, i, 2025 FROM n; "
+                 "INSERT INTO 样表 VALUES ('2025-01-03', 'C12345', '标记行', 1, 2025);");
+    const QByteArray whole = readBytes(path);
+    ASSERT_EQ(Connection::checkIntegrity(path), QString());
+    const qsizetype marker = whole.indexOf(QByteArray("C12345") + QStringLiteral("标记行").toUtf8());
+    ASSERT_GT(marker, 0);
+    QByteArray rowChanged = whole;
+    rowChanged[marker] = char(rowChanged[marker] ^ 1);   // C12345 reads B12345, the index keeps C12345
+    QByteArray pageUnused = whole + QByteArray(4096, '\0');
+    const int pages = int(whole.size() / 4096);
+    for (int i = 0; i < 4; ++i) pageUnused[28 + i] = char((pages + 1) >> (24 - 8 * i));
+    const Connection::RowNamer byCode = [](Connection& c, const QString& table, qint64 rowid) {
+        return QStringLiteral("%1中代码为“%2”的行").arg(table, c.scalar(QStringLiteral("SELECT 代码 FROM 样表 WHERE rowid=?"), {Variant(rowid)}).string());
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool quickSeesIt;
+        QString named, namedByCaller;
+    } cases[] = {
+        {"a row changed under its index", rowChanged, false, QStringLiteral("数据表“样表”中行号为 2001 的行与代码的索引不符"),
+         QStringLiteral("样表中代码为“B12345”的行与代码的索引不符")},
+        {"a page no tree uses", pageUnused, true, QStringLiteral("第 %1 页").arg(pages + 1), QStringLiteral("第 %1 页").arg(pages + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.file);
+        EXPECT_EQ(Connection::checkPages(path).isEmpty(), !c.quickSeesIt);
+        const QString said = Connection::checkIntegrity(path);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("账套文件“样本.mdb”已损坏：完整检查发现 1 处错误："))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.named)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复"))) << said.toStdString();
+        EXPECT_FALSE(hasEngineText(QString(said).remove(QStringLiteral("mdb")))) << said.toStdString();
+        EXPECT_TRUE(Connection::checkIntegrity(path, byCode).contains(c.namedByCaller));
+        EXPECT_EQ(readBytes(path), c.file);
+    }
+}
+
 // A refused log may still hold whole savings (the engine takes them, the damage lies after): the
 // refusal says how many, the copy kept aside holds them, and nothing tells the user to delete
 // the log. Put back without what lies after them, the copy gives them all.
