@@ -126,9 +126,30 @@ QString OpenAccountSetDatabase(const QString& programFolder, const QString& file
     return why.isEmpty() ? path : QString();
 }
 
+namespace {
+
+// A row of the account set as a user finds it: a voucher line by its voucher, month and line,
+// with its account code; other tables' rows the layer names.
+QString voucherRowName(db::Connection& c, const QString& table, qint64 rowid) {
+    if (table != kVoucherTable) return QString();
+    try {
+        db::Recordset rs(c, QStringLiteral("SELECT 年, 月, 凭证号, 凭证行号, 科目代码 FROM 凭证表 WHERE rowid=?"), {db::Variant(rowid)});
+        if (rs.Eof()) return QString();
+        auto text = [&](int i) {
+            const db::Variant v = rs.Field(i);
+            return v.isNull() ? QString() : v.isNumber() ? vb::numberToString(v.number()) : vb::CStr(v).left(30);
+        };
+        return QStringLiteral("凭证表中 %1年%2月 凭证 %3 第 %4 行（科目代码“%5”）").arg(text(0), text(1), text(2), text(3), text(4));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
 QString checkAccountSetFile(const QString& path) {
     const QString problem = db::Connection::check(path, accountSetRequirements());
-    return problem.isEmpty() ? db::Connection::checkPages(path) : problem;
+    return problem.isEmpty() ? db::Connection::checkIntegrity(path, voucherRowName) : problem;
 }
 
 } // namespace store

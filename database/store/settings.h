@@ -66,8 +66,10 @@ void LoadAccountSetSettings(const QString& mdbPath, AccountSetSettings& settings
 QString OpenAccountSetDatabase(const QString& programFolder, const QString& fileName, QString* problem);
 
 // The data check of an account-set file: it opens as the program opens it, and the engine's
-// own check of every page and index (quick_check) finds nothing wrong. Empty when sound, else
-// the message naming the file (a damaged page: "账套文件“…”已损坏：…").
+// full check (integrity_check: every page, and every index against its table's rows) finds
+// nothing wrong. Empty when sound, else the message naming the file ("账套文件“…”已损坏：…"),
+// what was found (a voucher line that disagrees with an index by its voucher and line) and
+// what to do.
 QString checkAccountSetFile(const QString& path);
 
 } // namespace store

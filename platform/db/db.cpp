@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -650,25 +651,34 @@ bool walHeaderTaken(const char* h) {
     return sum.s1 == bigEndian32(h + 24) && sum.s2 == bigEndian32(h + 28);
 }
 
-// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown): what is
-// wrong with it, empty when the engine takes all that was saved into it.
-QString logFault(const QString& wal, int dbPage) {
+// What a look at a log found: `fault` empty when the engine takes all that was saved into it;
+// else what is wrong, and how many savings the engine takes before it (whole, every one of them
+// in the log and in a copy of it).
+struct LogFault {
+    QString fault;
+    int wholeSavings = 0;
+    bool isEmpty() const { return fault.isEmpty(); }
+    bool operator==(const LogFault&) const = default;
+};
+
+// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown).
+LogFault logFault(const QString& wal, int dbPage) {
     QFile f(wal);
-    if (!f.open(QIODevice::ReadOnly)) return QString();   // the engine says what is wrong
+    if (!f.open(QIODevice::ReadOnly)) return {};   // the engine says what is wrong
     const qint64 size = f.size();
     const QByteArray h = f.read(kWalHeader);
-    if (h.size() < kWalHeader) return QString();
+    if (h.size() < kWalHeader) return {};
     const quint32 magic = bigEndian32(h.constData());
     const quint32 page = bigEndian32(h.constData() + 8);
     const bool pageOk = isPageSize(page);
     const bool whole = walHeaderTaken(h.constData()) && bigEndian32(h.constData() + 4) == kWalVersion;
     if (!whole) {
         const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
-        return dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString();
+        return {dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString()};
     }
     const qint64 frameSize = kFrameHeader + qint64(page);
     if (dbPage > 0 && int(page) != dbPage)
-        return size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString();
+        return {size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString()};
     const QByteArray salts = h.mid(16, 8);
     const qint64 memoryPage = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
     const bool big = (magic & 1) != 0;
@@ -684,20 +694,21 @@ QString logFault(const QString& wal, int dbPage) {
     WalChecksum running{big, bigEndian32(h.constData() + 24), bigEndian32(h.constData() + 28)};
     QByteArray previous;
     qint64 broken = -1;    // the first frame the engine does not take
+    int savings = 0;       // the savings it takes
     for (qint64 i = 0;; ++i) {
         const qint64 at = kWalHeader + i * frameSize;
-        if (at >= size) return QString();
+        if (at >= size) return {};
         const qint64 want = std::min(frameSize, size - at);
         const QByteArray frame = f.read(want);
-        if (frame.size() < want) return QString();   // changed under us: looked at again
+        if (frame.size() < want) return {};   // changed under us: looked at again
         const bool ours = frame.size() >= 16 && frame.mid(8, 8) == salts;
         if (frame.size() < frameSize) {
             // the file ends inside this frame: torn by a kill right after the frames the engine
             // takes (or after the frames of a saving that never committed), or a frame of an
             // earlier use of the log
-            if (broken >= 0 || (frame.size() >= 16 && !ours)) return QString();
-            if (frame.size() == kFrameHeader || size % memoryPage == 0) return QString();
-            return QStringLiteral("在第 %1 帧中间被截断").arg(i + 1);
+            if (broken >= 0 || (frame.size() >= 16 && !ours)) return {};
+            if (frame.size() == kFrameHeader || size % memoryPage == 0) return {};
+            return {QStringLiteral("在第 %1 帧中间结束").arg(i + 1), savings};
         }
         if (broken >= 0) {
             // a saving that committed after the damage: its commit frame verifies from the frame
@@ -705,7 +716,7 @@ QString logFault(const QString& wal, int dbPage) {
             const bool commits = ours && bigEndian32(frame.constData() + 4) != 0;
             if (commits && (verifies(frame, bigEndian32(previous.constData() + 16), bigEndian32(previous.constData() + 20), nullptr) ||
                             verifies(frame, running.s1, running.s2, nullptr)))
-                return QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1);
+                return {QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1), savings};
             verifies(frame, running.s1, running.s2, &running);
             previous = frame;
             continue;
@@ -715,6 +726,8 @@ QString logFault(const QString& wal, int dbPage) {
         if (!taken) {
             broken = i;
             verifies(frame, running.s1, running.s2, &sum);
+        } else if (bigEndian32(frame.constData() + 4) != 0) {
+            ++savings;
         }
         running = sum;
         previous = frame;
@@ -739,11 +752,11 @@ LogStamp logStamp(const QString& wal) {
 // What is wrong with the log beside the database file `path`, empty when it is whole or there
 // is none. Another program writing the log over an earlier use of it can make one moment look
 // damaged: damage is what looks the same on two looks a moment apart, the log unchanged.
-QString logDamage(const QString& path) {
+LogFault logDamage(const QString& path) {
     const QString wal = path + QStringLiteral("-wal");
-    if (!QFileInfo(wal).isFile()) return QString();
+    if (!QFileInfo(wal).isFile()) return {};
     const int dbPage = headerPageSize(fileHead(path, 100));
-    QString fault;
+    LogFault fault;
     for (int attempt = 0; attempt <= kOpenAttempts; ++attempt) {
         const LogStamp before = logStamp(wal);
         fault = logFault(wal, dbPage);
@@ -757,12 +770,21 @@ QString logDamage(const QString& path) {
 }
 
 // The refusal of a file whose log is damaged; `keptAs` names the copy kept aside, if one was.
-QString logRefusal(const QString& path, const QString& fault, const QString& keptAs) {
+// A backup put back beside the log would take its frames for its own, so the log goes out of
+// the way; the savings the engine takes before the damage are in the log (and its copy) alone,
+// so nothing tells the user to delete it.
+QString logRefusal(const QString& path, const LogFault& found, const QString& keptAs) {
     const QString label = fileLabel(path);
-    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），其中保存的内容读不出来，本程序不打开这个账套。")
-                       .arg(label, fault);
-    if (keptAs.isEmpty()) return text + QStringLiteral("请用备份的账套文件恢复。");
-    return text + QStringLiteral("日志文件已另存为“%1”。请用备份的账套文件恢复，恢复时删除日志文件“%2-wal”。").arg(keptAs, label);
+    const int n = found.wholeSavings;
+    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），").arg(label, found.fault) +
+                   (n > 0 ? QStringLiteral("其中前 %1 次保存完整，之后的内容读不出来").arg(n) : QStringLiteral("其中保存的内容读不出来")) +
+                   QStringLiteral("，本程序不打开这个账套。");
+    const QString holds = n == 1 ? QStringLiteral("这次保存在其中") : QStringLiteral("这 %1 次保存都在其中").arg(n);
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("日志文件已另存为“%1”").arg(keptAs) + (n > 0 ? QStringLiteral("，%1，请保留这个副本。").arg(holds) : QStringLiteral("。"));
+    else if (n > 0)
+        text += QStringLiteral("请不要删除日志文件“%1-wal”，%2。").arg(label, holds);
+    return text + QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“%1-wal”移到别的文件夹。").arg(label);
 }
 
 QString newTemporary(const QString& folder, int* fd);
@@ -855,8 +877,9 @@ struct Connection::Cache {
     bool pagesJudged = false;
     bool writeRefused = false;
     bool wrote = false;
-    // The log held frames when the connection opened the file.
-    bool logHeldFrames = false;
+    // The log is left as it was when the connection closes, unless it wrote: the log held frames
+    // when the connection opened the file (for a check: the log was there at all).
+    bool leaveLog = false;
     // The file made ready for writes (startWriting), and while it is made so.
     bool writing = false;
     bool startingWrites = false;
@@ -968,14 +991,66 @@ struct Verdict {
     QString damage;         // what was found, for the refusal of a write
 };
 
+// The table an index belongs to and the columns it holds ("年、月"), as the file names them.
+std::pair<QString, QString> indexOf(Connection& c, const QString& index) {
+    try {
+        const Variant table = c.scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?"), {Variant(index)});
+        QStringList columns;
+        Recordset rs(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {Variant(index)});
+        for (; !rs.Eof(); rs.MoveNext()) columns << vb::CStr(rs.Field(0));
+        return {table.isString() ? table.string() : QString(), columns.join(QStringLiteral("、"))};
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+// One finding of the engine's integrity check in Chinese; `rowFound` is set when it finds a
+// row that disagrees with an index (the row's content, or the index, no longer what was saved).
+QString describeFinding(Connection& c, const QString& finding, const Connection::RowNamer& nameRow, bool* rowFound) {
+    static const QRegularExpression missing(QStringLiteral("^row (\\d+) missing from index (.+)$"));
+    static const QRegularExpression count(QStringLiteral("^wrong # of entries in index (.+)$"));
+    static const QRegularExpression unique(QStringLiteral("^non-unique entry in index (.+)$"));
+    static const QRegularExpression value(QStringLiteral("^(NULL|non-\\w+|NUMERIC|TEXT|INTEGER|REAL|BLOB) value in ([^.]+)\\.(.+)$"));
+    static const QRegularExpression page(QStringLiteral("[Pp]age (\\d+)"));
+    auto named = [&](const QString& index) {
+        const auto [table, columns] = indexOf(c, index);
+        return std::pair{table, columns.isEmpty() ? QStringLiteral("索引“%1”").arg(index) : QStringLiteral("%1的索引").arg(columns)};
+    };
+    if (const auto m = missing.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        const auto [table, index] = named(m.captured(2));
+        QString row = nameRow ? nameRow(c, table, m.captured(1).toLongLong()) : QString();
+        if (row.isEmpty()) row = QStringLiteral("数据表“%1”中行号为 %2 的行").arg(table, m.captured(1));
+        return QStringLiteral("%1与%2不符").arg(row, index);
+    }
+    if (const auto m = count.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        const auto [table, index] = named(m.captured(1));
+        return QStringLiteral("%1的条目数与数据表“%2”的行数不符").arg(index, table);
+    }
+    if (const auto m = unique.match(finding); m.hasMatch()) {
+        *rowFound = true;
+        return QStringLiteral("%1中有重复的条目").arg(named(m.captured(1)).second);
+    }
+    if (const auto m = value.match(finding); m.hasMatch())
+        return QStringLiteral("数据表“%1”的列“%2”中有%3").arg(m.captured(2), m.captured(3),
+                                                          m.captured(1) == QLatin1String("NULL") ? QStringLiteral("不应为空的空值")
+                                                                                                  : QStringLiteral("类型不符的值"));
+    if (const auto m = page.match(finding); m.hasMatch()) return QStringLiteral("第 %1 页的数据结构有误").arg(m.captured(1));
+    return QStringLiteral("数据页结构有误");
+}
+
 // `besideWriters`: connections of this process may write the file, whose log index the check
 // shares; else the check changes nothing beside the file (a file that may only be read), and
 // holds indexLock() while it lasts. `logVerified`: the caller has just verified the log.
-Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false) {
+// `full`: the engine's integrity check, every index against its table's rows too, and its
+// findings named (rows by `full`); else its quick check, which a connection waits for.
+Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false,
+                       const Connection::RowNamer* full = nullptr) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
-    if (const QString fault = logVerified ? QString() : logDamage(path); !fault.isEmpty())
-        return {Verdict::Damaged, logRefusal(path, fault, {}), fault};
+    if (const LogFault fault = logVerified ? LogFault{} : logDamage(path); !fault.isEmpty())
+        return {Verdict::Damaged, logRefusal(path, fault, {}), fault.fault};
     try {
         std::unique_lock<std::recursive_mutex> lock(indexLock());
         std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
@@ -983,18 +1058,39 @@ Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool 
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
+        const QString pragma = full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
         QStringList findings;
         {
-            Stmt st(probe->handle(), QStringLiteral("PRAGMA quick_check(20)"));
+            // one statement, one state of the file
+            Stmt st(probe->handle(), QStringLiteral("PRAGMA %1(20)").arg(pragma));
             st.require(QString());
             while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
         }
         if (findings == QStringList{QStringLiteral("ok")}) return {Verdict::Whole, {}, {}};
-        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("quick_check %1: %2").arg(path, f);
-        const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
-                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("%1 %2: %3").arg(pragma, path, f);
+        if (!full) {
+            const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
+                                      .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
+            return {Verdict::Damaged, QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
+        }
+        // the engine names a damaged tree once, then each of its faults on a line
+        QStringList named;
+        bool rowFound = false;
+        int faults = 0;
+        for (const QString& f : findings)
+            for (const QString& line : f.split(u'\n', Qt::SkipEmptyParts)) {
+                if (line.startsWith(QLatin1String("*** "))) continue;
+                const QString text = describeFinding(*probe, line, *full, &rowFound);
+                ++faults;
+                if (named.size() < 3 && !named.contains(text)) named << text;
+            }
+        const QString found = QStringLiteral("完整检查发现%1处错误：%2%3")
+                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(faults),
+                                       named.join(QStringLiteral("；")), faults > named.size() ? QStringLiteral(" 等") : QString());
+        const QString advice = rowFound ? QStringLiteral("数据行与它的索引不符，说明这些行的内容（或索引）已不是保存时的样子。") : QString();
         return {Verdict::Damaged,
-                QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
+                QStringLiteral("账套文件“%1”已损坏：%2。%3请用备份的账套文件恢复，恢复之前不要再修改这个账套。").arg(fileLabel(path), found, advice),
+                found};
     } catch (const Error& e) {
         const int primary = e.engineCode() & 0xff;
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
@@ -1120,7 +1216,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     const QString readOnly = readOnlyReason(path);
     // a damaged log is kept aside before anything could open the file for writing; the log is
     // read through once here, not again by the checks below
-    if (const QString fault = logDamage(path); !fault.isEmpty())
+    if (const LogFault fault = logDamage(path); !fault.isEmpty())
         throw Error(logRefusal(path, fault, readOnly.isEmpty() ? keepLogAside(path) : QString()));
     const QString problem = checkReading(path, required);
     if (!problem.isEmpty()) throw Error(problem);
@@ -1141,7 +1237,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     {
         const std::lock_guard<std::recursive_mutex> lock(indexLock());
         const QString log = path + QStringLiteral("-wal");
-        cache_->logHeldFrames = QFileInfo::exists(log) && walHoldsFrames(log);
+        cache_->leaveLog = QFileInfo::exists(log) && walHoldsFrames(log);
         open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
         // the first read opens the log index, writable
         try {
@@ -1161,7 +1257,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
 QString Connection::check(const QString& path, const Requirements& required) {
     const QString problem = checkDatabaseFile(path);
     if (!problem.isEmpty()) return problem;
-    if (const QString fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
+    if (const LogFault fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
     return checkReading(path, required);
 }
 
@@ -1187,6 +1283,10 @@ QString Connection::checkReading(const QString& path, const Requirements& requir
 }
 
 QString Connection::checkPages(const QString& path) { return checkFilePages(path, nullptr).reason; }
+
+QString Connection::checkIntegrity(const QString& path, const RowNamer& nameRow) {
+    return checkFilePages(path, nullptr, true, false, &nameRow).reason;
+}
 
 int Connection::onAuthorize(void* self, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
@@ -1252,43 +1352,71 @@ Connection::Connection(const QString& path, ReadOnlyTag, int timeLimitMs, bool b
 
 void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const QString& path = path_;
-    // Nothing may appear or change beside a file that may be refused. A WAL file without its
-    // -wal file, or with one that holds nothing, holds everything in the main file: it is read
-    // as immutable. With its -wal it is read with what the log holds, through its -shm index;
-    // without an index, which SQLite would create, from a private copy of the file and its log.
-    // The page check of a file this process writes (`besideWriters`) shares the writers' index
-    // and may update it as any reader does (see indexLock()).
+    // A file that reads through a log is read as the engine reads it for every program: through
+    // the log and its index, under the engine's locks, so that the whole check sees one state of
+    // the file. Read past the engine (the main file alone, or a copy of the file and its log made
+    // while another program writes them), it meets pages another program's save, or its copying
+    // of the log into the file, is writing, and takes them for damage.
+    // Nothing may appear or change beside a file that may be refused, though:
+    // - a log with saved frames and its -shm index is read through the index, which the engine
+    //   does not change for a connection that only reads (`besideWriters`: the page check of a
+    //   file this process writes shares the writers' index and may update it as any reader does,
+    //   see indexLock());
+    // - a log without its index is one no program has open (or one a program opening or closing
+    //   the file is caught between): the file and its log are read from a private copy, made
+    //   while neither changes and no index appears, with an index of its own;
+    // - no log, or one that holds nothing beside its index (as a save killed right after it
+    //   started the log leaves it, or a log the engine starts afresh), in a file that others may
+    //   write (its folder and itself may be written): the engine reads it for a connection that
+    //   may write, which makes the log and index where missing and, as the last to close the
+    //   file, removes what it made; the connection writes nothing (query_only) and leaves a log
+    //   that was there when it opened. Read through an index that it may not rebuild, the engine
+    //   would look for an empty log's content for ever;
+    // - a file that may only be read changes under no program of this user: without a log, or
+    //   with one that holds nothing, it is read as immutable.
     // Another program opening or closing the file makes its -wal and -shm files come and go
     // between the look and the open: the choice is made again a few times before giving up.
     int rc = SQLITE_OK;
     cache_->limitMs = timeLimitMs;
     cache_->clock.start();
     bool privateCopy = false;
+    const bool othersMayWrite = readOnlyReason(path).isEmpty();
     const char* const shared = besideWriters ? "?mode=ro" : "?mode=ro&readonly_shm=1";
+    const QString log = path + QStringLiteral("-wal");
+    const QString index = path + QStringLiteral("-shm");
     for (int attempt = 0;; ++attempt) {
         QString file = path;
         const char* query = shared;
+        int flags = SQLITE_OPEN_READONLY;
         const bool wal = readsThroughLog(path);
-        if (wal) {
-            const QString log = path + QStringLiteral("-wal");
-            if (!QFileInfo::exists(log) || !walHoldsFrames(log)) {
-                query = "?immutable=1";
-            } else if (privateCopy || !QFileInfo::exists(path + QStringLiteral("-shm"))) {
-                cache_->copy = std::make_unique<QTemporaryDir>();
-                file = cache_->copy->filePath(QStringLiteral("check.db"));
-                if (!cache_->copy->isValid() || !copyDatabaseFile(path, file) || !QFile::copy(log, file + QStringLiteral("-wal"))) {
-                    cache_->copy.reset();
-                    if (attempt < kOpenAttempts) {
-                        QThread::msleep(20);
-                        continue;
-                    }
-                    throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
+        const bool logThere = QFileInfo::exists(log);
+        const bool frames = logThere && walHoldsFrames(log);
+        const bool indexThere = QFileInfo::exists(index);
+        cache_->leaveLog = false;
+        if (wal && !frames && (!logThere || indexThere) && othersMayWrite) {
+            query = "";
+            flags = SQLITE_OPEN_READWRITE;
+            cache_->leaveLog = logThere;
+        } else if (wal && !frames && !othersMayWrite) {
+            query = "?immutable=1";
+        } else if (wal && (privateCopy || !indexThere)) {
+            const auto looked = [&] { return std::array{logStamp(path), logStamp(log), logStamp(index)}; };
+            const auto before = looked();
+            cache_->copy = std::make_unique<QTemporaryDir>();
+            file = cache_->copy->filePath(QStringLiteral("check.db"));
+            if (!cache_->copy->isValid() || !copyDatabaseFile(path, file) || (frames && !QFile::copy(log, file + QStringLiteral("-wal"))) ||
+                looked() != before) {
+                cache_->copy.reset();
+                if (attempt < kOpenAttempts) {
+                    QThread::msleep(20);
+                    continue;
                 }
-                query = "?mode=ro";
+                throw Error(QStringLiteral("无法读取账套文件“%1”：复制到临时文件夹失败。").arg(fileLabel(path)));
             }
+            query = frames ? "?mode=ro" : "?immutable=1";
         }
         const QByteArray uri = uriOf(file, query);
-        rc = sqlite3_open_v2(uri.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        rc = sqlite3_open_v2(uri.constData(), &db_, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         // A program that opens the file as its only reader sets up the log's index; meanwhile
         // the index reads as not set up, which this connection may not do itself (the engine
         // says read-only): the first read shows it, and the file is looked at again. An index
@@ -1296,6 +1424,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         // aside: the file and its log are read from a private copy, with an index of its own.
         if (rc == SQLITE_OK) {
             harden(db_);
+            if (flags & SQLITE_OPEN_READWRITE) sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
             if (timeLimitMs > 0) {
                 sqlite3_busy_timeout(db_, std::min(timeLimitMs, kBusyTimeoutMs));
                 sqlite3_progress_handler(db_, 1000, &Connection::onProgress, this);
@@ -1310,6 +1439,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
             rc = first;
         }
         const QString text = engineText(db_, rc, QStringLiteral("open read-only %1").arg(path));
+        if (db_ && cache_->leaveLog) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
         cache_->copy.reset();
@@ -1606,7 +1736,7 @@ Connection::~Connection() {
     if (!db_) return;
     // A connection that only read leaves a log that held saved frames as it found it: closing
     // the file's last connection would copy the log into the file and delete it.
-    if (cache_->logHeldFrames && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (cache_->leaveLog && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);

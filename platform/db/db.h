@@ -139,6 +139,15 @@ public:
     // no write, each refused with the message naming the file and the backup.
     static QString checkPages(const QString& path);
 
+    // Names a row of a table (by its rowid) for a user, empty to leave it to the layer.
+    using RowNamer = std::function<QString(Connection& readOnly, const QString& table, qint64 rowid)>;
+    // The engine's full check of the file (its integrity check: every page, and every index
+    // against its table's rows, which the quick check leaves out), as checkPages() and on one
+    // state of the file: empty when the file is whole, else the Chinese reason naming the file,
+    // what was found (a row that disagrees with an index by `nameRow`) and what to do. Several
+    // times as slow as the quick check: for a check the user asks for.
+    static QString checkIntegrity(const QString& path, const RowNamer& nameRow = {});
+
     // Creates a new, empty database file (through build()) and opens it; refuses when the path
     // already exists.
     static std::unique_ptr<Connection> create(const QString& path);

@@ -63,7 +63,7 @@ int runNew(const QString& path, const QString& systemText) {
     return 0;
 }
 
-// The account set as the program opens it, then every page by the engine's own check.
+// The account set as the program opens it, then the engine's full check of every page and index.
 int runCheck(const QString& path) {
     if (const QString problem = store::checkAccountSetFile(path); !problem.isEmpty()) {
         err() << problem << '\n';
@@ -171,7 +171,7 @@ const cli::Command kCommands[] = {
     // keep books
     {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand},
     {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
-    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件的每一页（损坏时退出码 1）", checkCommand},
+    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1）", checkCommand},
     {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
     {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"next-number", Group::KeepBooks, "账套文件 日期", "录入页为该日期提出的凭证号", dbtool::voucherCommand},

@@ -469,6 +469,34 @@ TEST(DamagedPages, NoCommandWritesIntoAFileFoundDamaged) {
     }
 }
 
+// A bit flipped in a voucher line's account code (560204 reads 460204): the engine's quick
+// check, which every command waits for, reads no index against its rows and passes the file.
+// dbtool check runs the engine's full check: the file is damaged, the voucher line and the index
+// it no longer matches are named and the user sent to the backup (exit 1), the file as it was.
+TEST(DamagedPages, TheCheckFindsAVoucherLineThatNoLongerMatchesItsIndex) {
+    REQUIRE_TOOL_AND_SAMPLE();
+    zt::test::ScratchDir dir;
+    const QString mdb = copySample(dir);
+    ASSERT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 90, QStringLiteral("位翻转标记"))}).code, 0);
+    const ToolRun whole = runDbtool({QStringLiteral("check"), mdb});
+    EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
+    EXPECT_TRUE(whole.out.contains(QStringLiteral("完好"))) << whole.out.toStdString();
+    QByteArray bytes = readBytes(mdb);
+    const QByteArray summary = QStringLiteral("位翻转标记").toUtf8();
+    const qsizetype at = bytes.indexOf(summary + "560204");
+    ASSERT_GT(at, 0);
+    bytes[at + summary.size()] = char(bytes[at + summary.size()] ^ 1);
+    writeBytes(mdb, bytes);
+    const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_TRUE(checked.err.contains(QStringLiteral("账套文件“s.mdb”已损坏：完整检查发现 1 处错误："
+                                                    "凭证表中 2025年3月 凭证 记-90 第 1 行（科目代码“460204”）与科目代码的索引不符")))
+        << checked.err.toStdString();
+    EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
+    EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
+    EXPECT_EQ(readBytes(mdb), bytes);
+}
+
 // A missing name and a folder under the name: every command says so in the same words, the
 // folder as no account set (never as missing).
 TEST(NotAFile, EveryCommandNamesItTheSameWay) {

@@ -7,8 +7,14 @@
 #include "fixture.h"
 #include "platform/ui/window_helpers.h"
 
+#include "database/store/schema.h"
+#include "platform/db/db.h"
+
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+#include <cstdio>
 
 using namespace dbwindowtest;
 using dbwindow::NavPage;
@@ -359,4 +365,78 @@ TEST_F(WindowTest, HintsOnYoungAccountSetsUntilQuxiaotishi) {
     open(sample());
     EXPECT_TRUE(pages[14]->grid->ToolTipText().isEmpty());
     EXPECT_TRUE(pages[23]->grid->ToolTipText().isEmpty());
+}
+
+namespace {
+
+// Voucher lines of 2026 appended to a file on a connection of its own, `lines` of them in one
+// saving, each with a summary long enough that the saving takes new pages.
+void saveLines(const QString& path, const QString& voucher, int lines) {
+    db::Connection c(path, store::accountSetRequirements());
+    db::Transaction tx(c);
+    for (int i = 1; i <= lines; ++i)
+        c.execute(QStringLiteral("INSERT INTO 凭证表 (日期, 凭证号, 摘要, 科目代码, 科目名称, 本币借方, 年, 月, 凭证字, 凭证号码, 凭证行号) "
+                                 "VALUES ('2026-01-31', ?, ?, '1001', '库存现金', 1, 2026, 1, '记-', ?, ?)"),
+                  {db::Variant(voucher), db::Variant(QString(150, QChar(u'摘'))), db::Variant(voucher.mid(2).toInt()), db::Variant(i)});
+    tx.commit();
+}
+
+} // namespace
+
+// The child of the test below: another program saving vouchers into the file
+// (ZT_TEST_WRITTEN_FILE), ZT_TEST_SAVINGS of them, a moment apart, each on a connection of its
+// own; each refusal printed on a line of its own ("refused: TEXT").
+TEST(DbWindowChild, SavesIntoTheFile) {
+    const QString path = qEnvironmentVariable("ZT_TEST_WRITTEN_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by WindowTest.OpensASetAnotherProgramSavesInto";
+    const int savings = qEnvironmentVariableIntValue("ZT_TEST_SAVINGS");
+    for (int n = 1; n <= savings; ++n) {
+        try {
+            saveLines(path, QStringLiteral("记-%1").arg(n), 20);
+        } catch (const db::Error& e) {
+            std::printf("refused: %s\n", qPrintable(e.message()));
+            std::fflush(stdout);
+        }
+        QThread::msleep(40);
+    }
+}
+
+// The window opened, again and again, on an account set another program saves into meanwhile:
+// it opens without a word, the pages' first reading waits for the check of the file's pages
+// and goes on (no page seen half written by the other program is taken for damage), and every
+// saving of the other program is in the file.
+TEST_F(WindowTest, OpensASetAnotherProgramSavesInto) {
+    const QString path = sample();
+    saveLines(path, QStringLiteral("记-1000"), 30000);   // a book of some size
+    QProcess other;
+    zt::test::startChildTest(other, QStringLiteral("DbWindowChild.SavesIntoTheFile"),
+                             {{QStringLiteral("ZT_TEST_WRITTEN_FILE"), path}, {QStringLiteral("ZT_TEST_SAVINGS"), QStringLiteral("80")}});
+    ASSERT_TRUE(other.waitForStarted());
+    QStringList refused;
+    int opened = 0;
+    while (other.state() != QProcess::NotRunning) {
+        answers.clear();
+        open(path);
+        ASSERT_TRUE(ui::isLoaded<MDIForm7000>());
+        ++opened;
+        for (const QString& m : answers.messages()) refused << m;
+        // what a page that shows figures does first
+        try {
+            db::Connection c(path, store::accountSetRequirements());
+            c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表"));
+        } catch (const db::Error& e) {
+            refused << e.message();
+        }
+        main().discard();
+        ui::unloadAll();
+        QApplication::processEvents();
+        QThread::msleep(30);
+    }
+    other.waitForFinished();
+    for (const QString& line : QString::fromUtf8(other.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("refused: "))) refused << line.mid(9);
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " of " << opened << " openings refused, first: " << refused.value(0).toStdString();
+    EXPECT_GT(opened, 5);
+    db::Connection c(path, store::accountSetRequirements());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 年=2026 AND 凭证号码<1000")).number(), 80 * 20);
 }

@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -1331,6 +1333,110 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
     }
 }
 
+// The engine's quick check, which every connection waits for, reads no index against its
+// table's rows: a row whose bytes changed under its index passes it. The full check a user asks
+// for finds it and names the row (by the caller's words where it has them) and the index, and
+// a page no tree uses by its number; nothing in the engine's English.
+TEST_F(DbFixture, TheFullCheckFindsARowThatNoLongerMatchesItsIndex) {
+    rawSql(path, "CREATE INDEX 代码索引 ON 样表 (代码); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO 样表 SELECT '2025-01-02', 'R' || i, '名' || i, i, 2025 FROM n; "
+                 "INSERT INTO 样表 VALUES ('2025-01-03', 'C12345', '标记行', 1, 2025);");
+    const QByteArray whole = readBytes(path);
+    ASSERT_EQ(Connection::checkIntegrity(path), QString());
+    const qsizetype marker = whole.indexOf(QByteArray("C12345") + QStringLiteral("标记行").toUtf8());
+    ASSERT_GT(marker, 0);
+    QByteArray rowChanged = whole;
+    rowChanged[marker] = char(rowChanged[marker] ^ 1);   // C12345 reads B12345, the index keeps C12345
+    QByteArray pageUnused = whole + QByteArray(4096, '\0');
+    const int pages = int(whole.size() / 4096);
+    for (int i = 0; i < 4; ++i) pageUnused[28 + i] = char((pages + 1) >> (24 - 8 * i));
+    const Connection::RowNamer byCode = [](Connection& c, const QString& table, qint64 rowid) {
+        return QStringLiteral("%1中代码为“%2”的行").arg(table, c.scalar(QStringLiteral("SELECT 代码 FROM 样表 WHERE rowid=?"), {Variant(rowid)}).string());
+    };
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool quickSeesIt;
+        QString named, namedByCaller;
+    } cases[] = {
+        {"a row changed under its index", rowChanged, false, QStringLiteral("数据表“样表”中行号为 2001 的行与代码的索引不符"),
+         QStringLiteral("样表中代码为“B12345”的行与代码的索引不符")},
+        {"a page no tree uses", pageUnused, true, QStringLiteral("第 %1 页").arg(pages + 1), QStringLiteral("第 %1 页").arg(pages + 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.file);
+        EXPECT_EQ(Connection::checkPages(path).isEmpty(), !c.quickSeesIt);
+        const QString said = Connection::checkIntegrity(path);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("账套文件“样本.mdb”已损坏：完整检查发现 1 处错误："))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.named)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复"))) << said.toStdString();
+        EXPECT_FALSE(hasEngineText(QString(said).remove(QStringLiteral("mdb")))) << said.toStdString();
+        EXPECT_TRUE(Connection::checkIntegrity(path, byCode).contains(c.namedByCaller));
+        EXPECT_EQ(readBytes(path), c.file);
+    }
+}
+
+// A refused log may still hold whole savings (the engine takes them, the damage lies after): the
+// refusal says how many, the copy kept aside holds them, and nothing tells the user to delete
+// the log. Put back without what lies after them, the copy gives them all.
+TEST_F(DbFixture, ARefusedLogSaysWhatItHoldsAndIsNeverToBeDeleted) {
+    const LoggedFile logged = loggedFile(path, 5);
+    const int middle = logged.frames() / 2;
+    // the frame that ends each saving, in order
+    std::vector<int> commits;
+    for (int k = 0; k < logged.frames(); ++k)
+        if (word32(logged.wal, 32 + k * kFrame + 4) != 0) commits.push_back(k);
+    ASSERT_EQ(commits.size(), 5u);
+    const int beforeMiddle = int(std::count_if(commits.begin(), commits.end(), [&](int k) { return k < middle; }));
+    ASSERT_GT(beforeMiddle, 1);
+    const struct {
+        const char* name;
+        QByteArray wal;
+        int whole;
+    } cases[] = {
+        {"ten bytes after five whole savings", logged.wal + QByteArray("0123456789"), 5},
+        {"16 bytes inside a frame in the middle",
+         [&] { QByteArray w = logged.wal; w.replace(32 + middle * kFrame + 1000, 16, QByteArray(16, 'X')); return w; }(), beforeMiddle},
+        {"a bit of the header's salt", [&] { QByteArray w = logged.wal; w[16] = char(w[16] ^ 1); return w; }(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(path, logged.file, c.wal);
+        const QString checked = Connection::check(path, sampleRequirements());
+        QString refused;
+        try {
+            Connection conn(path, sampleRequirements());
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error& e) {
+            refused = e.message();
+        }
+        for (const QString& said : {checked, refused}) {
+            EXPECT_FALSE(QString(said).remove(QStringLiteral("不要删除")).contains(QStringLiteral("删除"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“样本.mdb-wal”移到别的文件夹"))) << said.toStdString();
+            if (c.whole == 0) {
+                EXPECT_TRUE(said.contains(QStringLiteral("其中保存的内容读不出来"))) << said.toStdString();
+                EXPECT_FALSE(said.contains(QStringLiteral("次保存"))) << said.toStdString();
+            } else {
+                EXPECT_TRUE(said.contains(QStringLiteral("其中前 %1 次保存完整").arg(c.whole))) << said.toStdString();
+            }
+        }
+        if (c.whole > 0) {
+            EXPECT_TRUE(checked.contains(QStringLiteral("请不要删除日志文件“样本.mdb-wal”，这 %1 次保存都在其中").arg(c.whole))) << checked.toStdString();
+            EXPECT_TRUE(refused.contains(QStringLiteral("，这 %1 次保存都在其中，请保留这个副本").arg(c.whole))) << refused.toStdString();
+        }
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("样本.mdb-wal.damaged-*")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(refused.contains(QStringLiteral("日志文件已另存为“%1”").arg(kept.front()))) << refused.toStdString();
+        if (c.whole > 0) {
+            // the copy up to the end of its last whole saving, in place of the log
+            place(path, logged.file, readBytes(dir.file(kept.front())).left(32 + (commits[std::size_t(c.whole - 1)] + 1) * kFrame));
+            EXPECT_EQ(rowsOf(path), 8 * c.whole);
+        }
+        QFile::remove(dir.file(kept.front()));
+    }
+}
+
 // The child of the test below: refuses a file whose log is damaged, keeping the log aside.
 TEST(DbKill, ChildKeepsADamagedLogAside) {
     const QString path = qEnvironmentVariable("ZT_TEST_DAMAGED_LOG_FILE");
@@ -1607,4 +1713,77 @@ TEST(DbExit, EndingWhileAPageCheckRunsSaysNothing) {
         EXPECT_EQ(child.exitCode(), 0);
         EXPECT_FALSE(said.contains(QStringLiteral("QRegularExpression"))) << said.toStdString();
     }
+}
+
+// The child of the test below: one program that saves into the file or checks it as a command
+// does, on connections of its own, a moment apart as commands start (so that the file is now
+// and then open in no program and its log is copied into it and removed). ZT_TEST_SHARED_ROLE
+// "save" or "check", ZT_TEST_SHARED_TIMES operations; each saving's code ("saved CODE") and
+// each refusal ("refused: TEXT") is printed on a line of its own.
+TEST(DbShared, ChildSavesOrChecks) {
+    const QString path = qEnvironmentVariable("ZT_TEST_SHARED_FILE");
+    if (path.isEmpty()) GTEST_SKIP() << "run by DbShared.SavesAndChecksAtOnceSeeNoDamage";
+    const QString role = qEnvironmentVariable("ZT_TEST_SHARED_ROLE");
+    const int times = qEnvironmentVariableIntValue("ZT_TEST_SHARED_TIMES");
+    for (int i = 0; i < times; ++i) {
+        try {
+            if (role == QLatin1String("check")) {
+                QString why = Connection::check(path, sampleRequirements());
+                if (why.isEmpty()) why = Connection::checkPages(path);
+                if (!why.isEmpty()) std::printf("refused: %s\n", qPrintable(why));
+            } else {
+                const QString code = QStringLiteral("%1-%2").arg(::getpid()).arg(i);
+                Connection c(path, sampleRequirements());
+                // rows that take new pages, so that copying the log into the file grows it
+                db::Transaction tx(c);
+                c.execute(QStringLiteral("INSERT INTO 样表 VALUES ('2025-06-30', ?, '并发', 1, 2025)"), {Variant(code)});
+                c.execute(QStringLiteral("INSERT INTO 样表 VALUES ('2025-06-30', 'x', ?, 1, 2025)"), {Variant(QString(3000, QChar(u'账')))});
+                tx.commit();
+                std::printf("saved %s\n", qPrintable(code));
+            }
+        } catch (const db::Error& e) {
+            std::printf("refused: %s\n", qPrintable(e.message()));
+        }
+        std::fflush(stdout);
+        QThread::msleep(60);
+    }
+}
+
+// Two programs saving into a file while two others check it, each opening and closing the file
+// for every step, so that the log comes and goes and is copied into the file meanwhile: a check
+// sees one state of the file as the engine's own reads do, never pages another program is
+// writing, so nothing is refused as damaged; every saving is in the file.
+TEST(DbShared, SavesAndChecksAtOnceSeeNoDamage) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("共用.mdb"));
+    Connection::create(path)->createTables(sampleSchema());
+    rawSql(path, "CREATE INDEX 代码索引 ON 样表 (代码); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                 "INSERT INTO 样表 SELECT '2025-01-02', 'R' || i, hex(randomblob(40)), i, 2025 FROM n;");
+    const struct {
+        const char* role;
+        int times;
+    } programs[] = {{"save", 100}, {"save", 100}, {"check", 50}, {"check", 50}};
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const auto& p : programs) {
+        children.push_back(std::make_unique<QProcess>());
+        zt::test::startChildTest(*children.back(), QStringLiteral("DbShared.ChildSavesOrChecks"),
+                                 {{QStringLiteral("ZT_TEST_SHARED_FILE"), path},
+                                  {QStringLiteral("ZT_TEST_SHARED_ROLE"), QString::fromLatin1(p.role)},
+                                  {QStringLiteral("ZT_TEST_SHARED_TIMES"), QString::number(p.times)}});
+    }
+    QStringList saved, refused;
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(300000));
+        for (const QString& line : QString::fromUtf8(child->readAllStandardOutput()).split(u'\n')) {
+            if (line.startsWith(QLatin1String("saved "))) saved << line.mid(6);
+            else if (line.startsWith(QLatin1String("refused: "))) refused << line.mid(9);
+        }
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " refused, first: " << refused.value(0).toStdString();
+    EXPECT_EQ(saved.size(), 200);
+    EXPECT_EQ(rawScalarCount(path, "SELECT count(*) FROM 样表 WHERE 名称='并发'"), saved.size());
+    Connection c(path, sampleRequirements());
+    for (const QString& code : saved)
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM 样表 WHERE 代码=?"), {Variant(code)}).number(), 1) << code.toStdString();
+    EXPECT_EQ(Connection::checkPages(path), QString());
 }
