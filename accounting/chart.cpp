@@ -101,4 +101,10 @@ AccountKind lowerLevelKind(const AccountKind& firstLevel, const QString& code, c
     return k;
 }
 
+bool incomeAgainstExpense(const QString& a, const QString& b) {
+    auto income = [](const QString& n) { return containsAny(n, {u"收入", u"收益"}); };
+    auto expense = [](const QString& n) { return containsAny(n, {u"费用", u"支出", u"成本", u"损失"}); };
+    return (income(a) && !income(b) && expense(b)) || (income(b) && !income(a) && expense(a));
+}
+
 } // namespace accounting

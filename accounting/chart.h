@@ -63,4 +63,8 @@ AccountKind firstLevelKind(const QString& code, const QString& name, const Prese
 // kindByDigit sides it) or interest income (利息收入) under an expense.
 AccountKind lowerLevelKind(const AccountKind& firstLevel, const QString& code, const QString& name);
 
+// Whether one name says income (收入, 收益) and the other expense (费用, 支出, 成本, 损失): two
+// accounts of one code in two charts that are not the same account.
+bool incomeAgainstExpense(const QString& a, const QString& b);
+
 } // namespace accounting

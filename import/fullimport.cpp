@@ -107,13 +107,15 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     // An account of the preset chart at any level keeps the preset's side: the set's statements
     // are built on it, and the name rules would turn 进项税额 under 应交税费 or 商品进销差价 the
     // other way. A first-level code only where the name is the preset's (another chart's 4001 is
-    // not the preset's); a lower-level code by itself (22210101 exported as 进项税 is 进项税额).
+    // not the preset's); a lower-level code by itself (22210101 exported as 进项税 is 进项税额),
+    // unless the names say income against expense (another chart's 560301 利息费用 where the
+    // preset has 利息收入): the name rules decide that one.
     const accounting::PresetChart& preset = tpl::presetAccounts(chart.village ? 30 : r.accountingSystem);
     for (ChartEntry& e : chart.entries) {
         const auto byCode = preset.constFind(e.code);
         const accounting::PresetAccount* p = e.level == 1 ? accounting::presetAccount(preset, e.code, e.name)
-                                             : byCode != preset.cend() ? &*byCode
-                                                                       : nullptr;
+                                             : byCode != preset.cend() && !accounting::incomeAgainstExpense(byCode->name, e.name) ? &*byCode
+                                                                                                                            : nullptr;
         if (p && !p->kind.direction.isEmpty()) e.direction = p->kind.direction;
     }
     // the renumbering of dotted codes knows the widths it gave; the codes alone may not show them

@@ -434,6 +434,8 @@ TEST(ImportFigures, APresetCodeUnderAnotherNameGoesByItsNameAtTheFirstLevelOnly)
         {"6001", "主营业务收入", "损益类", "贷"},      {"6602", "管理费用", "损益类", "借"},
         {"2221", "应交税费", "负债类", "贷"},          {"222101", "应交增值税", "负债类", "贷"},
         {"22210101", "进项税", "负债类", "借"},        {"22210105", "销项税", "负债类", "贷"},
+        // the same lower code in another chart for an account of the other flow
+        {"5603", "财务费用", "损益类", "借"},          {"560301", "利息费用", "损益类", "借"},
     };
     std::vector<Row> balance{{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}};
     for (const Case& c : cases) balance.push_back({c.code, c.name, "0"});
