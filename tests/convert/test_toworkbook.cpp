@@ -298,10 +298,12 @@ TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
     const QString mdb = home.file(QStringLiteral("book.mdb"));
     makeBook(mdb, {1, 3, 0, 0});
 
-    // no template to fetch
+    // no template to fetch, and no download server to ask: not the network's fault
     convert::ToWorkbookResult r = convert::convertDatabase(app, options(mdb));
     EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：模板文件夹“%1”中没有文件“01reruzirizedudo2010.xlsm”，也没有设置下载服务器，"
+                                                    "无法生成新的excel数据文件，转换已停止。原账套文件未作任何修改。")
+                                         .arg(QDir::toNativeSeparators(templates.path())));
     EXPECT_TRUE(xlsmFiles().isEmpty());
 
     // a template whose 凭证表 holds data: both messages, the fetched file deleted
