@@ -1,7 +1,8 @@
 // What the tools' exit statuses tell: a voucher the book does not hold is named and fails
 // rather than showing an empty voucher (or being left out of a print unsaid), one named by its
 // bare number is found where that is one voucher; a workbook someone has open for editing (its
-// lock beside it) is never written over, the refusal naming who holds it; the data check's own
+// lock beside it) is never written over, the refusal naming who holds it and claiming nothing
+// it did not write; the data check's own
 // status for findings is the README's, and the book `booktool generate` makes by default
 // passes that check.
 
@@ -207,6 +208,7 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"dbtool", {QStringLiteral("ledger"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"), held}},
         {"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("1"), heldMacro}},
         {"dbtool", {QStringLiteral("to-workbook"), mdb, heldMacro}},
+        {"booktool", {QStringLiteral("slim"), book, held}},
         {"sheettool", {QStringLiteral("roundtrip"), book, held}},
         {"sheettool", {QStringLiteral("time"), book}},
     };
@@ -217,6 +219,7 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         for (const QString& part : {QStringLiteral("正由"), holder, QStringLiteral("没有写出")})
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("已保存"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("已删除"))) << text.toStdString();   // nothing was, in any file
     }
     EXPECT_EQ(bytesOf(held), heldBefore);
     EXPECT_EQ(bytesOf(heldMacro), macroBefore);
