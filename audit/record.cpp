@@ -73,7 +73,7 @@ LoadResult loadRecord(const LoadRequest& q) {
     if (!QFileInfo::exists(path)) {
         const net::FetchResult r = fetchWith(q.fetch, kRecordTemplate, folder, kRecordFile);
         if (!r.ok) {
-            out.message = fetchFailedMessage() + QStringLiteral("\n") + r.message;
+            out.message = net::failureText(r, fetchFailedMessage());
             return out;
         }
         out.fetched << kRecordFile;
@@ -83,7 +83,7 @@ LoadResult loadRecord(const LoadRequest& q) {
         if (QFileInfo::exists(QDir(folder).filePath(name))) continue;
         const net::FetchResult r = fetchWith(q.fetch, name, folder, name);
         if (!r.ok) {
-            out.message = fetchFailedMessage() + QStringLiteral("\n") + r.message;
+            out.message = net::failureText(r, fetchFailedMessage());
             return out;
         }
         out.fetched << name;

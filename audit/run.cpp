@@ -135,13 +135,20 @@ RunOutcome generatePapers(const RunRequest& q) {
     // The template arrives in a work folder and is opened as the papers' file, which is
     // written only when the papers are saved: a run killed on its way leaves no template-only
     // papers, and the work folder goes once the template is read (or at the next start).
+    // A folder the papers cannot be written into, or no template to be had here, is named before
+    // anything is made, never taken for the network.
+    if (const QString problem = net::localProblem(family.templateFile, q.programFolder); !problem.isEmpty()) {
+        hideProgress();
+        out.message = QStringLiteral("%1，无法生成%2底稿。").arg(problem, family.name);
+        return out;
+    }
     std::optional<sheet::WorkFolder> work(std::in_place, q.programFolder);
-    const net::FetchResult fetched = !work->isValid() ? net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(q.programFolder)}
+    const net::FetchResult fetched = !work->isValid() ? net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹。").arg(q.programFolder)}
                                      : q.fetch ? q.fetch(family.templateFile, work->path(), name)
                                                : net::fetch(family.templateFile, work->path(), name);
     if (!fetched.ok) {
         hideProgress();
-        out.message = fetchFailedMessage() + (fetched.message.isEmpty() ? QString() : QStringLiteral("\n") + fetched.message);
+        out.message = net::failureText(fetched, fetchFailedMessage());
         return out;
     }
     out.papersPath = QDir(q.programFolder).filePath(name);

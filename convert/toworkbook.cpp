@@ -535,16 +535,20 @@ void ToWorkbookRun::finish() {
     bar(8040);
     res_.outcome = ToWorkbookResult::Completed;
     res_.templatesLeft = src_.templatesLeft;
-    res_.message = toWorkbookCompletion(res_.newName, src_.templatesLeft);
+    res_.message = toWorkbookCompletion(res_.newName, src_.templatesLeft, o_.saveAs);
     msg(res_.message);
 }
 
 } // namespace
 
-QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left) {
+QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left, const QString& savedAs) {
+    const bool tool = !savedAs.isEmpty();
     QStringList lines{QStringLiteral("账套转换完成："),
-                      QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
-                      QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；"),
+                      tool ? QStringLiteral("1、转换后的Excel账套文件已保存，原账套文件未作任何修改；")
+                           : QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
+                      tool ? QStringLiteral("2、转换后的新版本excel数据文件在文件夹“%1”中；")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(savedAs).absolutePath()))
+                           : QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；"),
                       QStringLiteral("3、新的Excel文件的名称为： ") + newName,
                       QStringLiteral("4、这两个不同格式的账套文件都可以使用；"),
                       QStringLiteral("5、两个账套文件是独立的，选择使用其中一个即可。数据不会在两个文件中同步。")};

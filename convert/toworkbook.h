@@ -67,7 +67,8 @@ struct ToWorkbookResult {
 ToWorkbookResult convertDatabase(sheet::Application& app, const ToWorkbookOptions& options);
 
 // The completion message naming the new file (without its folder), and the voucher templates
-// left behind when there are any.
-QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left = {});
+// left behind when there are any. `savedAs`, the tool's output: its lines say only what the tool
+// did (no account set was open to close; the file is where it was asked for).
+QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left = {}, const QString& savedAs = QString());
 
 } // namespace convert

@@ -31,7 +31,7 @@ void runHook(const ui::Talk& talk, const std::function<void()>& hook, const QStr
     talk.tell(QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what), ui::vbOKOnly | ui::vbSystemModal);
 }
 
-bool fetchFile(const QString& serverPath, const QString& localPath) { return net::fetchTo(serverPath, localPath); }
+net::FetchResult fetchFile(const QString& serverPath, const QString& localPath) { return net::fetchPath(serverPath, localPath); }
 
 QList<sys::InstalledProgram> installedPrograms() {
     if (hooks().installedPrograms) return hooks().installedPrograms();

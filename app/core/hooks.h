@@ -3,6 +3,7 @@
 // when they exist (the sheet window, the database main window, the upgrade window ...).
 // An empty hook means the piece is not part of this build; callers then say so plainly.
 
+#include "platform/net/net.h"
 #include "platform/sys/installed.h"
 #include "platform/ui/core/talk.h"
 
@@ -139,8 +140,8 @@ inline const QString kNotAvailableTip = QStringLiteral("该功能尚未提供");
 void runHook(const ui::Talk& talk, const std::function<void()>& hook, const QString& what);
 
 // The download of a server file into localPath (the installed template folder first, then
-// the download server). True when the file arrived.
-bool fetchFile(const QString& serverPath, const QString& localPath);
+// the download server): whether the file arrived, and why not.
+net::FetchResult fetchFile(const QString& serverPath, const QString& localPath);
 
 QList<sys::InstalledProgram> installedPrograms();
 

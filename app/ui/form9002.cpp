@@ -198,7 +198,7 @@ void Form9002::Command5_Click() {
         if (QFileInfo::exists(folder.filePath(f.second))) continue;
         const net::FetchResult r = net::fetchPath(f.first, folder.filePath(f.second));
         if (!r.ok) {
-            if (failure.isEmpty()) failure = r.server ? QStringLiteral("网络存在问题，文件下载未成功。") : r.message;
+            if (failure.isEmpty()) failure = net::failureText(r, QStringLiteral("网络存在问题，文件下载未成功。"));
             continue;
         }
         copied << f.second;

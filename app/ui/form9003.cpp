@@ -3,6 +3,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "app/core/hooks.h"
+#include "platform/net/net.h"
 #include "platform/ui/controls.h"
 #include "app/ui/form9002.h"
 #include "app/ui/form9004.h"
@@ -103,14 +104,16 @@ void Form9003::Command1_Click() {
     else if (Option6->isChecked()) system = layout::NewSetSystem::VillageCollective;
     const layout::NewSetTemplate t = layout::newSetTemplate(layout::NewSetFormat::Xlsm, system, now);
     const QString local = QDir(sys::programFolder()).filePath(t.localName);
-    const bool ok = app::fetchFile(t.serverPath, local);
+    const net::FetchResult fetched = app::fetchFile(t.serverPath, local);
     app::state().params.g_openFilePath = local;
-    if (ok) {
+    if (fetched.ok) {
         Unload();
         ui::form<Form9004>().Show();
         return;
     }
-    ui::MsgBox(QStringLiteral("网络存在问题，新建excel账套数据文件未成功，程序将返回到上一步。"), ui::vbOKOnly | ui::vbSystemModal);
+    ui::MsgBox(net::failureText(fetched, QStringLiteral("网络存在问题，新建excel账套数据文件未成功，程序将返回到上一步。"),
+                                QStringLiteral("新建excel账套数据文件未成功，程序将返回到上一步。")),
+               ui::vbOKOnly | ui::vbSystemModal);
     ui::form<Form9002>().Show();
     Unload();
 }

@@ -6,7 +6,6 @@
 #include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
-#include "platform/vb/vb.h"
 #include "sheetlayout/voucherprint.h"
 
 #include <QDir>
@@ -26,7 +25,8 @@ void xiazaimuban01(const ui::Talk& talk) {
     if (printWorkbookPresent()) return;
     const net::FetchResult r = net::fetch(layout::kPrintWorkbook, folder);
     if (!r.ok)
-        talk.tell(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。") + vb::vbCrLf() + r.message,
+        talk.tell(QStringLiteral("异常提示1854：") +
+                      net::failureText(r, QStringLiteral("网络存在问题，无法下载打印模板，操作结束。"), QStringLiteral("操作结束。")),
                   ui::vbOKOnly | ui::vbSystemModal);
 }
 

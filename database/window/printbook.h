@@ -25,7 +25,8 @@ QString printWorkbookFile();
 bool printWorkbookPresent();
 
 // Makes sure the workbook is there: fetched when it is not; a failed fetch shows
-// "异常提示1854：网络存在问题，无法下载打印模板，操作结束。". A present workbook is used however
+// "异常提示1854：网络存在问题，无法下载打印模板，操作结束。" when a download server was asked and
+// failed, else the cause on this computer (net::failureText). A present workbook is used however
 // old it is. Callers test the presence again themselves. The message goes to `talk`.
 void xiazaimuban01(const ui::Talk& talk);
 

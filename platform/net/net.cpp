@@ -1,5 +1,6 @@
 #include "platform/net/net.h"
 
+#include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
 #include <QDir>
@@ -139,9 +140,16 @@ Transfer get(const QNetworkRequest& request, int timeoutMs, const std::function<
     return t;
 }
 
-QString download(const QUrl& url, const QString& to) {
+// What a download left: empty when the file arrived, else why not, and whether the cause lay on
+// this computer (the file could not be written) rather than with the server.
+struct Downloaded {
+    QString failure;
+    bool local = false;
+};
+
+Downloaded download(const QUrl& url, const QString& to) {
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString());
+    if (!out.open(QIODevice::WriteOnly)) return {QStringLiteral("无法写入文件“%1”：%2").arg(to, out.errorString()), true};
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // a failed write is reported once the transfer ends, not by aborting it
@@ -150,19 +158,19 @@ QString download(const QUrl& url, const QString& to) {
         if (out.write(chunk) != chunk.size()) writeFailed = true;
         return true;
     });
-    QString failure;
-    if (t.timedOut) failure = QStringLiteral("从下载服务器获取“%1”超时").arg(url.toString());
+    Downloaded d;
+    if (t.timedOut) d.failure = QStringLiteral("从下载服务器获取“%1”超时").arg(url.toString());
     else if (t.error != QNetworkReply::NoError)
-        failure = t.status == 404 ? QStringLiteral("下载服务器上没有“%1”").arg(url.toString())
-                                  : QStringLiteral("从下载服务器获取“%1”失败：%2").arg(url.toString(), t.errorString);
-    else if (t.status != 0 && t.status != 200) failure = QStringLiteral("下载服务器对“%1”的回应为 %2").arg(url.toString()).arg(t.status);
-    else if (writeFailed) failure = QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString());
-    if (!failure.isEmpty()) {
+        d.failure = t.status == 404 ? QStringLiteral("下载服务器上没有“%1”").arg(url.toString())
+                                    : QStringLiteral("从下载服务器获取“%1”失败：%2").arg(url.toString(), t.errorString);
+    else if (t.status != 0 && t.status != 200) d.failure = QStringLiteral("下载服务器对“%1”的回应为 %2").arg(url.toString()).arg(t.status);
+    else if (writeFailed) d = {QStringLiteral("写入文件“%1”时出错：%2").arg(to, out.errorString()), true};
+    if (!d.failure.isEmpty()) {
         out.cancelWriting();
-        return failure;
+        return d;
     }
-    if (!out.commit()) return QStringLiteral("无法保存文件“%1”：%2").arg(to, out.errorString());
-    return QString();
+    if (!out.commit()) return {QStringLiteral("无法保存文件“%1”：%2").arg(to, out.errorString()), true};
+    return d;
 }
 
 } // namespace
@@ -172,9 +180,60 @@ void setServerAddress(const QString& address) { server() = address.trimmed(); }
 int timeoutMs() { return timeout(); }
 void setTimeoutMs(int ms) { timeout() = ms > 0 ? ms : 60000; }
 
+namespace {
+
+QString serverPathName(const QString& fileName) {
+    QString name = normalised(fileName);
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    return name;
+}
+
+// Why nothing can be written into `destFolder` (or, when it is still to be made, the nearest
+// folder there, which it would be made in); the installed template's size is the room needed.
+QString destinationProblem(const QString& name, const QString& destFolder) {
+    const QFileInfo installed(sys::joinPath(sys::templateFolder(), name));
+    QString folder = QFileInfo(destFolder).absoluteFilePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder) break;
+        folder = up;
+    }
+    return sys::folderWriteProblem(folder, installed.isFile() ? installed.size() : 1);
+}
+
+// With no download server to ask, the template folder or the file missing from it.
+QString templateProblem(const QString& name, const std::optional<QString>& server) {
+    if (!(server ? server->trimmed() : serverAddress()).isEmpty()) return QString();
+    const QString folder = QDir::toNativeSeparators(sys::templateFolder());
+    if (!QFileInfo(sys::templateFolder()).isDir()) {
+        QString p = QStringLiteral("模板文件夹“%1”不存在").arg(folder);
+        if (qEnvironmentVariableIsSet("ZHANGTAO_TEMPLATES")) p += QStringLiteral("（由环境变量 ZHANGTAO_TEMPLATES 指定）");
+        return p + QStringLiteral("，也没有设置下载服务器");
+    }
+    if (!QFileInfo(sys::joinPath(sys::templateFolder(), name)).isFile())
+        return QStringLiteral("模板文件夹“%1”中没有文件“%2”，也没有设置下载服务器").arg(folder, name);
+    return QString();
+}
+
+} // namespace
+
+QString localProblem(const QString& fileName, const QString& destFolder, const std::optional<QString>& server) {
+    const QString name = serverPathName(fileName);
+    if (const QString p = destinationProblem(name, destFolder); !p.isEmpty()) return p;
+    return templateProblem(name, server);
+}
+
+QString failureText(const FetchResult& r, const QString& networkText, const QString& localEnd) {
+    if (r.ok) return QString();
+    if (r.server && !r.local) return r.message.isEmpty() ? networkText : networkText + QLatin1Char('\n') + r.message;
+    return r.message + localEnd;
+}
+
 FetchResult fetch(const QString& fileName, const QString& destFolder, const QString& localName,
                   const std::optional<QString>& server) {
     FetchResult r;
+    // every way out below but the server's own answer is a cause on this computer
+    r.local = true;
     const QString name = normalised(fileName);
     const QString local = localName.isEmpty() ? QFileInfo(name).fileName() : localName;
     r.path = QDir(destFolder).filePath(local);
@@ -184,6 +243,16 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
     }
     if (QFileInfo::exists(r.path)) {
         r.message = QStringLiteral("文件“%1”已经存在，没有覆盖。").arg(r.path);
+        return r;
+    }
+    if (const QString problem = destinationProblem(name, destFolder); !problem.isEmpty()) {
+        r.message = QStringLiteral("%1，无法获取文件“%2”。").arg(problem, name);
+        return r;
+    }
+    if (const QString problem = templateProblem(name, server); !problem.isEmpty()) {
+        // the file's name is in the problem when the folder is there without it
+        r.message = problem.contains(QStringLiteral("“%1”").arg(name)) ? problem + QStringLiteral("，无法获取该文件。")
+                                                                      : QStringLiteral("%1，无法获取文件“%2”。").arg(problem, name);
         return r;
     }
     if (!QDir().mkpath(destFolder)) {
@@ -196,15 +265,11 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
         r.source = installed;
         r.message = copyAtomically(installed, r.path);
         r.ok = r.message.isEmpty();
+        r.local = !r.ok;
         return r;
     }
 
     const QString base = server ? server->trimmed() : serverAddress();
-    if (base.isEmpty()) {
-        r.message = QStringLiteral("模板文件夹“%1”中没有文件“%2”，也没有设置下载服务器，无法获取该文件。")
-                        .arg(QDir::toNativeSeparators(sys::templateFolder()), name);
-        return r;
-    }
     QUrl url(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
     url = url.resolved(QUrl(QString::fromLatin1(QUrl::toPercentEncoding(name, "/"))));
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -213,11 +278,13 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
     }
     r.source = url.toString();
     r.server = true;
-    const QString failure = download(url, r.path);
-    if (!failure.isEmpty()) {
-        r.message = QStringLiteral("模板文件夹中没有文件“%1”，%2。").arg(name, failure);
+    const Downloaded d = download(url, r.path);
+    if (!d.failure.isEmpty()) {
+        r.local = d.local;
+        r.message = QStringLiteral("模板文件夹中没有文件“%1”，%2。").arg(name, d.failure);
         return r;
     }
+    r.local = false;
     r.ok = true;
     return r;
 }

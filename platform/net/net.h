@@ -17,6 +17,7 @@ struct FetchResult {
     QString source;     // where it came from: the template file's path or the address used
     QString message;    // empty on success, else a Chinese text fit for a message box
     bool server = false;   // the download server was asked (the template folder lacked it)
+    bool local = false;    // it failed for a cause on this computer, which message names
 };
 
 // The download server's address, such as "https://example.org/files"; empty = none.
@@ -40,6 +41,19 @@ FetchResult fetch(const QString& fileName, const QString& destFolder, const QStr
 bool fetchTo(const QString& serverPath, const QString& localPath, const std::optional<QString>& server = std::nullopt);
 // The same with the whole result: where the file came from, or why it did not come.
 FetchResult fetchPath(const QString& serverPath, const QString& localPath, const std::optional<QString>& server = std::nullopt);
+
+// Why `fileName` cannot arrive in `destFolder` for a cause on this computer, in words for the
+// user with the path (no closing stop); empty when nothing here is seen to stop it: the folder,
+// or the nearest one there when it is still to be made, cannot be written or has no room for
+// the installed template, or the template folder is missing and no download server is set.
+// Callers that fetch into a work folder of their own folder ask it for that folder first.
+QString localProblem(const QString& fileName, const QString& destFolder, const std::optional<QString>& server = std::nullopt);
+
+// What a failed fetch tells the user, the one rule for every caller: when a download server was
+// asked and did not deliver, the caller's `networkText` with the server's answer on the next
+// line; otherwise the cause on this computer as `message` names it, then `localEnd` (what that
+// means for the caller, when it has more to say).
+QString failureText(const FetchResult& result, const QString& networkText, const QString& localEnd = QString());
 
 // One web page read for its text (the e-mail tool): http and https only, a bounded time,
 // size and number of redirects. Settings ZHANGTAO_PAGE_TIMEOUT_MS and ZHANGTAO_PAGE_MAX_BYTES

@@ -338,6 +338,7 @@ TEST(PaperRunStops, FailedFetchNamesItsReasonAndHidesTheProgress) {
         net::FetchResult r;
         r.path = QDir(folder).filePath(name);
         r.message = QStringLiteral("连接超时");
+        r.server = true;   // the download server was asked
         return r;
     };
     const audit::RunOutcome o = audit::generatePapers(q);

@@ -30,10 +30,12 @@ audit::AuditInfo someRecord() {
     return info;
 }
 
+// A download server that was asked and did not answer.
 net::FetchResult failing(const QString&, const QString& folder, const QString& name) {
     net::FetchResult r;
     r.path = QDir(folder).filePath(name);
     r.message = QStringLiteral("服务器无应答");
+    r.server = true;
     return r;
 }
 

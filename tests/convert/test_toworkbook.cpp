@@ -298,10 +298,12 @@ TEST_F(ToWorkbook, RefusalsBeforeAnythingIsWritten) {
     const QString mdb = home.file(QStringLiteral("book.mdb"));
     makeBook(mdb, {1, 3, 0, 0});
 
-    // no template to fetch
+    // no template to fetch, and no download server to ask: not the network's fault
     convert::ToWorkbookResult r = convert::convertDatabase(app, options(mdb));
     EXPECT_EQ(r.outcome, convert::ToWorkbookResult::Refused);
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：模板文件夹“%1”中没有文件“01reruzirizedudo2010.xlsm”，也没有设置下载服务器，"
+                                                    "无法生成新的excel数据文件，转换已停止。原账套文件未作任何修改。")
+                                         .arg(QDir::toNativeSeparators(templates.path())));
     EXPECT_TRUE(xlsmFiles().isEmpty());
 
     // a template whose 凭证表 holds data: both messages, the fetched file deleted
@@ -416,6 +418,35 @@ TEST_F(ToWorkbook, WindowRunSavesUnderTheStampedName) {
     EXPECT_EQ(app.WorkbooksCount(), 0);
 }
 
+// The completion says what happened: the window's run closed the account set and left the new
+// file beside it; the tool's closed nothing (nothing was open) and wrote where it was told.
+TEST_F(ToWorkbook, TheCompletionSaysWhatTheRunDid) {
+    const QString mdb = home.file(QStringLiteral("book.mdb"));
+    makeBook(mdb, {1, 4, 0, 0});
+    const QString elsewhere = home.file(QStringLiteral("别处"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct {
+        const char* what;
+        QString saveAs;
+        QString first, second;
+    } cases[] = {
+        {"the window", QString(), QStringLiteral("1、原格式账套已自动关闭，转换后的Excel账套文件已保存；"),
+         QStringLiteral("2、转换后的新版本excel数据文件与原账套l文件在同一个文件夹内；")},
+        {"the tool", QDir(elsewhere).filePath(QStringLiteral("新账套.xlsm")), QStringLiteral("1、转换后的Excel账套文件已保存，原账套文件未作任何修改；"),
+         QStringLiteral("2、转换后的新版本excel数据文件在文件夹“%1”中；").arg(QDir::toNativeSeparators(elsewhere))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        convert::ToWorkbookOptions o = options(mdb);
+        o.saveAs = c.saveAs;
+        answers.clear();
+        ASSERT_EQ(convert::convertDatabase(app, o).outcome, convert::ToWorkbookResult::Completed);
+        const QStringList lines = answers.lastMessage().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.value(1), c.first);
+        EXPECT_EQ(lines.value(2), c.second);
+    }
+}
+
 // The workbook has no place for voucher templates. The completion message names those that
 // stay behind in the database, and only those the way back would not bring: the preset ones
 // come back with every new account set.
@@ -461,7 +492,7 @@ TEST_F(ToWorkbook, TemplatesLeftBehindAreNamed) {
         EXPECT_EQ(r.templatesLeft.templates, k.templates);
         EXPECT_EQ(r.templatesLeft.lines, k.lines);
         const QStringList lines = answers.lastMessage().split(QStringLiteral("\r\n"));
-        EXPECT_EQ(lines.mid(0, 6), convert::toWorkbookCompletion(QStringLiteral("out%1.xlsm").arg(n - 1)).split(QStringLiteral("\r\n")))
+        EXPECT_EQ(lines.mid(0, 6), convert::toWorkbookCompletion(QStringLiteral("out%1.xlsm").arg(n - 1), {}, out).split(QStringLiteral("\r\n")))
             << "the message as it was, added to";
         EXPECT_EQ(lines.value(6), k.sixth);
         EXPECT_EQ(lines.size(), k.sixth.isEmpty() ? 6 : 7);

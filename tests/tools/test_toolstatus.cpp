@@ -1,7 +1,8 @@
 // What the tools' exit statuses tell: a voucher the book does not hold is named and fails
-// rather than showing an empty voucher, one named by its bare number is found where that is
-// one voucher; a workbook someone has open for editing (its lock
-// beside it) is never written over, the refusal naming who holds it; the data check's own
+// rather than showing an empty voucher (or being left out of a print unsaid), one named by its
+// bare number is found where that is one voucher; a workbook someone has open for editing (its
+// lock beside it) is never written over, the refusal naming who holds it and claiming nothing
+// it did not write; the data check's own
 // status for findings is the README's, and the book `booktool generate` makes by default
 // passes that check.
 
@@ -48,6 +49,10 @@ TEST(ToolStatus, AVoucherTheBookDoesNotHoldIsNamedAndFails) {
          QStringLiteral("没有找到凭证：2024年1月 记-1。")},
         {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-999")}}, 1,
          QStringLiteral("没有找到凭证：2025年3月 记-999。")},
+        // a print of listed vouchers does not leave out the one the month lacks unsaid
+        {{"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("漏印.pdf")),
+                     QStringLiteral("--vouchers"), QStringLiteral("记-1,记-999")}},
+         1, QStringLiteral("没有找到凭证：2025年3月 记-999。")},
         // one the book holds
         {{"booktool", {QStringLiteral("voucher"), book, QStringLiteral("2025-01"), QStringLiteral("记-1")}}, 0, QStringLiteral("合     计")},
         {{"dbtool", {QStringLiteral("show-voucher"), mdb, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("记-1")}}, 0,
@@ -62,6 +67,7 @@ TEST(ToolStatus, AVoucherTheBookDoesNotHoldIsNamedAndFails) {
             EXPECT_FALSE(text.contains(QStringLiteral("合     计"))) << text.toStdString();
         }
     }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("漏印.pdf"))));
 }
 
 // A voucher named by its bare number, as the save-voucher JSON writes 凭证号码: every command
@@ -120,9 +126,18 @@ TEST(ToolStatus, AVoucherIsNamedByItsBareNumberWhereOneWordHoldsIt) {
          severalMessage, {}},
         {{"dbtool", {QStringLiteral("delete-voucher"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("3")}}, 1,
          severalMessage, {}},
+        {{"dbtool", {QStringLiteral("print-vouchers"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("两张.pdf")),
+                     QStringLiteral("--vouchers"), QStringLiteral("3")}},
+         1, severalMessage, {}},
         {{"dbtool", {QStringLiteral("save-voucher"), twoWordsMdb, json, QStringLiteral("--replace"), QStringLiteral("2025"), QStringLiteral("3"),
                      QStringLiteral("3")}},
          1, severalMessage, {}},
+        // the print of listed vouchers takes them as the other commands do
+        {{"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("印.pdf")),
+                     QStringLiteral("--vouchers"), QStringLiteral("28,2")}},
+         0, QStringLiteral(" 页"),
+         {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("印2.pdf")), QStringLiteral("--vouchers"),
+          QStringLiteral("记-2,记-28")}},
         // with its word it is found
         {{"dbtool", {QStringLiteral("show-voucher"), twoWordsMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("付-3")}}, 0,
          QStringLiteral("合     计"), {}},
@@ -193,6 +208,7 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"dbtool", {QStringLiteral("ledger"), mdb, QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025"), held}},
         {"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("1"), heldMacro}},
         {"dbtool", {QStringLiteral("to-workbook"), mdb, heldMacro}},
+        {"booktool", {QStringLiteral("slim"), book, held}},
         {"sheettool", {QStringLiteral("roundtrip"), book, held}},
         {"sheettool", {QStringLiteral("time"), book}},
     };
@@ -203,6 +219,7 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         for (const QString& part : {QStringLiteral("正由"), holder, QStringLiteral("没有写出")})
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("已保存"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("已删除"))) << text.toStdString();   // nothing was, in any file
     }
     EXPECT_EQ(bytesOf(held), heldBefore);
     EXPECT_EQ(bytesOf(heldMacro), macroBefore);

@@ -26,10 +26,11 @@ int slimCommand(const QStringList& args) {
         sheet::Workbook* wb = openAccountSet(file);
         sheet::Application& xl = *wb->Parent();
         xl.DisplayAlerts = false;
-        for (const QString& name : check::slimWorkbook(*wb, app::state().params.g_accountingSystem))
-            std::printf("已删除：%s\n", qPrintable(name));
+        const QStringList deleted = check::slimWorkbook(*wb, app::state().params.g_accountingSystem);
         xl.DisplayAlerts = true;
         cli::saveAs(*wb, out);
+        // what was deleted is said once it is in the saved file: a refused save deleted nothing
+        for (const QString& name : deleted) std::printf("已删除：%s\n", qPrintable(name));
         std::printf("已保存：%s\n", qPrintable(out));
     });
     return done ? 0 : 1;

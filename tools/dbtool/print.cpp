@@ -49,8 +49,29 @@ int printVouchersCommand(const QStringList& args) {
             return 1;
         }
         // the listed vouchers of the month, else all of them, read by their keys as 打印 of
-        // the query page reads them
-        const std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(mdb, year, month, listed);
+        // the query page reads them; each listed one is named as the other voucher commands
+        // name a voucher (记-30, or 30 where one word holds it), and one the month does not
+        // hold stops the print rather than drop out of it unsaid
+        std::vector<dbvouchers::VoucherKey> keys = dbvouchers::monthVoucherKeys(mdb, year, month);
+        if (!listed.isEmpty()) {
+            QStringList held;
+            for (const dbvouchers::VoucherKey& k : keys) held << k.voucherNo.trimmed();
+            QStringList chosen, missing;
+            for (const QString& given : listed) {
+                const cli::VoucherChoice c = cli::chooseVoucher(year, month, given, held);
+                if (!c.several.isEmpty()) {
+                    std::fprintf(stderr, "%s\n", qPrintable(c.message));
+                    return 1;
+                }
+                if (c.number.isEmpty()) missing << given;
+                else if (!chosen.contains(c.number)) chosen << c.number;
+            }
+            if (!missing.isEmpty()) {
+                std::fprintf(stderr, "%s没有打印任何凭证。\n", qPrintable(cli::missingVoucherText(year, month, missing.join(QStringLiteral("、")))));
+                return 1;
+            }
+            std::erase_if(keys, [&](const dbvouchers::VoucherKey& k) { return !chosen.contains(k.voucherNo.trimmed()); });
+        }
         if (keys.empty()) {
             std::fprintf(stderr, "提示：%d 年 %d 月没有要打印的凭证。\n", year, month);
             return 1;

@@ -188,11 +188,15 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
         // The template waits in a work folder until the ledgers are built and is opened as the
         // export file, which takes its name only when saved: a run killed on its way leaves no
         // template-only export file, and the work folder goes with the plan or at the next start.
+        // a folder the export cannot be written into, or no template to be had here, is named
+        // before anything is made, never taken for the network
+        if (const QString problem = net::localProblem(kExportTemplatePath, folder); !problem.isEmpty())
+            stop(QStringLiteral("    提示：%1，导出没有进行。").arg(problem));
         QDir().mkpath(folder);   // a folder named for the export is made, as the fetch made it
         auto work = std::make_shared<const sheet::WorkFolder>(folder);
         const net::FetchResult fetched = work->isValid() ? net::fetch(kExportTemplatePath.mid(1), work->path(), QFileInfo(path).fileName())
-                                                         : net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹").arg(folder)};
-        if (!fetched.ok) stop(QStringLiteral("网络存在问题，下载最新版数据文件未成功。") + vb::vbCrLf() + fetched.message);
+                                                         : net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹。").arg(folder)};
+        if (!fetched.ok) stop(net::failureText(fetched, QStringLiteral("网络存在问题，下载最新版数据文件未成功。"), QStringLiteral("导出没有进行。")));
         plan.path = path;
         plan.fetched = fetched.path;
         plan.work = std::move(work);

@@ -236,10 +236,11 @@ QString freeFileName(const QString& folder, const QString& name) {
 BlankFileResult downloadBlankFile(const QString& folder, const QDateTime& now, const FetchFile& fetch) {
     BlankFileResult r;
     const QString local = QDir(folder).filePath(freeFileName(folder, blankFileName(now)));
-    r.fetched = fetch(QStringLiteral("/01reruzirizedudo2010.xlsm"), local);
+    const net::FetchResult got = fetch(QStringLiteral("/01reruzirizedudo2010.xlsm"), local);
+    r.fetched = got.ok;
     if (r.fetched) r.path = local;
     r.message = r.fetched ? QStringLiteral("下载完成，文件夹中文件名带空白字样的文件即是，使用前请及时修改文件名称。")
-                          : QStringLiteral("网络存在问题，下载最新版数据文件未成功。");
+                          : net::failureText(got, QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
     return r;
 }
 

@@ -5,6 +5,8 @@
 // cleared, the generated reports and ledgers deleted, the picker list rebuilt. The workbook changes in memory only; the file on disk stays the
 // backup until the user saves. Also the blank data file fetched into the program folder.
 
+#include "platform/net/net.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -62,9 +64,9 @@ QString blankFileName(const QDateTime& now, const QString& extension = QStringLi
 // its extension, so a second run within the same second neither fails nor meets the first
 // run's file.
 QString freeFileName(const QString& folder, const QString& name);
-// The download of a server file into a local path, true when the file arrived: the program's
-// own fetch, handed in by the caller.
-using FetchFile = std::function<bool(const QString& serverPath, const QString& localPath)>;
+// The download of a server file into a local path (the program's own fetch, handed in by the
+// caller): whether the file arrived, and why not.
+using FetchFile = std::function<net::FetchResult(const QString& serverPath, const QString& localPath)>;
 
 // What Command2 leaves the window: whether the file arrived and the message it shows.
 struct BlankFileResult {

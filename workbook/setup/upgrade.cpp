@@ -5,7 +5,6 @@
 #include "platform/sheet/leftovers.h"
 #include "platform/sheet/model.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
@@ -413,30 +412,12 @@ QString upgradeFileName(const QDateTime& now) {
     return kUpgradeStem + now.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsm");
 }
 
-namespace {
-
-// Why the template cannot arrive, or did not, when the cause lies on this computer; empty when
-// nothing here is seen to stop it (the download itself failed): the folder of the new file is
-// missing, cannot be written or has no room for the template, or the template folder is
-// missing and there is no download server to ask instead.
-QString localFetchProblem(const FreshTemplate& f) {
-    const QFileInfo installed(sys::joinPath(sys::templateFolder(), f.serverPath));
-    if (const QString p = sys::folderWriteProblem(f.folder, installed.isFile() ? installed.size() : 1); !p.isEmpty()) return p;
-    if (!QFileInfo(sys::templateFolder()).isDir() && net::serverAddress().isEmpty())
-        return QStringLiteral("模板文件夹“%1”不存在").arg(QDir::toNativeSeparators(sys::templateFolder()));
-    return QString();
-}
-
-} // namespace
-
 FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     FetchedTemplate t;
     // a cause of this computer is named as it is, never taken for the network's
     auto stop = [&](const QString& problem) {
         t.path.clear();
         t.message = QStringLiteral("提示：%1，无法生成新的excel数据文件，%2已停止。原账套文件未作任何修改。").arg(problem, f.command);
-        if (qEnvironmentVariableIsSet("ZHANGTAO_TEMPLATES") && problem.startsWith(QStringLiteral("模板文件夹")))
-            t.message += QStringLiteral("模板文件夹由环境变量 ZHANGTAO_TEMPLATES 指定，请检查它。");
         f.talk.tell(t.message, ui::vbOKOnly | ui::vbSystemModal);
         if (f.status) f.status(QString());
         return t;
@@ -455,14 +436,16 @@ FetchedTemplate fetchAndOpenTemplate(Application& app, const FreshTemplate& f) {
     // and the work folder goes with this call (or at the next start after a kill).
     const sheet::WorkFolder work(f.folder);
     const QString fetchedPath = work.filePath(t.name);
-    const bool fetched = work.isValid() && (f.fetch ? f.fetch(f.serverPath, fetchedPath) : net::fetchTo(f.serverPath, fetchedPath));
+    const net::FetchResult fetched = work.isValid() ? (f.fetch ? f.fetch(f.serverPath, fetchedPath) : net::fetchPath(f.serverPath, fetchedPath))
+                                                    : net::FetchResult();
     if (f.bar) f.bar(2000);
-    if (!fetched) {
-        if (const QString problem = localFetchProblem(f); !problem.isEmpty()) return stop(problem);
+    if (!fetched.ok) {
+        if (const QString problem = net::localProblem(f.serverPath, f.folder); !problem.isEmpty()) return stop(problem);
         if (!work.isValid())
             return stop(QStringLiteral("无法在文件夹“%1”中建立临时的工作文件夹").arg(QDir::toNativeSeparators(QFileInfo(f.folder).absoluteFilePath())));
         t.path.clear();
-        t.message = kDownloadFailedMessage;
+        t.message = net::failureText(fetched, kDownloadFailedMessage,
+                                     QStringLiteral("无法生成新的excel数据文件，%1已停止。原账套文件未作任何修改。").arg(f.command));
         f.talk.tell(t.message, ui::vbOKOnly | ui::vbSystemModal);
         if (f.status) f.status(QString());
         return t;

@@ -31,7 +31,7 @@ struct UpgradeOptions {
     QString programFolder;                 // the new file's folder: stem + stamp + ".xlsm"
     QDateTime now;                         // the stamp; the current time when not valid
     QString saveAs;                        // the tool: the new workbook saved here instead
-    FetchFile fetch;                       // the template's download; empty: net::fetchTo
+    FetchFile fetch;                       // the template's download; empty: net::fetchPath
     std::function<void(const QString&)> status;   // the window's status line
     std::function<void(int)> bar;                 // the bar's right end in twips
     std::function<void(const QString&)> beforeStep;   // tests: throws to make a step fail
@@ -76,7 +76,7 @@ struct FreshTemplate {
     QString command;               // named when the template does not open: "升级", "转换"
     std::function<void(int)> bar;
     std::function<void(const QString&)> status;
-    FetchFile fetch;               // empty: net::fetchTo
+    FetchFile fetch;               // empty: net::fetchPath
     ui::Talk talk;                 // the failure's message (OK only, system-modal)
 };
 struct FetchedTemplate {

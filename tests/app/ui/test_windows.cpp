@@ -33,7 +33,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zt::test;
 
@@ -369,6 +371,45 @@ TEST_F(Windows, NewAccountSetXlsIsRefusedPlainly) {
     wizard.close();   // the close box goes back to the start window
     QApplication::processEvents();
     EXPECT_TRUE(ui::form<Form9002>().isVisible());
+}
+
+// A set that cannot be made for a cause on this computer says which, not the network, and the
+// wizard goes back to the start window with nothing made.
+TEST_F(Windows, NewAccountSetNamesALocalCauseNotTheNetwork) {
+    net::setServerAddress(QString());
+    ScratchDir elsewhere;
+    const QByteArray savedTemplates = qgetenv("ZHANGTAO_TEMPLATES");
+    auto restore = [&] {
+        ::chmod(QFile::encodeName(home.path()).constData(), 0755);
+        if (savedTemplates.isEmpty()) qunsetenv("ZHANGTAO_TEMPLATES");
+        else qputenv("ZHANGTAO_TEMPLATES", savedTemplates);
+    };
+    const QString gone = elsewhere.file(QStringLiteral("没有的模板文件夹"));
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+        QString says;
+    } cases[] = {
+        {"no template folder", [&] { qputenv("ZHANGTAO_TEMPLATES", gone.toUtf8()); },
+         QStringLiteral("模板文件夹“%1”不存在").arg(QDir::toNativeSeparators(gone))},
+        {"a program folder it cannot write", [&] { ::chmod(QFile::encodeName(home.path()).constData(), 0555); },
+         QStringLiteral("文件夹“%1”不能写入").arg(QDir::toNativeSeparators(home.path()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        ui::form<Form9003>().Command1_Click();
+        QApplication::processEvents();
+        restore();
+        const QString said = answers.lastMessage();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("新建excel账套数据文件未成功，程序将返回到上一步。"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("网络"))) << said.toStdString();
+        EXPECT_TRUE(ui::form<Form9002>().isVisible());
+        EXPECT_FALSE(ui::isLoaded<Form9004>() && ui::form<Form9004>().isVisible());
+        EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("*.xls*")}, QDir::Files).isEmpty());
+        ui::form<Form9002>().Hide();
+    }
 }
 
 TEST_F(Windows, OpeningGivesTheKeyboardToTheSheetBehindThePanel) {

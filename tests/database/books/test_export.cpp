@@ -287,7 +287,7 @@ TEST_F(ExportTest, WithoutThePrintWorkbookNothingRuns) {
     EXPECT_EQ(runs, 0);
     const QStringList m = answers.messages();
     ASSERT_EQ(m.size(), 2);
-    EXPECT_TRUE(m[0].startsWith(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。")));
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("异常提示1854：模板文件夹“%1”中没有文件").arg(QDir::toNativeSeparators(noTemplates.path())))) << m[0].toStdString();
     EXPECT_EQ(m[1], QStringLiteral("excel模板下载失败，导出终止。"));
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
 }

@@ -225,12 +225,13 @@ TEST_F(PrintTest, PrintWorkbookPresence) {
     EXPECT_EQ(QFileInfo(book->FullName()), QFileInfo(xlsm));
     app::spreadsheetApplication().closeWorkbook(book);
 
-    // not obtainable: the message, nothing opened, the work array emptied
+    // not obtainable: the message (the template folder lacks it and no server is set: not the
+    // network's fault), nothing opened, the work array emptied
     QFile::remove(xlsm);
     answers.clear();
     EXPECT_EQ(printVouchers(app::spreadsheetApplication(), mdb, keys(1, {1}), ui::facadeTalk()).book(), nullptr);
-    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("异常提示1854：网络存在问题，无法下载打印模板，操作结束。")))
-        << answers.lastMessage().toStdString();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常提示1854：模板文件夹“%1”中没有文件“pingzhengdayin.xlsm”，也没有设置下载服务器，无法获取该文件。操作结束。")
+                                         .arg(QDir::toNativeSeparators(noTemplates.path())));
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 0);
 
     // only an .xlsx of that name: the workbook is fetched

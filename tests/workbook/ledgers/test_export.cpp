@@ -8,6 +8,7 @@
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
 #include "app/core/ledgerpage.h"
+#include "platform/net/net.h"
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -151,6 +152,28 @@ TEST_F(LedgerExport, EachSheetEqualsASingleBuild) {
     }
 }
 
+// The notice before the export says where the template comes from as this computer is set up:
+// with no download server it asks for no connection.
+TEST_F(LedgerExport, TheNoticeSaysWhereTheTemplateComesFrom) {
+    const struct {
+        const char* server;
+        const char* says;
+    } cases[] = {
+        {"", "   （1）导出用的模板取自本机的模板文件夹，不需要联网；导出前需要先在账簿标签下选择"},
+        {"http://127.0.0.1:9/files", "   （1）导出用的模板取自本机的模板文件夹，那里没有时从设置的下载服务器获取（需要联网）；导出前需要"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        net::setServerAddress(QString::fromUtf8(c.server));
+        ui::ScriptedAnswerer answers;
+        answers.pushMessage(ui::vbCancel);
+        EXPECT_TRUE(ledgersui::exportLedgers(app::state(), page, dir.path()).isEmpty());
+        net::setServerAddress(QString());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages().first().contains(QString::fromUtf8(c.says))) << answers.messages().first().toStdString();
+    }
+}
+
 TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
     struct Case {
         const char* name;
@@ -170,7 +193,7 @@ TEST_F(LedgerExport, StopsLeaveTheAccountSetAsItWas) {
          }, "没有可导出", false},
         {"a stale 明细账1", [](LedgerExport& t) { t.book->wb->addSheet(QStringLiteral("明细账1")); }, "明细账1", true},
         {"no template", [](LedgerExport&) { qputenv("ZHANGTAO_TEMPLATES", QDir::tempPath().toUtf8() + "/none-here"); },
-         "网络存在问题，下载最新版数据文件未成功。", true},
+         "none-here”不存在（由环境变量 ZHANGTAO_TEMPLATES 指定），也没有设置下载服务器，导出没有进行。", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -282,8 +282,10 @@ TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
     qputenv("ZHANGTAO_HOME", home.path().toUtf8());
     qputenv("ZHANGTAO_TEMPLATES", templates.path().toUtf8());
     ui::ScriptedAnswerer answers;
+    // the template folder lacks it and no server is set: named so, not the network
     EXPECT_FALSE(setup::fetchBlankFile([at] { return at; }));
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("模板文件夹“%1”中没有文件“01reruzirizedudo2010.xlsm”，也没有设置下载服务器，无法获取该文件。")
+                                         .arg(QDir::toNativeSeparators(templates.path())));
     QFile t(templates.file(QStringLiteral("01reruzirizedudo2010.xlsm")));
     ASSERT_TRUE(t.open(QIODevice::WriteOnly));
     t.write("template");

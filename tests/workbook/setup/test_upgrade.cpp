@@ -189,11 +189,13 @@ TEST_F(UpgradeTest, AMissingTemplateFolderIsNamedNotTheNetwork) {
 TEST_F(UpgradeTest, StopsBeforeTheCopy) {
     Workbook* old = accountSet();
     addVouchers(*old, 10);
-    // a missing template
+    // a missing template, and no download server to ask: not the network's fault
     QFile::remove(templatePath());
     setup::UpgradeResult r = setup::upgradeWorkbook(*old, options());
     EXPECT_EQ(r.outcome, setup::UpgradeResult::Stopped);
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("提示：模板文件夹“%1”中没有文件“01reruzirizedudo2010.xlsm”，也没有设置下载服务器，"
+                                                    "无法生成新的excel数据文件，升级已停止。原账套文件未作任何修改。")
+                                         .arg(QDir::toNativeSeparators(templates.path())));
     EXPECT_EQ(app.WorkbooksCount(), 1);
     // data in the template's A3: two messages, the new workbook left open, switches back
     writeTemplate([](Workbook& wb) { wb.Sheets(layout::kVoucherSheet)->Cells(3, 1).setValue(CellValue::text(QStringLiteral("旧数据"))); });

@@ -301,8 +301,9 @@ TEST_F(WindowTest, UpgradeFromTheWindowEndsTheProgramOnlyWhenCompleted) {
     qputenv("ZHANGTAO_HOME", home.path().toUtf8());
     Form9911& f = ui::form<Form9911>();
     f.Show();
-    f.Command1_Click();   // no template: the download message, the program runs on
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("网络存在问题，下载最新版数据文件未成功。"));
+    f.Command1_Click();   // no template (and no server): the template folder named, the program runs on
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("提示：模板文件夹“%1”中没有文件").arg(QDir::toNativeSeparators(templates.path()))))
+        << answers.lastMessage().toStdString();
     EXPECT_EQ(ended, 0);
     EXPECT_LT(f.twipsHeight(), 2500);   // compacted to a progress line
     EXPECT_EQ(f.bar(), 2000);

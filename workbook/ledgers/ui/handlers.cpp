@@ -5,6 +5,7 @@
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
 #include "app/core/ledgerpage.h"
+#include "platform/net/net.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
@@ -176,7 +177,11 @@ QString noticeText() {
         QStringLiteral("5、需要选择导出电子账本的明细账或总账格式，请点击【取消】按钮关闭本提示框后，在墨枢小灵雀软件账簿标签下右侧第三行【类型】位置点击设置。"),
         QStringLiteral("6、导出明细账时，三栏账格式时，有数量金额核算的科目默认导出格式为数量金额式，不需要单独设置。"),
         QStringLiteral("7、使用本功能需要注意："),
-        QStringLiteral("   （1）本功能需要联网；导出前需要先在账簿标签下选择对应的年度和账簿格式（三栏式，明细账（或总账）等选项。"),
+        // where the template comes from, as this computer is set up
+        (net::serverAddress().isEmpty()
+             ? QStringLiteral("   （1）导出用的模板取自本机的模板文件夹，不需要联网；")
+             : QStringLiteral("   （1）导出用的模板取自本机的模板文件夹，那里没有时从设置的下载服务器获取（需要联网）；")) +
+            QStringLiteral("导出前需要先在账簿标签下选择对应的年度和账簿格式（三栏式，明细账（或总账）等选项。"),
         QStringLiteral("   （2）执行下一步操作前请确保只打开了当前一个excel数据文件；"),
         QStringLiteral("   （3）如果已经打开了多个excel文件，请点击取消，关闭其他文件后重新执行；"),
         QStringLiteral("   （4）生成打印文件过程会有短时屏幕静止，操作完成后会自动恢复；"),
