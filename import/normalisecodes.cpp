@@ -439,7 +439,13 @@ NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request) {
     }
     out.structure = r.structure;
     out.mapped = r.mapped;
-    out.held = r.held;
+    // a deleted row's code as its cell writes it (the number 5601.2 read as 5601.20): the journal
+    // phase finds the account by the cell
+    QHash<QString, QString> heldNew;
+    for (const auto& [from, to] : r.held) heldNew.insert(from, to);
+    for (const StagedCode& c : held)
+        if (const auto it = heldNew.constFind(splitCodeCell(c.code).code); it != heldNew.constEnd())
+            out.held.emplace_back(splitCodeCell(c.readFrom.isEmpty() ? c.code : c.readFrom).code, *it);
     return out;
 }
 

@@ -85,7 +85,7 @@ struct NormaliseOutcome {
     QString structure;         // the structure for the chart phase (when ran)
     std::vector<std::pair<QString, QString>> mapped;
     int journalRewritten = 0;  // journal cells given a new code
-    std::vector<std::pair<QString, QString>> held;   // the codes of rows deleted for holding no amounts -> new
+    std::vector<std::pair<QString, QString>> held;   // the codes of rows deleted for holding no amounts, as their cells write them -> new
 };
 
 NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request);

@@ -297,8 +297,9 @@ struct StagedBook : Book {
         putRow(*journal, 1, journalHeader);
         putRows(*journal, 2, journalRows);
     }
-    import::NormaliseOutcome run(int dotted = 1) {
+    import::NormaliseOutcome run(int dotted = 1, const import::SheetMoves* moves = nullptr) {
         import::NormaliseRequest req;
+        req.moves = moves;
         req.workbook = wb;
         req.balHeaderRow = 1;
         req.balLastRow = ws->UsedRange().area().r2;
@@ -332,6 +333,18 @@ TEST(NormaliseStagedCodes, ReadsNumberCellsAsTheirCodes) {
     ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
     EXPECT_EQ(column(*b.ws, 1, 2, 4), QStringList({"1002", "100201", "100210"}));
     EXPECT_EQ(column(*b.journal, 2, 2, 3), QStringList({"100210", "100201"}));
+}
+
+// A deleted row's number cell read as another code (1002.2 as 1002.20) is reported as its cell
+// writes it: the accounts the journal uses are told from those the table lacks by their cells.
+TEST(NormaliseStagedCodes, ReportsADeletedRowsCodeAsItsCellWritesIt) {
+    StagedBook b({{"1002", "#1", "", "银行存款"}, {"#1002.01", "#2", "", "工行"}}, {"日期", "科目代码", "科目名称"}, {{"2025-01-05", "#1002.2", "建行"}});
+    import::SheetMoves moves;
+    moves.codeDropped(sheet::CellValue::number(1002.2));
+    const import::NormaliseOutcome o = b.run(1, &moves);
+    ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
+    EXPECT_EQ(column(*b.journal, 2, 2, 2), QStringList({"100220"}));
+    EXPECT_EQ(o.held, (std::vector<std::pair<QString, QString>>{{QStringLiteral("1002.2"), QStringLiteral("100220")}}));
 }
 
 TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {
