@@ -270,6 +270,8 @@ TEST(RenumberDottedCodes, ARowDeletedForHoldingNoAmountsKeepsItsCode) {
         {"a zero fill onto a deleted row's code draws", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.1"}, {0.0}, {O("100280")}},
         {"the deleted row's own account takes it", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.01", "1002.1"}, {0.0}, {O("100201"), O("100280")}},
         {"a draw passes over a deleted row's code", {"1 1122", "2 1122.80"}, {"1122.81"}, {"1122.005"}, {0.1, 0.2}, {O("112282")}},
+        {"a deleted parent is the parent of the codes under it", {"1 1001", "1 3001"}, {"5601", "5601.2"}, {"5601.2", "5601.05", "5601", "6601.01"},
+         {0.0}, {O("560102"), O("560105"), O(), O()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

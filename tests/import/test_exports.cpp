@@ -436,19 +436,24 @@ TEST(ImportedExports, DottedCodesTypedAsNumbersKeepTheirAccounts) {
 
 // An account whose row the tidying deleted for holding no amounts, used by the journal: the
 // category refresh adds it, and the message says the table holds it on a row without amounts.
-// Its code as the table means it, written as text or typed as a number (1002.10 as 1002.1).
+// Its code as the table means it, written as text or typed as a number (1002.10 as 1002.1), and
+// also where it is the table's only dotted code.
 TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
     struct Case {
         const char* what;
         std::vector<Row> accounts;   // between 库存现金 and 实收资本, 500 on the debit side
         QString journalCode;         // the deleted row's account as the journal writes it
         QString added;               // its code and name in the message
+        int held = 1;                // the accounts of deleted rows the message lists (a parent added with its child)
     };
     const Case cases[] = {
         {"digits", {account("'1002", "银行存款", "500", ""), {"'100201", "工行"}, account("'100202", "建行", "500", "")}, "'100201", "100201 工行"},
         {"dotted", {account("'1002", "银行存款", "500", ""), {"'1002.01", "工行"}, account("'1002.02", "建行", "500", "")}, "'1002.01", "100201 工行"},
         {"dotted numbers, the deleted one without its zero",
          {account("1002", "银行存款", "500", ""), account("1002.01", "建行", "500", ""), {"1002.1", "工行"}}, "1002.1", "100210 工行"},
+        {"the table's only dotted code on a row without amounts", {account("'1002", "银行存款", "500", ""), {"'1002.10", "工行"}}, "1002.1", "100210 工行"},
+        {"the only dotted code a number, its parent's row deleted too", {account("1122", "应收账款", "500", ""), {"1002", "银行存款"}, {"1002.1", "工行"}},
+         "1002.1", "100201 工行", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,9 +473,10 @@ TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
         EXPECT_EQ(set.lines(), QStringList({"记-1|" + code + "|20000|0", "记-1|1001|0|20000", "记-2|6602|3000|0", "记-2|1001|0|3000"}));
         EXPECT_TRUE(out.message.contains(QStringLiteral("凭证用到而余额表中没有的 1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：\n    6602")))
             << qPrintable(out.message);
-        EXPECT_TRUE(out.message.contains(QStringLiteral("余额表中没有金额的行在整理时已删去，凭证用到其中 1 个科目，已按凭证添加到科目设置表，"
-                                                        "请检查其名称、类别和余额方向：\n    ") + c.added))
+        EXPECT_TRUE(out.message.contains(QStringLiteral("余额表中没有金额的行在整理时已删去，凭证用到其中 %1 个科目，已按凭证添加到科目设置表，"
+                                                        "请检查其名称、类别和余额方向：").arg(c.held)))
             << qPrintable(out.message);
+        EXPECT_TRUE(out.message.contains(QStringLiteral("\n    ") + c.added)) << qPrintable(out.message);
     }
 }
 
