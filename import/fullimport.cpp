@@ -35,7 +35,7 @@ void tidyStep(ImportRun& run) {
 }
 
 void prepareStep(ImportRun& run) {
-    const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk});
+    const PrepareOutcome o = PrepareStagedBalanceTable({run.importWorkbook, run.talk, &run.stagedMoves});
     run.prepared = o.fields;
     run.stagedMoves.append(o.moves);
     run.notes.itemRows = int(o.markedRows.size());

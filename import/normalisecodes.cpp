@@ -27,6 +27,14 @@ QString key(const QStringList& segments, int count) { return QStringList(segment
 
 QString zeroFilled(int n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
 
+// A level-1 segment as the account set writes it: no "'" or blank, three characters widened to four (101 is 1001).
+QString levelOne(QString segment) {
+    segment.remove(QLatin1Char('\''));
+    segment.remove(QLatin1Char(' '));
+    if (segment.size() == 3) segment.insert(2, QLatin1Char('0'));
+    return segment;
+}
+
 // What the table shows of the widths of its level-2 segments: the lengths written in text
 // cells, exact, and the longest in number cells, which may have lost zeros at their end.
 struct LevelWidths {
@@ -172,9 +180,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
             return out;
         }
         seen.insert(r.code, i);
-        s[0].remove(QLatin1Char('\''));
-        s[0].remove(QLatin1Char(' '));
-        if (s[0].size() == 3) s[0].insert(2, QLatin1Char('0'));
+        s[0] = levelOne(s[0]);
         segs[std::size_t(i)] = s;
         level[std::size_t(i)] = l;
         deepest = std::max(deepest, l);
@@ -267,26 +273,35 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
     }
     out.newCodes = std::move(tableCodes);
 
+    // The codes of the rows deleted for holding no amounts: code -> new, where it has one.
+    QHash<QString, QString> heldCodes;
+    // The new code of a dotted code's parent, a table row's or a deleted row's; empty when neither.
+    auto parentCode = [&](const QString& x) {
+        const QString parent = x.left(x.lastIndexOf(QLatin1Char('.')));
+        return codeMap.value(parent, heldCodes.value(parent));
+    };
     // The code an account the table lacks keeps under its parent where no level of its code was
     // renumbered (a trimmed table drops accounts without amounts); empty where it cannot.
     auto ownCode = [&](const QString& x) -> QString {
         const qsizetype dot = x.lastIndexOf(QLatin1Char('.'));
         if (dot < 0) return QString();
-        const auto parent = codeMap.constFind(x.left(dot));
-        if (parent == codeMap.constEnd()) return QString();
+        const QString parent = parentCode(x);
+        if (parent.isEmpty()) return QString();
         const int depth = int(x.count(QLatin1Char('.'))) + 1;
         const QString last = x.mid(dot + 1);
         bool ownSegments = !last.isEmpty() && depth <= kRenumberedLevels && last.size() <= width[std::min(depth, kRenumberedLevels)];
         for (int L = 2; L <= std::min(depth, kRenumberedLevels) && ownSegments; ++L) ownSegments = kept[L];
-        return ownSegments ? QString(*parent + last.rightJustified(width[depth], QLatin1Char('0'))).remove(QLatin1Char('\'')) : QString();
+        return ownSegments ? QString(parent + last.rightJustified(width[depth], QLatin1Char('0'))).remove(QLatin1Char('\'')) : QString();
     };
-    // The rows deleted for holding no amounts keep their codes from every other account; one
-    // the journal names is that account.
-    QHash<QString, QString> heldCodes;
-    for (const QString& h : held) {
-        const QString x = splitCodeCell(h).code;
+    // The rows deleted for holding no amounts keep their codes from every other account, a parent
+    // before its children (5601 and 5601.20 both deleted); one the journal names is that account.
+    std::vector<QString> heldByDepth;
+    for (const QString& h : held) heldByDepth.push_back(splitCodeCell(h).code);
+    std::stable_sort(heldByDepth.begin(), heldByDepth.end(),
+                     [](const QString& a, const QString& b) { return a.count(QLatin1Char('.')) < b.count(QLatin1Char('.')); });
+    for (const QString& x : heldByDepth) {
         if (x.isEmpty() || codeMap.contains(x) || heldCodes.contains(x)) continue;
-        const QString own = ownCode(x);
+        const QString own = x.contains(QLatin1Char('.')) ? ownCode(x) : levelOne(x);
         if (own.isEmpty() || newCodes.contains(own)) continue;
         heldCodes.insert(x, own);
         newCodes.insert(own, -1);
@@ -305,13 +320,12 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
         if (const auto it = heldCodes.constFind(x); it != heldCodes.constEnd()) {
             codeMap.insert(x, *it);
             out.mapped.emplace_back(x, *it);
-            out.journal[j] = *it + rest;
+            if (*it + rest != journalCodes[j]) out.journal[j] = *it + rest;
             continue;
         }
-        const qsizetype dot = x.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0) continue;
-        const auto parent = codeMap.constFind(x.left(dot));
-        if (parent == codeMap.constEnd()) continue;
+        if (!x.contains(QLatin1Char('.'))) continue;
+        const QString parent = parentCode(x);
+        if (parent.isEmpty()) continue;
         const int depth = int(x.count(QLatin1Char('.'))) + 1;
         // Where no level of the code was renumbered, its accounts keep their own segments, and so
         // does one the balance table lacks.
@@ -325,7 +339,7 @@ CodeRenumbering renumberDottedCodes(const std::vector<StagedCode>& given, int fi
         const bool two = depth - 1 < out.structure.size() && out.structure.at(depth - 1) == QLatin1Char('2');
         const int low = two ? 80 : 900, span = two ? 10 : 100;
         for (int draw = 0; draw < 10; ++draw) {
-            const QString candidate = *parent + QString::number(low + int(span * random01()));
+            const QString candidate = parent + QString::number(low + int(span * random01()));
             if (newCodes.contains(candidate)) continue;
             codeMap.insert(x, candidate);
             newCodes.insert(candidate, -1);
@@ -439,7 +453,13 @@ NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request) {
     }
     out.structure = r.structure;
     out.mapped = r.mapped;
-    out.held = r.held;
+    // a deleted row's code as its cell writes it (the number 5601.2 read as 5601.20): the journal
+    // phase finds the account by the cell
+    QHash<QString, QString> heldNew;
+    for (const auto& [from, to] : r.held) heldNew.insert(from, to);
+    for (const StagedCode& c : held)
+        if (const auto it = heldNew.constFind(splitCodeCell(c.code).code); it != heldNew.constEnd())
+            out.held.emplace_back(splitCodeCell(c.readFrom.isEmpty() ? c.code : c.readFrom).code, *it);
     return out;
 }
 

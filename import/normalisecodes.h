@@ -8,7 +8,8 @@
 // over; the code structure derived from the widths; the journal's codes rewritten through the
 // same map, a journal account the balance table lacks getting a new code under its parent: its
 // own segment where no level of its code was renumbered, else a drawn one. The codes of rows
-// deleted for holding no amounts are the table's too: no other account is given them.
+// deleted for holding no amounts are the table's too: no other account is given them, and a
+// deleted row is the parent of the codes under it as a kept one is.
 //
 // A dotted code written as a number keeps no zero at the end of its last segment (1002.10 is
 // the number 1002.1): it is read as the balance table writes that code, else at the width the
@@ -85,7 +86,7 @@ struct NormaliseOutcome {
     QString structure;         // the structure for the chart phase (when ran)
     std::vector<std::pair<QString, QString>> mapped;
     int journalRewritten = 0;  // journal cells given a new code
-    std::vector<std::pair<QString, QString>> held;   // the codes of rows deleted for holding no amounts -> new
+    std::vector<std::pair<QString, QString>> held;   // the codes of rows deleted for holding no amounts, as their cells write them -> new
 };
 
 NormaliseOutcome NormaliseStagedCodes(const NormaliseRequest& request);

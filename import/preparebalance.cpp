@@ -2,6 +2,7 @@
 
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
+#include "sheetlayout/readers/cells.h"
 
 #include <QSet>
 
@@ -192,6 +193,12 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
                 f.balDottedCodes = 1;
                 break;
             }
+        // the code of a row deleted for holding no amounts is the table's too: the journal may use it
+        auto droppedDotted = [](const SheetMoves* moves) {
+            return moves && std::any_of(moves->droppedCodes().begin(), moves->droppedCodes().end(),
+                                        [](const sheet::CellValue& v) { return readers::codeText(v).contains(QLatin1Char('.')); });
+        };
+        if (droppedDotted(request.tidied) || droppedDotted(&out.moves)) f.balDottedCodes = 1;
         writeLevels(ws, f.balHeaderRow, firstData, f.balLastRow, f.balCodeCol, f.balLevelCol, LevelRule::Prepare, f.balDottedCodes == 1);
         indentAndPaint(ws, firstData, f.balLastRow - 1, f.balLevelCol, f.balNameCol, f.balLastCol, false, &out.notes);
     } catch (const sheet::SheetError& e) {

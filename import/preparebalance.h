@@ -3,8 +3,9 @@
 // again by its own rules, a currency column that only says 人民币 dropped, names without code
 // and path prefixes, rows without amounts deleted, the columns 级次 and 是否辅助核算代码 found
 // or inserted, the rows the journal names as auxiliary detail ("[0101]", "【0101】") marked 是
-// with a pause for the user's own marks, whether the codes are dotted, and the levels, indents
-// and yellow level-1 rows written.
+// with a pause for the user's own marks, whether the codes are dotted (the deleted rows' codes
+// count: a table whose one dotted code is on a row without amounts still means its codes so),
+// and the levels, indents and yellow level-1 rows written.
 //
 // The run calls PrepareStagedBalanceTable with the import workbook after the tidying and
 // copies the returned fields into its column map; a stop ends the run (its message shown
@@ -43,6 +44,9 @@ struct PrepareRequest {
     sheet::Workbook* workbook = nullptr;    // the import workbook: 余额表导入用 and 序时账导入用
     // The pause question, Yes/No with No the default: only Yes goes on; unanswered it stops.
     ui::Talk talk;
+    // The tidying's moves: the codes of the rows it deleted for holding no amounts are the
+    // table's when whether its codes are dotted is decided.
+    const SheetMoves* tidied = nullptr;
 };
 
 struct PrepareOutcome {

@@ -58,7 +58,7 @@ struct ImportRun {
     bool confirmed = false;                      // the user said Yes to the import
     QString normalisedStructure;                 // the code renumbering's structure, when it ran
     std::vector<std::pair<QString, QString>> renumbered;   // the renumbering's codes: the export's, the new
-    // The renumbering's codes of the rows deleted for holding no amounts (their code -> new).
+    // The renumbering's codes of the rows deleted for holding no amounts (the code as its cell writes it -> new).
     std::vector<std::pair<QString, QString>> normalisedHeld;
     // The rows and columns the tidying and the preparation deleted and inserted on
     // 余额表导入用: the later steps name its cells where the user's sheet has them.

@@ -270,6 +270,8 @@ TEST(RenumberDottedCodes, ARowDeletedForHoldingNoAmountsKeepsItsCode) {
         {"a zero fill onto a deleted row's code draws", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.1"}, {0.0}, {O("100280")}},
         {"the deleted row's own account takes it", {"1 1002", "2 1002.10"}, {"1002.01"}, {"1002.01", "1002.1"}, {0.0}, {O("100201"), O("100280")}},
         {"a draw passes over a deleted row's code", {"1 1122", "2 1122.80"}, {"1122.81"}, {"1122.005"}, {0.1, 0.2}, {O("112282")}},
+        {"a deleted parent is the parent of the codes under it", {"1 1001", "1 3001"}, {"5601", "5601.2"}, {"5601.2", "5601.05", "5601", "6601.01"},
+         {0.0}, {O("560102"), O("560105"), O(), O()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,8 +299,9 @@ struct StagedBook : Book {
         putRow(*journal, 1, journalHeader);
         putRows(*journal, 2, journalRows);
     }
-    import::NormaliseOutcome run(int dotted = 1) {
+    import::NormaliseOutcome run(int dotted = 1, const import::SheetMoves* moves = nullptr) {
         import::NormaliseRequest req;
+        req.moves = moves;
         req.workbook = wb;
         req.balHeaderRow = 1;
         req.balLastRow = ws->UsedRange().area().r2;
@@ -332,6 +335,18 @@ TEST(NormaliseStagedCodes, ReadsNumberCellsAsTheirCodes) {
     ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
     EXPECT_EQ(column(*b.ws, 1, 2, 4), QStringList({"1002", "100201", "100210"}));
     EXPECT_EQ(column(*b.journal, 2, 2, 3), QStringList({"100210", "100201"}));
+}
+
+// A deleted row's number cell read as another code (1002.2 as 1002.20) is reported as its cell
+// writes it: the accounts the journal uses are told from those the table lacks by their cells.
+TEST(NormaliseStagedCodes, ReportsADeletedRowsCodeAsItsCellWritesIt) {
+    StagedBook b({{"1002", "#1", "", "银行存款"}, {"#1002.01", "#2", "", "工行"}}, {"日期", "科目代码", "科目名称"}, {{"2025-01-05", "#1002.2", "建行"}});
+    import::SheetMoves moves;
+    moves.codeDropped(sheet::CellValue::number(1002.2));
+    const import::NormaliseOutcome o = b.run(1, &moves);
+    ASSERT_TRUE(o.stop.isEmpty()) << qPrintable(o.stop);
+    EXPECT_EQ(column(*b.journal, 2, 2, 2), QStringList({"100220"}));
+    EXPECT_EQ(o.held, (std::vector<std::pair<QString, QString>>{{QStringLiteral("1002.2"), QStringLiteral("100220")}}));
 }
 
 TEST(NormaliseStagedCodes, ChangesNothingWhenItCannotOrNeedNot) {

@@ -436,15 +436,32 @@ TEST(ImportedExports, DottedCodesTypedAsNumbersKeepTheirAccounts) {
 
 // An account whose row the tidying deleted for holding no amounts, used by the journal: the
 // category refresh adds it, and the message says the table holds it on a row without amounts.
+// Its code as the table means it, written as text or typed as a number (1002.10 as 1002.1), and
+// also where it is the table's only dotted code.
 TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
-    for (const bool dotted : {false, true}) {
-        SCOPED_TRACE(dotted ? "dotted" : "digits");
-        const QString bank = dotted ? QStringLiteral("'1002.01") : QStringLiteral("'100201");
-        const QString other = dotted ? QStringLiteral("'1002.02") : QStringLiteral("'100202");
-        const std::vector<Row> balance{kOneRowHeader, account("'1001", "库存现金", "1000", ""), account("'1002", "银行存款", "500", ""), {bank, "工行"},
-                                       account(other, "建行", "500", ""), account("'4001", "实收资本", "", "1500")};
+    struct Case {
+        const char* what;
+        std::vector<Row> accounts;   // between 库存现金 and 实收资本, 500 on the debit side
+        QString journalCode;         // the deleted row's account as the journal writes it
+        QString added;               // its code and name in the message
+        int held = 1;                // the accounts of deleted rows the message lists (a parent added with its child)
+    };
+    const Case cases[] = {
+        {"digits", {account("'1002", "银行存款", "500", ""), {"'100201", "工行"}, account("'100202", "建行", "500", "")}, "'100201", "100201 工行"},
+        {"dotted", {account("'1002", "银行存款", "500", ""), {"'1002.01", "工行"}, account("'1002.02", "建行", "500", "")}, "'1002.01", "100201 工行"},
+        {"dotted numbers, the deleted one without its zero",
+         {account("1002", "银行存款", "500", ""), account("1002.01", "建行", "500", ""), {"1002.1", "工行"}}, "1002.1", "100210 工行"},
+        {"the table's only dotted code on a row without amounts", {account("'1002", "银行存款", "500", ""), {"'1002.10", "工行"}}, "1002.1", "100210 工行"},
+        {"the only dotted code a number, its parent's row deleted too", {account("1122", "应收账款", "500", ""), {"1002", "银行存款"}, {"1002.1", "工行"}},
+         "1002.1", "100201 工行", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance{kOneRowHeader, account("'1001", "库存现金", "1000", "")};
+        balance.insert(balance.end(), c.accounts.begin(), c.accounts.end());
+        balance.push_back(account("'4001", "实收资本", "", "1500"));
         const std::vector<Row> journal{kJournalHeader,
-                                       {"'2025-01-05", "1", "存现", bank, "工行", "200", ""},
+                                       {"'2025-01-05", "1", "存现", c.journalCode, "工行", "200", ""},
                                        {"", "", "", "'1001", "库存现金", "", "200"},
                                        {"'2025-01-06", "2", "付款", "'6602", "管理费用", "30", ""},
                                        {"", "", "", "'1001", "库存现金", "", "30"}};
@@ -452,12 +469,14 @@ TEST(ImportedExports, AnAccountOfARowWithoutAmountsIsNotCalledMissing) {
         Set set(balance, {}, journal);
         const import::RunOutcome out = set.run(true);
         ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
-        EXPECT_EQ(set.lines(), QStringList({"记-1|100201|20000|0", "记-1|1001|0|20000", "记-2|6602|3000|0", "记-2|1001|0|3000"}));
+        const QString code = c.added.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(set.lines(), QStringList({"记-1|" + code + "|20000|0", "记-1|1001|0|20000", "记-2|6602|3000|0", "记-2|1001|0|3000"}));
         EXPECT_TRUE(out.message.contains(QStringLiteral("凭证用到而余额表中没有的 1 个科目已添加到科目设置表，请检查其名称、类别和余额方向：\n    6602")))
             << qPrintable(out.message);
-        EXPECT_TRUE(out.message.contains(QStringLiteral("余额表中没有金额的行在整理时已删去，凭证用到其中 1 个科目，已按凭证添加到科目设置表，"
-                                                        "请检查其名称、类别和余额方向：\n    100201 工行")))
+        EXPECT_TRUE(out.message.contains(QStringLiteral("余额表中没有金额的行在整理时已删去，凭证用到其中 %1 个科目，已按凭证添加到科目设置表，"
+                                                        "请检查其名称、类别和余额方向：").arg(c.held)))
             << qPrintable(out.message);
+        EXPECT_TRUE(out.message.contains(QStringLiteral("\n    ") + c.added)) << qPrintable(out.message);
     }
 }
 

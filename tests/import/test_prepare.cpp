@@ -31,9 +31,10 @@ struct Staged : Book {
         putRow(*journal, 1, {"日期", "科目代码", "科目名称", "借方"});
         for (int i = 0; i < journalNames.size(); ++i) putRow(*journal, i + 2, {"2025-01-05", "1122", journalNames[i], "#1"});
     }
-    import::PrepareOutcome prepare(bool answer = true, int* asked = nullptr) {
+    import::PrepareOutcome prepare(bool answer = true, int* asked = nullptr, const import::SheetMoves* tidied = nullptr) {
         import::PrepareRequest req;
         req.workbook = wb;
+        req.tidied = tidied;
         req.talk.show = [=](const QString& text, int flags, const QString& title) {
             EXPECT_EQ(title, import::kPauseTitle);
             EXPECT_EQ(flags, ui::vbYesNo | ui::vbDefaultButton2);   // No is the default
@@ -177,19 +178,29 @@ TEST(PrepareStagedBalanceTable, LevelsByDotsOrByCodeLength) {
         QStringList codes;   // the last one is the closing row's
         QStringList levels;
         int dotted;
+        // codes of rows without amounts, before the closing row ("#" a number cell): deleted here
+        QStringList withoutAmounts = {};
+        QStringList tidiedAway = {};   // codes of the rows the tidying deleted
     };
     const Case cases[] = {
         {"dotted codes", {"1002", "1002.01", "1002.01.01", "合计"}, {"1", "2", "3", "1"}, 1},
         {"a dot only in the row under the header is not seen", {"1002.01", "1002", "100201", "合计"}, {"3", "1", "2", ""}, 0},
         {"four, six and eight digits", {"1001", "100101", "10010101", "合计"}, {"1", "2", "3", ""}, 0},
         {"eight lengths", {"1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "合计"}, {"1", "2", "3", "4", "5", "6", "7", "", ""}, 0},
+        // the journal may use a deleted row's account: its code means what the table's would
+        {"the one dotted code on a row without amounts", {"1001", "5601", "合计"}, {"1", "1", "1"}, 1, {"#5601.2"}},
+        {"the one dotted code on a row the tidying deleted", {"1001", "5601", "合计"}, {"1", "1", "1"}, 1, {}, {"5601.20"}},
+        {"no dot on the rows without amounts either", {"1001", "5601", "合计"}, {"1", "1", ""}, 0, {"#560102"}, {"560120"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<QStringList> rows{kHeader};
         for (const QString& code : c.codes) rows.push_back(row(code, code == QStringLiteral("合计") ? QString() : QStringLiteral("　名称")));
+        for (const QString& code : c.withoutAmounts) rows.insert(rows.end() - 1, row(code, QStringLiteral("　名称"), QString()));
+        import::SheetMoves tidied;
+        for (const QString& code : c.tidiedAway) tidied.codeDropped(sheet::CellValue::text(code));
         Staged s(rows);
-        const import::PrepareOutcome o = s.prepare();
+        const import::PrepareOutcome o = s.prepare(true, nullptr, &tidied);
         ASSERT_FALSE(o.stopped) << qPrintable(o.stop);
         EXPECT_EQ(o.fields.balDottedCodes, c.dotted);
         EXPECT_EQ(column(*s.ws, 2, 2, int(c.codes.size()) + 1), c.levels);

@@ -83,6 +83,7 @@ int tidyAndPrepare(sheet::Workbook* wb, bool answerNo, import::PrepareOutcome* p
     for (const QString& w : tidy.warnings) std::printf("%s\n", qPrintable(w));   // the warnings say 提示： themselves
     import::PrepareRequest req;
     req.workbook = wb;
+    req.tidied = &moves;
     req.talk.show = [answerNo](const QString& text, int, const QString& title) {
         std::printf("%s\n%s\n%s\n", qPrintable(title.trimmed()), qPrintable(text), answerNo ? "（回答：否）" : "（回答：是）");
         return answerNo ? int(ui::vbNo) : int(ui::vbYes);
