@@ -422,7 +422,7 @@ const cli::Command kCommands[] = {
     {"copy-staging", Group::Import, "账套文件 导出文件 journal|balance 输出文件", "导入步骤：把其他软件的导出文件复制到导入用工作表", booktool::importStepCommand},
     {"import-balance", Group::Import, "账套文件 工作表 代码列 名称列 开始行 结束行 输出文件 [--debit 列 --credit 列 | --direction 列 --balance 列]",
      "余额表导入窗口的刷新：由一张余额表建立科目和期初余额", booktool::importBalanceCommand},
-    {"export-layout", Group::Import, "账套文件 年 月 格式(B1-B5|J1-J3) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted [--wide]] [--zeros]",
+    {"export-layout", Group::Import, "账套文件 年 月 格式(B1-B7|J1-J5) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted [--wide]] [--zeros]",
      "按其他软件的格式写出本月余额表（期初为年初数），或本年自该月起的序时账（月为 1 时全年），供导入试用", booktool::exportLayoutCommand},
     {"replace-code", Group::Import, "账套文件 替换前的科目代码 替换后的科目代码 输出文件", "在凭证表中把一个科目代码全部替换", booktool::replaceCodeCommand},
     // audit
