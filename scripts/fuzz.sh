@@ -84,7 +84,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER="$CLANG" -DCMAKE_CXX_COMPILER="$CLANGXX" "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DZT_FUZZ=ON -DZT_TESTS=OFF -DZT_BENCH=OFF -DZT_WERROR=ON \
-  -DZT_ONLY="platform/vb;platform/sheet/formula;platform/sheet;platform/db;common;accounting;database/store" >/dev/null
+  -DZT_ONLY="platform/vb;platform/sys;platform/sheet/formula;platform/sheet;platform/db;common;accounting;database/store" >/dev/null
 BUILD_TARGETS=(fuzz_seeds)
 for t in "${TARGETS[@]}"; do BUILD_TARGETS+=("fuzz_$t"); done
 cmake --build "$BUILD" -j "${ZT_FUZZ_BUILD_JOBS:-4}" --target "${BUILD_TARGETS[@]}"
