@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace store {
 
@@ -129,12 +131,22 @@ QString OpenAccountSetDatabase(const QString& programFolder, const QString& file
 namespace {
 
 // A row of the account set as a user finds it: a voucher line by its voucher, month and line,
-// with its account code; other tables' rows the layer names.
+// with its account code; other tables' rows the layer names (by their row number). A damaged
+// row's columns may have shifted: it is named by them only when they read as a year, a month,
+// a voucher number and a line number.
 QString voucherRowName(db::Connection& c, const QString& table, qint64 rowid) {
     if (table != kVoucherTable) return QString();
     try {
         db::Recordset rs(c, QStringLiteral("SELECT 年, 月, 凭证号, 凭证行号, 科目代码 FROM 凭证表 WHERE rowid=?"), {db::Variant(rowid)});
         if (rs.Eof()) return QString();
+        auto whole = [&](int i, double low, double high) {
+            const db::Variant v = rs.Field(i);
+            return v.isNumber() && v.number() >= low && v.number() <= high && v.number() == std::floor(v.number());
+        };
+        const db::Variant number = rs.Field(2);
+        const bool voucher = number.isString() && !number.string().trimmed().isEmpty() && number.string().size() <= 20 &&
+                             std::none_of(number.string().begin(), number.string().end(), [](QChar ch) { return !ch.isPrint(); });
+        if (!whole(0, 1, 9999) || !whole(1, 1, 12) || !voucher || !whole(3, 1, std::numeric_limits<qint32>::max())) return QString();
         auto text = [&](int i) {
             const db::Variant v = rs.Field(i);
             return v.isNull() ? QString() : v.isNumber() ? vb::numberToString(v.number()) : vb::CStr(v).left(30);

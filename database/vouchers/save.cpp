@@ -80,11 +80,11 @@ QString insertStatement() {
         .arg(db::quoteIdentifier(store::kVoucherTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-QString databaseMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("凭证未保存（账套文件“%1”）：%2").arg(QFileInfo(path).fileName(), reason);
-}
-
 } // namespace
+
+QString notSavedMessage(const QString& mdbPath, const QString& reason) {
+    return QStringLiteral("凭证未保存（账套文件“%1”）：%2").arg(QFileInfo(mdbPath).fileName(), reason);
+}
 
 void setWriteStepHook(std::function<void(WriteStep, int)> hook) { writeStepHook() = std::move(hook); }
 
@@ -350,7 +350,7 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
         }
         tx.commit();
     } catch (const db::Error& e) {
-        return refused(Refusal::Database, databaseMessage(conn.path(), e.message()));
+        return refused(Refusal::Database, notSavedMessage(conn.path(), e.message()));
     }
     o.key = v.key;
     o.number = v.number;
@@ -367,7 +367,7 @@ SaveOutcome saveVoucher(const QString& mdbPath, const VoucherDraft& draft, commo
         db::Connection conn(mdbPath, store::accountSetRequirements());
         return saveVoucher(conn, draft, system, replacing);
     } catch (const db::Error& e) {
-        return refuse(Refusal::Database, databaseMessage(mdbPath, e.message()));
+        return refuse(Refusal::Database, notSavedMessage(mdbPath, e.message()));
     }
 }
 

@@ -104,6 +104,10 @@ struct SaveOutcome {
 QString voucherGoneMessage(const VoucherKey& key);
 QString voucherUnderModificationMessage(const VoucherKey& key);
 
+// The refusal of a save that the account set's file turned down, `reason` the database
+// layer's message ("凭证未保存（账套文件“…”）：…"); also for what a save reads first.
+QString notSavedMessage(const QString& mdbPath, const QString& reason);
+
 // Checks 1-6 on the draft; fills *out when they pass.
 SaveOutcome checkDraft(const VoucherDraft& draft, CheckedVoucher* out);
 

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -505,16 +506,19 @@ namespace {
 // until its locks go.
 class EngineFile {
 public:
-    explicit EngineFile(const QString& path) : vfs_(sqlite3_vfs_find(nullptr)) {
+    // `forLocking`: opened for reading and writing, as a lock that keeps writers out needs.
+    explicit EngineFile(const QString& path, bool forLocking = false) : vfs_(sqlite3_vfs_find(nullptr)) {
         const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
         name_ = sqlite3_create_filename(native.constData(), (native + "-journal").constData(), (native + "-wal").constData(), 0, nullptr);
         file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs_->szOsFile));
         if (!name_ || !file_) return;
         std::memset(file_, 0, std::size_t(vfs_->szOsFile));
         int flags = 0;
-        if (vfs_->xOpen(vfs_, name_, file_, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK) file_->pMethods = nullptr;
+        const int mode = forLocking ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+        if (vfs_->xOpen(vfs_, name_, file_, SQLITE_OPEN_MAIN_DB | mode, &flags) != SQLITE_OK) file_->pMethods = nullptr;
     }
     ~EngineFile() {
+        if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
         if (file_ && file_->pMethods) file_->pMethods->xClose(file_);
         sqlite3_free(file_);
         sqlite3_free_filename(name_);
@@ -538,11 +542,21 @@ public:
         }
         return rc == SQLITE_OK;
     }
+    // Takes the engine's exclusive lock on the file, held until this object goes: granted only
+    // while no connection of any program has the file open (one in WAL mode keeps a shared
+    // lock for its whole life), and keeping every program out meanwhile, as the engine's own
+    // last connection closing a file keeps them out while it removes the log and its index.
+    bool lockAlone() {
+        if (!isOpen() || file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
+        locked_ = true;
+        return file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+    }
 
 private:
     sqlite3_vfs* vfs_;
     sqlite3_filename name_ = nullptr;
     sqlite3_file* file_ = nullptr;
+    bool locked_ = false;
 };
 
 // The first bytes of a database file (fewer when it is shorter; empty when it cannot be read).
@@ -661,8 +675,9 @@ struct LogFault {
     bool operator==(const LogFault&) const = default;
 };
 
-// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown).
-LogFault logFault(const QString& wal, int dbPage) {
+// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown); with
+// `committed`, the numbers of the pages whose frames the engine takes up to its last saving.
+LogFault logFault(const QString& wal, int dbPage, QSet<quint32>* committed = nullptr) {
     QFile f(wal);
     if (!f.open(QIODevice::ReadOnly)) return {};   // the engine says what is wrong
     const qint64 size = f.size();
@@ -695,6 +710,7 @@ LogFault logFault(const QString& wal, int dbPage) {
     QByteArray previous;
     qint64 broken = -1;    // the first frame the engine does not take
     int savings = 0;       // the savings it takes
+    QList<quint32> saving; // the pages of the saving under way
     for (qint64 i = 0;; ++i) {
         const qint64 at = kWalHeader + i * frameSize;
         if (at >= size) return {};
@@ -726,8 +742,13 @@ LogFault logFault(const QString& wal, int dbPage) {
         if (!taken) {
             broken = i;
             verifies(frame, running.s1, running.s2, &sum);
-        } else if (bigEndian32(frame.constData() + 4) != 0) {
-            ++savings;
+        } else {
+            saving << bigEndian32(frame.constData());
+            if (bigEndian32(frame.constData() + 4) != 0) {
+                ++savings;
+                if (committed) committed->unite(QSet<quint32>(saving.begin(), saving.end()));
+                saving.clear();
+            }
         }
         running = sum;
         previous = frame;
@@ -767,6 +788,28 @@ LogFault logDamage(const QString& path) {
     // a log that changes under every look and looks damaged on each is refused too: the refusal
     // loses nothing and the next opening looks again, where reading it could drop what it holds
     return fault;
+}
+
+// What is wrong with the length of a database file whose pages are `page` bytes, empty when it
+// ends where a page ends. The engine reads the missing bytes of a last page cut short as zeros:
+// the quick check passes such a file, its rows read and saves go into it. A checkpoint killed
+// while it wrote a page past the end leaves one cut short too, but the log beside the file
+// holds that page whole: the engine reads it from there, and the next checkpoint writes it
+// again. As for the log, another program's checkpoint can make one moment look so: damage is
+// what looks the same on two looks a moment apart.
+QString lengthFault(const QString& path, int page) {
+    if (page <= 0) return QString();
+    const QString wal = path + QStringLiteral("-wal");
+    for (int attempt = 0;; ++attempt) {
+        const LogStamp file = logStamp(path), log = logStamp(wal);
+        if (file.size < 0 || file.size % page == 0) return QString();
+        QSet<quint32> inLog;
+        if (log.size > kWalHeader) logFault(wal, page, &inLog);
+        if (inLog.contains(quint32(file.size / page + 1))) return QString();
+        QThread::msleep(30);
+        if (attempt >= kOpenAttempts || (logStamp(path) == file && logStamp(wal) == log))
+            return QStringLiteral("文件长度 %1 字节不是页大小 %2 字节的整数倍，最后一页不完整").arg(file.size).arg(page);
+    }
 }
 
 // The refusal of a file whose log is damaged; `keptAs` names the copy kept aside, if one was.
@@ -856,10 +899,14 @@ FileKind fileKind(const QString& path) {
 
 QString checkDatabaseFile(const QString& path) {
     switch (fileKind(path)) {
-    case FileKind::SQLite:
-        if (const QString fault = headerFault(fileHead(path, 100)); !fault.isEmpty())
+    case FileKind::SQLite: {
+        const QByteArray head = fileHead(path, 100);
+        QString fault = headerFault(head);
+        if (fault.isEmpty()) fault = lengthFault(path, headerPageSize(head));
+        if (!fault.isEmpty())
             return QStringLiteral("账套文件“%1”已损坏（%2），本程序不能打开它。请用备份的账套文件恢复。").arg(fileLabel(path), fault);
         return QString();
+    }
     case FileKind::Missing: return QStringLiteral("账套文件“%1”不存在。").arg(fileLabel(path));
     case FileKind::Jet:
         return QStringLiteral("文件“%1”是 Access（Jet）格式的数据库，本程序不能打开这种格式。请使用本程序新建或转换得到的数据库账套文件。")
@@ -886,6 +933,8 @@ struct Connection::Cache {
     std::function<void(Connection&)> prepare;
     // The private copy a read-only check reads instead of the file (see the constructor).
     std::unique_ptr<QTemporaryDir> copy;
+    // The connection has the file itself open, counted by MadeBeside.
+    bool counted = false;
     QHash<QString, std::vector<ColumnDef>> columns;
     int savepoints = 0;
     // Bound on the statements of a read-only check (0: none).
@@ -983,6 +1032,72 @@ std::recursive_mutex& indexLock() {
     static std::recursive_mutex m;
     return m;
 }
+
+// What lies beside a database file: its log and the log's index.
+struct Beside {
+    bool log = false;
+    bool index = false;
+};
+Beside besideOf(const QString& path) {
+    return {QFileInfo::exists(path + QStringLiteral("-wal")), QFileInfo::exists(path + QStringLiteral("-shm"))};
+}
+
+// The log or index the connections of this process made beside a file (the engine makes them
+// as a connection first reads a WAL file), while they have it open, by the file's path. The
+// engine's last connection to close the file removes them, unless it could not (a full disk) or
+// was told to leave the log as it found it: they then go as the last connection of this process
+// closes, when no program has the file open: the index always (the engine builds it anew from
+// the log), the log when it holds no saving. Otherwise they are the program's that has the file
+// open, whose last connection removes them.
+class MadeBeside {
+public:
+    static MadeBeside& instance() {
+        static MadeBeside made;
+        return made;
+    }
+    // What lies beside `path` that this process did not make: as it was found.
+    Beside found(const QString& path) {
+        Beside now = besideOf(path);
+        const std::lock_guard<std::mutex> lock(m_);
+        const Entry e = files_.value(QFileInfo(path).absoluteFilePath());
+        now.log = now.log && !e.made.log;
+        now.index = now.index && !e.made.index;
+        return now;
+    }
+    // A connection of `path` after its first read, `before` what lay beside the file before it.
+    void opened(const QString& path, Beside before) {
+        const Beside now = besideOf(path);
+        const std::lock_guard<std::mutex> lock(m_);
+        Entry& e = files_[QFileInfo(path).absoluteFilePath()];
+        ++e.open;
+        e.made.log = e.made.log || (!before.log && now.log);
+        e.made.index = e.made.index || (!before.index && now.index);
+    }
+    // A connection counted by opened() has closed.
+    void closed(const QString& path) {
+        const std::lock_guard<std::mutex> lock(m_);
+        const auto it = files_.find(QFileInfo(path).absoluteFilePath());
+        if (it == files_.end() || --it->open > 0) return;
+        const Beside made = it->made;
+        files_.erase(it);
+        // as a rule the engine's last connection removed them
+        const Beside now = besideOf(path);
+        if (!(made.log && now.log) && !(made.index && now.index)) return;
+        EngineFile file(path, true);
+        if (!file.lockAlone()) return;
+        const QString wal = path + QStringLiteral("-wal");
+        if (made.index) ::unlink(QFile::encodeName(path + QStringLiteral("-shm")).constData());
+        if (made.log && QFileInfo(wal).size() <= kWalHeader) ::unlink(QFile::encodeName(wal).constData());
+    }
+
+private:
+    struct Entry {
+        Beside made;
+        int open = 0;
+    };
+    std::mutex m_;
+    QHash<QString, Entry> files_;
+};
 
 // What the engine's own check of every page and index (its quick check) made of a file.
 struct Verdict {
@@ -1138,6 +1253,7 @@ public:
         indexLock();
         missingObjectPattern();
         engineLog();
+        MadeBeside::instance();
     }
     ~PageVerdicts() {
         // a check still under way at the program's end is given up, not waited for
@@ -1236,18 +1352,30 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     // a connection is used by one thread at a time: no lock around every call of a scan
     {
         const std::lock_guard<std::recursive_mutex> lock(indexLock());
+        // A log with saves in it, or one without its index (which no program has open), is left
+        // as it was found by a connection that only reads; one that holds nothing beside its
+        // index is a program's that has the file open, removed by the last to close it.
+        const Beside before = MadeBeside::instance().found(path);
         const QString log = path + QStringLiteral("-wal");
-        cache_->leaveLog = QFileInfo::exists(log) && walHoldsFrames(log);
+        cache_->leaveLog = before.log && (!before.index || walHoldsFrames(log));
         open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, QStringLiteral("无法打开账套文件“%1”：%2"));
         // the first read opens the log index, writable
         try {
+            const struct Opened {
+                const QString& path;
+                Beside before;
+                ~Opened() { MadeBeside::instance().opened(path, before); }
+            } opened{path, before};
             scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (...) {
+            if (cache_->leaveLog) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             forgetOpenFile(db_);
             sqlite3_close(db_);
             db_ = nullptr;
+            MadeBeside::instance().closed(path);
             throw;
         }
+        cache_->counted = true;
     }
     // every write of every caller passes the verdict of the page check
     sqlite3_set_authorizer(db_, &Connection::onAuthorize, this);
@@ -1362,16 +1490,16 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     //   does not change for a connection that only reads (`besideWriters`: the page check of a
     //   file this process writes shares the writers' index and may update it as any reader does,
     //   see indexLock());
-    // - a log without its index is one no program has open (or one a program opening or closing
-    //   the file is caught between): the file and its log are read from a private copy, made
-    //   while neither changes and no index appears, with an index of its own;
-    // - no log, or one that holds nothing beside its index (as a save killed right after it
-    //   started the log leaves it, or a log the engine starts afresh), in a file that others may
-    //   write (its folder and itself may be written): the engine reads it for a connection that
-    //   may write, which makes the log and index where missing and, as the last to close the
-    //   file, removes what it made; the connection writes nothing (query_only) and leaves a log
-    //   that was there when it opened. Read through an index that it may not rebuild, the engine
-    //   would look for an empty log's content for ever;
+    // - a log with saved frames without its index is one no program has open (or one a program
+    //   opening or closing the file is caught between): the file and its log are read from a
+    //   private copy, made while neither changes and no index appears, with an index of its own;
+    // - no log, or one that holds nothing (as a save killed right after it started the log
+    //   leaves it, or a log the engine starts afresh), in a file that others may write (its
+    //   folder and itself may be written): the engine reads it for a connection that may write,
+    //   which makes the log and index where missing; the connection writes nothing (query_only)
+    //   and leaves a log that was there when it opened, and what it made goes as the engine's
+    //   last connection, or this process's (MadeBeside), closes the file. Read through an index
+    //   that it may not rebuild, the engine would look for an empty log's content for ever;
     // - a file that may only be read changes under no program of this user: without a log, or
     //   with one that holds nothing, it is read as immutable.
     // Another program opening or closing the file makes its -wal and -shm files come and go
@@ -1393,7 +1521,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         const bool frames = logThere && walHoldsFrames(log);
         const bool indexThere = QFileInfo::exists(index);
         cache_->leaveLog = false;
-        if (wal && !frames && (!logThere || indexThere) && othersMayWrite) {
+        if (wal && !frames && othersMayWrite) {
             query = "";
             flags = SQLITE_OPEN_READWRITE;
             cache_->leaveLog = logThere;
@@ -1432,6 +1560,8 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
                 sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             }
             const int first = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (!cache_->copy) MadeBeside::instance().opened(path, {logThere, indexThere});
+            cache_->counted = !cache_->copy;
             const bool retry = wal && attempt < kOpenAttempts &&
                                ((first & 0xff) == SQLITE_READONLY || ((first & 0xff) == SQLITE_PROTOCOL && !privateCopy));
             if (!retry) break;
@@ -1442,6 +1572,8 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         if (db_ && cache_->leaveLog) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
+        if (cache_->counted) MadeBeside::instance().closed(path);
+        cache_->counted = false;
         cache_->copy.reset();
         if (!wal || attempt >= kOpenAttempts) {
             if (quietFailures == 0) qCWarning(engineLog).noquote() << text;
@@ -1739,6 +1871,7 @@ Connection::~Connection() {
     if (cache_->leaveLog && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
+    if (cache_->counted) MadeBeside::instance().closed(path_);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);
 }
 

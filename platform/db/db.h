@@ -72,7 +72,9 @@ ColumnDef columnFromDeclared(const QString& name, const QString& declared, bool 
 enum class FileKind { Missing, SQLite, Jet, Other };
 // Looks at the header only; never writes.
 FileKind fileKind(const QString& path);
-// Empty when the file can be opened as an account-set database, else the Chinese reason.
+// Empty when the file can be opened as an account-set database, else the Chinese reason: its
+// kind, its header and its length (a whole number of pages, a last page cut short refused
+// unless the log beside it holds that page whole).
 QString checkDatabaseFile(const QString& path);
 
 // ---- Connection ---------------------------------------------------------------------------
@@ -113,14 +115,16 @@ struct Requirements {
 
 class Connection {
 public:
-    // Opens an existing database file; refuses a missing file, a Jet file, a file whose header
-    // or log (-wal) is damaged or any other file with a clear message, writing nothing to it
+    // Opens an existing database file; refuses a missing file, a Jet file, a file whose header,
+    // length or log (-wal) is damaged or any other file with a clear message, writing nothing to it
     // (a damaged log is only kept aside as a copy, NAME-wal.damaged-TIME, before anything
     // could open the file for writing). The file is first read on a read-only connection (its
     // schema, then `required`) and its pages checked as `pages` says; only a file that passes
     // is opened for writing. A connection that only reads leaves the file's bytes as they
     // were: a rollback-journal file is switched to WAL, and `required.prepare` run, at its
-    // first write. A file in a folder that may not be written (or itself read-only) is opened
+    // first write; and its folder as it found it: a log without its index stays as it was,
+    // and what the engine made beside the file goes when the process's last connection to it
+    // closes and no program has it open. A file in a folder that may not be written (or itself read-only) is opened
     // for reading only, nothing written beside it; a write then fails with a message naming
     // the folder (or the file).
     explicit Connection(const QString& path, const Requirements& required = {}, PageCheck pages = PageCheck::First);

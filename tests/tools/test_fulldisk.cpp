@@ -1,6 +1,7 @@
 // The tools' saves on a full disk: each says that the disk is full and what it left (the file
 // it was to replace as it was, or no file), never "Unknown error", a bare "读写账套文件时出错",
-// or an earlier file left untouched where there was none.
+// the database engine's English, or an earlier file left untouched where there was none; and
+// leaves nothing on the disk beside the file.
 
 #include "support/test_env.h"
 
@@ -37,7 +38,7 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
     }
     const QString disk = home.file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
-    // FILE: the copy of `file` on the disk; OUT: a new file there
+    // FILE: the copy of `file` on the disk; OUT, OUTDB: a new workbook, a new database there
     struct Case { const char* what; const char* tool; QStringList args; QString file; int roomKib; const char* says; const char* left; };
     const Case cases[] = {
         {"a statement into a new file", "booktool", {QStringLiteral("statement"), book, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs3"), QStringLiteral("OUT")},
@@ -45,13 +46,19 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         {"settings over their file", "booktool", {QStringLiteral("settings"), QStringLiteral("FILE"), QStringLiteral("unit=新单位"), QStringLiteral("FILE")},
          book, 64, "磁盘空间已满", "原文件未被改动"},
         // less room than the database's shared-memory index takes to grow
-        {"a voucher into a database", "dbtool", {QStringLiteral("save-voucher"), QStringLiteral("FILE"), voucher}, mdb, 24, "磁盘空间已满", ""},
+        {"a voucher into a database", "dbtool", {QStringLiteral("save-voucher"), QStringLiteral("FILE"), voucher}, mdb, 24, "磁盘空间已满", "凭证未保存"},
+        // no room for the index its first reading makes beside the file
+        {"a voucher into a database on a disk with no room", "dbtool", {QStringLiteral("save-voucher"), QStringLiteral("FILE"), voucher}, mdb, 0,
+         "磁盘空间已满", "凭证未保存"},
+        {"a workbook copied into a new database", "booktool", {QStringLiteral("to-database"), book, QStringLiteral("OUTDB")}, {}, 64,
+         "磁盘空间已满", "没有留下文件"},
     };
     for (const Case& c : cases) {
         const QString onDisk = c.file.isEmpty() ? QString() : disk + '/' + QFileInfo(c.file).fileName();
-        const QString out = disk + QStringLiteral("/报表.xlsx");
+        const QString out = disk + QStringLiteral("/报表.xlsx"), outDatabase = disk + QStringLiteral("/新账套.mdb");
         QStringList args;
-        for (const QString& a : c.args) args << shellWord(a == QLatin1String("FILE") ? onDisk : a == QLatin1String("OUT") ? out : a);
+        for (const QString& a : c.args)
+            args << shellWord(a == QLatin1String("FILE") ? onDisk : a == QLatin1String("OUT") ? out : a == QLatin1String("OUTDB") ? outDatabase : a);
         // the file put on the disk with `roomKib` to spare; then one line each: what the tool
         // said, whether it failed and (with a file) whether the file is as it was, what the
         // disk holds
@@ -78,12 +85,14 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << c.what << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.left))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Unknown error")) || message.contains(QStringLiteral("读写账套文件时出错"))) << c.what << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("SQLite"))) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();
         }
         EXPECT_EQ(lines[1], c.file.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed kept")) << c.what;
-        // nothing half-written, no output file
-        EXPECT_FALSE(lines[2].contains(QStringLiteral(".~")) || lines[2].contains(QStringLiteral("报表"))) << c.what << ": " << lines[2].toStdString();
+        // nothing half-written, no output file, nothing beside the file
+        const QString left = c.file.isEmpty() ? QString() : QFileInfo(c.file).fileName() + QLatin1Char(' ');
+        EXPECT_EQ(lines[2].toStdString(), (QStringLiteral("disk: ") + left).toStdString()) << c.what;
     }
     qputenv("ZHANGTAO_HOME", oldHome);
 }

@@ -453,6 +453,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     QGuiApplication qapp(argc, argv);
+    cli::leaveEngineTextsOut();
     const QStringList args = qapp.arguments();
     app::removeLeftoversBeside(args.mid(2));
     booktool::ConsoleAnswerer answerer(ui::vbNo);   // the data-check question among them

@@ -1,5 +1,6 @@
 #include "tools/cli/commandtable.h"
 
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace cli {
@@ -64,5 +65,7 @@ int dispatch(const QString& tool, std::span<const Command> commands, const QStri
     print(QStringLiteral("没有“%1”这个命令。\n").arg(args[0]) + usageText(tool, commands));
     return 2;
 }
+
+void leaveEngineTextsOut() { QLoggingCategory::setFilterRules(QStringLiteral("zt.db.warning=false")); }
 
 } // namespace cli

@@ -33,4 +33,8 @@ QString commandUsage(const QString& tool, const Command& command);
 // for the last) on stderr and returns 2.
 int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args);
 
+// Set before a tool's commands run: its user reads the Chinese messages, the database engine's
+// own English texts (the "zt.db" log) only when asked for (QT_LOGGING_RULES="zt.db.warning=true").
+void leaveEngineTextsOut();
+
 } // namespace cli

@@ -29,7 +29,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <QTextStream>
 
@@ -225,9 +224,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // widgets for the balance page's grid that balance-time fills
     QApplication app(argc, argv);
-    // The user reads the Chinese messages; the engine's English texts only when asked for
-    // (QT_LOGGING_RULES="zt.db.warning=true").
-    QLoggingCategory::setFilterRules(QStringLiteral("zt.db.warning=false"));
+    cli::leaveEngineTextsOut();
     const QStringList args = app.arguments().mid(1);
     // A path that is not valid UTF-8 would be read with replacement characters: another name.
     if (argc >= 3 && QFile::encodeName(QFile::decodeName(argv[2])) != QByteArray(argv[2])) {

@@ -138,17 +138,22 @@ int saveCommand(const QStringList& args) {
     const QString problem = readDraft(args[2], &draft);
     if (!problem.isEmpty()) return fail(problem);
     store::AccountSetSettings settings;
-    store::LoadAccountSetSettings(args[1], settings);
-    // a line that names only its account gets the chart's full name, as picking the account in
-    // the entry grid writes it: the viewer and the printed voucher show it
-    const QHash<QString, QString> names = accountFullNames(args[1]);
-    for (DraftRow& r : draft.rows)
-        if (r.cell(ecName).isEmpty() && !r.cell(ecCode).trimmed().isEmpty()) r.cell(ecName) = names.value(r.cell(ecCode).trimmed());
+    // what the save reads first failing (a full disk, a damaged file) fails the save
+    try {
+        store::LoadAccountSetSettings(args[1], settings);
+        // a line that names only its account gets the chart's full name, as picking the account
+        // in the entry grid writes it: the viewer and the printed voucher show it
+        const QHash<QString, QString> names = accountFullNames(args[1]);
+        for (DraftRow& r : draft.rows)
+            if (r.cell(ecName).isEmpty() && !r.cell(ecCode).trimmed().isEmpty()) r.cell(ecName) = names.value(r.cell(ecCode).trimmed());
+        if (replacing &&
+            !chosenVoucher(args[1], &old, QStringLiteral("要替换的凭证 %1年%2月 %3 不存在。").arg(old.year).arg(old.month).arg(old.voucherNo)))
+            return 1;
+    } catch (const db::Error& e) {
+        return fail(notSavedMessage(args[1], e.message()));
+    }
     const common::AccountingSystem system =
         common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
-    if (replacing &&
-        !chosenVoucher(args[1], &old, QStringLiteral("要替换的凭证 %1年%2月 %3 不存在。").arg(old.year).arg(old.month).arg(old.voucherNo)))
-        return 1;
     const SaveOutcome o = saveVoucher(args[1], draft, system, replacing);
     if (!o.saved()) return fail(o.message);
     print(QStringLiteral("已保存：%1年%2月 %3，%4 行%5")

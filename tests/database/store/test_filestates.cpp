@@ -469,32 +469,59 @@ TEST(DamagedPages, NoCommandWritesIntoAFileFoundDamaged) {
     }
 }
 
-// A bit flipped in a voucher line's account code (560204 reads 460204): the engine's quick
-// check, which every command waits for, reads no index against its rows and passes the file.
-// dbtool check runs the engine's full check: the file is damaged, the voucher line and the index
-// it no longer matches are named and the user sent to the backup (exit 1), the file as it was.
+// A bit flipped in a voucher line: the engine's quick check, which every command waits for,
+// reads no index against its rows and passes the file. dbtool check runs the engine's full
+// check: the file is damaged, the line and the index it no longer matches are named and the
+// user sent to the backup (exit 1), the file as it was. The line is named by its voucher, line
+// and account code where they read as such (its account code 560204 reads 460204); where the
+// bit shifted its columns (the type of the empty 审核人 now takes the next column's, so 年 holds
+// the month and 月 the voucher word), by its row number in the table, never by the shifted values.
 TEST(DamagedPages, TheCheckFindsAVoucherLineThatNoLongerMatchesItsIndex) {
     REQUIRE_TOOL_AND_SAMPLE();
-    zt::test::ScratchDir dir;
-    const QString mdb = copySample(dir);
-    ASSERT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 90, QStringLiteral("位翻转标记"))}).code, 0);
-    const ToolRun whole = runDbtool({QStringLiteral("check"), mdb});
-    EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
-    EXPECT_TRUE(whole.out.contains(QStringLiteral("完好"))) << whole.out.toStdString();
-    QByteArray bytes = readBytes(mdb);
     const QByteArray summary = QStringLiteral("位翻转标记").toUtf8();
-    const qsizetype at = bytes.indexOf(summary + "560204");
-    ASSERT_GT(at, 0);
-    bytes[at + summary.size()] = char(bytes[at + summary.size()] ^ 1);
-    writeBytes(mdb, bytes);
-    const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
-    EXPECT_EQ(checked.code, 1);
-    EXPECT_TRUE(checked.err.contains(QStringLiteral("账套文件“s.mdb”已损坏：完整检查发现 1 处错误："
-                                                    "凭证表中 2025年3月 凭证 记-90 第 1 行（科目代码“460204”）与科目代码的索引不符")))
-        << checked.err.toStdString();
-    EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
-    EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
-    EXPECT_EQ(readBytes(mdb), bytes);
+    const struct {
+        const char* name;
+        // the byte whose lowest or highest bit is flipped, found in the file's bytes
+        std::function<qsizetype(const QByteArray&)> at;
+        char bit;
+        QString named;   // a pattern
+    } cases[] = {
+        {"a bit of its account code", [&](const QByteArray& b) {
+             const qsizetype at = b.indexOf(summary + "560204");
+             return at < 0 ? at : at + summary.size();
+         }, 1, QStringLiteral("凭证表中 2025年3月 凭证 记-90 第 1 行（科目代码“460204”）与科目代码的索引不符")},
+        {"a bit that shifts its columns", [&](const QByteArray& b) -> qsizetype {
+             // the row's data starts with its date, voucher number and summary; before them the
+             // types of its 32 columns, one byte each here, 审核人 (empty: 0) the 27th
+             const qsizetype data = b.indexOf("2025-03-31" + QStringLiteral("记-90").toUtf8() + summary);
+             if (data < 32) return -1;
+             for (qsizetype i = data - 32; i < data; ++i)
+                 if (quint8(b[i]) >= 0x80) return -1;
+             return b[data - 6] == 0 ? data - 6 : -1;
+         }, char(0x80), QStringLiteral("数据表“凭证表”中行号为 \\d+ 的行与年、月、凭证字、凭证号码、凭证行号的索引不符")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::ScratchDir dir;
+        const QString mdb = copySample(dir);
+        ASSERT_EQ(runDbtool({QStringLiteral("save-voucher"), mdb, voucherJson(dir, 90, QStringLiteral("位翻转标记"))}).code, 0);
+        const ToolRun whole = runDbtool({QStringLiteral("check"), mdb});
+        EXPECT_EQ(whole.code, 0) << whole.err.toStdString();
+        EXPECT_TRUE(whole.out.contains(QStringLiteral("完好"))) << whole.out.toStdString();
+        QByteArray bytes = readBytes(mdb);
+        const qsizetype at = c.at(bytes);
+        ASSERT_GT(at, 0);
+        bytes[at] = char(bytes[at] ^ c.bit);
+        writeBytes(mdb, bytes);
+        const ToolRun checked = runDbtool({QStringLiteral("check"), mdb});
+        EXPECT_EQ(checked.code, 1);
+        EXPECT_TRUE(checked.err.contains(QRegularExpression(QStringLiteral("账套文件“s.mdb”已损坏：完整检查发现 \\d+ 处错误：.*") + c.named)))
+            << checked.err.toStdString();
+        EXPECT_FALSE(checked.err.contains(QStringLiteral("凭证表中 3年"))) << checked.err.toStdString();
+        EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
+        EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
+        EXPECT_EQ(readBytes(mdb), bytes);
+    }
 }
 
 // A missing name and a folder under the name: every command says so in the same words, the

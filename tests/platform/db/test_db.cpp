@@ -1639,6 +1639,76 @@ TEST_F(DbFixture, AHeaderFieldBeyondTheEnginesSaysWhatIsWrong) {
     }
 }
 
+// A file that does not end where a page ends lost the end of its last page (or has bytes after
+// it): the engine reads what is missing as zeros, so the quick check passes it and saves went
+// into it. It is refused as damaged before anything reads it, naming the file and the backup.
+// A checkpoint killed while it wrote a page past the end leaves the same, but its log holds the
+// page whole: that file opens with every saving, and the next write makes it whole again.
+TEST_F(DbFixture, AFileThatDoesNotEndWithAWholePageIsRefused) {
+    const LoggedFile logged = loggedFile(path, 5);
+    place(path, logged.file, logged.wal);
+    ASSERT_EQ(rawScalarCount(path, "SELECT count(*) FROM 样表"), 40);   // closing copies the log in
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal"));
+    const QByteArray whole = readBytes(path);
+    const qsizetype before = logged.file.size();
+    ASSERT_EQ(before % 4096, 0);
+    ASSERT_GT(whole.size(), before + 4096) << "the savings added pages";
+    // killed inside the first page the savings added, which the log holds
+    const QByteArray cutInNewPage = whole.left(before + 1000);
+    const struct {
+        const char* name;
+        QByteArray file, wal;
+        int rows;   // -1: refused
+    } cases[] = {
+        {"a byte short", whole.left(whole.size() - 1), {}, -1},
+        {"a byte more", whole + QByteArray(1, '\0'), {}, -1},
+        {"the last page cut in its middle", whole.left(whole.size() - 2048), {}, -1},
+        {"a page cut by a killed checkpoint, its log beside it", cutInNewPage, logged.wal, 40},
+        {"the same without its log", cutInNewPage, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + "-wal");
+        if (c.wal.isEmpty()) writeBytes(path, c.file);
+        else place(path, c.file, c.wal);
+        const QStringList files = filesIn(dir.path());
+        if (c.rows >= 0) {
+            EXPECT_EQ(Connection::check(path, sampleRequirements()), QString());
+            EXPECT_EQ(rowsOf(path), c.rows);
+            {
+                Connection conn(path, sampleRequirements());
+                addRow(conn, "2025-01-03", "N", Variant("新"), Variant(1), Variant(2025));
+            }
+            EXPECT_EQ(rowsOf(path), c.rows + 1);
+            EXPECT_EQ(QFileInfo(path).size() % 4096, 0);
+            EXPECT_EQ(Connection::checkIntegrity(path), QString());
+            continue;
+        }
+        const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（文件长度 %1 字节不是页大小 4096 字节的整数倍，最后一页不完整），"
+                                            "本程序不能打开它。请用备份的账套文件恢复。")
+                                 .arg(c.file.size());
+        EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
+        EXPECT_EQ(Connection::checkPages(path), said);
+        EXPECT_EQ(Connection::checkIntegrity(path), said);
+        for (const std::function<void()>& use : std::vector<std::function<void()>>{
+                 [&] { Connection conn(path); conn.scalar("SELECT count(*) FROM 样表"); },
+                 [&] { Connection conn(path, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); },
+                 [&] { Connection::openReadOnly(path); }}) {
+            try {
+                use();
+                ADD_FAILURE() << "used";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), said);
+            }
+        }
+        EXPECT_EQ(readBytes(path), c.file);
+        EXPECT_EQ(filesIn(dir.path()), files);
+    }
+    // an empty file holds no page at all: no database file, as before
+    writeBytes(path, QByteArray());
+    EXPECT_TRUE(Connection::check(path).contains(QStringLiteral("不是本程序的数据库账套文件")));
+}
+
 // A connection that only reads leaves the file's bytes as they were: a rollback-journal file
 // stays one, what the owner of the schema adds waits for the first write too, and a log
 // holding savings (a killed writer's) is left as it was found rather than copied into the file.
@@ -1678,6 +1748,79 @@ TEST_F(DbFixture, AConnectionThatOnlyReadsWritesNothing) {
     }
     EXPECT_FALSE(QFileInfo::exists(path + "-wal")) << "a writer's close copies the log into the file";
     EXPECT_EQ(rowsOf(path), 17);
+}
+
+// Reading leaves the folder as it was found, whatever lies beside the file: no index (-shm)
+// where there was none, a log of no savings not removed, a log's bytes as they were; also where
+// two connections of the program read at once, the first or the second closing last.
+TEST_F(DbFixture, ReadingLeavesTheFolderAsItFoundIt) {
+    const LoggedFile logged = loggedFile(path, 2);
+    // a program killed while it had the file open leaves its log beside its index
+    QByteArray killedWal, shm;
+    {
+        writeBytes(path, logged.file);
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, ("PRAGMA wal_autocheckpoint=0;" + savingSql(0) + savingSql(1)).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(h);
+        killedWal = readBytes(path + "-wal");
+        shm = readBytes(path + "-shm");
+    }
+    ASSERT_GT(killedWal.size(), 32);
+    ASSERT_FALSE(shm.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray wal;
+        bool index;
+        int rows;
+    } cases[] = {
+        {"nothing beside it", {}, false, 0},
+        {"a log of no bytes", QByteArray(""), false, 0},
+        {"a log of its header only", walHeaderOnly(), false, 0},
+        {"a log with two savings", logged.wal, false, 16},
+        {"a log with two savings beside its index", killedWal, true, 16},
+    };
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"the check", [&] { EXPECT_EQ(Connection::check(path, sampleRequirements()), QString()); }},
+        {"the page checks", [&] {
+             EXPECT_EQ(Connection::checkPages(path), QString());
+             EXPECT_EQ(Connection::checkIntegrity(path), QString());
+         }},
+        {"a command's connection", [&] { rowsOf(path); }},
+        {"two connections, the first closing first", [&] {
+             auto first = std::make_unique<Connection>(path, sampleRequirements());
+             Connection second(path, sampleRequirements());
+             first->scalar("SELECT count(*) FROM 样表");
+             first.reset();
+             second.scalar("SELECT count(*) FROM 样表");
+         }},
+        {"two connections, the second closing first", [&] {
+             Connection first(path, sampleRequirements());
+             { Connection second(path, sampleRequirements()); }
+             first.scalar("SELECT count(*) FROM 样表");
+         }},
+        {"a read-only connection", [&] { Connection::openReadOnly(path)->scalar("SELECT count(*) FROM 样表"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [how, read] : reads) {
+            SCOPED_TRACE(how);
+            writeBytes(path, logged.file);
+            QFile::remove(path + "-wal");
+            QFile::remove(path + "-shm");
+            if (!c.wal.isNull()) writeBytes(path + "-wal", c.wal);
+            if (c.index) writeBytes(path + "-shm", shm);
+            const QStringList before = filesIn(dir.path());
+            EXPECT_EQ(Connection(path).scalar("SELECT count(*) FROM 样表").number(), c.rows);
+            read();
+            EXPECT_EQ(filesIn(dir.path()), before);
+            EXPECT_EQ(readBytes(path), logged.file);
+            if (!c.wal.isNull()) {
+                EXPECT_EQ(readBytes(path + "-wal"), c.wal);
+            }
+        }
+    }
 }
 
 // The child of the test below: a file whose page check runs beside a connection, a failure of
