@@ -29,6 +29,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <signal.h>
 #include <thread>
 #include <sys/file.h>
@@ -1048,18 +1049,25 @@ Beside besideOf(const QString& path) {
 // was told to leave the log as it found it: they then go as the last connection of this process
 // closes, when no program has the file open: the index always (the engine builds it anew from
 // the log), the log when it holds no saving. Otherwise they are the program's that has the file
-// open, whose last connection removes them.
+// open, whose last connection removes them. An index found beside the file, which the engine,
+// as the first to open it, builds anew in place (or removes as the last to close it), is put
+// back as found once the process's connections have only read and no program has the file
+// open: its content then counts for nothing, as the next to open the file builds it anew.
 class MadeBeside {
 public:
     static MadeBeside& instance() {
         static MadeBeside made;
         return made;
     }
-    // What lies beside `path` that this process did not make: as it was found.
+    // What lies beside `path` that this process did not make: as it was found. Called under
+    // indexLock() before a connection opens the file: while no connection of this process has
+    // it open, the index's bytes are kept (reading them through a descriptor of ours drops the
+    // locks the process holds on it, which then are none).
     Beside found(const QString& path) {
         Beside now = besideOf(path);
         const std::lock_guard<std::mutex> lock(m_);
-        const Entry e = files_.value(QFileInfo(path).absoluteFilePath());
+        Entry& e = files_[QFileInfo(path).absoluteFilePath()];
+        if (e.open == 0) e.index = now.index ? smallFile(path + QStringLiteral("-shm")) : std::nullopt;
         now.log = now.log && !e.made.log;
         now.index = now.index && !e.made.index;
         return now;
@@ -1073,27 +1081,49 @@ public:
         e.made.log = e.made.log || (!before.log && now.log);
         e.made.index = e.made.index || (!before.index && now.index);
     }
-    // A connection counted by opened() has closed.
-    void closed(const QString& path) {
-        const std::lock_guard<std::mutex> lock(m_);
-        const auto it = files_.find(QFileInfo(path).absoluteFilePath());
-        if (it == files_.end() || --it->open > 0) return;
-        const Beside made = it->made;
-        files_.erase(it);
-        // as a rule the engine's last connection removed them
+    // A connection counted by opened() has closed; `wrote`: it wrote into the file.
+    void closed(const QString& path, bool wrote) {
+        Entry e;
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            const auto it = files_.find(QFileInfo(path).absoluteFilePath());
+            if (it == files_.end()) return;
+            it->wrote = it->wrote || wrote;
+            if (--it->open > 0) return;
+            e = *it;
+            files_.erase(it);
+        }
+        // as a rule the engine's last connection removed what it made
         const Beside now = besideOf(path);
-        if (!(made.log && now.log) && !(made.index && now.index)) return;
+        const bool putBack = !e.wrote && !e.made.index && e.index.has_value();
+        if (!(e.made.log && now.log) && !(e.made.index && now.index) && !putBack) return;
+        // no connection of the process opens the file meanwhile (see found())
+        const std::lock_guard<std::recursive_mutex> guard(indexLock());
         EngineFile file(path, true);
         if (!file.lockAlone()) return;
         const QString wal = path + QStringLiteral("-wal");
-        if (made.index) ::unlink(QFile::encodeName(path + QStringLiteral("-shm")).constData());
-        if (made.log && QFileInfo(wal).size() <= kWalHeader) ::unlink(QFile::encodeName(wal).constData());
+        const QString index = path + QStringLiteral("-shm");
+        if (e.made.index) ::unlink(QFile::encodeName(index).constData());
+        if (e.made.log && QFileInfo(wal).size() <= kWalHeader) ::unlink(QFile::encodeName(wal).constData());
+        if (putBack && smallFile(index) != e.index) {
+            QFile f(index);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(*e.index);
+        }
     }
 
 private:
+    // An index is 32 KiB for every 4,096 frames of its log; a larger one is not kept.
+    static constexpr qint64 kKeptIndex = 4 * 1024 * 1024;
+    static std::optional<QByteArray> smallFile(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kKeptIndex) return std::nullopt;
+        return f.readAll();
+    }
     struct Entry {
         Beside made;
         int open = 0;
+        bool wrote = false;
+        std::optional<QByteArray> index;   // the index as found, when kept
     };
     std::mutex m_;
     QHash<QString, Entry> files_;
@@ -1372,7 +1402,7 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
             forgetOpenFile(db_);
             sqlite3_close(db_);
             db_ = nullptr;
-            MadeBeside::instance().closed(path);
+            MadeBeside::instance().closed(path, false);
             throw;
         }
         cache_->counted = true;
@@ -1512,7 +1542,9 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const char* const shared = besideWriters ? "?mode=ro" : "?mode=ro&readonly_shm=1";
     const QString log = path + QStringLiteral("-wal");
     const QString index = path + QStringLiteral("-shm");
+    const std::lock_guard<std::recursive_mutex> lock(indexLock());
     for (int attempt = 0;; ++attempt) {
+        MadeBeside::instance().found(path);
         QString file = path;
         const char* query = shared;
         int flags = SQLITE_OPEN_READONLY;
@@ -1572,7 +1604,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         if (db_ && cache_->leaveLog) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close(db_);
         db_ = nullptr;
-        if (cache_->counted) MadeBeside::instance().closed(path);
+        if (cache_->counted) MadeBeside::instance().closed(path, false);
         cache_->counted = false;
         cache_->copy.reset();
         if (!wal || attempt >= kOpenAttempts) {
@@ -1871,7 +1903,7 @@ Connection::~Connection() {
     if (cache_->leaveLog && !cache_->writing && !cache_->wrote) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
-    if (cache_->counted) MadeBeside::instance().closed(path_);
+    if (cache_->counted) MadeBeside::instance().closed(path_, cache_->wrote);
     if (cache_->wrote) PageVerdicts::instance().wrote(path_);
 }
 

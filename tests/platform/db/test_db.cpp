@@ -1772,14 +1772,15 @@ TEST_F(DbFixture, ReadingLeavesTheFolderAsItFoundIt) {
     const struct {
         const char* name;
         QByteArray wal;
-        bool index;
+        QByteArray index;   // null: none
         int rows;
     } cases[] = {
-        {"nothing beside it", {}, false, 0},
-        {"a log of no bytes", QByteArray(""), false, 0},
-        {"a log of its header only", walHeaderOnly(), false, 0},
-        {"a log with two savings", logged.wal, false, 16},
-        {"a log with two savings beside its index", killedWal, true, 16},
+        {"nothing beside it", {}, {}, 0},
+        {"a log of no bytes", QByteArray(""), {}, 0},
+        {"a log of its header only", walHeaderOnly(), {}, 0},
+        {"a log with two savings", logged.wal, {}, 16},
+        {"a log with two savings beside its index", killedWal, shm, 16},
+        {"an index without its log", {}, shm, 0},
     };
     const std::pair<const char*, std::function<void()>> reads[] = {
         {"the check", [&] { EXPECT_EQ(Connection::check(path, sampleRequirements()), QString()); }},
@@ -1810,7 +1811,7 @@ TEST_F(DbFixture, ReadingLeavesTheFolderAsItFoundIt) {
             QFile::remove(path + "-wal");
             QFile::remove(path + "-shm");
             if (!c.wal.isNull()) writeBytes(path + "-wal", c.wal);
-            if (c.index) writeBytes(path + "-shm", shm);
+            if (!c.index.isNull()) writeBytes(path + "-shm", c.index);
             const QStringList before = filesIn(dir.path());
             EXPECT_EQ(Connection(path).scalar("SELECT count(*) FROM 样表").number(), c.rows);
             read();
@@ -1819,6 +1820,27 @@ TEST_F(DbFixture, ReadingLeavesTheFolderAsItFoundIt) {
             if (!c.wal.isNull()) {
                 EXPECT_EQ(readBytes(path + "-wal"), c.wal);
             }
+            if (!c.index.isNull()) {
+                EXPECT_EQ(readBytes(path + "-shm"), c.index);
+            }
+        }
+    }
+    // An index beside a log that holds nothing, which the engine builds anew in place as it
+    // reads: the checks, which a refused file meets alone, put it back as they found it (a
+    // command's connection takes such a log for a program's that had the file open, see above).
+    const std::pair<const char*, QByteArray> indexes[] = {{"an index of no bytes", QByteArray("")}, {"an index", shm}};
+    for (const auto& [name, index] : indexes) {
+        SCOPED_TRACE(name);
+        for (const auto& [how, read] : reads) {
+            if (QByteArray(how).startsWith("a command") || QByteArray(how).startsWith("two")) continue;
+            SCOPED_TRACE(how);
+            writeBytes(path, logged.file);
+            writeBytes(path + "-wal", walHeaderOnly());
+            writeBytes(path + "-shm", index);
+            read();
+            EXPECT_EQ(readBytes(path), logged.file);
+            EXPECT_EQ(readBytes(path + "-wal"), walHeaderOnly());
+            EXPECT_EQ(readBytes(path + "-shm"), index);
         }
     }
 }
