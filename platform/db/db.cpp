@@ -1049,10 +1049,11 @@ Beside besideOf(const QString& path) {
 // was told to leave the log as it found it: they then go as the last connection of this process
 // closes, when no program has the file open: the index always (the engine builds it anew from
 // the log), the log when it holds no saving. Otherwise they are the program's that has the file
-// open, whose last connection removes them. An index found beside the file, which the engine,
-// as the first to open it, builds anew in place (or removes as the last to close it), is put
-// back as found once the process's connections have only read and no program has the file
-// open: its content then counts for nothing, as the next to open the file builds it anew.
+// open, whose last connection removes them. An index found beside the file that no program had
+// open (a killed program's), which the engine, as the first to open it, builds anew in place
+// (or removes as the last to close it), is put back as found once the process's connections
+// have only read and no program has the file open: its content then counts for nothing, as the
+// next to open the file builds it anew.
 class MadeBeside {
 public:
     static MadeBeside& instance() {
@@ -1067,7 +1068,10 @@ public:
         Beside now = besideOf(path);
         const std::lock_guard<std::mutex> lock(m_);
         Entry& e = files_[QFileInfo(path).absoluteFilePath()];
-        if (e.open == 0) e.index = now.index ? smallFile(path + QStringLiteral("-shm")) : std::nullopt;
+        if (e.open == 0) {
+            e.index = now.index ? leftIndex(path + QStringLiteral("-shm")) : std::nullopt;
+            e.logFound = now.log;
+        }
         now.log = now.log && !e.made.log;
         now.index = now.index && !e.made.index;
         return now;
@@ -1095,7 +1099,8 @@ public:
         }
         // as a rule the engine's last connection removed what it made
         const Beside now = besideOf(path);
-        const bool putBack = !e.wrote && !e.made.index && e.index.has_value();
+        // an index gone with the log it was found beside went with a checkpoint: none is put back
+        const bool putBack = !e.wrote && !e.made.index && e.index.has_value() && (now.index || !e.logFound || now.log);
         if (!(e.made.log && now.log) && !(e.made.index && now.index) && !putBack) return;
         // no connection of the process opens the file meanwhile (see found())
         const std::lock_guard<std::recursive_mutex> guard(indexLock());
@@ -1119,11 +1124,26 @@ private:
         if (!f.open(QIODevice::ReadOnly) || f.size() > kKeptIndex) return std::nullopt;
         return f.readAll();
     }
+    // The bytes of an index that no program has open (its "dead man switch" byte, 128, which
+    // every connection that has the index open holds a shared lock on, is free), else none: an
+    // index a program has open is that program's, which removes it as it closes the file.
+    static std::optional<QByteArray> leftIndex(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kKeptIndex) return std::nullopt;
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 128;
+        lock.l_len = 1;
+        if (::fcntl(f.handle(), F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return std::nullopt;
+        return f.readAll();
+    }
     struct Entry {
         Beside made;
         int open = 0;
         bool wrote = false;
         std::optional<QByteArray> index;   // the index as found, when kept
+        bool logFound = false;
     };
     std::mutex m_;
     QHash<QString, Entry> files_;
