@@ -64,6 +64,20 @@ struct DbFixture : ::testing::Test {
         rs.SetField(4, year);
         rs.Update();
     }
+    // Reading, writing and reading only, each refused with `said`.
+    void expectEveryUseRefused(const QString& file, const QString& said) {
+        for (const std::function<void()>& use : std::vector<std::function<void()>>{
+                 [&] { Connection conn(file); conn.scalar("SELECT count(*) FROM 样表"); },
+                 [&] { Connection conn(file, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); },
+                 [&] { Connection::openReadOnly(file); }}) {
+            try {
+                use();
+                ADD_FAILURE() << "used";
+            } catch (const db::Error& e) {
+                EXPECT_EQ(e.message(), said);
+            }
+        }
+    }
 };
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -1622,17 +1636,7 @@ TEST_F(DbFixture, AHeaderFieldBeyondTheEnginesSaysWhatIsWrong) {
         writeBytes(path, bytes);
         const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（%1），本程序不能打开它。请用备份的账套文件恢复。").arg(QString::fromUtf8(c.said));
         EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
-        for (const std::function<void()>& use : std::vector<std::function<void()>>{
-                 [&] { Connection conn(path); conn.scalar("SELECT count(*) FROM 样表"); },
-                 [&] { Connection conn(path, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); },
-                 [&] { Connection::openReadOnly(path); }}) {
-            try {
-                use();
-                ADD_FAILURE() << "used";
-            } catch (const db::Error& e) {
-                EXPECT_EQ(e.message(), said);
-            }
-        }
+        expectEveryUseRefused(path, said);
         EXPECT_EQ(Connection::checkPages(path), said);
         EXPECT_EQ(readBytes(path), bytes);
         EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("样本.mdb")});
@@ -1690,17 +1694,7 @@ TEST_F(DbFixture, AFileThatDoesNotEndWithAWholePageIsRefused) {
         EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
         EXPECT_EQ(Connection::checkPages(path), said);
         EXPECT_EQ(Connection::checkIntegrity(path), said);
-        for (const std::function<void()>& use : std::vector<std::function<void()>>{
-                 [&] { Connection conn(path); conn.scalar("SELECT count(*) FROM 样表"); },
-                 [&] { Connection conn(path, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); },
-                 [&] { Connection::openReadOnly(path); }}) {
-            try {
-                use();
-                ADD_FAILURE() << "used";
-            } catch (const db::Error& e) {
-                EXPECT_EQ(e.message(), said);
-            }
-        }
+        expectEveryUseRefused(path, said);
         EXPECT_EQ(readBytes(path), c.file);
         EXPECT_EQ(filesIn(dir.path()), files);
     }
