@@ -1067,9 +1067,9 @@ public:
     Beside found(const QString& path) {
         Beside now = besideOf(path);
         const std::lock_guard<std::mutex> lock(m_);
-        Entry& e = files_[QFileInfo(path).absoluteFilePath()];
+        Entry& e = files_[keyOf(path)];
         if (e.open == 0) {
-            e.index = now.index ? leftIndex(path + QStringLiteral("-shm")) : std::nullopt;
+            e.index = now.index ? smallFile(path + QStringLiteral("-shm"), true) : std::nullopt;
             e.logFound = now.log;
         }
         now.log = now.log && !e.made.log;
@@ -1080,7 +1080,7 @@ public:
     void opened(const QString& path, Beside before) {
         const Beside now = besideOf(path);
         const std::lock_guard<std::mutex> lock(m_);
-        Entry& e = files_[QFileInfo(path).absoluteFilePath()];
+        Entry& e = files_[keyOf(path)];
         ++e.open;
         e.made.log = e.made.log || (!before.log && now.log);
         e.made.index = e.made.index || (!before.index && now.index);
@@ -1090,7 +1090,7 @@ public:
         Entry e;
         {
             const std::lock_guard<std::mutex> lock(m_);
-            const auto it = files_.find(QFileInfo(path).absoluteFilePath());
+            const auto it = files_.find(keyOf(path));
             if (it == files_.end()) return;
             it->wrote = it->wrote || wrote;
             if (--it->open > 0) return;
@@ -1119,23 +1119,25 @@ public:
 private:
     // An index is 32 KiB for every 4,096 frames of its log; a larger one is not kept.
     static constexpr qint64 kKeptIndex = 4 * 1024 * 1024;
-    static std::optional<QByteArray> smallFile(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > kKeptIndex) return std::nullopt;
-        return f.readAll();
+    // One file by one key whatever path names it: a descriptor of ours on its index, opened
+    // while the process's connections reach it by another path, would drop their locks.
+    static QString keyOf(const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
     }
-    // The bytes of an index that no program has open (its "dead man switch" byte, 128, which
-    // every connection that has the index open holds a shared lock on, is free), else none: an
-    // index a program has open is that program's, which removes it as it closes the file.
-    static std::optional<QByteArray> leftIndex(const QString& path) {
+    static std::optional<QByteArray> smallFile(const QString& path, bool unlessOpen = false) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly) || f.size() > kKeptIndex) return std::nullopt;
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 128;
-        lock.l_len = 1;
-        if (::fcntl(f.handle(), F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return std::nullopt;
+        if (unlessOpen) {
+            // every connection that has the index open holds a shared lock on its byte 128
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = 128;
+            lock.l_len = 1;
+            if (::fcntl(f.handle(), F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) return std::nullopt;
+        }
         return f.readAll();
     }
     struct Entry {
@@ -1564,7 +1566,8 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
     const QString index = path + QStringLiteral("-shm");
     const std::lock_guard<std::recursive_mutex> lock(indexLock());
     for (int attempt = 0;; ++attempt) {
-        MadeBeside::instance().found(path);
+        // what lies beside the file that this process did not make, as it was found
+        const Beside before = MadeBeside::instance().found(path);
         QString file = path;
         const char* query = shared;
         int flags = SQLITE_OPEN_READONLY;
@@ -1576,7 +1579,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
         if (wal && !frames && othersMayWrite) {
             query = "";
             flags = SQLITE_OPEN_READWRITE;
-            cache_->leaveLog = logThere;
+            cache_->leaveLog = before.log;
         } else if (wal && !frames && !othersMayWrite) {
             query = "?immutable=1";
         } else if (wal && (privateCopy || !indexThere)) {
@@ -1612,7 +1615,7 @@ void Connection::openForReading(int timeLimitMs, bool besideWriters) {
                 sqlite3_busy_timeout(db_, kBusyTimeoutMs);
             }
             const int first = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-            if (!cache_->copy) MadeBeside::instance().opened(path, {logThere, indexThere});
+            if (!cache_->copy) MadeBeside::instance().opened(path, before);
             cache_->counted = !cache_->copy;
             const bool retry = wal && attempt < kOpenAttempts &&
                                ((first & 0xff) == SQLITE_READONLY || ((first & 0xff) == SQLITE_PROTOCOL && !privateCopy));
