@@ -341,13 +341,11 @@ private:
             return out;
         }
         if (sharedName_) out.name = parts.rest.trimmed();
-        QString code = withoutPoints(parts.code);
-        if (!accounting::allDigits(code)) {
+        const QString code = codeDigits(parts.code);
+        if (code.isEmpty()) {
             out.kind = CodeCell::Kind::NotACode;
             return out;
         }
-        // leading zeros are not kept, as a number cell would not keep them
-        while (code.size() > 1 && code.startsWith(QLatin1Char('0'))) code.remove(0, 1);
         out.code = code;
         out.written = widen_ ? widenedCode(code) : code;
         return out;
@@ -372,6 +370,13 @@ AmountColumns amountColumns(const ImportColumnMap& m) {
     if (m.jnlDebitCol > 0 && m.jnlDirectionCol > 0) return AmountColumns::WithDirection;
     if (m.jnlDebitCol > 0) return AmountColumns::Signed;
     return AmountColumns::None;
+}
+
+QString codeDigits(const QString& code) {
+    QString digits = withoutPoints(code);
+    if (!accounting::allDigits(digits)) return QString();
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    return digits;
 }
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }

@@ -84,6 +84,10 @@ JournalResult convertJournal(const JournalRequest& request);
 // A 3-digit first level made 4 digits: 100 gives 1000, 10101 gives 100101.
 QString widenedCode(const QString& code);
 
+// The account code a code cell's code part (its points and leading zeros aside, as a number
+// cell would lose them) names; empty when what is left is not digits.
+QString codeDigits(const QString& code);
+
 // A journal code cell, trimmed, parted into its code and what follows it as written (a name,
 // its blank kept, so that the two make the cell again): the code ends at the first blank of any
 // kind (a tab, the full-width blank), then at the first character that is neither a digit nor

@@ -41,9 +41,8 @@ QSet<QString> heldAccountCodes(const ImportRun& run) {
             continue;
         }
         // a code the renumbering left alone (no dot) is its digits
-        QString digits = QString(code).remove(QLatin1Char('.'));
-        if (!accounting::allDigits(digits)) continue;
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+        const QString digits = codeDigits(code);
+        if (digits.isEmpty()) continue;
         out.insert(run.chart.widened ? widenedCode(digits) : digits);
     }
     return out;

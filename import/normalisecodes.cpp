@@ -31,8 +31,7 @@ QString zeroFilled(int n, int width) { return QStringLiteral("%1").arg(n, width,
 QString levelOne(QString segment) {
     segment.remove(QLatin1Char('\''));
     segment.remove(QLatin1Char(' '));
-    if (segment.size() == 3) segment.insert(2, QLatin1Char('0'));
-    return segment;
+    return segment.size() == 3 ? widenedCode(segment) : segment;
 }
 
 // What the table shows of the widths of its level-2 segments: the lengths written in text
