@@ -162,7 +162,7 @@ PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<Vo
     return out;
 }
 
-std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos) {
+std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month) {
     db::Connection conn(mdbPath, store::accountSetRequirements());
     checkVoucherKeys(conn);
     db::Recordset rs(conn, QStringLiteral("SELECT 凭证号 FROM 凭证表 WHERE 年=? AND 月=?") + store::kVoucherOrder,
@@ -171,7 +171,6 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
     for (; !rs.Eof(); rs.MoveNext()) {
         const QString no = textOf(rs.Field(0));
         if (!keys.empty() && keys.back().voucherNo == no) continue;
-        if (!voucherNos.isEmpty() && !voucherNos.contains(no.trimmed())) continue;
         keys.push_back({year, month, no});
     }
     return keys;

@@ -50,8 +50,8 @@ struct PrintPreparation {
 };
 PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys);
 
-// The vouchers of a month in list order, or of those of them named in `voucherNos`.
-std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month, const QStringList& voucherNos = {});
+// The vouchers of a month in list order.
+std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month);
 
 // The print of the vouchers: their lines read, the print workbook fetched and opened (or the
 // open one reused), the hide-brand-mark setting copied, 凭证打印 built. Every stop shows its

@@ -202,8 +202,8 @@ TEST(PrintSample, DatabasePrintKindStyleAndMark) {
         conn.execute(QStringLiteral("UPDATE 科目设置表 SET 计量单位=? WHERE 科目编码=?"), {vb::Variant(QStringLiteral("令")), vb::Variant(QStringLiteral("140501"))});
     }
     app::resetState();
-    dbvouchers::PrintPreparation prepared =
-        dbvouchers::preparePrintByKeys(mdb, dbvouchers::monthVoucherKeys(mdb, 2025, 1, {QStringLiteral("记-5"), QStringLiteral("记-6")}));
+    const std::vector<dbvouchers::VoucherKey> keys = {{2025, 1, QStringLiteral("记-5")}, {2025, 1, QStringLiteral("记-6")}};
+    dbvouchers::PrintPreparation prepared = dbvouchers::preparePrintByKeys(mdb, keys);
     ASSERT_EQ(prepared.lines, 6) << prepared.refusal.toStdString();
     dbvouchers::DatabasePrintRequest& rq = prepared.request;
     ASSERT_EQ(rq.vouchers.size(), 2u);
