@@ -357,11 +357,8 @@ bool fetchTo(const QString& serverPath, const QString& localPath, const std::opt
 }
 
 FetchResult fetchPath(const QString& serverPath, const QString& localPath, const std::optional<QString>& server) {
-    QString name = serverPath;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
     const QFileInfo local(localPath);
-    return fetch(name, local.absolutePath(), local.fileName(), server);
+    return fetch(serverPathName(serverPath), local.absolutePath(), local.fileName(), server);
 }
 
 } // namespace net
