@@ -110,13 +110,17 @@ QString readNumberCodes(std::vector<StagedCode>& table, int firstRow, std::vecto
         }
         return QString();
     };
-    QSet<QString> written;
-    LevelWidths widths;
-    for (const std::vector<StagedCode>* cells : {&table, &held})
-        for (const StagedCode& c : *cells) {
-            widths.add(c);
-            if (!c.number) written.insert(c.code.trimmed());
-        }
+    // the table's codes written as text (after the reads: all of them) and its level widths
+    const auto tableCodes = [&] {
+        std::pair<QSet<QString>, LevelWidths> out;
+        for (const std::vector<StagedCode>* cells : {&table, &held})
+            for (const StagedCode& c : *cells) {
+                out.second.add(c);
+                if (!c.number) out.first.insert(c.code.trimmed());
+            }
+        return out;
+    };
+    const auto [written, widths] = tableCodes();
     const QString tableStop = read(table, written, widths, [&](std::size_t i) {
         return QStringLiteral("【余额表导入用】%1").arg(shownRow(moves, firstRow + int(i)));
     });
@@ -125,13 +129,7 @@ QString readNumberCodes(std::vector<StagedCode>& table, int firstRow, std::vecto
     const QString heldStop = read(held, written, widths, [&](std::size_t) { return QStringLiteral("【余额表导入用】中没有金额的一行"); });
     if (!heldStop.isEmpty()) return heldStop;
     // the journal by the whole table, its number cells read
-    QSet<QString> known;
-    LevelWidths tableWidths;
-    for (const std::vector<StagedCode>* cells : {&table, &held})
-        for (const StagedCode& c : *cells) {
-            tableWidths.add(c);
-            known.insert(c.code.trimmed());
-        }
+    const auto [known, tableWidths] = tableCodes();
     return read(journal, known, tableWidths, [&](std::size_t i) {
         return QStringLiteral("【序时账导入用】%1 单元格").arg(sheet::cellAddress(int(i) + 1, journalColumn));
     });
