@@ -43,6 +43,17 @@ QString dataPath(const QString& relative) {
     return QDir(root).filePath(relative);
 }
 
+std::optional<QString> pdfText(const QString& pdf, bool layout) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess p;
+    QStringList args;
+    if (layout) args << QStringLiteral("-layout");
+    p.start(tool, args << pdf << QStringLiteral("-"));
+    p.waitForFinished(kProcessWaitMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
 
 bool runLibreOffice(const QString& scratch, const QStringList& args, QString* log, int timeoutMs) {

@@ -59,6 +59,10 @@ std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std:
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);
 
+// The text of a PDF as pdftotext reads it (with -layout: each printed line on a line of its
+// own), what lies outside the clip left out as on paper; none when pdftotext is missing.
+std::optional<QString> pdfText(const QString& pdf, bool layout = true);
+
 // Runs LibreOffice headless with its own profile inside `scratch`, so that runs from tests
 // in parallel (or a LibreOffice the user has open) never meet. Returns false, with the
 // reason in *log, when LibreOffice is absent, fails or times out.
