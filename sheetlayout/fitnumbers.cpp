@@ -5,6 +5,13 @@
 
 namespace layout {
 
+void shrinkToFit(const sheet::Range& cells) {
+    cells.editXf([](sheet::XfSpec& x) {
+        x.shrink = true;
+        x.wrap = false;
+    });
+}
+
 void fitNumbers(sheet::Worksheet& ws, const sheet::Area& area) {
     const sheet::Range r(&ws, area);
     for (int type : {sheet::xlCellTypeConstants, sheet::xlCellTypeFormulas}) {
@@ -14,10 +21,7 @@ void fitNumbers(sheet::Worksheet& ws, const sheet::Area& area) {
         } catch (const sheet::SheetError&) {
             continue;   // none of the kind
         }
-        numbers.editXf([](sheet::XfSpec& x) {
-            x.shrink = true;
-            x.wrap = false;
-        });
+        shrinkToFit(numbers);
     }
 }
 

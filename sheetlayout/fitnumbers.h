@@ -7,8 +7,10 @@
 
 namespace layout {
 
-// Shrink to fit (and no wrapping, which a number never does) on the number cells of `area`;
-// the other cells keep their looks.
+// Shrink to fit on every cell of the range, wrapping off (a wrapped cell does not shrink, and a
+// number never wraps).
+void shrinkToFit(const sheet::Range& cells);
+// The same on the number cells of `area`; the other cells keep their looks.
 void fitNumbers(sheet::Worksheet& ws, const sheet::Area& area);
 // The same over the sheet's used range.
 void fitNumbers(sheet::Worksheet& ws);

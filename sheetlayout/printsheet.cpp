@@ -2,6 +2,7 @@
 
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/voucherprint.h"
 
@@ -140,8 +141,9 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
 int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
     const int R = s.blockRows, Ln = s.lineRows;
     const QString signature = signatureLine(s.signatories);
-    // the amounts and the signature line shrink where they would not fit: a large amount
-    // prints whole instead of ####, and long names are not cut at the voucher's edge
+    // the amounts and the signature line shrink where they would not fit (the template wraps
+    // column D of the lines, which a number never does): a large amount prints whole instead
+    // of ####, and long names are not cut at the voucher's edge
     std::vector<sheet::Area> shrink;
     int b = 0;
     for (const PrintVoucher& v : vouchers) {
@@ -191,7 +193,7 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             }
         }
     }
-    if (!shrink.empty()) sheet::Range(&ws, shrink).setShrinkToFit(true);
+    if (!shrink.empty()) L::shrinkToFit(sheet::Range(&ws, shrink));
     return b;
 }
 
