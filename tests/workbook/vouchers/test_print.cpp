@@ -362,6 +362,19 @@ TEST(PrintPaper, LargeAmountsAndLongNamesPrintWhole) {
         EXPECT_EQ(text->count(QStringLiteral("1,000,000.01")), 4) << text->toStdString();
         for (const QString& name : signers) EXPECT_EQ(text->count(name), c.blocks) << name.toStdString();
         EXPECT_EQ(text->count(QStringLiteral("制单：上官婉儿")), c.blocks) << text->toStdString();
+        // on paper the maker's name ends within the voucher: no further right than what column F
+        // holds on the page (the voucher number, the amounts), where the table's edge clips it
+        const std::vector<zt::test::PdfWord> words = *zt::test::pdfWords(pdf);
+        int signatures = 0;
+        for (const zt::test::PdfWord& maker : words) {
+            if (!maker.text.contains(QStringLiteral("上官婉儿"))) continue;
+            ++signatures;
+            double edge = 0;
+            for (const zt::test::PdfWord& w : words)
+                if (w.page == maker.page && std::abs(w.yMin - maker.yMin) > 2) edge = std::max(edge, w.xMax);
+            EXPECT_LE(maker.xMax, edge + 1) << "page " << maker.page;
+        }
+        EXPECT_EQ(signatures, c.blocks);
     }
 }
 
