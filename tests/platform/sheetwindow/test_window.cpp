@@ -1041,6 +1041,15 @@ TEST(SheetPrint, ShrinkToFitPrintsTheWholeText) {
         EXPECT_TRUE(text->contains(c.printed)) << text->toStdString();
         if (c.shrink) {
             EXPECT_FALSE(text->contains(QLatin1Char('#'))) << text->toStdString();
+            // and it ends before the neighbour starts: not drawn past the cell and clipped
+            const std::vector<zt::test::PdfWord> words = *zt::test::pdfWords(pdf);
+            double end = -1, neighbour = -1;
+            for (const zt::test::PdfWord& w : words) {
+                if (w.text.contains(c.printed)) end = w.xMax;
+                if (w.text == QStringLiteral("右邻")) neighbour = w.xMin;
+            }
+            EXPECT_GT(end, 0);
+            EXPECT_LT(end, neighbour);
         }
     }
 }
