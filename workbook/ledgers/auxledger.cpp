@@ -7,6 +7,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/sheetlayout.h"
 #include "sheetlayout/readers/cells.h"
@@ -274,6 +275,8 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
         writeItemSheet(xl, *ws, out);
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -5,6 +5,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/counteraccounts.h"
@@ -505,6 +506,8 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         writeSheet(xl, *ws, out, finish);
         childCaption(xl, *ws, out);
         finishSheet(*ws, finish);
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();
