@@ -233,8 +233,9 @@ private:
 };
 
 // The line table: the opening row (when the opening is not 0), then per voucher line of the
-// account one detail row, and at every change of month and at the end a month total and a
-// year-to-date total. Stops on a voucher cell or opening cell that does not read. The lines
+// account one detail row in date order (a date's lines as 凭证表 holds them, a voucher typed
+// after later ones at its date), and at every change of month and at the end a month total
+// and a year-to-date total. Stops on a voucher cell or opening cell that does not read. The lines
 // come from `index`; without one, or one that does not cover the account, an index of the
 // account alone is made.
 std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
