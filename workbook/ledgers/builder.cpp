@@ -327,7 +327,7 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     req.generalLedger = spec.generalLedger;
     req.firstVoucherYear = spec.firstVoucherYear;
     req.lastVoucherYear = spec.lastVoucherYear;
-    req.lastVoucherMonth = spec.lastVoucherMonth;
+    req.lastVoucherMonth = lastMonthOf(blocks.index.span(), spec.lastVoucherYear, spec.lastVoucherMonth);
     req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
     req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
     req.unitName = spec.unitName;
