@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <array>
+#include <functional>
 #include <optional>
 
 // one unity unit holds several test files: these helpers keep to a namespace of their own
@@ -384,6 +385,79 @@ TEST(ExportCheck, ARowMarkedAsAuxiliaryDetailIsNotCompared) {
     ASSERT_TRUE(got.check.has_value());
     EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
     EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+    // the last message says which rows were not compared
+    EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("余额表导入用中标为辅助核算明细（【是否辅助核算代码】列为“是”）的 1 行未与余额表核对：3001 客户乙。")))
+        << qPrintable(got.outcome.message);
+}
+
+// Codes in brackets in the journal's names take no account out of the check unless they stand
+// for an item: neither the journal's own codes ([100201]工商银行, as some programs write every
+// name) nor an item's code that an account shares ([1001]华北区 under 1122). A closing planted
+// one hundred off in the table is named.
+TEST(ExportCheck, BracketedCodesTakeNoAccountOutOfTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(Row&)> rename;   // a row of the journal: code in column 4, name in 5
+        const char* planted;                // the account whose stated closing is off
+        QString says;
+    };
+    const Case cases[] = {
+        {"the journal's own codes", [](Row& r) { r[4] = QStringLiteral("[%1]%2").arg(r[3], r[4]); }, "100201",
+         QStringLiteral("\n    100201 工商银行：期末余额 借 5,350.00，导入后 借 5,250.00")},
+        {"an item sharing the code of 库存现金",
+         [](Row& r) {
+             if (r[3] == QStringLiteral("1122")) r[4] = QStringLiteral("应收账款-[1001]华北区");
+         },
+         "1001", QStringLiteral("\n    1001 库存现金：期末余额 借 1,150.00，导入后 借 1,050.00")},
+    };
+    const std::vector<Line> lines = upTo(kLines, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> journal = journalTable(lines);
+        for (std::size_t i = 1; i < journal.size(); ++i) c.rename(journal[i]);
+        std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+        for (Row& r : balance)
+            if (r[0] == QString::fromUtf8(c.planted)) r[8] = QString::number(r[8].toDouble() + 100, 'f', 2);
+        const Checked got = importInto(balance, journal);
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::Differs) << qPrintable(got.outcome.message);
+        EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+        EXPECT_TRUE(got.check->itemRows.empty());
+        EXPECT_TRUE(got.outcome.differsFromExport);
+        EXPECT_TRUE(got.outcome.message.contains(c.says)) << qPrintable(c.says) << "\n" << qPrintable(got.outcome.message);
+        EXPECT_FALSE(got.outcome.message.contains(QStringLiteral("辅助核算明细"))) << qPrintable(got.outcome.message);
+    }
+}
+
+// A stated closing that holds no amount cannot be compared: the last message names its account.
+TEST(ExportCheck, AnAccountWhoseClosingIsNoAmountIsNamed) {
+    const std::vector<Line> lines = upTo(kLines, 1);
+    std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+    balance[1][8] = QStringLiteral("见附注");   // 1001's 期末借方
+    const Checked got = importInto(balance, journalTable(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+    EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("\n余额表中有 1 个期末余额或发生额单元格不是金额，未作核对：1001 库存现金。")))
+        << qPrintable(got.outcome.message);
+}
+
+// Item rows without a code of their own under an account (客户：甲公司): no accounts, left out of
+// the chart, and the last message says where.
+TEST(ExportCheck, ItemRowsWithoutCodesAreSaidToBeLeftOut) {
+    const std::vector<Line> lines = upTo(kLines, 1);
+    std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+    // under 1122 (row 5): its 120.00 by customer
+    balance.insert(balance.begin() + 5, {Row{"", "客户：甲公司", "", "", "80", "", "80", "", "80", ""}, Row{"", "客户：乙公司", "", "", "40", "", "40", "", "40", ""}});
+    const Checked got = importInto(balance, journalTable(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+    const QString& m = got.outcome.message;
+    EXPECT_TRUE(m.startsWith(import::text::kImportDone)) << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("辅助核算明细没有导入：余额表导入用中 2 行没有科目代码（第 6 行 客户：甲公司、第 7 行 客户：乙公司），不是科目，没有导入。")))
+        << qPrintable(m);
 }
 
 } // namespace exportchecktest

@@ -183,15 +183,16 @@ Imported runImport(const std::vector<JournalRow>& lines) { return runImport(bala
 
 } // namespace
 
-// With the item codes [1002] and [3001] in the journal's names the preparation marks the rows
-// 1002 银行存款 and 3001 实收资本 and pauses; 是 goes on, and they are accounts as before.
+// The item codes [1002] and [3001] in the journal's names are the customers', beside the names
+// 客户甲 and 客户乙: the accounts 1002 银行存款 and 3001 实收资本, which share the codes, are not
+// marked as item detail, there is no pause, and every account is imported as before.
 TEST(ImportFigures, EveryAccountsFiguresAreTheSourcesMarkedRowsOrNot) {
     for (const bool itemCodes : {false, true}) {
         SCOPED_TRACE(itemCodes ? "item codes in the names" : "plain names");
         const std::vector<JournalRow> lines = journal(itemCodes);
         const Imported got = runImport(lines);
         ASSERT_TRUE(got.outcome.completed) << qPrintable(got.outcome.stoppedAt) << qPrintable(got.messages.join(QLatin1Char('\n')));
-        EXPECT_EQ(got.pauses, itemCodes ? 1 : 0);
+        EXPECT_EQ(got.pauses, 0);
         const std::map<QString, Figures> expected = sourceFigures(lines);
         const std::map<QString, Figures> imported = importedFigures(*got.wb);
         for (const auto& [code, f] : expected) {
