@@ -166,16 +166,10 @@ std::optional<std::pair<int, int>> journalMonths(sheet::Workbook& wb, int lastRo
 
 QString amountText(const Amount& a) { return a.standardText(); }
 
-// A closing as its side and size: 借 1,234.50, 贷 1,234.50, 平.
-QString closingText(const Amount& net) {
-    if (net.isZero()) return QStringLiteral("平");
-    return (net.cents() > 0 ? QStringLiteral("借 ") : QStringLiteral("贷 ")) + amountText(net.cents() > 0 ? net : -net);
-}
-
 QString figureText(const FigureDifference& f) {
     switch (f.what) {
     case Stated::Closing:
-        return QStringLiteral("期末余额 %1，导入后 %2").arg(closingText(f.stated), closingText(f.imported));
+        return QStringLiteral("期末余额 %1，导入后 %2").arg(balanceText(f.stated), balanceText(f.imported));
     case Stated::PeriodDebit:
         return QStringLiteral("本期借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
     case Stated::PeriodCredit:
@@ -223,6 +217,11 @@ HeaderPlace statedHeader(const sheet::Worksheet& ws, const ImportColumnMap& map)
 }
 
 } // namespace
+
+QString balanceText(const Amount& net) {
+    if (net.isZero()) return QStringLiteral("平");
+    return (net.cents() > 0 ? QStringLiteral("借 ") : QStringLiteral("贷 ")) + amountText(net.cents() > 0 ? net : -net);
+}
 
 ExportCheck nothingCompared(const QString& why) {
     ExportCheck out;
@@ -413,8 +412,11 @@ QString withExportCheck(const QString& done, const ExportCheck& check) {
     }
     // the notes after the head, when the message is headed as usual
     const QString notes = done.startsWith(text::kImportDone) ? done.mid(text::kImportDone.size()) : QStringLiteral("\n\n") + done;
-    if (check.result == ExportCheck::Result::NothingCompared)
-        return text::kImportDone + QStringLiteral("\n\n%1，导入结果未能与余额表核对。").arg(check.notCompared) + notes;
+    if (check.result == ExportCheck::Result::NothingCompared) {
+        const QString note = QStringLiteral("%1，导入结果未能与余额表核对。").arg(check.notCompared);
+        // a message headed otherwise (by what the data check refuses) keeps its head
+        return done.startsWith(text::kImportDone) ? text::kImportDone + QStringLiteral("\n\n") + note + notes : done + QStringLiteral("\n\n") + note;
+    }
     QString out = QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目中有 %4 个不同"
                                  "（前为余额表所列，后为导入后的数）：")
                       .arg(check.year)

@@ -85,13 +85,16 @@ struct ExportCheckRequest {
 };
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& request);
+// A balance as its side and size: 借 1,234.50, 贷 1,234.50, 平.
+QString balanceText(const common::Amount& net);
 // What a check that could compare nothing says, and why.
 ExportCheck nothingCompared(const QString& why);
 
 // The completion message `done` ("导入完成" and the run's notes) with the check's findings:
 // unchanged when every account agrees but for the accounts it could not compare, named (cells
 // holding no amount, rows marked as item detail); headed by the differences, 导入完成 gone, when
-// any account differs; with a note when nothing could be compared.
+// any account differs; with a note when nothing could be compared (at the end of a message the
+// data check's findings head).
 QString withExportCheck(const QString& done, const ExportCheck& check);
 
 } // namespace import
