@@ -32,7 +32,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -412,6 +414,21 @@ TEST_F(Windows, NewAccountSetForEachSystem) {
         EXPECT_TRUE(ui::form<Form9002>().selectFile(name)) << "the start window lists the new file";
         ui::form<Form9002>().Hide();
     }
+}
+
+// The format the wizard recommends to one who does not know is one it makes.
+TEST_F(Windows, NewAccountSetTheRecommendedFormatIsMade) {
+    net::setServerAddress(QString());
+    Form9003& wizard = ui::form<Form9003>();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("选择第(.)项")).match(wizard.Frame1->title());
+    ASSERT_TRUE(m.hasMatch()) << wizard.Frame1->title().toStdString();
+    const int n = int(QStringLiteral("一二").indexOf(m.captured(1)));
+    ASSERT_GE(n, 0) << "the frame holds two choices";
+    (n == 0 ? wizard.Option1 : wizard.Option2)->setChecked(true);
+    wizard.Command1_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("01*.xlsm")}, QDir::Files).size(), 1) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(ui::form<Form9004>().isVisible());
 }
 
 TEST_F(Windows, NewAccountSetXlsIsRefusedPlainly) {
