@@ -181,15 +181,13 @@ void Form8015::setLine3End(double x2) {
 double Form8015::line3End() const { return kLine3Left + ui::toTwips(Line3->width()); }
 
 void Form8015::Command4_Click() {
-    const std::optional<int> wholeYear = wholeNumber(Combo1->currentText());
-    const std::optional<int> wholeMonth = wholeNumber(Combo2->currentText());
-    if (!wholeYear || !wholeMonth || *wholeYear < 1980 || *wholeYear > 2101 || *wholeMonth < 1 || *wholeMonth > 12) {
-        ui::MsgBox(QStringLiteral("结转期间的年度“%1”或月份“%2”不是有效的整数年度或月份（1-12），请重新选择后再生成结转凭证。")
-                       .arg(Combo1->currentText(), Combo2->currentText()),
-                   kOk);
+    const ClosingPeriod p = readClosingPeriod(Combo1->currentText(), Combo2->currentText());
+    if (!p.ok()) {
+        const QString box = p.wrong == ClosingPeriod::Wrong::Year ? QStringLiteral("年") : QStringLiteral("月");
+        ui::MsgBox(QStringLiteral("结转期间“%1：”框中的%2，请重新选择或输入后再生成结转凭证。").arg(box, p.problem), kOk);
         return;
     }
-    const int year = *wholeYear, month = *wholeMonth;
+    const int year = p.year, month = p.month;
     // the run's shape: near the right edge, the notes below out of view
     const double sw = ui::screenWidthTwips(), sh = ui::screenHeightTwips();
     setTwipsGeometry((sw - kRunWidth) * 0.97, (sh - kRunHeight) * 0.16, kRunWidth, kRunHeight);

@@ -2,8 +2,8 @@
 // closing voucher 记-28 (结转本月损益) deleted: the period it offers and hands to the entry
 // page, the run into the entry grid against the deleted voucher, the save that marks every
 // line, a run with nothing to close, and the question before it opens over a modification.
-// With a January 2026 voucher added: December 2025 closed from typed boxes is dated and saved
-// in December.
+// A typed period that is none is refused naming its box. With a January 2026 voucher added:
+// December 2025 closed from typed boxes is dated and saved in December.
 
 #include "database/books/ui/edge.h"
 #include "database/vouchers/lines.h"
@@ -147,6 +147,37 @@ TEST_F(ClosingWindowTest, OpeningOverAModificationAsksFirst) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, 0);
     EXPECT_EQ(page().Command28->text(), QStringLiteral("保存并新增"));
+}
+
+// A typed year or month that is no period: the message names the box, the window stays as
+// it was and the entry page keeps its date and grid.
+TEST_F(ClosingWindowTest, ATypedPeriodThatIsNoneIsRefusedNamingItsBox) {
+    struct Case {
+        const char *year, *month, *message;
+    } cases[] = {
+        {"二〇二五", "3", "结转期间“年：”框中的“二〇二五”不是有效的年度：应为 1980 至 2101 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"1979", "3", "结转期间“年：”框中的“1979”不是有效的年度：应为 1980 至 2101 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "13", "结转期间“月：”框中的“13”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "3月", "结转期间“月：”框中的“3月”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "", "结转期间“月：”框中的“”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+    };
+    Form8015& f = window();
+    grid().setTextMatrix(1, dbvouchers::ecSummary, QStringLiteral("未保存"));
+    const QSize size = f.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        answers.clear();
+        f.Combo1->setEditText(QString::fromUtf8(c.year));
+        f.Combo2->setEditText(QString::fromUtf8(c.month));
+        f.Command4_Click();
+        EXPECT_EQ(answers.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(ui::isLoaded<Form8015>());
+        EXPECT_EQ(f.size(), size);
+        EXPECT_FALSE(f.Line3->isVisible());
+        EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-3-31"));
+        EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecSummary), QStringLiteral("未保存"));
+        EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecCode), QString());
+    }
 }
 
 // The vouchers reach into the next year: 1,000.00 of sales in January 2026, with December
