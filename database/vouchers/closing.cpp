@@ -143,4 +143,20 @@ std::optional<int> wholeNumber(const QString& text) {
     return v;
 }
 
+ClosingPeriod readClosingPeriod(const QString& yearText, const QString& monthText) {
+    ClosingPeriod p;
+    const std::optional<int> year = wholeNumber(yearText), month = wholeNumber(monthText);
+    if (!year || *year < 1980 || *year > 2101) {
+        p.wrong = ClosingPeriod::Wrong::Year;
+        p.problem = QStringLiteral("“%1”不是有效的年度：应为 1980 至 2101 之间的整数").arg(yearText);
+    } else if (!month || *month < 1 || *month > 12) {
+        p.wrong = ClosingPeriod::Wrong::Month;
+        p.problem = QStringLiteral("“%1”不是有效的月份：应为 1 至 12 之间的整数").arg(monthText);
+    } else {
+        p.year = *year;
+        p.month = *month;
+    }
+    return p;
+}
+
 } // namespace dbvouchers

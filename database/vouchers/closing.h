@@ -87,4 +87,16 @@ QString closingDateText(int year, int month, bool twoDigits);
 // A year or month box as a whole number; none for text that is no whole number.
 std::optional<int> wholeNumber(const QString& text);
 
+// A closing period as typed or chosen: the year 1980-2101 and the month 1-12 of their texts.
+// Where one does not hold, `wrong` says which and `problem` what ("“13”不是有效的月份：…"),
+// for the caller to name its box or argument in front.
+struct ClosingPeriod {
+    enum class Wrong { None, Year, Month };
+    int year = 0, month = 0;
+    Wrong wrong = Wrong::None;
+    QString problem;
+    bool ok() const { return wrong == Wrong::None; }
+};
+ClosingPeriod readClosingPeriod(const QString& yearText, const QString& monthText);
+
 } // namespace dbvouchers

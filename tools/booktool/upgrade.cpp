@@ -19,18 +19,57 @@ namespace booktool {
 
 namespace {
 
+namespace s = layout::settings;
+
+// The settings `settings` shows and writes, in the order of their rows: the name it takes,
+// the row, what it is and the values it takes. The usage and the listing both read this.
+struct Setting {
+    const char* name;
+    int row;
+    const char* label;
+    const char* values;
+};
+const Setting kSettings[] = {
+    {"unit", s::UnitName, "单位名称", ""},
+    {"taxpayer", s::TaxpayerNumber, "纳税人识别号", ""},
+    {"supervisor", s::SignSupervisor, "财务主管", ""},
+    {"bookkeeper", s::SignBookkeeper, "记账", ""},
+    {"reviewer", s::SignReviewer, "复核", ""},
+    {"cashier", s::SignCashier, "出纳", ""},
+    {"maker", s::SignMaker, "制单", ""},
+    {"hide-brand", s::HideBrandMark, "取消墨枢软件字样", "（0|1）"},
+    {"word", s::VoucherWord, "凭证字", ""},
+    {"paper", s::PaperStyle, "打印凭证纸选项", "（1-7）"},
+    {"caption", s::CustomCaption, "软件标题", ""},
+};
+
+// "unit 单位名称，taxpayer 纳税人识别号，…", or the names alone joined by `separator`.
+QString settingsList(bool labelled, const QString& separator) {
+    QStringList parts;
+    for (const Setting& x : kSettings)
+        parts << (labelled ? QStringLiteral("%1 %2%3").arg(QString::fromUtf8(x.name), QString::fromUtf8(x.label), QString::fromUtf8(x.values))
+                           : QString::fromUtf8(x.name));
+    return parts.join(separator);
+}
+
 int usage() {
     std::fprintf(stderr, "用法：\n"
                          "  booktool upgrade 账套文件 输出文件 [--scheme 2]\n"
                          "  booktool copy-older 当前账套文件 旧账套文件 输出文件\n"
                          "  booktool settings 账套文件 [名称=值 ... 输出文件]\n"
-                         "    名称：unit word caption supervisor bookkeeper reviewer cashier maker taxpayer hide-brand paper\n");
+                         "    名称：%s\n",
+                 qPrintable(settingsList(false, QStringLiteral(" "))));
     return 2;
 }
 
 bool timing() { return qEnvironmentVariableIsSet("BOOKTOOL_TIMING"); }
 
 } // namespace
+
+const char* settingsSummary() {
+    static const QByteArray text = QStringLiteral("显示或写入单位名称和选项窗口的设置。名称：%1").arg(settingsList(true, QStringLiteral("，"))).toUtf8();
+    return text.constData();
+}
 
 int upgradeCommand(const QStringList& args) {
     if (args.size() != 3 && !(args.size() == 5 && args[3] == QLatin1String("--scheme"))) return usage();
@@ -94,14 +133,8 @@ int settingsCommand(const QStringList& args) {
     try {
         sheet::Workbook* wb = openExisting(args[1]);
         if (args.size() == 2) {
-            namespace s = layout::settings;
-            const std::pair<int, const char*> rows[] = {
-                {s::UnitName, "单位名称"},          {s::TaxpayerNumber, "纳税人识别号"}, {s::SignSupervisor, "财务主管"}, {s::SignBookkeeper, "记账"},
-                {s::SignReviewer, "复核"},          {s::SignCashier, "出纳"},        {s::SignMaker, "制单"},
-                {s::HideBrandMark, "取消墨枢软件字样"}, {s::VoucherWord, "凭证字"}, {s::PaperStyle, "打印凭证纸选项"},
-                {s::CustomCaption, "软件标题"}};
-            for (const auto& [n, label] : rows)
-                std::printf("C%d\t%s\t%s\n", s::sheetRow(n), label, qPrintable(s::settingText(*wb, n)));
+            for (const Setting& x : kSettings)
+                std::printf("C%d\t%s\t%s\n", s::sheetRow(x.row), x.label, qPrintable(s::settingText(*wb, x.row)));
             return 0;
         }
         for (int i = 2; i < args.size() - 1; ++i) {

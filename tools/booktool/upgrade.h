@@ -10,5 +10,7 @@ namespace booktool {
 int upgradeCommand(const QStringList& args);      // upgrade FILE OUT [--scheme 2]
 int copyOlderCommand(const QStringList& args);    // copy-older CURRENT OLDER OUT
 int settingsCommand(const QStringList& args);     // settings FILE [NAME=VALUE... OUT]
+// The usage's line for `settings`: every name it takes with what it is.
+const char* settingsSummary();
 
 } // namespace booktool

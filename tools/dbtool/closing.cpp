@@ -58,17 +58,19 @@ QString amountText(const std::optional<common::Amount>& a) {
 int closeCommand(const QStringList& args) {
     const bool save = args.size() == 5 && args[4] == QLatin1String("--save");
     if (args.size() != 4 && !save) return usage();
-    const std::optional<int> year = wholeNumber(args[2]), month = wholeNumber(args[3]);
-    if (!year || !month || *year < 1980 || *year > 2101 || *month < 1 || *month > 12) {
-        std::fprintf(stderr, "年“%s”或月“%s”不是有效的年度或月份（1-12）。\n", qPrintable(args[2]), qPrintable(args[3]));
+    const ClosingPeriod period = readClosingPeriod(args[2], args[3]);
+    if (!period.ok()) {
+        const char* which = period.wrong == ClosingPeriod::Wrong::Year ? "年" : "月";
+        std::fprintf(stderr, "%s%s。\n", which, qPrintable(period.problem));
         return 2;
     }
+    const int year = period.year, month = period.month;
     const QString path = args[1];
     store::AccountSetSettings settings;
     store::LoadAccountSetSettings(path, settings);
     dbbooks::DbBalanceRequest rq;
-    rq.balance.year = *year;
-    rq.balance.month = *month;
+    rq.balance.year = year;
+    rq.balance.month = month;
     rq.balance.items = true;
     rq.balance.levelDigits = settings.codeTables.levelDigits;
     rq.balance.levelNumber = settings.codeTables.levelNumber;
@@ -80,7 +82,7 @@ int closeCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return 1;
     }
-    const ClosingBuild build = closeMonth(balances.report, settings.accountingSystem, *year, *month);
+    const ClosingBuild build = closeMonth(balances.report, settings.accountingSystem, year, month);
     if (!build.warning.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(build.warning));
     if (!build.stop.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(build.stop));
@@ -92,8 +94,8 @@ int closeCommand(const QStringList& args) {
     // as the entry page holds it once the window wrote it, dated the month's last day
     const QHash<QString, QString> names = accountFullNames(path);
     VoucherDraft draft;
-    draft.date = closingDateText(*year, *month, true);
-    draft.number = QString::number(nextVoucherNumber(path, *year, *month));
+    draft.date = closingDateText(year, month, true);
+    draft.number = QString::number(nextVoucherNumber(path, year, month));
     for (const ClosingLine& l : build.lines) {
         DraftRow r;
         r.cell(ecSummary) = l.summary;
@@ -110,7 +112,7 @@ int closeCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(o.message));
         return 1;
     }
-    std::fprintf(stderr, "已保存：%s 年 %d 月 %s，%d 行。\n", qPrintable(QString::number(*year)), *month, qPrintable(o.key.voucherNo), o.lines);
+    std::fprintf(stderr, "已保存：%s 年 %d 月 %s，%d 行。\n", qPrintable(QString::number(year)), month, qPrintable(o.key.voucherNo), o.lines);
     return 0;
 }
 

@@ -181,21 +181,20 @@ void Form8015::setLine3End(double x2) {
 double Form8015::line3End() const { return kLine3Left + ui::toTwips(Line3->width()); }
 
 void Form8015::Command4_Click() {
-    const std::optional<int> year = wholeNumber(Combo1->currentText());
-    const std::optional<int> month = wholeNumber(Combo2->currentText());
-    if (!year || !month || *year < 1980 || *year > 2101 || *month < 1 || *month > 12) {
-        ui::MsgBox(QStringLiteral("结转期间的年度“%1”或月份“%2”不是有效的整数年度或月份（1-12），请重新选择后再生成结转凭证。")
-                       .arg(Combo1->currentText(), Combo2->currentText()),
-                   kOk);
+    const ClosingPeriod p = readClosingPeriod(Combo1->currentText(), Combo2->currentText());
+    if (!p.ok()) {
+        const QString box = p.wrong == ClosingPeriod::Wrong::Year ? QStringLiteral("年") : QStringLiteral("月");
+        ui::MsgBox(QStringLiteral("结转期间“%1：”框中的%2，请重新选择或输入后再生成结转凭证。").arg(box, p.problem), kOk);
         return;
     }
+    const int year = p.year, month = p.month;
     // the run's shape: near the right edge, the notes below out of view
     const double sw = ui::screenWidthTwips(), sh = ui::screenHeightTwips();
     setTwipsGeometry((sw - kRunWidth) * 0.97, (sh - kRunHeight) * 0.16, kRunWidth, kRunHeight);
     Label7->setText(QStringLiteral("  开始进行损益结转计算..."));
     app::ReportPeriod& period = app::state().period;
-    period.g_reportYear = *year;
-    period.g_reportEndMonth = *month;
+    period.g_reportYear = year;
+    period.g_reportEndMonth = month;
     Line3->show();
     setLine3End(1200);
     const QHash<QString, QString> names = stopOnDatabaseError([] { return accountFullNames(app::state().params.g_mdbPath); });
@@ -209,13 +208,16 @@ void Form8015::Command4_Click() {
     const balances::BalanceReport report = hooks().runBalances();
     if (!report.ok()) return;   // the window stays open in its run shape
     setLine3End(2650);
-    const ClosingBuild build = closeMonth(report, as.params.g_accountingSystem, *year, *month);
+    const ClosingBuild build = closeMonth(report, as.params.g_accountingSystem, year, month);
     setLine3End(4950);
     setLine3End(5250);
     if (!build.warning.isEmpty()) ui::MsgBox(build.warning, kOk);
     if (!build.stop.isEmpty()) {
         ui::MsgBox(build.stop, kOk);
     } else if (VoucherEntryPage* page = voucherEntryPage()) {
+        // typed boxes hand nothing over: the voucher takes the date and number of the period run
+        vb::DateValue shown = 0;
+        if (!vb::parseDate(page->Text4->text().trimmed(), &shown) || shown != vb::LastDayOfMonth(year, month)) handOver(false);
         page->writeClosingLines(build.lines, names);
     }
     centreOnScreen();

@@ -228,4 +228,35 @@ TEST(DbClosingWindowPeriod, MonthsAndDatesHandedOver) {
     EXPECT_EQ(dbvouchers::wholeNumber(QString()), std::nullopt);
 }
 
+// The period as the boxes hold it: the range's ends hold, a bad year is named before the month.
+TEST(DbClosingWindowPeriod, TypedPeriodReadOrRefused) {
+    using Wrong = dbvouchers::ClosingPeriod::Wrong;
+    struct Case {
+        const char *year, *month;
+        Wrong wrong;
+        int y, m;
+        const char* problem;
+    } cases[] = {
+        {" 2025 ", "12", Wrong::None, 2025, 12, ""},
+        {"1980", "1", Wrong::None, 1980, 1, ""},
+        {"2101", "12", Wrong::None, 2101, 12, ""},
+        {"1979", "12", Wrong::Year, 0, 0, "“1979”不是有效的年度：应为 1980 至 2101 之间的整数"},
+        {"2102", "1", Wrong::Year, 0, 0, "“2102”不是有效的年度：应为 1980 至 2101 之间的整数"},
+        {"二〇二五", "13", Wrong::Year, 0, 0, "“二〇二五”不是有效的年度：应为 1980 至 2101 之间的整数"},
+        {"2025", "13", Wrong::Month, 0, 0, "“13”不是有效的月份：应为 1 至 12 之间的整数"},
+        {"2025", "0", Wrong::Month, 0, 0, "“0”不是有效的月份：应为 1 至 12 之间的整数"},
+        {"2025", "12月", Wrong::Month, 0, 0, "“12月”不是有效的月份：应为 1 至 12 之间的整数"},
+        {"2025", "", Wrong::Month, 0, 0, "“”不是有效的月份：应为 1 至 12 之间的整数"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + "/" + c.month);
+        const auto p = dbvouchers::readClosingPeriod(QString::fromUtf8(c.year), QString::fromUtf8(c.month));
+        EXPECT_EQ(p.wrong, c.wrong);
+        EXPECT_EQ(p.ok(), c.wrong == Wrong::None);
+        EXPECT_EQ(p.year, c.y);
+        EXPECT_EQ(p.month, c.m);
+        EXPECT_EQ(p.problem, QString::fromUtf8(c.problem));
+    }
+}
+
 } // namespace

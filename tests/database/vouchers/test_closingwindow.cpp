@@ -2,13 +2,17 @@
 // closing voucher 记-28 (结转本月损益) deleted: the period it offers and hands to the entry
 // page, the run into the entry grid against the deleted voucher, the save that marks every
 // line, a run with nothing to close, and the question before it opens over a modification.
+// A typed period that is none is refused naming its box. With a January 2026 voucher added:
+// December 2025 closed from typed boxes is dated and saved in December.
 
 #include "database/books/ui/edge.h"
 #include "database/vouchers/lines.h"
 #include "database/vouchers/query.h"
+#include "database/vouchers/save.h"
 #include "database/vouchers/ui/entrypage.h"
 #include "database/vouchers/ui/form8015.h"
 #include "database/vouchers/ui/hooks.h"
+#include "common/accountingsystem.h"
 #include "entrywindow.h"
 #include "fixture.h"
 #include "platform/ui/flexgrid.h"
@@ -143,6 +147,101 @@ TEST_F(ClosingWindowTest, OpeningOverAModificationAsksFirst) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(dbwindow::state().g_voucherModifyMode, 0);
     EXPECT_EQ(page().Command28->text(), QStringLiteral("保存并新增"));
+}
+
+// A typed year or month that is no period: the message names the box, the window stays as
+// it was and the entry page keeps its date and grid.
+TEST_F(ClosingWindowTest, ATypedPeriodThatIsNoneIsRefusedNamingItsBox) {
+    struct Case {
+        const char *year, *month, *message;
+    } cases[] = {
+        {"二〇二五", "3", "结转期间“年：”框中的“二〇二五”不是有效的年度：应为 1980 至 2101 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"1979", "3", "结转期间“年：”框中的“1979”不是有效的年度：应为 1980 至 2101 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "13", "结转期间“月：”框中的“13”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "3月", "结转期间“月：”框中的“3月”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+        {"2025", "", "结转期间“月：”框中的“”不是有效的月份：应为 1 至 12 之间的整数，请重新选择或输入后再生成结转凭证。"},
+    };
+    Form8015& f = window();
+    grid().setTextMatrix(1, dbvouchers::ecSummary, QStringLiteral("未保存"));
+    const QSize size = f.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        answers.clear();
+        f.Combo1->setEditText(QString::fromUtf8(c.year));
+        f.Combo2->setEditText(QString::fromUtf8(c.month));
+        f.Command4_Click();
+        EXPECT_EQ(answers.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(ui::isLoaded<Form8015>());
+        EXPECT_EQ(f.size(), size);
+        EXPECT_FALSE(f.Line3->isVisible());
+        EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-3-31"));
+        EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecSummary), QStringLiteral("未保存"));
+        EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecCode), QString());
+    }
+}
+
+// The vouchers reach into the next year: 1,000.00 of sales in January 2026, with December
+// 2025 not closed.
+struct ClosingIntoTheNewYearTest : ClosingWindowTest {
+    void beforeOpening() override {
+        ClosingWindowTest::beforeOpening();
+        dbvouchers::VoucherDraft jan;
+        jan.date = QStringLiteral("2026-01-15");
+        jan.number = QStringLiteral("1");
+        jan.rows = {dbvoucherstest::row(QStringLiteral("收货款"), QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("1,000.00")),
+                    dbvoucherstest::row(QStringLiteral("收货款"), QStringLiteral("5001"), QStringLiteral("主营业务收入"), QString(),
+                                        QStringLiteral("1,000.00")),
+                    {}};
+        ASSERT_EQ(dbvouchers::saveVoucher(mdb, jan, common::AccountingSystem::SmallEnterprise).message, QString());
+    }
+    // The grid's debit of an account, in cents.
+    qint64 debitOf(const QString& code) {
+        for (int r = 1; r < grid().Rows(); ++r)
+            if (grid().TextMatrix(r, dbvouchers::ecCode) == code) return cents(grid().TextMatrix(r, dbvouchers::ecDebit));
+        return -1;
+    }
+};
+
+// The run dates the voucher by the period it closes, however the boxes got their texts.
+TEST_F(ClosingIntoTheNewYearTest, TheRunHandsOverThePeriodItCloses) {
+    struct Case {
+        const char* name;
+        bool clickFirst;   // 2025 and 3 chosen from the lists before 12 is typed
+    };
+    for (const Case& c : {Case{"typed over the opening's January 2026", false}, Case{"typed over a chosen March 2025", true}}) {
+        SCOPED_TRACE(c.name);
+        Form8015& f = window();
+        EXPECT_EQ(page().Text4->text(), QStringLiteral("2026-1-31"));
+        if (c.clickFirst) {
+            f.Combo1->setCurrentIndex(f.Combo1->findText(QStringLiteral("2025")));
+            f.Combo1_Click();
+            f.Combo2->setCurrentIndex(f.Combo2->findText(QStringLiteral("3")));
+            f.Combo2_Click();
+            EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-3-31"));
+        }
+        f.Combo1->setEditText(QStringLiteral("2025"));
+        f.Combo2->setEditText(QStringLiteral("12"));
+        f.Command4_Click();
+        EXPECT_FALSE(ui::isLoaded<Form8015>());
+        // December 2025's sales, not January 2026's
+        EXPECT_EQ(debitOf(QStringLiteral("5001")), 18500000);
+        EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecSummary), QStringLiteral("12月份损益结转"));
+        EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-12-31"));
+        EXPECT_EQ(page().Text12->text(), QStringLiteral("1"));
+        page().Command53_Click();
+    }
+    // saved, it is December's closing; January 2026 keeps its one voucher
+    Form8015& f = window();
+    f.Combo1->setEditText(QStringLiteral("2025"));
+    f.Combo2->setEditText(QStringLiteral("12"));
+    f.Command4_Click();
+    page().Command28_Click();
+    db::Connection c(mdb, store::accountSetRequirements());
+    const auto december = dbvouchers::readVoucher(c, {2025, 12, QStringLiteral("记-1")});
+    ASSERT_FALSE(december.empty());
+    for (const auto& l : december) EXPECT_EQ(l.profitClosing, 1) << l.line;
+    EXPECT_TRUE(dbvouchers::readVoucher(c, {2026, 1, QStringLiteral("记-2")}).empty());
+    EXPECT_EQ(dbvouchers::readVoucher(c, {2026, 1, QStringLiteral("记-1")}).size(), 2u);
 }
 
 } // namespace
