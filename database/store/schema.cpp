@@ -98,20 +98,15 @@ const std::vector<db::TableDef>& accountSetTables() {
 
 namespace {
 
-struct IndexDef {
-    const char* name;
-    const char* columns;
-};
 // Names of our own: a file with any other index is not one we wrote (see
 // accountSetRequirements).
-constexpr IndexDef kVoucherIndexes[] = {
-    {"zt_voucher_key", "年, 月, 凭证字, 凭证号码, 凭证行号"},
-    {"zt_voucher_code", "科目代码"},
-};
-
-QString indexStatement(const IndexDef& d) {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(QString::fromUtf8(d.name), db::quoteIdentifier(kVoucherTable), QString::fromUtf8(d.columns));
+const std::vector<db::IndexDef>& voucherIndexes() {
+    static const std::vector<db::IndexDef> indexes = {
+        {QStringLiteral("zt_voucher_key"), kVoucherTable,
+         {QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("凭证字"), QStringLiteral("凭证号码"), QStringLiteral("凭证行号")}},
+        {QStringLiteral("zt_voucher_code"), kVoucherTable, {QStringLiteral("科目代码")}},
+    };
+    return indexes;
 }
 
 } // namespace
@@ -128,9 +123,11 @@ const db::Requirements& accountSetRequirements() {
                 throw db::Error(QStringLiteral("文件“%1”的账套基础信息表中有序号“%2”，不是数字；它不是本程序的账套文件或已损坏。")
                                     .arg(QFileInfo(c.path()).fileName(), bad.isString() ? bad.string() : QString()));
         };
-        // Nothing but our tables and indexes: a trigger, view or index stored in the file by
-        // someone else would run or be kept up on every write of ours.
-        for (const IndexDef& d : kVoucherIndexes) r.indexes.push_back(QString::fromUtf8(d.name));
+        // Nothing but our tables and indexes, each defined as we write it: a trigger, view or
+        // index stored in the file by someone else would run or be kept up on every write of
+        // ours, and a table's own rules (a default, a conflict clause, a UNIQUE) would change
+        // or drop the vouchers saved into it.
+        r.indexes = voucherIndexes();
         r.onlyDefined = true;
         r.prepare = [](db::Connection& c) { addVoucherIndexes(c); };
         return r;
@@ -141,22 +138,21 @@ const db::Requirements& accountSetRequirements() {
 void createAccountSetTables(db::Connection& connection) {
     db::Transaction tx(connection);
     connection.createTables(accountSetTables());
-    for (const IndexDef& d : kVoucherIndexes) connection.execute(indexStatement(d));
+    for (const db::IndexDef& d : voucherIndexes()) connection.execute(db::indexStatement(d));
     tx.commit();
 }
 
 void addVoucherIndexes(db::Connection& connection) {
     // Looking first keeps the usual opening a read: only a file without them is written.
     int missing = 0;
-    for (const IndexDef& d : kVoucherIndexes)
-        if (connection.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"),
-                              {db::Variant(QString::fromUtf8(d.name))})
+    for (const db::IndexDef& d : voucherIndexes())
+        if (connection.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?"), {db::Variant(d.name)})
                 .isNull())
             ++missing;
     if (missing == 0) return;
     try {
         db::Transaction tx(connection);
-        for (const IndexDef& d : kVoucherIndexes) connection.execute(indexStatement(d));
+        for (const db::IndexDef& d : voucherIndexes()) connection.execute(db::indexStatement(d));
         tx.commit();
     } catch (const db::Error& e) {
         qWarning().noquote() << QStringLiteral("凭证表的索引未能建立（%1）：%2").arg(QFileInfo(connection.path()).fileName(), e.message());

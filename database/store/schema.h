@@ -41,12 +41,14 @@ void createAccountSetTables(db::Connection& connection);
 // file as it was and is only logged, since the indexes only make reading faster.
 void addVoucherIndexes(db::Connection& connection);
 
-// What a file must hold to be opened as an account set: the seven tables as plain tables with
-// their columns and types, and numbers as the 序号 of 账套基础信息表; beside them nothing but
-// the two indexes of 凭证表 (no trigger, view or other table or index). Checked read-only before
-// anything is written to the file. Once a file passed, the writing connection adds the
-// indexes of 凭证表 where they are missing (addVoucherIndexes); a read-only file goes on
-// without them.
+// What a file must hold to be opened as an account set: the seven tables as plain tables
+// defined as createAccountSetTables() writes them (the same columns in the same order, each of
+// its type, NOT NULL where required and no other rule: no default, collation, key, UNIQUE,
+// CHECK, conflict clause or foreign key), and numbers as the 序号 of 账套基础信息表; beside
+// them nothing but the two indexes of 凭证表 as it writes them (no trigger, view or other table
+// or index). Checked read-only before anything is written to the file. Once a file passed, the
+// writing connection adds the indexes of 凭证表 where they are missing (addVoucherIndexes); a
+// read-only file goes on without them.
 const db::Requirements& accountSetRequirements();
 
 // The canonical order of voucher lines and of accounts / items. The key columns are numbers

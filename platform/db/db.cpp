@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/internal.h"
 #include "platform/db/leftovers.h"
 
 #include <QDateTime>
@@ -38,6 +39,8 @@
 
 namespace db {
 
+using namespace detail;
+
 Q_LOGGING_CATEGORY(engineLog, "zt.db")
 
 Error::Error(const QString& message, int engineCode, const QString& engineText)
@@ -47,55 +50,6 @@ namespace {
 
 constexpr int kDefaultTextSize = 255;
 constexpr int kBusyTimeoutMs = 15000;
-// Looks at a WAL file's -wal and -shm and opens it read-only this many times more when
-// another program changed them in between.
-constexpr int kOpenAttempts = 10;
-
-QString fileLabel(const QString& path) { return QFileInfo(path).fileName(); }
-
-// What each open connection stands for: the name of the account-set file (a check may read a
-// private copy under another name) and, when it may only read, why. Failures are reported
-// through the engine handle alone, so they are looked up here.
-struct OpenFile {
-    QString label;
-    QString readOnlyReason;
-    QString writeRefusal;       // why no write goes in: the page check found damage
-};
-std::mutex& openFilesMutex() {
-    static std::mutex m;
-    return m;
-}
-QHash<const sqlite3*, OpenFile>& openFiles() {
-    static QHash<const sqlite3*, OpenFile> files;
-    return files;
-}
-void registerOpenFile(const sqlite3* db, const OpenFile& file) {
-    const std::lock_guard<std::mutex> lock(openFilesMutex());
-    openFiles().insert(db, file);
-}
-void forgetOpenFile(const sqlite3* db) {
-    const std::lock_guard<std::mutex> lock(openFilesMutex());
-    openFiles().remove(db);
-}
-void refuseWrites(const sqlite3* db, const QString& why) {
-    const std::lock_guard<std::mutex> lock(openFilesMutex());
-    const auto it = openFiles().find(db);
-    if (it != openFiles().end()) it->writeRefusal = why;
-}
-OpenFile openFileOf(const sqlite3* db) {
-    const std::lock_guard<std::mutex> lock(openFilesMutex());
-    return openFiles().value(db);
-}
-
-// While a caller will try again, a failure is not yet one: its engine text is kept in the
-// Error and logged only when the caller gives up.
-thread_local int quietFailures = 0;
-struct QuietFailures {
-    QuietFailures() { ++quietFailures; }
-    ~QuietFailures() { --quietFailures; }
-    QuietFailures(const QuietFailures&) = delete;
-    QuietFailures& operator=(const QuietFailures&) = delete;
-};
 
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
@@ -123,11 +77,15 @@ QString reasonText(int rc, int systemError = 0) {
     }
 }
 
-QString engineText(sqlite3* db, int rc, const QString& context) {
+} // namespace
+
+QString detail::engineText(sqlite3* db, int rc, const QString& context) {
     const QString detail = sqliteMessage(db);
     return context.isEmpty() ? QStringLiteral("SQLite (%1): %2").arg(rc).arg(detail)
                              : QStringLiteral("SQLite, %1 (%2): %3").arg(context).arg(rc).arg(detail);
 }
+
+namespace {
 
 // The engine's own English text goes to the log, for whoever has to diagnose a failure; the
 // user sees the Chinese message only.
@@ -141,8 +99,9 @@ const QRegularExpression& missingObjectPattern() {
     return re;
 }
 
-// Turns an engine failure into a Chinese message.
-[[noreturn]] void fail(sqlite3* db, int rc, const QString& what = QString()) {
+} // namespace
+
+[[noreturn]] void detail::fail(sqlite3* db, int rc, const QString& what) {
     const int primary = rc & 0xff;
     QString text = reasonText(rc, db ? sqlite3_system_errno(db) : 0);
     const QString detail = sqliteMessage(db);
@@ -154,7 +113,7 @@ const QRegularExpression& missingObjectPattern() {
     if (primary == SQLITE_AUTH && !file.writeRefusal.isEmpty()) throw Error(file.writeRefusal, primary, logged);
     // A damaged page is met wherever it lies: the message names the file.
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && !file.label.isEmpty()) {
-        const QString damaged = QStringLiteral("账套文件“%1”已损坏（有读不出的数据页），无法继续。请用备份的账套文件恢复。").arg(file.label);
+        const QString damaged = QStringLiteral("账套文件“%1”已损坏（有读不出的数据页），无法继续。").arg(file.label) + restoreAdvice(file.label);
         throw Error(what.isEmpty() ? damaged : what + QStringLiteral("：") + damaged, primary, logged);
     }
     // A file that is SQLite but not an account set misses tables or columns: name them.
@@ -171,7 +130,7 @@ const QRegularExpression& missingObjectPattern() {
 
 // LEFT and RIGHT are join keywords to SQLite, so Jet's Left(...) and Right(...) would not
 // parse; outside literals and quoted names they are turned into quoted function names.
-QString quoteReservedFunctions(const QString& sql) {
+QString detail::quoteReservedFunctions(const QString& sql) {
     QString out;
     out.reserve(sql.size() + 8);
     const int n = static_cast<int>(sql.size());
@@ -219,7 +178,7 @@ QString quoteReservedFunctions(const QString& sql) {
 }
 
 // "YYYY-MM-DD" of a whole day in years 1-9999 into `out`; false for any other value.
-bool wholeDayText(vb::DateValue d, char (&out)[10]) {
+bool detail::wholeDayText(vb::DateValue d, char (&out)[10]) {
     if (d != std::floor(d)) return false;
     const QDate day = vb::toQDate(d);
     if (!day.isValid() || day.year() < 1 || day.year() > 9999) return false;
@@ -234,85 +193,7 @@ bool wholeDayText(vb::DateValue d, char (&out)[10]) {
     return true;
 }
 
-// One prepared statement, finalized on scope exit.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const QString& sql) : db_(db) {
-        const QByteArray utf8 = quoteReservedFunctions(sql).toUtf8();
-        const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr);
-        if (rc != SQLITE_OK) {
-            rc_ = rc;
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-        }
-    }
-    ~Stmt() { sqlite3_finalize(stmt_); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    bool ok() const { return stmt_ != nullptr; }
-    void require(const QString& what) const {
-        if (!stmt_) fail(db_, rc_, what);
-    }
-    sqlite3_stmt* get() const { return stmt_; }
-    void bind(const Params& params) {
-        const int n = sqlite3_bind_parameter_count(stmt_);
-        if (static_cast<int>(params.size()) != n)
-            throw Error(QStringLiteral("语句需要 %1 个参数，实际提供了 %2 个。").arg(n).arg(params.size()));
-        for (int i = 0; i < n; ++i) bindOne(i + 1, params[static_cast<size_t>(i)]);
-    }
-    // `lasting`: the value outlives the statement's next step, so its text is not copied.
-    void bindOne(int index, const Variant& v, bool lasting = false) {
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case vb::VarType::Empty:
-        case vb::VarType::Null: rc = sqlite3_bind_null(stmt_, index); break;
-        case vb::VarType::Boolean: rc = sqlite3_bind_int64(stmt_, index, v.boolean() ? -1 : 0); break;
-        case vb::VarType::Integer:
-        case vb::VarType::Long: rc = sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(v.number())); break;
-        case vb::VarType::Double:
-        case vb::VarType::Currency: rc = sqlite3_bind_double(stmt_, index, v.number()); break;
-        case vb::VarType::Date: {
-            char day[10];
-            if (wholeDayText(v.number(), day)) {
-                rc = sqlite3_bind_text(stmt_, index, day, 10, SQLITE_TRANSIENT);
-                break;
-            }
-            const QByteArray t = dateToText(v.number()).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case vb::VarType::String: {
-            const QString& s = v.string();
-            rc = sqlite3_bind_text16(stmt_, index, s.utf16(), static_cast<int>(s.size() * 2), lasting ? SQLITE_STATIC : SQLITE_TRANSIENT);
-            break;
-        }
-        case vb::VarType::Error: throw Error(QStringLiteral("错误值不能写入数据库。"));
-        }
-        if (rc != SQLITE_OK) fail(db_, rc);
-    }
-    // Ready for the next binding of the same statement.
-    void reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    // SQLITE_ROW, SQLITE_DONE; anything else throws.
-    int step(const QString& what = QString()) {
-        const int rc = sqlite3_step(stmt_);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(db_, rc, what);
-        return rc;
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-QString columnText(sqlite3_stmt* st, int i) {
-    const void* p = sqlite3_column_text16(st, i);
-    const int bytes = sqlite3_column_bytes16(st, i);
-    return QString(reinterpret_cast<const QChar*>(p), bytes / 2);
-}
+namespace {
 
 Variant integerVariant(qint64 v) { return Variant(v); }
 
@@ -349,7 +230,9 @@ Variant readValue(sqlite3_stmt* st, int i, const ColumnDef* def) {
     }
 }
 
-QString typeName(ColumnType t) {
+} // namespace
+
+QString detail::typeName(ColumnType t) {
     switch (t) {
     case ColumnType::Date: return QStringLiteral("日期");
     case ColumnType::Text: return QStringLiteral("文本");
@@ -358,6 +241,8 @@ QString typeName(ColumnType t) {
     }
     return QString();
 }
+
+namespace {
 
 QString shownValue(const Variant& v) {
     if (v.isString()) return v.string();
@@ -495,76 +380,9 @@ Variant coerce(const ColumnDef& c, const Variant& v) {
     return v;
 }
 
-// ---- Files --------------------------------------------------------------------------------
+// ---- Connection ---------------------------------------------------------------------------
 
 namespace {
-
-// A database file read through the engine's own file layer, never through a descriptor of
-// ours: closing any descriptor of a file drops every lock the process holds on it, the
-// engine's too. Without its lock on the file, another program's engine closing the file takes
-// itself for the last user and moves the log away under this process's connections, whose
-// later saves then go into a log nobody else reads. The engine keeps the descriptor open
-// until its locks go.
-class EngineFile {
-public:
-    // `forLocking`: opened for reading and writing, as a lock that keeps writers out needs.
-    explicit EngineFile(const QString& path, bool forLocking = false) : vfs_(sqlite3_vfs_find(nullptr)) {
-        const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-        name_ = sqlite3_create_filename(native.constData(), (native + "-journal").constData(), (native + "-wal").constData(), 0, nullptr);
-        file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs_->szOsFile));
-        if (!name_ || !file_) return;
-        std::memset(file_, 0, std::size_t(vfs_->szOsFile));
-        int flags = 0;
-        const int mode = forLocking ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-        if (vfs_->xOpen(vfs_, name_, file_, SQLITE_OPEN_MAIN_DB | mode, &flags) != SQLITE_OK) file_->pMethods = nullptr;
-    }
-    ~EngineFile() {
-        if (locked_) file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
-        if (file_ && file_->pMethods) file_->pMethods->xClose(file_);
-        sqlite3_free(file_);
-        sqlite3_free_filename(name_);
-    }
-    EngineFile(const EngineFile&) = delete;
-    EngineFile& operator=(const EngineFile&) = delete;
-
-    bool isOpen() const { return file_ && file_->pMethods; }
-    qint64 size() const {
-        sqlite3_int64 n = 0;
-        return isOpen() && file_->pMethods->xFileSize(file_, &n) == SQLITE_OK ? qint64(n) : -1;
-    }
-    // Up to `n` bytes from `offset`, fewer at the end of the file; false when it cannot be read.
-    bool read(qint64 offset, int n, QByteArray* out) const {
-        if (!isOpen()) return false;
-        out->resize(n);
-        const int rc = file_->pMethods->xRead(file_, out->data(), n, offset);
-        if (rc == SQLITE_IOERR_SHORT_READ) {
-            out->resize(int(std::clamp<qint64>(size() - offset, 0, n)));
-            return true;
-        }
-        return rc == SQLITE_OK;
-    }
-    // Takes the engine's exclusive lock on the file, held until this object goes: granted only
-    // while no connection of any program has the file open (one in WAL mode keeps a shared
-    // lock for its whole life), and keeping every program out meanwhile, as the engine's own
-    // last connection closing a file keeps them out while it removes the log and its index.
-    bool lockAlone() {
-        if (!isOpen() || file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
-        locked_ = true;
-        return file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
-    }
-
-private:
-    sqlite3_vfs* vfs_;
-    sqlite3_filename name_ = nullptr;
-    sqlite3_file* file_ = nullptr;
-    bool locked_ = false;
-};
-
-// The first bytes of a database file (fewer when it is shorter; empty when it cannot be read).
-QByteArray fileHead(const QString& path, int n) {
-    QByteArray head;
-    return EngineFile(path).read(0, n, &head) ? head : QByteArray();
-}
 
 // A copy of a database file under `to`, read as fileHead reads.
 bool copyDatabaseFile(const QString& from, const QString& to) {
@@ -579,372 +397,6 @@ bool copyDatabaseFile(const QString& from, const QString& to) {
     }
     return out.flush();
 }
-
-quint32 bigEndian32(const char* p) {
-    return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 | quint32(quint8(p[3]));
-}
-
-// A page size the engine takes, of a file or of its log: a power of two from 512 to 65536.
-bool isPageSize(quint32 size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
-
-// The page size a database header gives (1 stands for 65536), 0 when it gives none.
-int headerPageSize(const QByteArray& head) {
-    if (head.size() < 18) return 0;
-    const int v = quint8(head[16]) << 8 | quint8(head[17]);
-    const int size = v == 1 ? 65536 : v;
-    return isPageSize(quint32(size)) ? size : 0;
-}
-
-// What is wrong with the fields of a database header that the engine reads before anything
-// else, empty when they are as it writes them. The engine itself takes a write version above 2
-// for a file it may only read, and a schema format above 4 for a failure without a name.
-QString headerFault(const QByteArray& head) {
-    if (head.size() < 100) return QStringLiteral("文件头不完整");
-    if (headerPageSize(head) == 0) return QStringLiteral("文件头中的页大小不是数据库的页大小");
-    // the engine takes 0 for 1; above 2 it reads as a version it does not know
-    if (const int v = quint8(head[18]); v > 2) return QStringLiteral("文件头中的写入版本号是 %1，应为 1 或 2").arg(v);
-    if (const int v = quint8(head[19]); v > 2) return QStringLiteral("文件头中的读取版本号是 %1，应为 1 或 2").arg(v);
-    if (head.mid(21, 3) != QByteArray("\x40\x20\x20", 3)) return QStringLiteral("文件头中的页内空间比例不是数据库写的值");
-    if (const quint32 v = bigEndian32(head.constData() + 44); v > 4)
-        return QStringLiteral("文件头中的数据库格式号是 %1，应为 1 到 4").arg(v);
-    return QString();
-}
-
-// ---- The log beside a file ----
-//
-// The engine reads a -wal file from its header on and takes its frames as long as each one's
-// salts and running checksum verify, up to the last frame that commits; a header that does not
-// verify makes it take nothing. What lies after goes when the next writer starts the log
-// afresh: saved vouchers lost without a word. So the log is verified here before the engine
-// ever opens the file, and a log that would lose what was saved into it is damage.
-//
-// What a killed or crashed writer leaves is no damage: a log of no bytes or of its header only
-// (the header is one write within the file's first memory page, whole or not there); after
-// the frames the engine takes, the frames of a saving that did not commit, ended by at most one
-// frame torn where the write stopped, and beyond it only frames of an earlier use of the log
-// (other salts: once the log is copied into the file the engine writes it again from its start,
-// over the old frames) or, after two kills in a row, the uncommitted frames of the first
-// killed saving that the second wrote over only in part. A write stops at the end of a frame
-// header (the engine writes the header and the page apart) or at a memory page of the file
-// (where the system stops the write of a process it kills).
-//
-// Damage is what loses a saving that committed: a header that does not verify with a whole
-// frame after it; after the first frame that does not verify, a commit frame of this use of the
-// log that verifies from the frame before it (as stored, or as the pages stand); a file that
-// ends inside the frame after those the engine takes anywhere but where a kill stops a write
-// (cut); a page size other than the file's. A commit frame that does not verify with no saving
-// committed after it looks the same as a frame torn over an earlier use of the log and is taken
-// so: refusing a file that a kill left so would send the user to an older backup. Only damage
-// to the last saving's own last frame goes unseen.
-constexpr int kWalHeader = 32;
-constexpr int kFrameHeader = 24;
-constexpr quint32 kWalVersion = 3007000;
-
-struct WalChecksum {
-    bool big;
-    quint32 s1 = 0, s2 = 0;
-    quint32 word(const char* p) const {
-        const quint32 b = bigEndian32(p);
-        return big ? b : (b >> 24) | ((b >> 8) & 0xff00u) | ((b << 8) & 0xff0000u) | (b << 24);
-    }
-    void add(const char* p, qsizetype n) {
-        for (qsizetype i = 0; i + 8 <= n; i += 8) {
-            s1 += word(p + i) + s2;
-            s2 += word(p + i + 4) + s1;
-        }
-    }
-};
-
-// Whether the engine takes the header of a log (its first kWalHeader bytes) and so the frames
-// after it: its magic, its page size and its checksum, over its words in the byte order the
-// magic names. (One that verifies with a version other than kWalVersion it refuses to open.)
-bool walHeaderTaken(const char* h) {
-    const quint32 magic = bigEndian32(h);
-    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || !isPageSize(bigEndian32(h + 8))) return false;
-    WalChecksum sum{(magic & 1) != 0};
-    sum.add(h, 24);
-    return sum.s1 == bigEndian32(h + 24) && sum.s2 == bigEndian32(h + 28);
-}
-
-// What a look at a log found: `fault` empty when the engine takes all that was saved into it;
-// else what is wrong, and how many savings the engine takes before it (whole, every one of them
-// in the log and in a copy of it).
-struct LogFault {
-    QString fault;
-    int wholeSavings = 0;
-    bool isEmpty() const { return fault.isEmpty(); }
-    bool operator==(const LogFault&) const = default;
-};
-
-// One look at the log `wal` of a file whose pages are `dbPage` bytes (0: unknown); with
-// `committed`, the numbers of the pages whose frames the engine takes up to its last saving.
-LogFault logFault(const QString& wal, int dbPage, QSet<quint32>* committed = nullptr) {
-    QFile f(wal);
-    if (!f.open(QIODevice::ReadOnly)) return {};   // the engine says what is wrong
-    const qint64 size = f.size();
-    const QByteArray h = f.read(kWalHeader);
-    if (h.size() < kWalHeader) return {};
-    const quint32 magic = bigEndian32(h.constData());
-    const quint32 page = bigEndian32(h.constData() + 8);
-    const bool pageOk = isPageSize(page);
-    const bool whole = walHeaderTaken(h.constData()) && bigEndian32(h.constData() + 4) == kWalVersion;
-    if (!whole) {
-        const qint64 frame = kFrameHeader + qint64(pageOk ? page : dbPage);
-        return {dbPage > 0 && size >= kWalHeader + frame ? QStringLiteral("日志的文件头校验不符") : QString()};
-    }
-    const qint64 frameSize = kFrameHeader + qint64(page);
-    if (dbPage > 0 && int(page) != dbPage)
-        return {size > kWalHeader ? QStringLiteral("日志的页大小 %1 与账套文件的 %2 不符").arg(page).arg(dbPage) : QString()};
-    const QByteArray salts = h.mid(16, 8);
-    const qint64 memoryPage = std::max<long>(::sysconf(_SC_PAGESIZE), 512);
-    const bool big = (magic & 1) != 0;
-    auto verifies = [&](const QByteArray& frame, quint32 s1, quint32 s2, WalChecksum* out) {
-        WalChecksum sum{big, s1, s2};
-        sum.add(frame.constData(), 8);
-        sum.add(frame.constData() + kFrameHeader, page);
-        if (out) *out = sum;
-        return sum.s1 == bigEndian32(frame.constData() + 16) && sum.s2 == bigEndian32(frame.constData() + 20);
-    };
-    // the running checksum the engine computes; after the first frame it does not take, the same
-    // computed over every frame's page as it stands, and the frame before as stored
-    WalChecksum running{big, bigEndian32(h.constData() + 24), bigEndian32(h.constData() + 28)};
-    QByteArray previous;
-    qint64 broken = -1;    // the first frame the engine does not take
-    int savings = 0;       // the savings it takes
-    QList<quint32> saving; // the pages of the saving under way
-    for (qint64 i = 0;; ++i) {
-        const qint64 at = kWalHeader + i * frameSize;
-        if (at >= size) return {};
-        const qint64 want = std::min(frameSize, size - at);
-        const QByteArray frame = f.read(want);
-        if (frame.size() < want) return {};   // changed under us: looked at again
-        const bool ours = frame.size() >= 16 && frame.mid(8, 8) == salts;
-        if (frame.size() < frameSize) {
-            // the file ends inside this frame: torn by a kill right after the frames the engine
-            // takes (or after the frames of a saving that never committed), or a frame of an
-            // earlier use of the log
-            if (broken >= 0 || (frame.size() >= 16 && !ours)) return {};
-            if (frame.size() == kFrameHeader || size % memoryPage == 0) return {};
-            return {QStringLiteral("在第 %1 帧中间结束").arg(i + 1), savings};
-        }
-        if (broken >= 0) {
-            // a saving that committed after the damage: its commit frame verifies from the frame
-            // before it, as stored or as its page stands
-            const bool commits = ours && bigEndian32(frame.constData() + 4) != 0;
-            if (commits && (verifies(frame, bigEndian32(previous.constData() + 16), bigEndian32(previous.constData() + 20), nullptr) ||
-                            verifies(frame, running.s1, running.s2, nullptr)))
-                return {QStringLiteral("第 %1 帧校验不符，其后还有保存的内容").arg(broken + 1), savings};
-            verifies(frame, running.s1, running.s2, &running);
-            previous = frame;
-            continue;
-        }
-        WalChecksum sum{big};
-        const bool taken = ours && bigEndian32(frame.constData()) != 0 && verifies(frame, running.s1, running.s2, &sum);
-        if (!taken) {
-            broken = i;
-            verifies(frame, running.s1, running.s2, &sum);
-        } else {
-            saving << bigEndian32(frame.constData());
-            if (bigEndian32(frame.constData() + 4) != 0) {
-                ++savings;
-                if (committed) committed->unite(QSet<quint32>(saving.begin(), saving.end()));
-                saving.clear();
-            }
-        }
-        running = sum;
-        previous = frame;
-    }
-}
-
-struct LogStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    qint64 changedNs = 0;
-    bool operator==(const LogStamp&) const = default;
-};
-
-LogStamp logStamp(const QString& wal) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(wal).constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino, st.st_size,
-            (qint64(st.st_mtim.tv_sec) + qint64(st.st_ctim.tv_sec)) * 1'000'000'000 + st.st_mtim.tv_nsec + st.st_ctim.tv_nsec};
-}
-
-// What is wrong with the log beside the database file `path`, empty when it is whole or there
-// is none. Another program writing the log over an earlier use of it can make one moment look
-// damaged: damage is what looks the same on two looks a moment apart, the log unchanged.
-LogFault logDamage(const QString& path) {
-    const QString wal = path + QStringLiteral("-wal");
-    if (!QFileInfo(wal).isFile()) return {};
-    const int dbPage = headerPageSize(fileHead(path, 100));
-    LogFault fault;
-    for (int attempt = 0; attempt <= kOpenAttempts; ++attempt) {
-        const LogStamp before = logStamp(wal);
-        fault = logFault(wal, dbPage);
-        if (fault.isEmpty()) return fault;
-        QThread::msleep(30);
-        if (logStamp(wal) == before && logFault(wal, dbPage) == fault && logStamp(wal) == before) return fault;
-    }
-    // a log that changes under every look and looks damaged on each is refused too: the refusal
-    // loses nothing and the next opening looks again, where reading it could drop what it holds
-    return fault;
-}
-
-// What is wrong with the length of a database file whose pages are `page` bytes, empty when it
-// ends where a page ends. The engine reads the missing bytes of a last page cut short as zeros:
-// the quick check passes such a file, its rows read and saves go into it. A checkpoint killed
-// while it wrote a page past the end leaves one cut short too, but the log beside the file
-// holds that page whole: the engine reads it from there, and the next checkpoint writes it
-// again. As for the log, another program's checkpoint can make one moment look so: damage is
-// what looks the same on two looks a moment apart.
-QString lengthFault(const QString& path, int page) {
-    if (page <= 0) return QString();
-    const QString wal = path + QStringLiteral("-wal");
-    for (int attempt = 0;; ++attempt) {
-        const LogStamp file = logStamp(path), log = logStamp(wal);
-        if (file.size < 0 || file.size % page == 0) return QString();
-        QSet<quint32> inLog;
-        if (log.size > kWalHeader) logFault(wal, page, &inLog);
-        if (inLog.contains(quint32(file.size / page + 1))) return QString();
-        QThread::msleep(30);
-        if (attempt >= kOpenAttempts || (logStamp(path) == file && logStamp(wal) == log))
-            return QStringLiteral("文件长度 %1 字节不是页大小 %2 字节的整数倍，最后一页不完整").arg(file.size).arg(page);
-    }
-}
-
-// The refusal of a file whose log is damaged; `keptAs` names the copy kept aside, if one was.
-// A backup put back beside the log would take its frames for its own, so the log goes out of
-// the way; the savings the engine takes before the damage are in the log (and its copy) alone,
-// so nothing tells the user to delete it.
-QString logRefusal(const QString& path, const LogFault& found, const QString& keptAs) {
-    const QString label = fileLabel(path);
-    const int n = found.wholeSavings;
-    QString text = QStringLiteral("账套文件“%1”的日志文件“%1-wal”已损坏（%2），").arg(label, found.fault) +
-                   (n > 0 ? QStringLiteral("其中前 %1 次保存完整，之后的内容读不出来").arg(n) : QStringLiteral("其中保存的内容读不出来")) +
-                   QStringLiteral("，本程序不打开这个账套。");
-    const QString holds = n == 1 ? QStringLiteral("这次保存在其中") : QStringLiteral("这 %1 次保存都在其中").arg(n);
-    if (!keptAs.isEmpty())
-        text += QStringLiteral("日志文件已另存为“%1”").arg(keptAs) + (n > 0 ? QStringLiteral("，%1，请保留这个副本。").arg(holds) : QStringLiteral("。"));
-    else if (n > 0)
-        text += QStringLiteral("请不要删除日志文件“%1-wal”，%2。").arg(label, holds);
-    return text + QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“%1-wal”移到别的文件夹。").arg(label);
-}
-
-QString newTemporary(const QString& folder, int* fd);
-
-// Keeps a copy of a damaged log beside its file, once for each content: whatever opens the file
-// next (another program, an older version), the engine starting the log afresh, what the user
-// saved stays on disk. The name of the copy, empty when none could be made.
-QString keepLogAside(const QString& path) {
-    // one at a time in this process: the second of two refusals at once finds the first's copy
-    static std::mutex keeping;
-    const std::lock_guard<std::mutex> lock(keeping);
-    const QString wal = path + QStringLiteral("-wal");
-    const QFileInfo info(wal);
-    const QDir folder = info.dir();
-    QFile in(wal);
-    if (!in.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray bytes = in.readAll();
-    auto holds = [&](const QString& name) {
-        QFile kept(folder.filePath(name));
-        return kept.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
-    };
-    const QString prefix = info.fileName() + QStringLiteral(".damaged-");
-    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        if (holds(name)) return name;
-    }
-    // written whole under a temporary of this process's own first: a kill leaves no half copy
-    // under the final name, and the clean-up of build temporaries removes what it leaves
-    int fd = -1;
-    const QString temporary = newTemporary(folder.path(), &fd);
-    if (temporary.isEmpty()) return QString();
-    QFile out;
-    const bool written = out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) && out.write(bytes) == bytes.size() &&
-                         out.flush() && ::fsync(fd) == 0;
-    if (out.isOpen()) out.close();
-    else ::close(fd);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; written && n < 100; ++n) {
-        const QString name = prefix + stamp + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(folder.filePath(name)).constData()) == 0) {
-            QFile::remove(temporary);
-            return name;
-        }
-        if (errno != EEXIST) break;
-        // another process kept the same log in the same second
-        if (holds(name)) {
-            QFile::remove(temporary);
-            return name;
-        }
-    }
-    QFile::remove(temporary);
-    return QString();
-}
-
-} // namespace
-
-FileKind fileKind(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists()) return FileKind::Missing;
-    // a folder, a device or a pipe under the name is there, but is no account set (and a pipe
-    // must not be opened: reading it would wait for ever)
-    if (!info.isFile()) return FileKind::Other;
-    QByteArray head;
-    if (!EngineFile(path).read(0, 32, &head)) return FileKind::Other;
-    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) return FileKind::SQLite;
-    const QByteArray sig = head.mid(4, 15);
-    if (sig == "Standard Jet DB" || sig == "Standard ACE DB") return FileKind::Jet;
-    return FileKind::Other;
-}
-
-QString checkDatabaseFile(const QString& path) {
-    switch (fileKind(path)) {
-    case FileKind::SQLite: {
-        const QByteArray head = fileHead(path, 100);
-        QString fault = headerFault(head);
-        if (fault.isEmpty()) fault = lengthFault(path, headerPageSize(head));
-        if (!fault.isEmpty())
-            return QStringLiteral("账套文件“%1”已损坏（%2），本程序不能打开它。请用备份的账套文件恢复。").arg(fileLabel(path), fault);
-        return QString();
-    }
-    case FileKind::Missing: return QStringLiteral("账套文件“%1”不存在。").arg(fileLabel(path));
-    case FileKind::Jet:
-        return QStringLiteral("文件“%1”是 Access（Jet）格式的数据库，本程序不能打开这种格式。请使用本程序新建或转换得到的数据库账套文件。")
-            .arg(fileLabel(path));
-    case FileKind::Other: break;
-    }
-    return QStringLiteral("文件“%1”不是本程序的数据库账套文件，无法打开。").arg(fileLabel(path));
-}
-
-// ---- Connection ---------------------------------------------------------------------------
-
-struct Connection::Cache {
-    // The page check's verdict, asked before the file opens or at the first write
-    // (judgePages); whether a write went through.
-    bool pagesJudged = false;
-    bool writeRefused = false;
-    bool wrote = false;
-    // The log is left as it was when the connection closes, unless it wrote: the log held frames
-    // when the connection opened the file (for a check: the log was there at all).
-    bool leaveLog = false;
-    // The file made ready for writes (startWriting), and while it is made so.
-    bool writing = false;
-    bool startingWrites = false;
-    std::function<void(Connection&)> prepare;
-    // The private copy a read-only check reads instead of the file (see the constructor).
-    std::unique_ptr<QTemporaryDir> copy;
-    // The connection has the file itself open, counted by MadeBeside.
-    bool counted = false;
-    QHash<QString, std::vector<ColumnDef>> columns;
-    int savepoints = 0;
-    // Bound on the statements of a read-only check (0: none).
-    QElapsedTimer clock;
-    int limitMs = 0;
-    bool timedOut = false;
-};
-
-namespace {
 
 // A file name for SQLite's URI form: every byte outside the plain set percent-encoded.
 QByteArray uriOf(const QString& path, const char* query) {
@@ -967,12 +419,16 @@ bool walHeader(const QString& path) {
     return head.size() == 20 && head[19] == 2;
 }
 
+} // namespace
+
 // Whether the engine reads the file through a log: a WAL file, or any file with a -wal file
 // beside it, which the engine reads whatever the header says (a damaged header may not say
 // WAL; a log with nothing in it, read through a stale index, makes it retry for seconds).
-bool readsThroughLog(const QString& path) {
+bool detail::readsThroughLog(const QString& path) {
     return walHeader(path) || QFileInfo::exists(path + QStringLiteral("-wal"));
 }
+
+namespace {
 
 // Whether a -wal file may hold something the engine reads: a header it takes (magic, page size,
 // checksum) and more than the header. A log with nothing in it, as a write killed right after
@@ -1016,23 +472,19 @@ void harden(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
 }
 
-QString timeLimitText(int ms) {
-    return ms % 1000 == 0 ? QString::number(ms / 1000) : QString::number(ms / 1000.0, 'f', 1);
-}
-
 } // namespace
-
-namespace {
 
 // The engine keeps one log index per file and process, opened as the connection that first
 // reads through it asks: read-only for the check of a file that may be refused (nothing may
 // change beside it), writable for the others. While an index opened read-only lasts, every
 // write of the process is turned away as if the file were read-only; so a connection's first
 // read is made under this lock, which a check holds for as long as its connection lives.
-std::recursive_mutex& indexLock() {
+std::recursive_mutex& detail::indexLock() {
     static std::recursive_mutex m;
     return m;
 }
+
+namespace {
 
 // What lies beside a database file: its log and the log's index.
 struct Beside {
@@ -1151,230 +603,16 @@ private:
     QHash<QString, Entry> files_;
 };
 
-// What the engine's own check of every page and index (its quick check) made of a file.
-struct Verdict {
-    enum State { Whole, Damaged, Unchecked } state = Unchecked;
-    QString reason;         // names the file; empty when whole
-    QString damage;         // what was found, for the refusal of a write
-};
-
-// The table an index belongs to and the columns it holds ("年、月"), as the file names them.
-std::pair<QString, QString> indexOf(Connection& c, const QString& index) {
-    try {
-        const Variant table = c.scalar(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?"), {Variant(index)});
-        QStringList columns;
-        Recordset rs(c, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {Variant(index)});
-        for (; !rs.Eof(); rs.MoveNext()) columns << vb::CStr(rs.Field(0));
-        return {table.isString() ? table.string() : QString(), columns.join(QStringLiteral("、"))};
-    } catch (const Error&) {
-        return {};
-    }
-}
-
-// One finding of the engine's integrity check in Chinese; `rowFound` is set when it finds a
-// row that disagrees with an index (the row's content, or the index, no longer what was saved).
-QString describeFinding(Connection& c, const QString& finding, const Connection::RowNamer& nameRow, bool* rowFound) {
-    static const QRegularExpression missing(QStringLiteral("^row (\\d+) missing from index (.+)$"));
-    static const QRegularExpression count(QStringLiteral("^wrong # of entries in index (.+)$"));
-    static const QRegularExpression unique(QStringLiteral("^non-unique entry in index (.+)$"));
-    static const QRegularExpression value(QStringLiteral("^(NULL|non-\\w+|NUMERIC|TEXT|INTEGER|REAL|BLOB) value in ([^.]+)\\.(.+)$"));
-    static const QRegularExpression page(QStringLiteral("[Pp]age (\\d+)"));
-    auto named = [&](const QString& index) {
-        const auto [table, columns] = indexOf(c, index);
-        return std::pair{table, columns.isEmpty() ? QStringLiteral("索引“%1”").arg(index) : QStringLiteral("%1的索引").arg(columns)};
-    };
-    if (const auto m = missing.match(finding); m.hasMatch()) {
-        *rowFound = true;
-        const auto [table, index] = named(m.captured(2));
-        QString row = nameRow ? nameRow(c, table, m.captured(1).toLongLong()) : QString();
-        if (row.isEmpty()) row = QStringLiteral("数据表“%1”中行号为 %2 的行").arg(table, m.captured(1));
-        return QStringLiteral("%1与%2不符").arg(row, index);
-    }
-    if (const auto m = count.match(finding); m.hasMatch()) {
-        *rowFound = true;
-        const auto [table, index] = named(m.captured(1));
-        return QStringLiteral("%1的条目数与数据表“%2”的行数不符").arg(index, table);
-    }
-    if (const auto m = unique.match(finding); m.hasMatch()) {
-        *rowFound = true;
-        return QStringLiteral("%1中有重复的条目").arg(named(m.captured(1)).second);
-    }
-    if (const auto m = value.match(finding); m.hasMatch())
-        return QStringLiteral("数据表“%1”的列“%2”中有%3").arg(m.captured(2), m.captured(3),
-                                                          m.captured(1) == QLatin1String("NULL") ? QStringLiteral("不应为空的空值")
-                                                                                                  : QStringLiteral("类型不符的值"));
-    if (const auto m = page.match(finding); m.hasMatch()) return QStringLiteral("第 %1 页的数据结构有误").arg(m.captured(1));
-    return QStringLiteral("数据页结构有误");
-}
-
-// `besideWriters`: connections of this process may write the file, whose log index the check
-// shares; else the check changes nothing beside the file (a file that may only be read), and
-// holds indexLock() while it lasts. `logVerified`: the caller has just verified the log.
-// `full`: the engine's integrity check, every index against its table's rows too, and its
-// findings named (rows by `full`); else its quick check, which a connection waits for.
-Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool besideWriters = true, bool logVerified = false,
-                       const Connection::RowNamer* full = nullptr) {
-    const QString problem = checkDatabaseFile(path);
-    if (!problem.isEmpty()) return {Verdict::Unchecked, problem, {}};
-    if (const LogFault fault = logVerified ? LogFault{} : logDamage(path); !fault.isEmpty())
-        return {Verdict::Damaged, logRefusal(path, fault, {}), fault.fault};
-    try {
-        std::unique_lock<std::recursive_mutex> lock(indexLock());
-        std::unique_ptr<Connection> probe = Connection::openReadOnly(path, besideWriters);
-        if (besideWriters) lock.unlock();
-        if (stop)
-            sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
-                                     const_cast<std::atomic<bool>*>(stop));
-        const QString pragma = full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
-        QStringList findings;
-        {
-            // one statement, one state of the file
-            Stmt st(probe->handle(), QStringLiteral("PRAGMA %1(20)").arg(pragma));
-            st.require(QString());
-            while (st.step() == SQLITE_ROW) findings << columnText(st.get(), 0);
-        }
-        if (findings == QStringList{QStringLiteral("ok")}) return {Verdict::Whole, {}, {}};
-        for (const QString& f : findings) qCWarning(engineLog).noquote() << QStringLiteral("%1 %2: %3").arg(pragma, path, f);
-        if (!full) {
-            const QString found = QStringLiteral("检查发现%1处数据页或索引有误")
-                                      .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(findings.size()));
-            return {Verdict::Damaged, QStringLiteral("账套文件“%1”已损坏：%2。请用备份的账套文件恢复。").arg(fileLabel(path), found), found};
-        }
-        // the engine names a damaged tree once, then each of its faults on a line
-        QStringList named;
-        bool rowFound = false;
-        int faults = 0;
-        for (const QString& f : findings)
-            for (const QString& line : f.split(u'\n', Qt::SkipEmptyParts)) {
-                if (line.startsWith(QLatin1String("*** "))) continue;
-                const QString text = describeFinding(*probe, line, *full, &rowFound);
-                ++faults;
-                if (named.size() < 3 && !named.contains(text)) named << text;
-            }
-        const QString found = QStringLiteral("完整检查发现%1处错误：%2%3")
-                                  .arg(findings.size() >= 20 ? QStringLiteral(" 20 多 ") : QStringLiteral(" %1 ").arg(faults),
-                                       named.join(QStringLiteral("；")), faults > named.size() ? QStringLiteral(" 等") : QString());
-        const QString advice = rowFound ? QStringLiteral("数据行与它的索引不符，说明这些行的内容（或索引）已不是保存时的样子。") : QString();
-        return {Verdict::Damaged,
-                QStringLiteral("账套文件“%1”已损坏：%2。%3请用备份的账套文件恢复，恢复之前不要再修改这个账套。").arg(fileLabel(path), found, advice),
-                found};
-    } catch (const Error& e) {
-        const int primary = e.engineCode() & 0xff;
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-            return {Verdict::Damaged, e.message(), QStringLiteral("有读不出的数据页")};
-        return {Verdict::Unchecked, e.message(), {}};
-    }
-}
-
-// A file as this process last saw it: which file, and its size and time of change.
-struct FileStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    qint64 changedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-    std::pair<dev_t, ino_t> key() const { return {dev, ino}; }
-};
-
-bool stampOf(const QString& path, FileStamp* out) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    *out = {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-    return true;
-}
-
-// What the page check found of each file this process writes to, for the file as it was when
-// checked: no write goes into a file found damaged, since the engine would spread the damage
-// over what is still whole. A file changed since (a backup put in its place) is checked again;
-// our own writes leave a whole file whole. The check runs on a thread of its own from the
-// file's first opening for writing, so that opening waits for nothing (the check of a
-// million-line book takes about a second, three times the opening); the first write waits for
-// the verdict. The log beside the file is not verified again here: every connection verifies it
-// as it opens, before it asks for the verdict.
-class PageVerdicts {
-public:
-    static PageVerdicts& instance() {
-        static PageVerdicts verdicts;
-        return verdicts;
-    }
-    PageVerdicts() {
-        // A check still under way as the program ends fails through what these hold: made
-        // first, they are destroyed after the verdicts have waited for it.
-        openFilesMutex();
-        openFiles();
-        indexLock();
-        missingObjectPattern();
-        engineLog();
-        MadeBeside::instance();
-    }
-    ~PageVerdicts() {
-        // a check still under way at the program's end is given up, not waited for
-        stop_ = true;
-        const std::lock_guard<std::mutex> lock(m_);
-        for (auto& [key, e] : entries_)
-            if (e.result.valid() && e.result.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) e.result.wait();
-    }
-
-    // `besideWriters` as for checkFilePages().
-    void start(const QString& path, bool besideWriters) {
-        // with one processor the check waits for the first write, on the writer's thread
-        if (std::thread::hardware_concurrency() < 2) return;
-        FileStamp now;
-        if (!stampOf(path, &now)) return;
-        const std::lock_guard<std::mutex> lock(m_);
-        Entry& e = entries_[now.key()];
-        if (e.result.valid() && e.stamp == now) return;
-        e.stamp = now;
-        e.result = std::async(std::launch::async, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
-    }
-
-    // The verdict on the file as it is now: waits for a check under way, checks a file not yet
-    // checked or changed since. A check that could not be made is made again next time.
-    Verdict verdict(const QString& path, bool besideWriters) {
-        FileStamp now;
-        if (!stampOf(path, &now)) return {};
-        std::shared_future<Verdict> result;
-        {
-            const std::lock_guard<std::mutex> lock(m_);
-            Entry& e = entries_[now.key()];
-            if (!e.result.valid() || !(e.stamp == now)) {
-                e.stamp = now;
-                e.result = std::async(std::launch::deferred, [this, path, besideWriters] { return checkFilePages(path, &stop_, besideWriters, true); }).share();
-            }
-            result = e.result;
-        }
-        const Verdict found = result.get();
-        if (found.state == Verdict::Unchecked) {
-            const std::lock_guard<std::mutex> lock(m_);
-            const auto it = entries_.find(now.key());
-            if (it != entries_.end() && it->second.stamp == now) entries_.erase(it);
-        }
-        return found;
-    }
-
-    // The file as a connection of ours that wrote into it left it: still whole.
-    void wrote(const QString& path) {
-        FileStamp now;
-        if (!stampOf(path, &now)) return;
-        const std::lock_guard<std::mutex> lock(m_);
-        const auto it = entries_.find(now.key());
-        if (it == entries_.end() || !it->second.result.valid()) return;
-        const auto& result = it->second.result;
-        if (result.wait_for(std::chrono::seconds(0)) == std::future_status::ready && result.get().state == Verdict::Whole)
-            it->second.stamp = now;
-    }
-
-private:
-    struct Entry {
-        FileStamp stamp;
-        std::shared_future<Verdict> result;
-    };
-    std::mutex m_;
-    std::map<std::pair<dev_t, ino_t>, Entry> entries_;
-    std::atomic<bool> stop_{false};
-};
-
 } // namespace
+
+void detail::makeSharedStatics() {
+    openFilesMutex();
+    openFiles();
+    indexLock();
+    missingObjectPattern();
+    engineLog();
+    MadeBeside::instance();
+}
 
 Connection::Connection(const QString& path, const Requirements& required, db::PageCheck pages)
     : path_(path), cache_(std::make_unique<Cache>()) {
@@ -1389,9 +627,9 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     const QString problem = checkReading(path, required);
     if (!problem.isEmpty()) throw Error(problem);
     const bool writable = readOnly.isEmpty();
-    PageVerdicts::instance().start(path, writable);
+    startPageCheck(path, writable);
     if (pages == db::PageCheck::First) {
-        const Verdict found = PageVerdicts::instance().verdict(path, writable);
+        const Verdict found = pageVerdict(path, writable);
         if (found.state == Verdict::Damaged) throw Error(found.reason);
         cache_->pagesJudged = found.state == Verdict::Whole;
     }
@@ -1434,39 +672,6 @@ Connection::Connection(const QString& path, const Requirements& required, db::Pa
     cache_->prepare = required.prepare;
 }
 
-QString Connection::check(const QString& path, const Requirements& required) {
-    const QString problem = checkDatabaseFile(path);
-    if (!problem.isEmpty()) return problem;
-    if (const LogFault fault = logDamage(path); !fault.isEmpty()) return logRefusal(path, fault, {});
-    return checkReading(path, required);
-}
-
-QString Connection::checkReading(const QString& path, const Requirements& required) {
-    // Another program opening or closing a WAL file makes its -wal and -shm files come and go
-    // under the probe, which then cannot open or read them: it looks again a few times. A
-    // failure it looks past is none; only the last one is logged.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            const QuietFailures quiet;
-            const std::lock_guard<std::recursive_mutex> lock(indexLock());
-            Connection probe(path, ReadOnlyTag{}, required.timeLimitMs);
-            probe.checkRequirements(required);
-            return QString();
-        } catch (const Error& e) {
-            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !readsThroughLog(path)) {
-                if (!e.engineText().isEmpty()) qCWarning(engineLog).noquote() << e.engineText();
-                return e.message();
-            }
-        }
-        QThread::msleep(20);
-    }
-}
-
-QString Connection::checkPages(const QString& path) { return checkFilePages(path, nullptr).reason; }
-
-QString Connection::checkIntegrity(const QString& path, const RowNamer& nameRow) {
-    return checkFilePages(path, nullptr, true, false, &nameRow).reason;
-}
 
 int Connection::onAuthorize(void* self, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
@@ -1495,16 +700,6 @@ int Connection::onAuthorize(void* self, int action, const char*, const char*, co
     return SQLITE_OK;
 }
 
-void Connection::judgePages() {
-    Cache& cache = *cache_;
-    if (cache.pagesJudged) return;
-    const Verdict found = PageVerdicts::instance().verdict(path_, !readOnly_);
-    cache.pagesJudged = true;
-    if (found.state != Verdict::Damaged) return;
-    cache.writeRefused = true;
-    refuseWrites(db_, QStringLiteral("账套文件“%1”已损坏（%2），为免损坏扩大，本程序不再向它写入，这次的改动没有保存。请用备份的账套文件恢复。")
-                          .arg(fileLabel(path_), found.damage));
-}
 
 void Connection::startWriting() {
     Cache& cache = *cache_;
@@ -1656,92 +851,6 @@ int Connection::onProgress(void* self) {
     return 0;
 }
 
-void Connection::checkRequirements(const Requirements& required) {
-    const QString label = fileLabel(path_);
-    try {
-        // Reading the schema parses every definition in it.
-        {
-            Stmt st(db_, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            st.require(QStringLiteral("读取账套文件“%1”").arg(label));
-            st.step(QStringLiteral("读取账套文件“%1”").arg(label));
-        }
-        for (const TableDef& t : required.tables) {
-            const Variant type = scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name=? COLLATE NOCASE "
-                                                       "AND type IN ('table','view') ORDER BY type LIMIT 1"),
-                                        {Variant(t.name)});
-            if (type.isNull())
-                throw Error(QStringLiteral("文件“%1”中缺少数据表“%2”，它不是本程序的账套文件。").arg(label, t.name));
-            const Variant sql =
-                scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=? COLLATE NOCASE AND type=?"), {Variant(t.name), type});
-            const bool isVirtual = sql.isString() && sql.string().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
-            if (type.string() != QLatin1String("table") || isVirtual)
-                throw Error(QStringLiteral("文件“%1”中的“%2”不是普通的数据表（而是视图或虚拟表），它不是本程序的账套文件。")
-                                .arg(label, t.name));
-            const auto& have = tableColumns(t.name);
-            for (const ColumnDef& want : t.columns) {
-                const ColumnDef* found = nullptr;
-                for (const ColumnDef& c : have)
-                    if (c.name.compare(want.name, Qt::CaseInsensitive) == 0) found = &c;
-                if (!found)
-                    throw Error(QStringLiteral("文件“%1”的数据表“%2”中缺少列“%3”，它不是本程序的账套文件。").arg(label, t.name, want.name));
-                if (found->type != want.type)
-                    throw Error(QStringLiteral("文件“%1”的数据表“%2”中列“%3”的类型是%4，应为%5，它不是本程序的账套文件。")
-                                    .arg(label, t.name, want.name, typeName(found->type), typeName(want.type)));
-            }
-        }
-        checkSchemaObjects(required);
-        if (required.check) required.check(*this);
-    } catch (const Error& e) {
-        if (cache_->timedOut)
-            throw Error(QStringLiteral("检查文件“%1”超过 %2 秒仍未完成，已停止；它可能已损坏或不是本程序的账套文件。")
-                            .arg(label, timeLimitText(cache_->limitMs)));
-        throw;
-    }
-    cache_->columns.clear();
-}
-
-void Connection::checkSchemaObjects(const Requirements& required) {
-    auto isTable = [&](const QString& name) {
-        for (const TableDef& t : required.tables)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    auto isIndex = [&](const QString& name) {
-        for (const QString& n : required.indexes)
-            if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    QStringList found;
-    int count = 0;
-    Stmt st(db_, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY rowid"));
-    st.require(QString());
-    while (st.step() == SQLITE_ROW) {
-        const QString type = columnText(st.get(), 0);
-        const QString name = columnText(st.get(), 1);
-        const bool noSql = sqlite3_column_type(st.get(), 2) == SQLITE_NULL;
-        const QString sql = columnText(st.get(), 2).simplified();
-        // the engine's own tables, and the indexes it makes for a table's constraints
-        const bool engines = name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
-                             (type == QLatin1String("table") || (type == QLatin1String("index") && noSql));
-        QString kind;
-        if (type == QLatin1String("trigger")) kind = QStringLiteral("触发器");
-        else if (type == QLatin1String("view")) kind = QStringLiteral("视图");
-        else if (type == QLatin1String("table") && sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-            kind = QStringLiteral("虚拟表");
-        else if (engines || !required.onlyDefined) continue;
-        else if (type == QLatin1String("table") && !isTable(name)) kind = QStringLiteral("数据表");
-        else if (type == QLatin1String("index") && !isIndex(name)) kind = QStringLiteral("索引");
-        else if (type != QLatin1String("table") && type != QLatin1String("index")) kind = type;
-        if (kind.isEmpty()) continue;
-        if (++count <= 5) found << QStringLiteral("%1“%2”").arg(kind, name.left(40));
-    }
-    if (count == 0) return;
-    QString names = found.join(QStringLiteral("、"));
-    if (count > found.size()) names += QStringLiteral(" 等 %1 个").arg(count);
-    throw Error(QStringLiteral("文件“%1”中有账套不应有的数据库对象：%2。账套文件只存放数据，为防止文件中的代码改动账套，"
-                               "本程序不打开这个文件。")
-                    .arg(fileLabel(path_), names));
-}
 
 Connection::Connection(const QString& path, CreateTag) : path_(path), building_(true), cache_(std::make_unique<Cache>()) {
     // only the builder's thread ever uses the connection: no lock around every call
@@ -1797,9 +906,11 @@ void checkNewName(const QString& path) {
     }
 }
 
+} // namespace
+
 // Makes an empty file under a fresh temporary name in the folder (temporaryPattern()), never
 // through a link; with `fd`, left open for writing there. Empty when it cannot.
-QString newTemporary(const QString& folder, int* fd) {
+QString detail::newTemporary(const QString& folder, int* fd) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = QStringLiteral(".zt-new-%1-%2.tmp")
                                  .arg(::getpid())
@@ -1816,6 +927,8 @@ QString newTemporary(const QString& folder, int* fd) {
     qCWarning(engineLog).noquote() << QStringLiteral("temporary in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
 }
+
+namespace {
 
 QString makeTemporary(const QString& folder, const QString& label) {
     const QString path = newTemporary(folder, nullptr);
@@ -1927,7 +1040,7 @@ Connection::~Connection() {
     forgetOpenFile(db_);
     sqlite3_close_v2(db_);
     if (cache_->counted) MadeBeside::instance().closed(path_, cache_->wrote);
-    if (cache_->wrote) PageVerdicts::instance().wrote(path_);
+    if (cache_->wrote) pagesWritten(path_);
 }
 
 void Connection::configure() {
@@ -2017,6 +1130,13 @@ void Connection::createTables(const std::vector<TableDef>& tables) {
     }
     tx.commit();
     cache_->columns.clear();
+}
+
+QString indexStatement(const IndexDef& index) {
+    QStringList columns;
+    for (const QString& c : index.columns) columns << quoteIdentifier(c);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoteIdentifier(index.name), quoteIdentifier(index.table), columns.join(QStringLiteral(", ")));
 }
 
 // ---- Transaction --------------------------------------------------------------------------

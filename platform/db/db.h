@@ -64,6 +64,16 @@ struct TableDef {
     std::vector<ColumnDef> columns;
 };
 
+// An index on columns of one table, each ascending, as indexStatement() writes it.
+struct IndexDef {
+    QString name;
+    QString table;
+    QStringList columns;
+};
+
+// The statement that makes the index where it is missing.
+QString indexStatement(const IndexDef& index);
+
 // The declared SQL type of a column ("TEXT(200)", "LONG" ...), and back.
 QString declaredType(const ColumnDef& column);
 ColumnDef columnFromDeclared(const QString& name, const QString& declared, bool notNull);
@@ -102,11 +112,18 @@ struct Requirements {
     std::function<void(Connection& readOnly)> check;
     // How long the whole check may take before the file is refused as unreadable.
     int timeLimitMs = 5000;
-    // Indexes the owner of the schema makes (by name).
-    std::vector<QString> indexes;
-    // The file holds nothing beyond `tables` and `indexes`, the engine's own tables and the
-    // indexes of a table's constraints aside. Triggers, views and virtual tables refuse any
-    // file: an account set is data, and they would run as code in it.
+    // Indexes the owner of the schema makes; a file may lack them (they only make reading
+    // faster, and the owner adds them in `prepare`).
+    std::vector<IndexDef> indexes;
+    // The file holds nothing beyond `tables` and `indexes`, the engine's own tables aside, and
+    // each of them is defined as createTables() and indexStatement() write it: the columns in
+    // their order, each of its declared type, NOT NULL where required, and nothing more (no
+    // default, collation, key, UNIQUE or CHECK constraint, conflict clause, foreign key or
+    // generated column). A definition's rules decide how a row is stored: one of another
+    // program's could change or drop what is saved without a word. The comparison is the
+    // engine's reading of each definition, so spacing, case and quoting do not count.
+    // Triggers, views and virtual tables refuse any file: an account set is data, and they
+    // would run as code in it.
     bool onlyDefined = false;
     // Run on the writing connection once the file passed, unless the file can only be read:
     // the owner of the schema adds what later versions keep beside the tables (indexes).

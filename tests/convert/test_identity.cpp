@@ -78,6 +78,8 @@ TEST_F(ConvertTool, SampleAgainstItsDatabase) {
     // the register the database has no table for is named, not dropped in silence
     EXPECT_TRUE(printed.contains(QStringLiteral("没有固定资产表（5 项资产、折旧计提日期 2025-03-31）"))) << printed.toStdString();
     EXPECT_EQ(digest(xlsx), before);
+    // the converted set and the sample the build makes, each as the program defines its tables
+    for (const QString& made : {out, sample}) EXPECT_TRUE(run(QStringLiteral("dbtool"), {QStringLiteral("check"), made}).contains(QStringLiteral("完好")));
 
     // the voucher lines line for line; item lines keep the workbook's 【item】 in 科目名称
     const QStringList converted = voucherLines(out, QStringLiteral("2025")), direct = voucherLines(sample, QStringLiteral("2025"));

@@ -153,6 +153,12 @@ std::map<int, int> marchLinesAbove(const QString& path, int from) {
 
 using fuzz::walHeaderOnly;
 
+// What a refusal of the damaged sample says to do without a backup, which the program makes
+// none of for a database set.
+QString noBackupAdvice() {
+    return QStringLiteral("本程序不备份数据库账套，备份是您自己复制保存的账套文件；没有备份时，请先把文件夹中名称以“s.mdb”开头的文件复制一份留存");
+}
+
 // What reading commands print or say, English words of the engine included.
 bool hasEnglish(const QString& text) {
     static const QRegularExpression english(QStringLiteral("\\b(database|disk|image|malformed|unable|open|file|error|locking)\\b"),
@@ -460,6 +466,7 @@ TEST(DamagedPages, NoCommandWritesIntoAFileFoundDamaged) {
             EXPECT_EQ(r.code, 1) << r.out.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("账套文件“s.mdb”已损坏"))) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(noBackupAdvice())) << r.err.toStdString();
             EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
             EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";
         }
@@ -519,6 +526,7 @@ TEST(DamagedPages, TheCheckFindsAVoucherLineThatNoLongerMatchesItsIndex) {
             << checked.err.toStdString();
         EXPECT_FALSE(checked.err.contains(QStringLiteral("凭证表中 3年"))) << checked.err.toStdString();
         EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
+        EXPECT_TRUE(checked.err.contains(noBackupAdvice())) << checked.err.toStdString();
         EXPECT_FALSE(hasEnglish(checked.err)) << checked.err.toStdString();
         EXPECT_EQ(readBytes(mdb), bytes);
     }
@@ -639,6 +647,7 @@ TEST(DamagedLogs, EveryCommandRefusesTheFileAndNothingSavedIsDeleted) {
         EXPECT_EQ(checked.code, 1);
         EXPECT_TRUE(checked.err.contains(named)) << checked.err.toStdString();
         EXPECT_TRUE(checked.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << checked.err.toStdString();
+        EXPECT_TRUE(checked.err.contains(noBackupAdvice())) << checked.err.toStdString();
         EXPECT_TRUE(folderBytes(dir.path()) == before) << "the check changed the folder";
         int kept = 0;
         auto commands = readingCommands(mdb, out);
@@ -712,6 +721,7 @@ TEST(DamagedPages, EveryReadingCommandStopsOnADamagedFile) {
             EXPECT_TRUE(r.err.contains(QStringLiteral("账套文件“s.mdb”"))) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(d.said))) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QStringLiteral("请用备份的账套文件恢复"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(noBackupAdvice())) << r.err.toStdString();
             EXPECT_FALSE(r.err.contains(QStringLiteral("只读"))) << r.err.toStdString();
             EXPECT_FALSE(hasEnglish(r.err)) << r.err.toStdString();
             EXPECT_TRUE(folderBytes(dir.path()) == before) << "the folder changed";

@@ -8,6 +8,7 @@
 #include "database/store/utilities.h"
 #include "database/store/widening.h"
 #include "dbstore_test_util.h"
+#include "support/redefine.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -225,6 +226,108 @@ TEST(ForeignFiles, WalFilesAreJudgedWithTheirLogAndRefusedWithoutWriting) {
         LoadAccountSetSettings(path, s);
         EXPECT_EQ(s.unitName, QStringLiteral("日志公司"));
     }
+}
+
+// A table rebuilt by another program with a rule of its own (its rows copied back, its indexes
+// made again) would rewrite or drop what is saved into it: every operation refuses the file,
+// naming the table and the rule, and leaves it as it was.
+TEST(ForeignFiles, RedefinedTablesAreRefusedByEveryOperation) {
+    zt::test::ScratchDir dir;
+    const QString whole = accountSetFilePath(dir.path(), QStringLiteral("原样"));
+    createAccountSet(whole, 1);
+    const struct {
+        const char* name;
+        QString table;
+        const char* from;   // in the table's definition as the program writes it
+        const char* to;     // or, with `from` "", the statements that redefine it
+        const char* needle;
+    } cases[] = {
+        {"借方默认", kVoucherTable, "\"本币借方\" DOUBLE", "\"本币借方\" DOUBLE NOT NULL ON CONFLICT REPLACE DEFAULT 1000",
+         "列“本币借方”不允许为空；列“本币借方”有默认值 1000；列“本币借方”的非空约束带有 ON CONFLICT REPLACE：空值换成默认值保存"},
+        {"行号唯一", kVoucherTable, "\"凭证行号\" LONG)", "\"凭证行号\" LONG, UNIQUE(\"年\",\"月\",\"凭证行号\") ON CONFLICT REPLACE)",
+         "有唯一约束（年、月、凭证行号），带有 ON CONFLICT REPLACE：保存时删除与它重复的已有行"},
+        {"贷方忽略", kVoucherTable, "\"本币贷方\" DOUBLE", "\"本币贷方\" DOUBLE NOT NULL ON CONFLICT IGNORE",
+         "列“本币贷方”不允许为空；列“本币贷方”的非空约束带有 ON CONFLICT IGNORE：有空值的行不保存"},
+        {"科目唯一", kAccountTable, "\"科目编码\" TEXT(40) NOT NULL", "\"科目编码\" TEXT(40) NOT NULL UNIQUE ON CONFLICT IGNORE",
+         "有唯一约束（科目编码），带有 ON CONFLICT IGNORE"},
+        {"参数不分大小写", kSettingsTable, "\"参数\" TEXT(200)", "\"参数\" TEXT(200) COLLATE NOCASE", "列“参数”的排序规则是 NOCASE"},
+        {"索引降序", kVoucherTable, "", "DROP INDEX zt_voucher_code; CREATE INDEX zt_voucher_code ON 凭证表 (科目代码 DESC);",
+         "索引“zt_voucher_code”的列“科目代码”按降序排列"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::ScratchDir folder;
+        const QString path = folder.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+        ASSERT_TRUE(QFile::copy(whole, path));
+        if (*c.from) {
+            ASSERT_EQ(zt::test::redefineTable(path, c.table, QString::fromUtf8(c.from), QString::fromUtf8(c.to)), QString());
+        } else {
+            rawSql(path, QString::fromUtf8(c.to));
+        }
+        expectRefusedWithoutWriting(path, QStringLiteral("数据表“%1”的定义与本程序建立的不同：").arg(c.table));
+        expectRefusedWithoutWriting(path, QString::fromUtf8(c.needle));
+    }
+}
+
+// Every definition the program has written opens: a new set, a blank one seeded afterwards (as
+// the new-set window makes it), one made before 凭证表 had its indexes (which the first write
+// adds), one whose indexes an earlier version wrote with its own statement, one another program
+// wrote back in rollback mode, the generated book, and the same definitions written with other
+// spacing, case and quoting. (The converted workbook and the sample the build makes are checked
+// with the conversion.)
+TEST(ForeignFiles, EveryDefinitionTheProgramWroteOpens) {
+    zt::test::ScratchDir dir;
+    const QString made = accountSetFilePath(dir.path(), QStringLiteral("原样"));
+    createAccountSet(made, 1);
+    const struct {
+        const char* name;
+        QString sql;        // applied to a copy of the new set; "blank" a blank set seeded afterwards
+    } cases[] = {
+        {"新建", {}},
+        {"空白后填", QStringLiteral("blank")},
+        {"无索引", QStringLiteral("DROP INDEX zt_voucher_key; DROP INDEX zt_voucher_code;")},
+        {"早先的索引",
+         QStringLiteral("DROP INDEX zt_voucher_key; DROP INDEX zt_voucher_code; "
+                        "CREATE INDEX IF NOT EXISTS zt_voucher_key ON \"凭证表\" (年, 月, 凭证字, 凭证号码, 凭证行号); "
+                        "CREATE INDEX IF NOT EXISTS zt_voucher_code ON \"凭证表\" (科目代码);")},
+        {"回滚", QStringLiteral("UPDATE 账套基础信息表 SET 参数='回滚公司' WHERE 序号=1;")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+        if (c.sql == QLatin1String("blank")) {
+            createAccountSetFile(path);
+            seedAccountSet(path, 1);
+        } else {
+            ASSERT_TRUE(QFile::copy(made, path));
+            if (!c.sql.isEmpty()) rawSql(path, c.sql);
+        }
+        EXPECT_EQ(checkAccountSetFile(path), QString());
+        AccountSetSettings s;
+        LoadAccountSetSettings(path, s);
+        saveSignatories(path, SignatoryValues{});
+        EXPECT_EQ(storetest::count(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")), 2);
+        EXPECT_EQ(checkAccountSetFile(path), QString());
+    }
+    // the generated book (dbtool generate)
+    if (QFileInfo(dbtool()).isExecutable()) {
+        const QString generated = dir.file(QStringLiteral("生成.mdb"));
+        QProcess p;
+        p.start(dbtool(), {QStringLiteral("generate"), generated, QStringLiteral("30"), QStringLiteral("300")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(checkAccountSetFile(generated), QString());
+    }
+    // each table written with other spacing, case and quoting
+    const QString other = dir.file(QStringLiteral("另写.mdb"));
+    ASSERT_TRUE(QFile::copy(made, other));
+    for (const db::TableDef& t : accountSetTables()) {
+        const db::ColumnDef& first = t.columns.front();
+        const QString written = db::quoteIdentifier(first.name) + QLatin1Char(' ') + db::declaredType(first);
+        QString retyped = QStringLiteral("[%1] %2").arg(first.name, db::declaredType(first).toLower().replace(QLatin1Char('('), QStringLiteral(" ( ")));
+        ASSERT_EQ(zt::test::redefineTable(other, t.name, written, retyped), QString());
+    }
+    EXPECT_EQ(checkAccountSetFile(other), QString());
 }
 
 TEST(AccountSetCreation, NeverThroughASymbolicLink) {

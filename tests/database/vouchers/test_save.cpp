@@ -6,6 +6,7 @@
 #include "database/vouchers/save.h"
 #include "database/vouchers/unitprice.h"
 #include "fixture.h"
+#include "support/redefine.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ using namespace dbvoucherstest;
 using S = common::AccountingSystem;
 
 namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 struct SaveTest : ::testing::Test {
     zt::test::ScratchDir dir;
@@ -140,6 +146,57 @@ TEST_F(SaveTest, RefusalsOfTheFileWriteNothing) {
         EXPECT_EQ(lines(), before);
     }
     EXPECT_EQ(save(expense(QStringLiteral("8"))).refusal, Refusal::None);
+}
+
+// 凭证表 rebuilt by another program with one clause more (its rows copied back, our indexes
+// made again) would rewrite or drop what is saved into it: a credit of 7.00 stored with a debit
+// of 1,000.00 beside it, 记-1 deleted by the save of 记-2, the debit lines of a voucher dropped.
+// No voucher goes in: the save (as 保存并新增 and dbtool save-voucher make it) is refused
+// naming the table and the clause, the file as it was, and dbtool check says the same.
+TEST_F(SaveTest, ARedefinedVoucherTableTakesNoVoucher) {
+    ASSERT_TRUE(save(expense(QStringLiteral("1"), QStringLiteral("7.00"))).saved());
+    const QString pristine = dir.file(QStringLiteral("原样.mdb"));
+    ASSERT_TRUE(QFile::copy(path, pristine));
+    const struct {
+        const char* name;
+        const char* from;   // in 凭证表's definition as the program writes it
+        const char* to;
+        const char* needle;
+    } cases[] = {
+        {"debit replaced", "\"本币借方\" DOUBLE", "\"本币借方\" DOUBLE NOT NULL ON CONFLICT REPLACE DEFAULT 1000",
+         "列“本币借方”的非空约束带有 ON CONFLICT REPLACE"},
+        {"line replaced", "\"凭证行号\" LONG)", "\"凭证行号\" LONG, UNIQUE(\"年\",\"月\",\"凭证行号\") ON CONFLICT REPLACE)",
+         "有唯一约束（年、月、凭证行号），带有 ON CONFLICT REPLACE"},
+        {"debit lines ignored", "\"本币贷方\" DOUBLE", "\"本币贷方\" DOUBLE NOT NULL ON CONFLICT IGNORE",
+         "列“本币贷方”的非空约束带有 ON CONFLICT IGNORE"},
+    };
+    const QString json = dir.file(QStringLiteral("记-2.json"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"日期": "2025-03-31", "凭证号码": "2", "lines": [
+            {"摘要": "付房租", "科目代码": "560202", "科目名称": "管理费用-办公费", "借方金额": "7.00"},
+            {"摘要": "付房租", "科目代码": "100201", "科目名称": "银行存款-工商银行", "贷方金额": "7.00"}]})");
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(path) && QFile::copy(pristine, path));
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        ASSERT_EQ(zt::test::redefineTable(path, store::kVoucherTable, QString::fromUtf8(c.from), QString::fromUtf8(c.to)), QString());
+        const QByteArray before = readAll(path);
+        const SaveOutcome o = save(expense(QStringLiteral("2"), QStringLiteral("7.00")));
+        EXPECT_FALSE(o.saved());
+        EXPECT_TRUE(o.message.contains(QStringLiteral("数据表“凭证表”"))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.needle))) << o.message.toStdString();
+        QString out;
+        EXPECT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("save-voucher"), path, json}, &out), 1);
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.needle))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("已保存"))) << out.toStdString();
+        EXPECT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("check"), path}, &out), 1);
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.needle))) << out.toStdString();
+        EXPECT_EQ(readAll(path), before);
+    }
 }
 
 TEST_F(SaveTest, ClosingVouchersAreMarked) {

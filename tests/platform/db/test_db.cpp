@@ -111,6 +111,16 @@ db::Requirements sampleRequirements() {
     return r;
 }
 
+// The end of every refusal of a damaged file: the program makes no backup of a database set, so
+// the backup is the user's own copy, and without one the files to keep and what is left.
+QString withoutBackup(const QString& file) {
+    return QStringLiteral("本程序不备份数据库账套，备份是您自己复制保存的账套文件；没有备份时，请先把文件夹中名称以“%1”开头的文件复制一份留存，"
+                          "再找找以前复制到别处（其他文件夹、U 盘、邮件附件等）的账套文件；都没有时，只能请懂数据库的技术人员从留存的副本中抢救数据，"
+                          "或按纸质凭证重新录入。")
+        .arg(file);
+}
+QString restoreAdvice(const QString& file) { return QStringLiteral("请用备份的账套文件恢复。") + withoutBackup(file); }
+
 // SQLite's own English text never reaches the user.
 bool hasEngineText(const QString& message) {
     static const QRegularExpression english(QStringLiteral("[a-z]{3,}"));
@@ -1027,7 +1037,7 @@ TEST_F(DbFixture, ALogBesideAFileWhoseHeaderIsNotWalIsReadAsTheEngineWould) {
 TEST_F(DbFixture, FilesHoldNoCode) {
     const QByteArray pristine = readBytes(path);
     db::Requirements strict = sampleRequirements();
-    strict.indexes = {QStringLiteral("我们的索引")};
+    strict.indexes = {{QStringLiteral("我们的索引"), QStringLiteral("样表"), {QStringLiteral("年")}}};
     strict.onlyDefined = true;
     const struct {
         const char* name;
@@ -1075,6 +1085,100 @@ TEST_F(DbFixture, FilesHoldNoCode) {
     } catch (const db::Error&) {
     }
     EXPECT_THROW(c.execute("UPDATE sqlite_master SET sql='CREATE TABLE 样表 (x)' WHERE name='样表'"), db::Error);
+}
+
+// A table whose definition carries rules of its own changes or drops what is saved into it: the
+// strict requirements take only the definitions createTables() and indexStatement() write, as
+// the engine reads them (spacing, case, quoting, comments and rules that change nothing aside),
+// and refuse any other, naming the table and what differs, the file left as it was.
+TEST_F(DbFixture, TablesDefinedOtherwiseAreRefused) {
+    db::Requirements strict = sampleRequirements();
+    strict.indexes = {{QStringLiteral("我们的索引"), QStringLiteral("样表"), {QStringLiteral("年"), QStringLiteral("代码")}}};
+    strict.onlyDefined = true;
+    const QString written = [&] {
+        Connection c(path);
+        return c.scalar("SELECT sql FROM sqlite_master WHERE name='样表'").string();
+    }();
+    const QString ourIndex = db::indexStatement(strict.indexes.front());
+    const struct {
+        const char* name;
+        const char* from;     // in the statement createTables() wrote
+        const char* to;       // "" with `from` "": the statement as written
+        const char* index;    // the index beside it, "" for none
+        const char* needle;   // "" when the file opens
+    } cases[] = {
+        {"as written", "", "", "", ""},
+        {"our index", "", "", "ours", ""},
+        {"written otherwise", "", "CREATE TABLE [样表] ( `日期` datetime not null, /* 注 */ 代码 text ( 10 ) NOT  NULL, \"名称\" Text, 金额 double, 年 long )",
+         "create index 我们的索引 on 样表(年,代码)", ""},
+        {"rules that change nothing", "",
+         "CREATE TABLE 样表 (日期 DATETIME CONSTRAINT 必填 NOT NULL ON CONFLICT ABORT, 代码 TEXT(10) NOT NULL, 名称 TEXT NULL DEFAULT NULL, "
+         "金额 DOUBLE COLLATE BINARY, 年 LONG)",
+         "", ""},
+        {"default", "\"金额\" DOUBLE", "\"金额\" DOUBLE DEFAULT 1000", "", "列“金额”有默认值 1000"},
+        {"not null replacing", "\"金额\" DOUBLE", "\"金额\" DOUBLE NOT NULL ON CONFLICT REPLACE DEFAULT 0", "",
+         "列“金额”的非空约束带有 ON CONFLICT REPLACE：空值换成默认值保存"},
+        {"not null ignoring", "\"代码\" TEXT(10) NOT NULL", "\"代码\" TEXT(10) NOT NULL ON CONFLICT IGNORE", "",
+         "列“代码”的非空约束带有 ON CONFLICT IGNORE：有空值的行不保存"},
+        {"not null rolling back", "\"代码\" TEXT(10) NOT NULL", "\"代码\" TEXT(10) CONSTRAINT c NOT NULL ON CONFLICT ROLLBACK", "",
+         "ON CONFLICT ROLLBACK"},
+        {"required", "\"名称\" TEXT", "\"名称\" TEXT NOT NULL", "", "列“名称”不允许为空"},
+        {"not required", "\"代码\" TEXT(10) NOT NULL", "\"代码\" TEXT(10)", "", "列“代码”允许为空，应不允许为空"},
+        {"unique", "\"年\" LONG)", "\"年\" LONG, UNIQUE(\"年\", [代码]) ON CONFLICT REPLACE)", "",
+         "有唯一约束（年、代码），带有 ON CONFLICT REPLACE：保存时删除与它重复的已有行"},
+        {"unique column", "\"代码\" TEXT(10) NOT NULL", "\"代码\" TEXT(10) NOT NULL UNIQUE", "", "有唯一约束（代码）"},
+        {"row key", "\"年\" LONG", "\"年\" INTEGER PRIMARY KEY", "", "有主键（年）"},
+        {"key of two", "\"年\" LONG)", "\"年\" LONG, PRIMARY KEY (\"代码\", \"年\") ON CONFLICT IGNORE)", "",
+         "有主键（代码、年），带有 ON CONFLICT IGNORE：与已有行重复的行不保存"},
+        {"without rowid", "\"年\" LONG)", "\"年\" LONG, PRIMARY KEY (\"代码\")) WITHOUT ROWID", "", "WITHOUT ROWID"},
+        {"column check", "\"金额\" DOUBLE", "\"金额\" DOUBLE CHECK (\"金额\" > 0)", "", "列“金额”有检查约束（CHECK）"},
+        {"table check", "\"年\" LONG)", "\"年\" LONG, CONSTRAINT 年份 CHECK (\"年\" > 2000))", "", "有检查约束（CHECK）"},
+        {"collation", "\"名称\" TEXT", "\"名称\" TEXT COLLATE NOCASE", "", "列“名称”的排序规则是 NOCASE"},
+        {"foreign key", "\"名称\" TEXT", "\"名称\" TEXT REFERENCES 别表 (x) ON DELETE CASCADE", "", "列“名称”引用数据表“别表”（外键）"},
+        {"generated column", "\"年\" LONG)", "\"年\" LONG, \"合计\" DOUBLE AS (\"金额\" * 2))", "", "多出计算列“合计”"},
+        {"column more", "\"年\" LONG)", "\"年\" LONG, \"备注\" TEXT)", "", "多出列“备注”"},
+        {"column less", ", \"年\" LONG)", ")", "", "缺少列“年”"},
+        {"order", "\"金额\" DOUBLE, \"年\" LONG", "\"年\" LONG, \"金额\" DOUBLE", "", "第 4 列是“年”，应为“金额”"},
+        {"type", "\"金额\" DOUBLE", "\"金额\" REAL", "", "列“金额”的类型是“REAL”，应为“DOUBLE”"},
+        {"size", "\"代码\" TEXT(10)", "\"代码\" TEXT(8)", "", "列“代码”的类型是“TEXT(8)”，应为“TEXT(10)”"},
+        {"unique index", "", "", "CREATE UNIQUE INDEX 我们的索引 ON 样表 (年, 代码)", "索引“我们的索引”是唯一索引"},
+        {"partial index", "", "", "CREATE INDEX 我们的索引 ON 样表 (年, 代码) WHERE 年 > 2000", "索引“我们的索引”只含部分行"},
+        {"index columns", "", "", "CREATE INDEX 我们的索引 ON 样表 (年)", "索引“我们的索引”的列是（年），应为（年、代码）"},
+        {"descending index", "", "", "CREATE INDEX 我们的索引 ON 样表 (年 DESC, 代码)", "索引“我们的索引”的列“年”按降序排列"},
+        {"index collation", "", "", "CREATE INDEX 我们的索引 ON 样表 (年, 代码 COLLATE NOCASE)", "索引“我们的索引”的列“代码”的排序规则是 NOCASE"},
+        {"index expression", "", "", "CREATE INDEX 我们的索引 ON 样表 (年, lower(代码))", "索引“我们的索引”含表达式"},
+        {"several", "\"金额\" DOUBLE", "\"金额\" DOUBLE NOT NULL ON CONFLICT REPLACE DEFAULT 1000", "",
+         "列“金额”不允许为空；列“金额”有默认值 1000；列“金额”的非空约束带有 ON CONFLICT REPLACE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.file(QString::fromUtf8(c.name) + QStringLiteral(".mdb"));
+        QString table = written;
+        if (*c.from) {
+            ASSERT_TRUE(table.contains(QString::fromUtf8(c.from)));
+            table.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        } else if (*c.to) {
+            table = QString::fromUtf8(c.to);
+        }
+        const QString index = QString::fromUtf8(c.index) == QLatin1String("ours") ? ourIndex : QString::fromUtf8(c.index);
+        rawSql(file, (table + QStringLiteral("; ") + index + QStringLiteral("; INSERT INTO 样表 (日期, 代码, 名称, 金额) VALUES ('2025-01-02', 'A', '甲', 1);"))
+                         .toUtf8()
+                         .constData());
+        const QByteArray before = readBytes(file);
+        const QString why = Connection::check(file, strict);
+        if (!*c.needle) {
+            EXPECT_EQ(why, QString());
+            Connection conn(file, strict);
+            addRow(conn, "2025-01-03", "B", Variant("乙"), Variant(2), Variant(2025));
+            EXPECT_EQ(conn.scalar("SELECT count(*) FROM 样表").number(), 2);
+            continue;
+        }
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.needle))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("数据表“样表”"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QFileInfo(file).fileName())) << why.toStdString();
+        EXPECT_THROW(Connection conn(file, strict), db::Error);
+        EXPECT_EQ(readBytes(file), before);
+    }
 }
 
 // A file in a folder that may not be written is read without a byte written beside it (no log,
@@ -1185,7 +1289,7 @@ TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
             ADD_FAILURE() << "written";
         } catch (const db::Error& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("账套文件“样本.mdb”已损坏"))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(restoreAdvice(QStringLiteral("样本.mdb")))) << e.message().toStdString();
             EXPECT_FALSE(hasEngineText(e.message().remove(QStringLiteral("mdb")))) << e.message().toStdString();
         }
         EXPECT_EQ(readBytes(path), damaged);
@@ -1200,7 +1304,7 @@ TEST_F(DbFixture, NoWriteGoesIntoAFileFoundDamaged) {
         ADD_FAILURE() << "opened";
     } catch (const db::Error& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("账套文件“样本.mdb”已损坏"))) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(restoreAdvice(QStringLiteral("样本.mdb")))) << e.message().toStdString();
     }
     EXPECT_EQ(readBytes(path), damaged);
     // the backup in its place
@@ -1324,7 +1428,7 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
         place(path, c.file, wal);
         const QString why = Connection::check(path, sampleRequirements());
         EXPECT_TRUE(why.contains(QStringLiteral("账套文件“样本.mdb”的日志文件“样本.mdb-wal”已损坏"))) << why.toStdString();
-        EXPECT_TRUE(why.contains(QStringLiteral("请用备份的账套文件恢复"))) << why.toStdString();
+        EXPECT_TRUE(why.endsWith(withoutBackup(QStringLiteral("样本.mdb")))) << why.toStdString();
         EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("样本.mdb"), QStringLiteral("样本.mdb-wal")}));
         for (int attempt = 0; attempt < 2; ++attempt) {
             for (const db::PageCheck pages : {db::PageCheck::First, db::PageCheck::Background}) {
@@ -1333,7 +1437,7 @@ TEST_F(DbFixture, ADamagedLogRefusesTheFileAndIsKeptAside) {
                     ADD_FAILURE() << "opened";
                 } catch (const db::Error& e) {
                     EXPECT_TRUE(e.message().contains(QStringLiteral("日志文件已另存为“样本.mdb-wal.damaged-"))) << e.message().toStdString();
-                    EXPECT_TRUE(e.message().contains(QStringLiteral("请用备份的账套文件恢复"))) << e.message().toStdString();
+                    EXPECT_TRUE(e.message().endsWith(withoutBackup(QStringLiteral("样本.mdb")))) << e.message().toStdString();
                 }
             }
         }
@@ -1384,7 +1488,8 @@ TEST_F(DbFixture, TheFullCheckFindsARowThatNoLongerMatchesItsIndex) {
         const QString said = Connection::checkIntegrity(path);
         EXPECT_TRUE(said.startsWith(QStringLiteral("账套文件“样本.mdb”已损坏：完整检查发现 1 处错误："))) << said.toStdString();
         EXPECT_TRUE(said.contains(c.named)) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复"))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("请用备份的账套文件恢复，恢复之前不要再修改这个账套。") + withoutBackup(QStringLiteral("样本.mdb"))))
+            << said.toStdString();
         EXPECT_FALSE(hasEngineText(QString(said).remove(QStringLiteral("mdb")))) << said.toStdString();
         EXPECT_TRUE(Connection::checkIntegrity(path, byCode).contains(c.namedByCaller));
         EXPECT_EQ(readBytes(path), c.file);
@@ -1427,7 +1532,9 @@ TEST_F(DbFixture, ARefusedLogSaysWhatItHoldsAndIsNeverToBeDeleted) {
         }
         for (const QString& said : {checked, refused}) {
             EXPECT_FALSE(QString(said).remove(QStringLiteral("不要删除")).contains(QStringLiteral("删除"))) << said.toStdString();
-            EXPECT_TRUE(said.contains(QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“样本.mdb-wal”移到别的文件夹"))) << said.toStdString();
+            EXPECT_TRUE(said.endsWith(QStringLiteral("请用备份的账套文件恢复，恢复时把日志文件“样本.mdb-wal”移到别的文件夹。") +
+                                      withoutBackup(QStringLiteral("样本.mdb"))))
+                << said.toStdString();
             if (c.whole == 0) {
                 EXPECT_TRUE(said.contains(QStringLiteral("其中保存的内容读不出来"))) << said.toStdString();
                 EXPECT_FALSE(said.contains(QStringLiteral("次保存"))) << said.toStdString();
@@ -1634,7 +1741,8 @@ TEST_F(DbFixture, AHeaderFieldBeyondTheEnginesSaysWhatIsWrong) {
         QByteArray bytes = whole;
         bytes[c.at] = c.value;
         writeBytes(path, bytes);
-        const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（%1），本程序不能打开它。请用备份的账套文件恢复。").arg(QString::fromUtf8(c.said));
+        const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（%1），本程序不能打开它。").arg(QString::fromUtf8(c.said)) +
+                             restoreAdvice(QStringLiteral("样本.mdb"));
         EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
         expectEveryUseRefused(path, said);
         EXPECT_EQ(Connection::checkPages(path), said);
@@ -1689,8 +1797,9 @@ TEST_F(DbFixture, AFileThatDoesNotEndWithAWholePageIsRefused) {
             continue;
         }
         const QString said = QStringLiteral("账套文件“样本.mdb”已损坏（文件长度 %1 字节不是页大小 4096 字节的整数倍，最后一页不完整），"
-                                            "本程序不能打开它。请用备份的账套文件恢复。")
-                                 .arg(c.file.size());
+                                            "本程序不能打开它。")
+                                 .arg(c.file.size()) +
+                             restoreAdvice(QStringLiteral("样本.mdb"));
         EXPECT_EQ(Connection::check(path, sampleRequirements()), said);
         EXPECT_EQ(Connection::checkPages(path), said);
         EXPECT_EQ(Connection::checkIntegrity(path), said);
