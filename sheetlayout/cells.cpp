@@ -3,6 +3,8 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 
+#include <QDate>
+
 namespace layout {
 
 namespace {
@@ -60,5 +62,22 @@ QString shortText(const QString& text) {
 }
 
 bool isBlank(const sheet::CellValue& v) { return v.isEmpty() || (v.isText() && v.asText().isEmpty()); }
+
+void DateSpan::widen(const sheet::CellValue& date) {
+    if (isBlank(date)) return;
+    double serial = 0;
+    QDate day;
+    try {
+        serial = date.isNumber() ? date.asNumber() : cellDate(date, false, QString());
+        day = vb::toQDate(serial);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!day.isValid()) return;
+    const Month m{serial, day.year(), day.month()};
+    if (!found_ || serial < first_.date) first_ = m;
+    if (!found_ || serial > last_.date) last_ = m;
+    found_ = true;
+}
 
 } // namespace layout

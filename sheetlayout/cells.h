@@ -35,4 +35,28 @@ QString shortText(const QString& text);
 // Whether a cell is empty or holds the empty text (blanks are not trimmed).
 bool isBlank(const sheet::CellValue& v);
 
+// The earliest and the latest of the date cells seen (`see` each one), whatever order they
+// come in. A blank cell or a date that does not read is passed over: the reader that needs
+// the date names it.
+class DateSpan {
+public:
+    // A date cell's value as read (a date as its serial).
+    void see(const sheet::CellValue& date) {
+        // most dates are numbers within the span so far: two comparisons, inline, as a span
+        // of a long 凭证表 sees every row
+        if (!found_ || !date.isNumber() || date.asNumber() < first_.date || date.asNumber() > last_.date) widen(date);
+    }
+    bool found() const { return found_; }
+    struct Month {
+        double date = 0;
+        int year = 0, month = 0;
+    };
+    const Month& first() const { return first_; }
+    const Month& last() const { return last_; }
+private:
+    void widen(const sheet::CellValue& date);
+    bool found_ = false;
+    Month first_, last_;
+};
+
 } // namespace layout

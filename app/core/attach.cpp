@@ -141,15 +141,29 @@ void readVoucherSpan(sheet::Workbook& wb) {
     while (i >= layout::kFirstDataRow && layout::isBlank(ws.valueAt(i, 1))) --i;
     const bool hasVouchers = r >= layout::kFirstDataRow && !layout::isBlank(ws.valueAt(layout::kFirstDataRow, 1));
     if (hasVouchers) {
+        // the first and the last row are read as they always were: a date there that does not
+        // read stops every command with its cell named
         bool isDate = false;
         const sheet::CellValue lastCell = ws.valueAt(i, 1, &isDate);
-        const vb::DateValue lastDate = layout::cellDate(lastCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
-        link.g_lastVoucherYear = vb::Year(lastDate);
-        link.g_lastVoucherMonth = vb::Month(lastDate);
+        layout::cellDate(lastCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(i));
+        const sheet::CellValue firstCell = ws.valueAt(layout::kFirstDataRow, 1, &isDate);
+        layout::cellDate(firstCell, isDate, QStringLiteral("凭证表第 %1 行 A 列（日期）").arg(layout::kFirstDataRow));
+        // The span runs from the earliest date to the latest, wherever they stand: a voucher
+        // typed after later ones (last year's receipt below this year's lines) must not cut the
+        // years and months the commands default to. A bad date between is passed over here, so
+        // that one cell does not stop every command (the check and the entry that mend it
+        // among them); the data check and the ledgers name it.
+        layout::DateSpan span;
+        span.see(firstCell);
+        span.see(lastCell);
+        ws.cells.forEachCellIn(layout::kFirstDataRow + 1, 1, i - 1, 1, [&](int, const sheet::Cell& c) {
+            span.see(ws.valueOfStored(&c));
+            return true;
+        });
+        link.g_lastVoucherYear = span.last().year;
+        link.g_lastVoucherMonth = span.last().month;
         link.g_lastVoucherRow = i;
-        const sheet::CellValue firstCell = ws.valueAt(3, 1, &isDate);
-        const vb::DateValue firstDate = layout::cellDate(firstCell, isDate, QStringLiteral("凭证表第 3 行 A 列（日期）"));
-        link.g_firstVoucherYear = vb::Year(firstDate);
+        link.g_firstVoucherYear = span.first().year;
     } else {
         const QDate today = QDate::currentDate();
         link.g_lastVoucherYear = today.year();

@@ -47,7 +47,10 @@ void AttachSpreadsheet();
 // opening of a new account set): application, workbook, its active sheet.
 void attachWorkbook(sheet::Workbook* wb);
 
-// Reads the voucher span of 凭证表 into AppState (steps 6-9 of the attachment); throws.
+// Reads the voucher span of 凭证表 into AppState (steps 6-9 of the attachment): the first
+// voucher year from the earliest date of column A, the last voucher year and month from the
+// latest, wherever they stand; the last row with a date and the last filled row, which the
+// commands append after. Throws when the first or the last dated row's date does not read.
 void readVoucherSpan(sheet::Workbook& wb);
 
 // The caption of the main window: 账套基础信息表 C91 when set, else the default.

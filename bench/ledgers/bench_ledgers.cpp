@@ -4,7 +4,8 @@
 // quantity ledger with the window's page breaks and text widths under 0.35 s). The bulk
 // export of every used account's ledger into the print workbook, saved (goal: under 15 s on
 // that book; about 2,000 ledgers). The three-column ledger again on the book with its first
-// lines typed last. "Smoke" runs them on a small book for the CI smoke run.
+// lines typed last. The voucher span every command reads when it attaches, on both books
+// (goal: a few milliseconds). "Smoke" runs them on a small book for the CI smoke run.
 // The book is typed (凭证表 with the band formula of column U) and opened from its file;
 // the ...FirstAfterOpen runs time a command's first run after opening.
 
@@ -78,8 +79,11 @@ void typedLate(sheet::Workbook& wb) {
     all.setValues(moved);
 }
 
+// The book attachBook attached last: accounts, lines, years, late.
+int builtBook[4] = {0, 0, 0, 0};
+
 void attachBook(int accounts, int lines, bool reopen = false, int years = 1, bool late = false) {
-    static int built[4] = {0, 0, 0, 0};
+    int (&built)[4] = builtBook;
     if (!reopen && built[0] == accounts && built[1] == lines && built[2] == years && built[3] == int(late)) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
@@ -225,6 +229,31 @@ void BM_LedgerThreeColumnLate(benchmark::State& st) {
 void BM_LedgerThreeColumnLateFirstAfterOpen(benchmark::State& st) {
     runLedger(st, 1, 1, 2000, 200000, 1, true, ledgers::currentPolicy(), 1, true);
 }
+// The span of 凭证表's dates the attachment reads for every command.
+void runVoucherSpan(benchmark::State& st, bool late) {
+    attachBook(2000, 200000, false, 1, late);
+    sheet::Workbook& wb = *app::state().link.g_workbook;
+    for (auto _ : st) app::readVoucherSpan(wb);
+    st.counters["last_row"] = app::state().link.g_lastVoucherRow;
+}
+void BM_VoucherSpan(benchmark::State& st) { runVoucherSpan(st, false); }
+void BM_VoucherSpanLate(benchmark::State& st) { runVoucherSpan(st, true); }
+// The span read first on a book just opened from its file, as the first command after opening.
+void runVoucherSpanFirstAfterOpen(benchmark::State& st, bool late) {
+    sheet::Application& app = app::spreadsheetApplication();
+    for (auto _ : st) {
+        st.PauseTiming();
+        while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
+        app::resetState();
+        sheet::Workbook* wb = bookgen::openBigBook(app, 2000, 200000, 2025, typedBook(1), late ? &typedLate : nullptr);
+        app::attachWorkbook(wb);
+        st.ResumeTiming();
+        app::readVoucherSpan(*wb);
+    }
+    std::fill(std::begin(builtBook), std::end(builtBook), 0);   // the next run attaches its own book
+}
+void BM_VoucherSpanFirstAfterOpen(benchmark::State& st) { runVoucherSpanFirstAfterOpen(st, false); }
+void BM_VoucherSpanLateFirstAfterOpen(benchmark::State& st) { runVoucherSpanFirstAfterOpen(st, true); }
 void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
 void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
 void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
@@ -255,6 +284,10 @@ BENCHMARK(BM_QuickJumpColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerThreeColumnFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_LedgerThreeColumnLate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerThreeColumnLateFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_VoucherSpan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoucherSpanLate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoucherSpanFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_VoucherSpanLateFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);

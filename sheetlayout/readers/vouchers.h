@@ -3,6 +3,7 @@
 // every level, amounts checked, and the messages that name the cell a reading stopped at.
 
 #include "common/amount.h"
+#include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
@@ -120,21 +121,10 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
 // wherever they stand: a ledger's opening row stands in the month of the earliest, its heading
 // runs to the month of the latest, whatever the order the vouchers were typed in. A date that
 // does not read is passed over; the walk's own reading names it.
-class LineSpan {
+class LineSpan : public layout::DateSpan {
 public:
+    using DateSpan::see;
     void see(const SheetColumns& vouchers, int row);
-    // The date cell of a row as the walk read it.
-    void see(const sheet::CellValue& date);
-    bool found() const { return found_; }
-    struct Month {
-        double date = 0;
-        int year = 0, month = 0;
-    };
-    const Month& first() const { return first_; }
-    const Month& last() const { return last_; }
-private:
-    bool found_ = false;
-    Month first_, last_;
 };
 
 // A number of a voucher amount or quantity cell: false when it does not read or lies beyond

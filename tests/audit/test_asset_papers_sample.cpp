@@ -8,9 +8,10 @@
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "app/core/hooks.h"
-#include "audit/hooks.h"
 #include "audit/frame.h"
+#include "audit/hooks.h"
 #include "audit/record.h"
+#include "audit/run.h"
 #include "audit/state.h"
 #include "audit/ui/handlers.h"
 #include "platform/ui/core/dialogs.h"
@@ -153,38 +154,68 @@ TEST(AssetPapersSample, CurrentAssetsOfTheSampleAgreeWithItsBalanceTable) {
     resetProgram();
 }
 
-// Vouchers out of date order: the last line of 凭证表 is of 2024, so the cash papers' test of
-// the audit year fails; the receivables' ledger of 2025 clears it, and the other receivables
-// that follow are sampled.
-TEST(AssetPapersSample, OneLedgerOfTheAuditYearClearsAFailedYearTest) {
-    resetProgram();
-    ui::ScriptedAnswerer answers;
-    const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    sheet::Workbook* book = openFirstQuarter(path);
-    sheet::Worksheet& vouchers = *book->Sheets(layout::kVoucherSheet);
-    const int after = vouchers.UsedRange().area().r2 + 1;
-    for (const auto& [r, code, side] : {std::tuple{after, 1001.0, layout::vcDebit}, {after + 1, 1002.0, layout::vcCredit}}) {
-        vouchers.Cells(r, layout::vcDate).setDate(45657);   // 2024-12-31
-        vouchers.Cells(r, layout::vcNumber).setValue(CellValue::text(QStringLiteral("记-900")));
-        vouchers.Cells(r, layout::vcSummary).setValue(CellValue::text(QStringLiteral("补记上年存现")));
-        vouchers.Cells(r, layout::vcCode).setValue(code);
-        vouchers.Cells(r, side).setValue(10.0);
+// The papers' test of the audit year against the voucher span, through the handler: a voucher
+// of the year before typed below the audit year's (a receipt found late) leaves the span ending
+// in the audit year, so the test passes and every table lists the audit year's lines without the
+// late one; a cut-off after every voucher fails the cash papers' test, and the receivables'
+// ledger of the audit year, asked for untested, clears it for the other receivables that follow.
+TEST(AssetPapersSample, TheAuditYearTestTakesTheVoucherSpanWhateverTheOrderOfTheLines) {
+    struct Case {
+        const char* name;
+        bool lastYearsVoucherTypedLast;
+        const char* cutOff;
+        int auditYear, firstVoucherYear;
+        QStringList messages;
+        std::vector<std::pair<const char*, const char*>> filled;   // check table, account
+        std::vector<const char*> unfilled;
+    };
+    const Case cases[] = {
+        {"a voucher of the year before typed last", true, "2025年3月31日", 2025, 2024, {QStringLiteral("生成流动资产底稿完成")},
+         {{"ZA3-6", "1001"}, {"ZA3-62", "1002"}, {"ZH5", "1221"}}, {}},
+        // the user goes on past the question on the balance table's month
+        {"a cut-off after every voucher", false, "2026年3月31日", 2026, 2025,
+         {audit::periodMismatchQuestion({2025, 3}, QStringLiteral("2026年3月31日")), audit::noVouchersInAuditYearMessage(),
+          QStringLiteral("生成流动资产底稿完成")},
+         {}, {"ZA3-6", "ZA3-62"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgram();
+        ui::ScriptedAnswerer answers;
+        const QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+        sheet::Workbook* book = openFirstQuarter(path);
+        sheet::Worksheet& vouchers = *book->Sheets(layout::kVoucherSheet);
+        const int after = vouchers.UsedRange().area().r2 + 1;
+        if (c.lastYearsVoucherTypedLast)
+            for (const auto& [r, code, side] : {std::tuple{after, 1001.0, layout::vcDebit}, {after + 1, 1002.0, layout::vcCredit}}) {
+                vouchers.Cells(r, layout::vcDate).setDate(45657);   // 2024-12-31
+                vouchers.Cells(r, layout::vcNumber).setValue(CellValue::text(QStringLiteral("记-900")));
+                vouchers.Cells(r, layout::vcSummary).setValue(CellValue::text(QStringLiteral("补记上年存现")));
+                vouchers.Cells(r, layout::vcCode).setValue(code);
+                vouchers.Cells(r, side).setValue(10.0);
+            }
+        app::readVoucherSpan(*book);
+        ASSERT_EQ(app::state().link.g_firstVoucherYear, c.firstVoucherYear);
+        ASSERT_EQ(app::state().link.g_lastVoucherYear, 2025);
+        ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
+        app::AppState& st = app::state();
+        st.flags.g_showAuxDetail = 1;
+        ASSERT_TRUE(balances::runAccountBalanceTable(st));
+        answers.clear();
+        audit::AuditInfo record = completeRecord();
+        record.fields[std::size_t(audit::afCutOffDate)] = vb::Variant(QString::fromUtf8(c.cutOff));
+        audit::state().g_auditInfo = record;
+        ASSERT_EQ(record.auditYear(), c.auditYear);
+        zt::test::ScratchDir folder;
+        const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("01")), {{}, {}, 7, folder.path()});
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        EXPECT_EQ(answers.messages(), c.messages) << answers.messages().join(QLatin1Char('\n')).toStdString();
+        for (const auto& [table, code] : c.filled)
+            expectLedgerLines(*o.papers->Sheets(QString::fromLatin1(table)), voucherLines(*book, QString::fromLatin1(code)));
+        for (const char* table : c.unfilled) EXPECT_EQ(text(o.papers->Sheets(QString::fromLatin1(table))->Cells(12, 2).Value()), QString()) << table;
+        // the other receivables follow the receivables and are made
+        EXPECT_NE(o.papers->Sheets(QStringLiteral("ZH"))->Visible(), sheet::xlSheetHidden);
     }
-    app::readVoucherSpan(*book);
-    ASSERT_EQ(app::state().link.g_lastVoucherYear, 2024);
-    ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
-    app::AppState& st = app::state();
-    st.flags.g_showAuxDetail = 1;
-    ASSERT_TRUE(balances::runAccountBalanceTable(st));
-    answers.clear();
-    audit::state().g_auditInfo = completeRecord();
-    zt::test::ScratchDir folder;
-    const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("01")), {{}, {}, 7, folder.path()});
-    ASSERT_TRUE(o.completed) << o.message.toStdString();
-    EXPECT_EQ(answers.messages(), (QStringList{audit::noVouchersInAuditYearMessage(), QStringLiteral("生成流动资产底稿完成")}))
-        << answers.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(text(o.papers->Sheets(QStringLiteral("ZA3-6"))->Cells(12, 2).Value()), QString());
-    expectLedgerLines(*o.papers->Sheets(QStringLiteral("ZH5")), voucherLines(*book, QStringLiteral("1221")));
     resetProgram();
 }
 

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zt::test;
 namespace st = layout::settings;
@@ -135,6 +136,65 @@ TEST_F(Core, AttachReadsVoucherSpanUnitAndSystem) {
         ADD_FAILURE() << "attached";
     } catch (const sheet::SheetError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("凭证表第 3 行 A 列（日期）的内容 1000000000 超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日），请检查修改。"));
+    }
+}
+
+// The span runs from the earliest date of column A to the latest, whatever the order the
+// vouchers were typed in; the last row with a date stays the row the commands append after.
+// A date that does not read stops the attachment in the first or the last row, as it always
+// did, and is passed over between them.
+TEST_F(Core, AttachTakesTheSpanFromTheEarliestAndLatestDates) {
+    using sheet::CellValue;
+    auto day = [](int y, int m, int d) { return CellValue::number(vb::DateSerial(y, m, d)); };
+    const CellValue blank;
+    struct Case {
+        const char* name;
+        std::vector<CellValue> dates;   // column A from row 3; a number is written as a date
+        bool date1904;
+        int firstYear, lastYear, lastMonth, lastRow;
+        const char* stop;               // the message when the attachment stops
+    };
+    const Case cases[] = {
+        {"in date order", {day(2023, 12, 1), day(2024, 2, 3), day(2024, 3, 31)}, false, 2023, 2024, 3, 5, nullptr},
+        {"last year's December typed below this year's lines", {day(2025, 1, 5), day(2025, 2, 10), day(2024, 12, 28)}, false, 2024, 2025, 2, 5, nullptr},
+        {"a January voucher typed below March's", {day(2025, 1, 5), day(2025, 3, 3), day(2025, 1, 18)}, false, 2025, 2025, 3, 5, nullptr},
+        {"the earliest and the latest between the ends, one a text",
+         {day(2025, 2, 1), CellValue::text(QStringLiteral("2024-11-30")), day(2025, 4, 2), day(2025, 3, 1)}, false, 2024, 2025, 4, 6, nullptr},
+        {"a workbook of the 1904 date system", {day(2025, 2, 1), day(2024, 12, 28), day(2025, 3, 1)}, true, 2024, 2025, 3, 5, nullptr},
+        {"empty rows and a bad date between are passed over",
+         {day(2025, 1, 5), blank, CellValue::text(QStringLiteral("三月底")), CellValue::number(1e9), day(2025, 2, 10), blank}, false, 2025, 2025, 2, 7, nullptr},
+        {"a bad date in the last row", {day(2025, 1, 5), day(2025, 3, 3), CellValue::text(QStringLiteral("三月底"))}, false, 0, 0, 0, 0,
+         "凭证表第 5 行 A 列（日期）的内容“三月底”不是有效的日期，请检查修改。"},
+        {"a bad date in the first row", {CellValue::number(1e9), day(2025, 3, 3)}, false, 0, 0, 0, 0,
+         "凭证表第 3 行 A 列（日期）的内容 1000000000 超出了日期的范围（100 年 1 月 1 日至 9999 年 12 月 31 日），请检查修改。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSpreadsheet();
+        sheet::Workbook* wb = newAccountSet();
+        wb->setDate1904(c.date1904);
+        sheet::Worksheet* v = sheetOf(wb, layout::kVoucherSheet);
+        for (std::size_t k = 0; k < c.dates.size(); ++k) {
+            const int r = layout::kFirstDataRow + int(k);
+            v->Cells(r, 4).setValue(1001.0);
+            if (c.dates[k].isNumber()) v->Cells(r, 1).setDate(c.dates[k].asNumber());
+            else v->Cells(r, 1).setValue(c.dates[k]);
+        }
+        if (c.stop) {
+            try {
+                app::AttachSpreadsheet();
+                ADD_FAILURE() << "attached";
+            } catch (const sheet::SheetError& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.stop));
+            }
+            continue;
+        }
+        app::AttachSpreadsheet();
+        EXPECT_EQ(link().g_firstVoucherYear, c.firstYear);
+        EXPECT_EQ(link().g_lastVoucherYear, c.lastYear);
+        EXPECT_EQ(link().g_lastVoucherMonth, c.lastMonth);
+        EXPECT_EQ(link().g_lastVoucherRow, c.lastRow);
+        EXPECT_EQ(link().g_voucherUsedRows, layout::kFirstDataRow + int(c.dates.size()) - 1);
     }
 }
 

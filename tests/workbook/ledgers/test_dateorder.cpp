@@ -1,11 +1,14 @@
 // A voucher typed after later ones (a receipt found late) stands in every ledger at its date:
 // the ledgers of a book with vouchers typed late equal those of the same book typed in date
-// order, cell for cell, heading, month totals and year-to-date totals included.
+// order, cell for cell, heading, month totals and year-to-date totals included, and so do the
+// voucher span, the 账簿 tab's years and the report tab's period the commands start from.
 
 #include "fixture.h"
+#include "standin_page.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
+#include "app/core/reportperiod.h"
 #include "platform/sheet/model.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
@@ -104,10 +107,35 @@ QStringList sheetValues(sheet::Workbook& wb, const QString& name) {
     return out;
 }
 
+// The voucher span, the 账簿 tab's years as the tab opens and the report tab's period as it
+// is laid out.
+void keepPeriods(Ledgers& all) {
+    app::AppState& as = app::state();
+    StandInPage page;
+    ledgersui::openLedgerPage(as, page);
+    const app::SpreadsheetLink& l = as.link;
+    all.names << QStringLiteral("凭证跨度") << QStringLiteral("账簿年度");
+    all.values.push_back({QString::number(l.g_firstVoucherYear), QString::number(l.g_lastVoucherYear),
+                          QString::number(l.g_lastVoucherMonth), QString::number(l.g_lastVoucherRow),
+                          QString::number(l.g_voucherUsedRows)});
+    all.values.push_back({page.captions.value(app::LedgerPage::OptionLabel::Years), QString::number(as.ledger.g_ledgerStartYear),
+                          QString::number(as.ledger.g_ledgerEndYear)});
+    app::period::PeriodSelector tab;
+    tab.build();
+    QStringList shown;
+    for (const app::period::PeriodLabel& y : tab.years)
+        if (y.visible) shown << y.caption.trimmed() + (y.backColor == app::period::kSelected ? QStringLiteral("*") : QString());
+    for (int m = 1; m <= 12; ++m)
+        if (tab.months[std::size_t(m - 1)].backColor == app::period::kSelected) shown << QStringLiteral("%1月*").arg(m);
+    shown << QStringLiteral("%1年%2-%3月").arg(as.period.g_reportYear).arg(as.period.g_reportStartMonth).arg(as.period.g_reportEndMonth);
+    all.names << QStringLiteral("报表期间");
+    all.values.push_back(shown);
+}
+
 Ledgers everyLedger(LedgerBook& b) {
     Ledgers all;
     app::AppState& as = app::state();
-    app::AttachSpreadsheet();
+    keepPeriods(all);
     auto years = [&] {
         as.ledger.g_ledgerStartYear = as.link.g_firstVoucherYear;
         as.ledger.g_ledgerEndYear = as.link.g_lastVoucherYear;
@@ -183,10 +211,17 @@ TEST_F(LedgerTest, AVoucherTypedLateStandsAtItsDateInEveryLedger) {
     const std::vector<Line> lateOf18th = {
         foreign(at(2025, 1, 18, "100202", 3570, {}, "记-4", "补记美元收款"), 500, {}), at(2025, 1, 18, "500102", {}, 3570, "记-4", "补记美元收款"),
         tons(at(2025, 1, 18, "121101", 800, {}, "记-5", "补记购水泥"), 2, {}, 400), ofItem(at(2025, 1, 18, "1131", {}, 800, "记-5", "补记购水泥"), "3001")};
+    // a receipt of the year before, typed at the year end below the new year's lines
+    const std::vector<Line> lastDecember = {at(2024, 12, 28, "100201", 1200, {}, "记-30", "补记上年收款"),
+                                            at(2024, 12, 28, "500101", {}, 1200, "记-30", "补记上年收款")};
     auto inJanuary = [](const Line& l) { return l.m == 1; };
     struct Case {
         const char* name;
         std::vector<Line> typed;
+        QStringList span;      // first and last voucher year, last month, last dated row, last filled row
+        QStringList periods;   // the report tab: its years (* the chosen), its month, the period
+        const char* heading;   // the bank ledger's
+        const char* firstRow;  // the bank ledger's first row begins so
     };
     const std::vector<Line> q = quarter();
     std::vector<Line> januaryLast;
@@ -194,11 +229,18 @@ TEST_F(LedgerTest, AVoucherTypedLateStandsAtItsDateInEveryLedger) {
     std::copy_if(q.begin(), q.end(), std::back_inserter(januaryLast), inJanuary);
     std::vector<Line> with18th = q;
     with18th.insert(with18th.end(), lateOf18th.begin(), lateOf18th.end());
+    std::vector<Line> withDecember = q;
+    withDecember.insert(withDecember.end(), lastDecember.begin(), lastDecember.end());
     const Case cases[] = {
         // a receipt found late: two vouchers of 18 January typed below March's lines
-        {"two vouchers of 18 January typed last", with18th},
+        {"two vouchers of 18 January typed last", with18th, {"2025", "2025", "3", "20", "20"}, {"2025*", "3月*", "2025年3-3月"},
+         "期间： 2025年1月 至 2025年3月", "2025-01|"},
         // the first month typed last: 凭证表 starts in February and ends in January
-        {"January typed after March", januaryLast},
+        {"January typed after March", januaryLast, {"2025", "2025", "3", "16", "16"}, {"2025*", "3月*", "2025年3-3月"},
+         "期间： 2025年1月 至 2025年3月", "2025-01|"},
+        // last December typed below the new year's quarter
+        {"December of the year before typed last", withDecember, {"2024", "2025", "3", "18", "18"},
+         {"2024", "2025*", "3月*", "2025年3-3月"}, "期间： 2024年1月 至 2025年3月", "2024-12|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,17 +253,18 @@ TEST_F(LedgerTest, AVoucherTypedLateStandsAtItsDateInEveryLedger) {
         const Ledgers late = everyLedger(*quarterBook(c.typed));
         const Ledgers inOrder = everyLedger(*quarterBook(ordered));
         ASSERT_EQ(late.names, inOrder.names);
-        EXPECT_EQ(late.names.size(), 59);
+        EXPECT_EQ(late.names.size(), 62);
         for (qsizetype k = 0; k < late.names.size(); ++k) {
             SCOPED_TRACE(late.names[k].toStdString());
             EXPECT_GT(inOrder.values[std::size_t(k)].size(), 0);
             EXPECT_EQ(late.values[std::size_t(k)], inOrder.values[std::size_t(k)]);
         }
-        // the bank's ledger runs from January's opening row to March under its heading
-        const QStringList& bank = late.values.front();
-        EXPECT_TRUE(bank.join(QLatin1Char('\n')).contains(QStringLiteral("期间： 2025年1月 至 2025年3月")))
-            << bank.mid(0, 5).join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(bank.value(5).startsWith(QStringLiteral("2025-01|"))) << bank.value(5).toStdString();
+        EXPECT_EQ(late.values[0].join(QLatin1Char(' ')).toStdString(), c.span.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(late.values[2].join(QLatin1Char(' ')).toStdString(), c.periods.join(QLatin1Char(' ')).toStdString());
+        // the bank's ledger runs from the opening row of the earliest line's month to March under its heading
+        const QStringList& bank = late.values[3];
+        EXPECT_TRUE(bank.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.heading))) << bank.mid(0, 5).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(bank.value(5).startsWith(QString::fromUtf8(c.firstRow))) << bank.value(5).toStdString();
     }
 }
 
