@@ -76,6 +76,15 @@ QString dashed(QString t) {
     return t;
 }
 
+// A date cell's text as a day: as the journal writes dates, else as a date text reads
+// anywhere (2024年1月1日, 2024年 1月 1日), a time of day after it dropped; none before 1900.
+std::optional<vb::DateValue> dateTextDay(const QString& text) {
+    if (const auto d = dayOf(dashed(text))) return d;
+    vb::DateValue d = 0;
+    if (!vb::parseDate(text, &d) || d < vb::DateSerial(1900, 1, 1)) return std::nullopt;
+    return std::floor(d);
+}
+
 // Which cell a value came from, for remembering what was worked out from it: a text cell by
 // where its characters lie (the in-place reader hands out one string per distinct text of the
 // book and holds it while it lives), any other cell by its type and value.
@@ -169,8 +178,7 @@ public:
                 line.date = *known;
                 return {};
             }
-            const QString t = dashed(layout::cellText(v).trimmed());
-            if (const auto d = dayOf(t)) {
+            if (const auto d = dateTextDay(layout::cellText(v).trimmed())) {
                 line.date = days_.put(k, *d);
                 return {};
             }
