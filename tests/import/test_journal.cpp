@@ -468,3 +468,97 @@ TEST(JournalConversion, ALongJournalRepeatingItsCellsGivesEachRowItsOwnLine) {
         ASSERT_EQ(cells.join(QLatin1Char('|')), want[i]) << "凭证表 row " << r;
     }
 }
+
+// 凭证表 tells a voucher by its lines standing together and wants no month before the one
+// above. A journal ordered another way has each voucher (its date and number) gathered, its
+// lines in the journal's order, the vouchers by date and number; one that already lists each
+// voucher together, its months never going back, keeps its order whatever its numbers do.
+TEST(JournalOrder, EachVoucherTogetherTheVouchersByDateAndNumber) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QStringList lines;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"sorted by account, then date; the numbers restart each month",
+         {kJ1,
+          {"'2024-1-5", "1", "付款", "1001", "现金", "", "500"},
+          {"'2024-1-6", "2", "收款", "1001", "现金", "300", ""},
+          {"'2024-2-1", "1", "取现", "1001", "现金", "100", ""},
+          {"'2024-2-1", "1", "取现", "1002", "银行", "", "100"},
+          {"'2024-1-6", "2", "收款", "1122", "应收", "", "300"},
+          {"'2024-1-5", "1", "付款", "6602", "费用", "500", ""}},
+         {"2024-1-5|记-1|付款|1001|现金||500", "2024-1-5|记-1|付款|6602|费用|500|", "2024-1-6|记-2|收款|1001|现金|300|",
+          "2024-1-6|记-2|收款|1122|应收||300", "2024-2-1|记-1|取现|1001|现金|100|", "2024-2-1|记-1|取现|1002|银行||100"},
+         true},
+        {"sorted by date alone, a day's vouchers interleaved: 记-2 before 记-10, words apart",
+         {kJ1,
+          {"'2024-1-5", "10", "a", "1001", "x", "1", ""},
+          {"'2024-1-5", "2", "b", "1001", "x", "2", ""},
+          {"'2024-1-5", "'转-2", "c", "1001", "x", "4", ""},
+          {"'2024-1-5", "10", "a", "1002", "y", "", "1"},
+          {"'2024-1-5", "2", "b", "1002", "y", "", "2"},
+          {"'2024-1-5", "'转-2", "c", "1002", "y", "", "4"},
+          {"'2024-1-6", "1", "d", "1001", "x", "3", ""},
+          {"'2024-1-6", "1", "d", "1002", "y", "", "3"}},
+         {"2024-1-5|记-2|b|1001|x|2|", "2024-1-5|记-2|b|1002|y||2", "2024-1-5|记-10|a|1001|x|1|", "2024-1-5|记-10|a|1002|y||1",
+          "2024-1-5|转-2|c|1001|x|4|", "2024-1-5|转-2|c|1002|y||4", "2024-1-6|记-1|d|1001|x|3|", "2024-1-6|记-1|d|1002|y||3"},
+         true},
+        {"a voucher of the previous December after January's",
+         {kJ1,
+          {"'2024-1-5", "1", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2023-12-31", "30", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"}},
+         {"2023-12-31|记-30|b|1001|x|2|", "2023-12-31|记-30|b|1002|y||2", "2024-1-5|记-1|a|1001|x|1|", "2024-1-5|记-1|a|1002|y||1"},
+         true},
+        {"each voucher together, its number not in date order: kept",
+         {kJ1,
+          {"'2024-1-3", "5", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2024-1-4", "4", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"},
+          {"'2024-1-2", "6", "c", "1001", "x", "3", ""},
+          {"", "", "", "1002", "y", "", "3"}},
+         {"2024-1-3|记-5|a|1001|x|1|", "2024-1-3|记-5|a|1002|y||1", "2024-1-4|记-4|b|1001|x|2|", "2024-1-4|记-4|b|1002|y||2",
+          "2024-1-2|记-6|c|1001|x|3|", "2024-1-2|记-6|c|1002|y||3"},
+         false},
+        {"numbers restarting each day: kept",
+         {kJ1,
+          {"'2024-1-5", "1", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2024-1-5", "2", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"},
+          {"'2024-1-6", "1", "c", "1001", "x", "3", ""},
+          {"", "", "", "1002", "y", "", "3"}},
+         {"2024-1-5|记-1|a|1001|x|1|", "2024-1-5|记-1|a|1002|y||1", "2024-1-5|记-2|b|1001|x|2|", "2024-1-5|记-2|b|1002|y||2",
+          "2024-1-6|记-1|c|1001|x|3|", "2024-1-6|记-1|c|1002|y||3"},
+         false},
+        {"a voucher whose lines carry two days, its lines together: kept",
+         {kJ1, {"'2024-1-5", "1", "a", "1001", "x", "1", ""}, {"'2024-1-6", "1", "a", "1002", "y", "", "1"}},
+         {"2024-1-5|记-1|a|1001|x|1|", "2024-1-6|记-1|a|1002|y||1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert(c.rows);
+        ASSERT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
+        import::JournalLines lines;
+        for (const import::JournalLine& l : got.result.lines) lines.add(l);
+        EXPECT_EQ(lines.arrange(), c.changed) << c.what;
+        QStringList arranged;
+        lines.forEach([&](const import::JournalLine& l) { arranged << shown(l); });
+        EXPECT_EQ(arranged, c.lines) << c.what;
+        // and 凭证表 takes them so
+        sheet::Application app;
+        sheet::Worksheet& vouchers = *app.Add()->Sheets(1);
+        lines.write(vouchers);
+        QStringList written;
+        for (int r = 3; r < 3 + int(c.lines.size()); ++r)
+            written << QStringLiteral("%1|%2").arg(vb::toQDate(vouchers.valueAt(r, 1).asNumber()).toString(QStringLiteral("yyyy-M-d")),
+                                                  layout::cellText(vouchers.valueAt(r, 4)));
+        QStringList wanted;
+        for (const QString& l : c.lines) wanted << l.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + l.section(QLatin1Char('|'), 3, 3);
+        EXPECT_EQ(written, wanted) << c.what;
+    }
+}
