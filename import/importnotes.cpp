@@ -27,14 +27,24 @@ common::Amount cents(const std::optional<double>& v) {
     return common::Amount::fromDouble(*v).value_or(common::Amount());
 }
 
-} // namespace
+// The vouchers whose sides differ, the lines taken one at a time in 凭证表's order.
+class UnbalancedVouchers {
+public:
+    void add(const JournalLine& line);
+    // Closes the last voucher; the vouchers found, in order.
+    std::vector<UnbalancedVoucher> take();
 
-QString unbalancedVoucherText(const UnbalancedVoucher& v) {
-    return QStringLiteral("%1 %2（%3第 %4 行起）：借方 %5，贷方 %6，%7")
-        .arg(dayText(v.date), v.number, text::kStagedJournalSheet)
-        .arg(v.firstRow)
-        .arg(v.debit.standardText(), v.credit.standardText(), differenceText(v));
-}
+private:
+    void close();
+    int monthOf(vb::DateValue d);
+    std::vector<UnbalancedVoucher> found_;
+    UnbalancedVoucher open_;
+    bool any_ = false;
+    // the months of the last two days asked: a journal's lines come a day at a time
+    vb::DateValue days_[2] = {0, 0};
+    int months_[2] = {0, 0};
+    int nextDay_ = 0;
+};
 
 void UnbalancedVouchers::close() {
     if (any_ && open_.debit != open_.credit) found_.push_back(open_);
@@ -69,9 +79,24 @@ std::vector<UnbalancedVoucher> UnbalancedVouchers::take() {
     return out;
 }
 
+} // namespace
+
+QString unbalancedVoucherText(const UnbalancedVoucher& v) {
+    return QStringLiteral("%1 %2（%3第 %4 行起）：借方 %5，贷方 %6，%7")
+        .arg(dayText(v.date), v.number, text::kStagedJournalSheet)
+        .arg(v.firstRow)
+        .arg(v.debit.standardText(), v.credit.standardText(), differenceText(v));
+}
+
 std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines) {
     UnbalancedVouchers found;
     for (const JournalLine& l : lines) found.add(l);
+    return found.take();
+}
+
+std::vector<UnbalancedVoucher> unbalancedVouchers(const JournalLines& lines) {
+    UnbalancedVouchers found;
+    lines.forEach([&](const JournalLine& l) { found.add(l); });
     return found.take();
 }
 

@@ -55,25 +55,8 @@ struct ImportNotes {
 // The vouchers of the lines whose debits and credits differ, in order. A voucher is the run
 // of lines of one month and one number, as 凭证表 tells them apart.
 std::vector<UnbalancedVoucher> unbalancedVouchers(const std::vector<JournalLine>& lines);
-
-// The same, the lines taken one at a time as the journal is converted.
-class UnbalancedVouchers {
-public:
-    void add(const JournalLine& line);
-    // Closes the last voucher; the vouchers found, in order.
-    std::vector<UnbalancedVoucher> take();
-
-private:
-    void close();
-    int monthOf(vb::DateValue d);
-    std::vector<UnbalancedVoucher> found_;
-    UnbalancedVoucher open_;
-    bool any_ = false;
-    // the months of the last two days asked: a journal's lines come a day at a time
-    vb::DateValue days_[2] = {0, 0};
-    int months_[2] = {0, 0};
-    int nextDay_ = 0;
-};
+// The same of lines kept for 凭证表, in the order it is written in.
+std::vector<UnbalancedVoucher> unbalancedVouchers(const JournalLines& lines);
 
 // One voucher whose sides differ, as the messages name it: "2025-01-12 记-4（序时账导入用第 8 行起）：
 // 借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）".

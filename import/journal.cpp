@@ -14,6 +14,9 @@
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -74,6 +77,15 @@ QString dashed(QString t) {
     t.replace(QLatin1Char('.'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
     if (!t.contains(QLatin1Char('-')) && t.size() == 8) t = t.left(4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.right(2);
     return t;
+}
+
+// A date cell's text as a day: as the journal writes dates, else as a date text reads
+// anywhere (2024年1月1日, 2024年 1月 1日), a time of day after it dropped; none before 1900.
+std::optional<vb::DateValue> dateTextDay(const QString& text) {
+    if (const auto d = dayOf(dashed(text))) return d;
+    vb::DateValue d = 0;
+    if (!vb::parseDate(text, &d) || d < vb::DateSerial(1900, 1, 1)) return std::nullopt;
+    return std::floor(d);
 }
 
 // Which cell a value came from, for remembering what was worked out from it: a text cell by
@@ -169,8 +181,7 @@ public:
                 line.date = *known;
                 return {};
             }
-            const QString t = dashed(layout::cellText(v).trimmed());
-            if (const auto d = dayOf(t)) {
+            if (const auto d = dateTextDay(layout::cellText(v).trimmed())) {
                 line.date = days_.put(k, *d);
                 return {};
             }
@@ -363,6 +374,26 @@ private:
     Memo<2, QString> numbers_, names_;
 };
 
+constexpr std::uint32_t kNoNumber = ~std::uint32_t(0);
+
+// Voucher numbers in the order a book lists them: by what leads the number's last digits
+// (its word, 记- or 转-), then by those digits' value, so that 记-2 comes before 记-10.
+bool voucherNumberBefore(const QString& a, const QString& b) {
+    auto split = [](const QString& t) {
+        qsizetype digits = t.size();
+        while (digits > 0 && asciiDigit(t[digits - 1])) --digits;
+        qsizetype significant = digits;
+        while (significant < t.size() - 1 && t[significant] == QLatin1Char('0')) ++significant;
+        return std::pair{QStringView(t).left(digits), QStringView(t).mid(significant)};
+    };
+    const auto [wordA, numberA] = split(a);
+    const auto [wordB, numberB] = split(b);
+    if (const int c = wordA.compare(wordB)) return c < 0;
+    if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
+    if (const int c = numberA.compare(numberB)) return c < 0;
+    return a < b;
+}
+
 } // namespace
 
 AmountColumns amountColumns(const ImportColumnMap& m) {
@@ -525,6 +556,8 @@ void JournalLines::add(const JournalLine& l) {
     if (size_ == chunks_.size() * chunk) chunks_.emplace_back().reserve(chunk);
     Line& p = chunks_.back().emplace_back();
     ++size_;
+    order_.clear();
+    p.row = std::uint32_t(std::max(0, l.row));
     p.date = l.date;
     p.number = textOf(l.number);
     p.summary = textOf(l.summary);
@@ -539,7 +572,105 @@ void JournalLines::add(const JournalLine& l) {
     }
 }
 
+bool JournalLines::arrange() {
+    order_.clear();
+    const std::size_t n = size_;
+    // a number by what it says: the table may hold one text twice, from cells of its own
+    std::vector<std::uint32_t> numberOf(texts_.size(), kNoNumber);
+    QHash<QString, std::uint32_t> numberIds;
+    QStringList numbers;
+    auto numberId = [&](std::uint32_t text) {
+        std::uint32_t& id = numberOf[text];
+        if (id == kNoNumber) {
+            auto it = numberIds.constFind(texts_[text]);
+            if (it == numberIds.cend()) {
+                it = numberIds.insert(texts_[text], std::uint32_t(numbers.size()));
+                numbers << texts_[text];
+            }
+            id = *it;
+        }
+        return id;
+    };
+    struct Voucher {
+        vb::DateValue date = 0;
+        std::uint32_t number = 0, lines = 0;
+    };
+    std::vector<Voucher> vouchers;                   // by their first line
+    std::vector<std::uint32_t> voucherOf(n);
+    QHash<quint64, std::uint32_t> voucherIds;
+    bool inOrder = true;
+    quint64 above = ~quint64(0);
+    std::uint32_t voucher = 0;
+    vb::DateValue aboveDate = -1;
+    int aboveMonth = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Line& l = line(i);
+        const std::uint32_t number = numberId(l.number);
+        const quint64 key = quint64(std::uint32_t(qint64(l.date))) << 32 | number;
+        if (key != above) {
+            auto it = voucherIds.constFind(key);
+            if (it == voucherIds.cend()) {
+                it = voucherIds.insert(key, std::uint32_t(vouchers.size()));
+                vouchers.push_back({l.date, number, 0});
+            } else {
+                inOrder = false;   // a voucher met again after another's lines
+            }
+            voucher = *it;
+            above = key;
+            if (l.date != aboveDate) {
+                const int month = vb::Year(l.date) * 12 + vb::Month(l.date);
+                if (month < aboveMonth) inOrder = false;
+                aboveMonth = month;
+                aboveDate = l.date;
+            }
+        }
+        voucherOf[i] = voucher;
+        ++vouchers[voucher].lines;
+    }
+    if (inOrder) return false;
+    // the numbers in order: by their word, then by the number after it (记-2 before 记-10)
+    std::vector<std::uint32_t> byNumber(std::size_t(numbers.size()));
+    for (std::uint32_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
+    std::sort(byNumber.begin(), byNumber.end(), [&](std::uint32_t a, std::uint32_t b) { return voucherNumberBefore(numbers[a], numbers[b]); });
+    std::vector<std::uint32_t> numberRank(byNumber.size());
+    for (std::uint32_t r = 0; r < byNumber.size(); ++r) numberRank[byNumber[r]] = r;
+    std::vector<std::uint32_t> byVoucher(vouchers.size());
+    for (std::uint32_t v = 0; v < byVoucher.size(); ++v) byVoucher[v] = v;
+    std::sort(byVoucher.begin(), byVoucher.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Voucher &x = vouchers[a], &y = vouchers[b];
+        return x.date != y.date ? x.date < y.date : numberRank[x.number] < numberRank[y.number];
+    });
+    std::vector<std::uint32_t> next(vouchers.size());   // each voucher's next place
+    std::uint32_t place = 0;
+    for (std::uint32_t v : byVoucher) {
+        next[v] = place;
+        place += vouchers[v].lines;
+    }
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[next[voucherOf[i]]++] = std::uint32_t(i);
+    return true;
+}
+
+void JournalLines::forEach(const std::function<void(const JournalLine&)>& visit) const {
+    JournalLine out;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const Line& l = placed(i);
+        out.row = int(l.row);
+        out.date = l.date;
+        out.number = texts_[l.number];
+        out.summary = texts_[l.summary];
+        out.code = texts_[l.code];
+        out.name = texts_[l.name];
+        out.debit.reset();
+        out.credit.reset();
+        if (l.side == Side::Debit) out.debit = l.amount;
+        if (l.side == Side::Credit) out.credit = l.amount;
+        visit(out);
+    }
+}
+
 void JournalLines::clear() {
+    order_ = {};
     chunks_ = {};
     size_ = 0;
     texts_ = {QString()};
@@ -568,7 +699,7 @@ void JournalLines::write(sheet::Worksheet& vouchers) {
         const int rows = std::min(kBlockRows, n - first);
         b.reset(rows, layout::vcCredit);
         for (int r = 1; r <= rows; ++r) {
-            const Line& l = line(std::size_t(first + r - 1));
+            const Line& l = placed(std::size_t(first + r - 1));
             b(r, layout::vcDate) = sheet::CellValue::number(l.date);
             b.setDate(r, layout::vcDate, true);
             b(r, layout::vcNumber) = sheet::CellValue::text(texts_[l.number]);
@@ -580,9 +711,9 @@ void JournalLines::write(sheet::Worksheet& vouchers) {
         }
         const int top = layout::kFirstDataRow + first;
         vouchers.RangeOf(vouchers.Cells(top, 1), vouchers.Cells(top + rows - 1, layout::vcCredit)).setValues(b);
-        // a chunk written whole is not needed again
+        // a chunk written whole is not needed again, where the lines go in the order they came
         const std::size_t done = std::size_t(first + rows);
-        if (done % (std::size_t(1) << kChunkBits) == 0) chunks_[(done >> kChunkBits) - 1] = {};
+        if (order_.empty() && done % (std::size_t(1) << kChunkBits) == 0) chunks_[(done >> kChunkBits) - 1] = {};
     }
     clear();
 }

@@ -109,6 +109,16 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear();
+    // The lines in 凭证表's order, which tells a voucher by its rows standing together and
+    // wants no month before the one above. A journal that lists each voucher's lines together
+    // (a voucher: its date and its number, numbers restarting each month or day as they may),
+    // its months never going back, keeps its order whatever the order of its numbers. Any other
+    // (a journal sorted by account, or by date alone) has each voucher's lines gathered in the
+    // journal's order, the vouchers by date, then by number (记-2 before 记-10). True when the
+    // order changed; a line added afterwards puts them back in the order they came.
+    bool arrange();
+    // Each line in the order write() writes them.
+    void forEach(const std::function<void(const JournalLine&)>& visit) const;
     // Into 凭证表 from A3 a block of rows at a time (A dates, D numbers where the code survives
     // as a number), one recalculation after the last block; the lines are let go as they are
     // written, and none is left. The sheet's events are the caller's.
@@ -120,14 +130,18 @@ private:
         vb::DateValue date = 0;
         double amount = 0;
         std::uint32_t number = 0, summary = 0, code = 0, name = 0;   // 0: no text
+        std::uint32_t row = 0;                                       // the source row
         Side side = Side::None;
     };
     // Lines in chunks of a fixed size: growing never copies those already kept.
     static constexpr std::size_t kChunkBits = 16;
     const Line& line(std::size_t i) const { return chunks_[i >> kChunkBits][i & ((std::size_t(1) << kChunkBits) - 1)]; }
+    // The line written at place i.
+    const Line& placed(std::size_t i) const { return line(order_.empty() ? i : order_[i]); }
     std::uint32_t textOf(const QString& text);
     std::vector<std::vector<Line>> chunks_;
     std::size_t size_ = 0;
+    std::vector<std::uint32_t> order_;   // the lines by place when arranged; empty: as added
     std::vector<QString> texts_;
     // A text by where its characters lie: the lines' texts are shared with the cells they came
     // from, and the table holds each one, so that place stays its own.

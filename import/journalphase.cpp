@@ -96,12 +96,10 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     // the lines are kept compact for the write after the chart; the notes are gathered on the way
     JournalLines& lines = run.journal;
     lines.clear();
-    UnbalancedVouchers unbalanced;
     RoomCount count{run.voucherRoom};
     const JournalScan scan = scanJournal({wb.findSheet(text::kStagedJournalSheet), run.columns, widen, structure}, [&](const JournalLine& l) {
         count.add(l.row);
         lines.add(l);
-        unbalanced.add(l);
     });
     auto refuse = [&](const QString& message) {
         lines.clear();
@@ -112,8 +110,10 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     const sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
     if (!vouchers || !layout::isBlank(vouchers->valueAt(layout::kFirstDataRow, layout::vcDate))) return refuse(text::vouchersInTheWay());
     if (const QString refusal = count.refusal(); !refusal.isEmpty()) return refuse(refusal);
+    // each voucher's lines together, in the order 凭证表 takes, before its sides are weighed
+    lines.arrange();
     run.notes.splitRows = scan.splitRows;
-    run.notes.unbalanced = unbalanced.take();
+    run.notes.unbalanced = unbalancedVouchers(lines);
     run.notes.journalTotalRows = scan.totalRows;
     return true;
 }

@@ -95,15 +95,17 @@ QString singleAmountWords() {
 // negative amount and every voucher balances read so. A cell that does not convert leaves it
 // to the conversion, which stops there naming the cell.
 QString unsignedWhy(const sheet::Worksheet& ws, const ImportColumnMap& m) {
-    UnbalancedVouchers vouchers;
+    JournalLines lines;
     bool negative = false;
     const JournalScan scan = scanJournal({&ws, m, false, {}}, [&](const JournalLine& l) {
         negative = negative || (l.credit && *l.credit != 0);
-        vouchers.add(l);
+        lines.add(l);
     });
     if (!scan.ok()) return {};
     if (!negative) return QStringLiteral("该列没有负数，不能当作带符号的金额（正数为借方、负数为贷方）读取");
-    const std::vector<UnbalancedVoucher> unbalanced = vouchers.take();
+    // the vouchers as the import gathers them, whatever the journal's order
+    lines.arrange();
+    const std::vector<UnbalancedVoucher> unbalanced = unbalancedVouchers(lines);
     if (unbalanced.empty()) return {};
     return QStringLiteral("当作带符号的金额（正数为借方、负数为贷方）读取时，有 %1 张凭证借贷不平，如 %2，不能确定该列带符号")
         .arg(unbalanced.size())

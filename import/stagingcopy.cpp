@@ -69,6 +69,23 @@ sheet::Worksheet* tableSheet(sheet::Workbook& source, StagingKind kind, QString*
     return nullptr;
 }
 
+// The copy's formula cells given the values the export's cells show (those the file held, or
+// those worked out as it was opened): a formula would go on working in the user's books, where
+// it reads other cells than the export's, and one that fetches an address (WEBSERVICE) would
+// fetch it from there in any program that opens them.
+void keepShownValues(sheet::Worksheet& source, sheet::Worksheet& copy) {
+    sheet::Range formulas;
+    try {
+        formulas = source.UsedRange().SpecialCells(sheet::xlCellTypeFormulas);
+    } catch (const sheet::SheetError&) {
+        return;   // the export holds none
+    }
+    for (int i = 1; i <= formulas.AreasCount(); ++i) {
+        const sheet::Area a = formulas.Areas(i).area();
+        sheet::Range(&copy, a).setValues(sheet::Range(&source, a).Values());
+    }
+}
+
 } // namespace
 
 QString stagingSheetName(StagingKind kind) { return kind == StagingKind::Journal ? kStagedJournalSheet : kStagedBalanceSheet; }
@@ -164,6 +181,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
             return out;
         }
         sheet::Worksheet* copy = table->CopyTo(target, target->findSheet(layout::kVoucherSheet));
+        keepShownValues(*table, *copy);
         target->setActiveSheet(copy);
         source->Close(false);
         sourceClosed = true;

@@ -116,8 +116,9 @@ QString numberToString(double v);                      // VB's CStr of a Double 
 // symbol is "¥"), nor are "-", "." or "12-". out may be null.
 bool parseNumber(const QString& s, double* out);
 // "2024-3-5", "2024/03/05", "2024.3.5", "2024年3月5日" (four-digit year, same separator
-// twice), each optionally followed by a blank and "10:20[:30]" with AM/PM or 上午/下午;
-// a time alone is a time of day. "20240305" and numbers in text are not dates.
+// twice; blanks may pad the month and the day after 年 and 月: "2024年 3月 5日"), each
+// optionally followed by a blank and "10:20[:30]" with AM/PM or 上午/下午; a time alone is a
+// time of day. "20240305" and numbers in text are not dates.
 bool parseDate(const QString& s, DateValue* out);
 
 // ---- Rounding and amounts ---------------------------------------------------------------

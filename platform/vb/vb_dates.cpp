@@ -214,8 +214,13 @@ bool parseDatePart(Scanner& s, int* y, int* m, int* d) {
         s.take(sep);
         return s.number(1, 2, m) && s.take(sep) && s.number(1, 2, d);
     }
-    // 2024年3月5日
-    return s.take(0x5E74) && s.number(1, 2, m) && s.take(0x6708) && s.number(1, 2, d) && s.take(0x65E5);
+    // 2024年3月5日, the month and the day padded to a width by blanks as well as by zeros
+    // (2024年 3月 5日)
+    if (!s.take(0x5E74)) return false;
+    s.skipBlanks();
+    if (!s.number(1, 2, m) || !s.take(0x6708)) return false;
+    s.skipBlanks();
+    return s.number(1, 2, d) && s.take(0x65E5);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "import/stagingcopy.h"
 #include "import/tidybalance.h"
 #include "support/test_env.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include <QFile>
 
@@ -265,4 +266,41 @@ TEST(CopyExportToStaging, ARefusalClosesOnlyTheFileItOpened) {
     const import::ExportChoice cancelled = import::chooseExport(b.app, b.accountSet, [] { return QString(); });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_FALSE(cancelled.opened);
+}
+
+// An export's cells as the file gives them: formulas with the values they showed when saved,
+// one without (worked out as the file opens), one reading another sheet of the export, one
+// fetching an address. The staging sheet holds those values and no formula: a formula left in
+// the account set reads its cells, not the export's, and the address would be fetched by any
+// program that opens the user's books.
+TEST(CopyExportToStaging, StagesWhatTheExportShowsNeverItsFormulas) {
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("export.xlsx"));
+    auto text = [](const char* ref, const char* t) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    const QByteArray table =
+        "<sheetData><row r=\"1\">" + text("A1", "科目编码") + text("B1", "科目名称") + text("C1", "期初借方") + text("D1", "期初贷方") +
+        text("E1", "本期借方") + text("F1", "本期贷方") + text("G1", "期末借方") + text("H1", "期末贷方") + "</row>"
+        "<row r=\"2\">" + text("A2", "1001") +
+        "<c r=\"B2\" t=\"str\"><f>\"库存\"&amp;\"现金\"</f><v>库存现金</v></c>"
+        "<c r=\"C2\"><f>1000+234.56</f><v>1234.56</v></c>"
+        "<c r=\"D2\"><f>1000+234.56</f></c>"
+        "<c r=\"E2\"><f>WEBSERVICE(\"http://example.invalid/rate\")</f><v>7.1</v></c>"
+        "<c r=\"F2\"><f>Sheet2!A1</f><v>99</v></c>"
+        "<c r=\"G2\"><f>C2+E2-F2</f><v>1142.66</v></c>"
+        "</row></sheetData>";
+    const QByteArray other = "<sheetData><row r=\"1\"><c r=\"A1\"><v>99</v></c></row></sheetData>";
+    sheettest::writeZip(path, sheettest::basicWorkbook({table, other}));
+    TwoBooks b;
+    b.exported->Close(false);
+    sheet::Workbook* exported = b.app.Open(path);
+    const import::StagingCopyOutcome o = import::copyExportToStaging({b.accountSet, exported, StagingKind::Balance, true});
+    ASSERT_TRUE(o.copied) << qPrintable(o.message);
+    sheet::Worksheet* staged = b.accountSet->findSheet(import::kStagedBalanceSheet);
+    ASSERT_TRUE(staged);
+    EXPECT_EQ(rowOf(*staged, 2, 1, 7), QStringList({"1001", "库存现金", "1234.56", "1234.56", "7.1", "99", "1142.66"}));
+    for (int c = 1; c <= 8; ++c) EXPECT_FALSE(staged->Cells(2, c).HasFormula()) << c;
+    EXPECT_EQ(staged->valueAt(2, 3), sheet::CellValue::number(1234.56));
+    EXPECT_EQ(staged->valueAt(2, 6), sheet::CellValue::number(99));
 }

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstring>
 #include <map>
+#include <tuple>
 
 using importtest::Row;
 
@@ -386,6 +388,73 @@ TEST(ImportedExports, AmountsAndOpeningsFromTheColumnsRealExportsUse) {
         }
         ASSERT_TRUE(out.completed) << qPrintable(said);
         EXPECT_EQ(opened(set.openings()), openings);
+        EXPECT_EQ(set.lines(), lines);
+    }
+}
+
+namespace {
+
+// The journal's lines (its header kept) ordered by the cells of the columns given, in turn, as
+// a program that sorts its export does; rows that tie keep their order.
+std::vector<Row> sortedBy(std::vector<Row> rows, std::vector<int> columns) {
+    std::stable_sort(rows.begin() + 1, rows.end(), [&](const Row& a, const Row& b) {
+        for (int c : columns)
+            if (a[c] != b[c]) return a[c] < b[c];
+        return false;
+    });
+    return rows;
+}
+
+} // namespace
+
+// A journal sorted by account then date, or by date alone (a day's vouchers interleaved), as
+// some programs export one: each voucher's lines are gathered in the order the export lists
+// them, the vouchers in date and number order (the numbers restart each month), so that every
+// voucher balances and no month goes back; the import ends as for the book's own order.
+TEST(ImportedExports, AJournalSortedByAccountOrByDateAloneImportsItsVouchers) {
+    std::map<QString, qint64> openings;
+    for (const BookAccount& a : kBook)
+        if (a.opening) openings[QString::fromUtf8(a.code)] = a.opening;
+    // each voucher's lines as the sorted export lists them: by account
+    std::vector<BookLine> byVoucher(std::begin(kBookLines), std::end(kBookLines));
+    std::stable_sort(byVoucher.begin(), byVoucher.end(), [](const BookLine& a, const BookLine& b) {
+        return std::tie(a.month, a.day, a.number) != std::tie(b.month, b.day, b.number)
+                   ? std::tie(a.month, a.day, a.number) < std::tie(b.month, b.day, b.number)
+                   : std::strcmp(a.code, b.code) < 0;
+    });
+    QStringList lines;
+    for (const BookLine& l : byVoucher)
+        lines << QStringLiteral("记-%1|%2|%3|%4").arg(l.number).arg(QString::fromUtf8(l.code)).arg(std::max<qint64>(l.amount, 0)).arg(std::max<qint64>(-l.amount, 0));
+    const std::vector<Row> twoColumns = bookJournal(JournalLayout::DebitCredit);
+    const std::vector<Row> signedColumn = bookJournal(JournalLayout::Signed);
+    const struct {
+        const char* what;
+        std::vector<Row> journal;
+    } cases[] = {
+        {"借方 and 贷方 by account, then date", sortedBy(twoColumns, {3, 0})},
+        {"借方 and 贷方 by date alone", sortedBy(sortedBy(twoColumns, {3}), {0})},
+        // the signed reading weighs the vouchers as the import gathers them
+        {"a signed 金额 by account, then date", sortedBy(signedColumn, {3, 0})},
+        {"借 / 贷 and 金额 by date alone", sortedBy(sortedBy(bookJournal(JournalLayout::Direction, "借 / 贷"), {3}), {0})},
+    };
+    QString asExported;   // the message of the journal in the book's order
+    {
+        ui::ScriptedAnswerer answers;
+        Set set(bookBalance(BalanceLayout::TwoSides), {}, twoColumns);
+        asExported = set.run(true).message;
+        ASSERT_TRUE(asExported.startsWith(import::text::kImportDone)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptedAnswerer answers;
+        Set set(bookBalance(BalanceLayout::TwoSides), {}, c.journal);
+        const import::RunOutcome out = set.run(true);
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(out.message, asExported) << qPrintable(out.message) << "\n" << qPrintable(asExported);
+        EXPECT_FALSE(out.message.contains(QStringLiteral("借贷不平"))) << qPrintable(out.message);
+        std::map<QString, qint64> opened = set.openings();
+        std::erase_if(opened, [](const auto& account) { return account.second == 0; });
+        EXPECT_EQ(opened, openings);
         EXPECT_EQ(set.lines(), lines);
     }
 }

@@ -77,6 +77,15 @@ TEST(JournalConversion, LayoutsAndCarriedDownCells) {
           {"'2023.01.05", "'转-3", "b", "1001", "x", "1", ""},
           {"'20230105", "'记 字 5", "c", "1001", "x", "", ""}},
          {"2023-1-5|记-1|a|1001|x|1|", "2023-1-5|转-3|b|1001|x|1|", "2023-1-5|记字5|c|1001|x||"}},
+        {"dates written with 年, 月 and 日, the month and the day padded by zeros or blanks or not",
+         {kJ1,
+          {"'2024年1月1日", "1", "a", "1001", "x", "1", ""},
+          {"'2024年01月05日", "2", "b", "1001", "x", "1", ""},
+          {"'2024年1月 6日", "3", "c", "1001", "x", "1", ""},
+          {"'2024年 1月 7日", "4", "d", "1001", "x", "1", ""},
+          {"'2024年12月31日 10:30", "5", "e", "1001", "x", "1", ""}},
+         {"2024-1-1|记-1|a|1001|x|1|", "2024-1-5|记-2|b|1001|x|1|", "2024-1-6|记-3|c|1001|x|1|", "2024-1-7|记-4|d|1001|x|1|",
+          "2024-12-31|记-5|e|1001|x|1|"}},
         {"codes with their names in one column",
          {{"日期", "凭证号", "摘要", "科目", "借方", "贷方"},
           {"'2023-1-5", "1", "a", "'1001 库存现金", "1", ""},
@@ -243,6 +252,10 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
         {"a group of two digits", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "'1,234,56", ""}}, "F2 单元格“1,234,56”中的逗号不是千位分隔符"},
         {"a comma after the point", {kJ1, {"'2023-1-5", "1", "a", "1001", "x", "'1,234.5,0", ""}}, "F2 单元格“1,234.5,0”中的逗号不是千位分隔符"},
         {"a month that does not exist", {kJ1, {"'2023-13-05", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“2023-13-05”不是有效的日期"},
+        {"a day the month has not, written with 年月日", {kJ1, {"'2024年2月30日", "1", "a", "1001", "x", "1", ""}},
+         "序时账导入用 工作表 A2 单元格“2024年2月30日”不是有效的日期"},
+        {"a month without its day", {kJ1, {"'2024年1月", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“2024年1月”不是有效的日期"},
+        {"a time without a day", {kJ1, {"'10:30", "1", "a", "1001", "x", "1", ""}}, "A2 单元格“10:30”不是有效的日期"},
         {"a first line without a date", {kJ1, {"", "1", "a", "1001", "x", "1", ""}}, "第 2 行是第一条凭证行，但日期（A2）为空"},
         // an amount on no side named would be a credit unsaid
         {"a direction neither 借 nor 贷", {{"日期", "凭证号", "摘要", "科目编码", "方向", "金额"}, {"'2023-1-5", "1", "a", "1001", "D", "5"}},
@@ -453,5 +466,99 @@ TEST(JournalConversion, ALongJournalRepeatingItsCellsGivesEachRowItsOwnLine) {
                              : layout::cellText(v));
         }
         ASSERT_EQ(cells.join(QLatin1Char('|')), want[i]) << "凭证表 row " << r;
+    }
+}
+
+// 凭证表 tells a voucher by its lines standing together and wants no month before the one
+// above. A journal ordered another way has each voucher (its date and number) gathered, its
+// lines in the journal's order, the vouchers by date and number; one that already lists each
+// voucher together, its months never going back, keeps its order whatever its numbers do.
+TEST(JournalOrder, EachVoucherTogetherTheVouchersByDateAndNumber) {
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QStringList lines;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"sorted by account, then date; the numbers restart each month",
+         {kJ1,
+          {"'2024-1-5", "1", "付款", "1001", "现金", "", "500"},
+          {"'2024-1-6", "2", "收款", "1001", "现金", "300", ""},
+          {"'2024-2-1", "1", "取现", "1001", "现金", "100", ""},
+          {"'2024-2-1", "1", "取现", "1002", "银行", "", "100"},
+          {"'2024-1-6", "2", "收款", "1122", "应收", "", "300"},
+          {"'2024-1-5", "1", "付款", "6602", "费用", "500", ""}},
+         {"2024-1-5|记-1|付款|1001|现金||500", "2024-1-5|记-1|付款|6602|费用|500|", "2024-1-6|记-2|收款|1001|现金|300|",
+          "2024-1-6|记-2|收款|1122|应收||300", "2024-2-1|记-1|取现|1001|现金|100|", "2024-2-1|记-1|取现|1002|银行||100"},
+         true},
+        {"sorted by date alone, a day's vouchers interleaved: 记-2 before 记-10, words apart",
+         {kJ1,
+          {"'2024-1-5", "10", "a", "1001", "x", "1", ""},
+          {"'2024-1-5", "2", "b", "1001", "x", "2", ""},
+          {"'2024-1-5", "'转-2", "c", "1001", "x", "4", ""},
+          {"'2024-1-5", "10", "a", "1002", "y", "", "1"},
+          {"'2024-1-5", "2", "b", "1002", "y", "", "2"},
+          {"'2024-1-5", "'转-2", "c", "1002", "y", "", "4"},
+          {"'2024-1-6", "1", "d", "1001", "x", "3", ""},
+          {"'2024-1-6", "1", "d", "1002", "y", "", "3"}},
+         {"2024-1-5|记-2|b|1001|x|2|", "2024-1-5|记-2|b|1002|y||2", "2024-1-5|记-10|a|1001|x|1|", "2024-1-5|记-10|a|1002|y||1",
+          "2024-1-5|转-2|c|1001|x|4|", "2024-1-5|转-2|c|1002|y||4", "2024-1-6|记-1|d|1001|x|3|", "2024-1-6|记-1|d|1002|y||3"},
+         true},
+        {"a voucher of the previous December after January's",
+         {kJ1,
+          {"'2024-1-5", "1", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2023-12-31", "30", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"}},
+         {"2023-12-31|记-30|b|1001|x|2|", "2023-12-31|记-30|b|1002|y||2", "2024-1-5|记-1|a|1001|x|1|", "2024-1-5|记-1|a|1002|y||1"},
+         true},
+        {"each voucher together, its number not in date order: kept",
+         {kJ1,
+          {"'2024-1-3", "5", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2024-1-4", "4", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"},
+          {"'2024-1-2", "6", "c", "1001", "x", "3", ""},
+          {"", "", "", "1002", "y", "", "3"}},
+         {"2024-1-3|记-5|a|1001|x|1|", "2024-1-3|记-5|a|1002|y||1", "2024-1-4|记-4|b|1001|x|2|", "2024-1-4|记-4|b|1002|y||2",
+          "2024-1-2|记-6|c|1001|x|3|", "2024-1-2|记-6|c|1002|y||3"},
+         false},
+        {"numbers restarting each day: kept",
+         {kJ1,
+          {"'2024-1-5", "1", "a", "1001", "x", "1", ""},
+          {"", "", "", "1002", "y", "", "1"},
+          {"'2024-1-5", "2", "b", "1001", "x", "2", ""},
+          {"", "", "", "1002", "y", "", "2"},
+          {"'2024-1-6", "1", "c", "1001", "x", "3", ""},
+          {"", "", "", "1002", "y", "", "3"}},
+         {"2024-1-5|记-1|a|1001|x|1|", "2024-1-5|记-1|a|1002|y||1", "2024-1-5|记-2|b|1001|x|2|", "2024-1-5|记-2|b|1002|y||2",
+          "2024-1-6|记-1|c|1001|x|3|", "2024-1-6|记-1|c|1002|y||3"},
+         false},
+        {"a voucher whose lines carry two days, its lines together: kept",
+         {kJ1, {"'2024-1-5", "1", "a", "1001", "x", "1", ""}, {"'2024-1-6", "1", "a", "1002", "y", "", "1"}},
+         {"2024-1-5|记-1|a|1001|x|1|", "2024-1-6|记-1|a|1002|y||1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Converted got = convert(c.rows);
+        ASSERT_TRUE(got.result.ok()) << c.what << qPrintable(got.result.stop);
+        import::JournalLines lines;
+        for (const import::JournalLine& l : got.result.lines) lines.add(l);
+        EXPECT_EQ(lines.arrange(), c.changed) << c.what;
+        QStringList arranged;
+        lines.forEach([&](const import::JournalLine& l) { arranged << shown(l); });
+        EXPECT_EQ(arranged, c.lines) << c.what;
+        // and 凭证表 takes them so
+        sheet::Application app;
+        sheet::Worksheet& vouchers = *app.Add()->Sheets(1);
+        lines.write(vouchers);
+        QStringList written;
+        for (int r = 3; r < 3 + int(c.lines.size()); ++r)
+            written << QStringLiteral("%1|%2").arg(vb::toQDate(vouchers.valueAt(r, 1).asNumber()).toString(QStringLiteral("yyyy-M-d")),
+                                                  layout::cellText(vouchers.valueAt(r, 4)));
+        QStringList wanted;
+        for (const QString& l : c.lines) wanted << l.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + l.section(QLatin1Char('|'), 3, 3);
+        EXPECT_EQ(written, wanted) << c.what;
     }
 }

@@ -79,6 +79,9 @@ TEST(Dates, ParseDateText) {
         {"2024-03-05 10:20:30", true, d + TimeSerial(10, 20, 30)},
         {"2024-3-5 10:20", true, d + TimeSerial(10, 20, 0)},
         {"2024年3月5日 8:05:00", true, d + TimeSerial(8, 5, 0)},
+        // month and day padded to a width, by zeros or by blanks
+        {"2024年03月05日", true, d}, {"2024年 3月 5日", true, d}, {"2024年3月 5日", true, d}, {"2024年 3月5日", true, d},
+        {"2024年 3月 5日 8:05", true, d + TimeSerial(8, 5, 0)}, {"2024年3月 日", false, 0}, {"2024年3月5 日", false, 0},
         {"2024-3-5 2:00 PM", true, d + TimeSerial(14, 0, 0)},
         {"2024-3-5 12:00 AM", true, d},
         {"2024-3-5 下午2:30", true, d + TimeSerial(14, 30, 0)},
