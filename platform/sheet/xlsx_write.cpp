@@ -1,5 +1,6 @@
 #include "platform/sheet/xlsx.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 
 namespace sheet::xlsx {
@@ -86,6 +88,23 @@ public:
         for (pugi::xml_node d : types.children("Default"))
             if (QString::fromUtf8(d.attribute("Extension").value()).compare(ext, Qt::CaseInsensitive) == 0) return QString::fromUtf8(d.attribute("ContentType").value());
         return {};
+    }
+    // Removes the Default of the extension when it gives this type and no part of `parts`
+    // takes its type from it.
+    void dropUnusedDefault(const char* ext, const char* type, const QStringList& parts) {
+        pugi::xml_node types = doc_.child("Types");
+        pugi::xml_node d;
+        for (pugi::xml_node n : types.children("Default"))
+            if (QString::fromUtf8(n.attribute("Extension").value()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) d = n;
+        if (!d || std::strcmp(d.attribute("ContentType").value(), type) != 0) return;
+        for (const QString& part : parts) {
+            if (part.section(QLatin1Char('.'), -1).compare(QLatin1String(ext), Qt::CaseInsensitive) != 0) continue;
+            const QByteArray name = ('/' + part).toUtf8();
+            bool own = false;
+            for (pugi::xml_node o : types.children("Override")) own = own || std::strcmp(o.attribute("PartName").value(), name.constData()) == 0;
+            if (!own) return;
+        }
+        types.remove_child(d);
     }
     QByteArray bytes() const { return serialize(doc_); }
 private:
@@ -649,6 +668,38 @@ void dropPart(Package& pkg, ContentTypes& ct, const QString& part) {
     pkg.remove(part);
     pkg.remove(relsPathOf(part));
     ct.removeOverride(part);
+}
+
+// `from` and every part reached from them through relationships ("" is the package itself).
+QSet<QString> partsReached(const Package& pkg, const QStringList& from) {
+    QSet<QString> seen(from.begin(), from.end());
+    QStringList todo = from;
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeLast();
+        const QString relsPart = relsPathOf(part);
+        if (!pkg.has(relsPart)) continue;
+        Rels rels;
+        try {
+            rels = parseRels(pkg.get(relsPart), relsPart);
+        } catch (const SheetError&) {
+            continue;
+        }
+        for (const Rel& r : rels.list()) {
+            const QString target = r.external ? QString() : resolvePartName(dirOf(part), r.target);
+            if (target.isEmpty() || !pkg.has(target) || seen.contains(target)) continue;
+            seen.insert(target);
+            todo << target;
+        }
+    }
+    return seen;
+}
+
+// Drops the parts whose relationships were taken out (`cut`) and what they reach, as far as
+// nothing the package keeps reaches them: a part shared with the rest stays.
+void dropUnreached(Package& pkg, ContentTypes& ct, const QStringList& cut) {
+    const QSet<QString> kept = partsReached(pkg, {QString()});
+    for (const QString& part : partsReached(pkg, cut))
+        if (!part.isEmpty() && !kept.contains(part)) dropPart(pkg, ct, part);
 }
 
 void syncShapes(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
@@ -1342,19 +1393,23 @@ void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
 }
 
-// Macro-enabled or not, by the file name.
+// Macro-enabled or not, by the file name: a macro-free file leaves out the VBA project with its
+// signatures.
 void setMacroKind(SaveState& st, const QString& path) {
     const bool xlsm = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
     st.ct.setOverride(st.wbPart, xlsm ? kCtMainXlsm : kCtMainXlsx);
-    if (!xlsm) {
-        if (const Rel* vba = st.wrels.byType(kRelVba)) {
-            const QString vp = resolvePartName(st.wbDir, vba->target);
-            dropPart(st.pkg, st.ct, vp);
-            st.wrels.remove(vba->id);
-        }
-    } else {
-        st.ct.ensureDefault("bin", "application/vnd.ms-office.vbaProject");
+    if (!st.wrels.byType(kRelVba)) return;
+    if (xlsm) {
+        st.ct.ensureDefault("bin", kCtVba);
+        return;
     }
+    QStringList cut;
+    for (const Rel& r : st.wrels.list())
+        if (r.type == QLatin1String(kRelVba) && !r.external) cut << resolvePartName(st.wbDir, r.target);
+    st.wrels.removeType(kRelVba);
+    st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
+    dropUnreached(st.pkg, st.ct, cut);
+    st.ct.dropUnusedDefault("bin", kCtVba, st.pkg.names());
 }
 
 // The written state becomes the model's baseline. Nothing here can fail half way.
@@ -1412,6 +1467,139 @@ void typeKnownParts(SaveState& st) {
 }
 
 } // namespace
+
+namespace {
+
+// What reaches a macro project's code, or is reached only for it, besides the VBA project.
+constexpr const char* kRelsMacroSheet[] = {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+                                           "http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"};
+constexpr const char* kRelsCustomUi[] = {"http://schemas.microsoft.com/office/2006/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2007/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization"};
+
+bool isOneOf(const QString& type, std::span<const char* const> types) {
+    return std::any_of(types.begin(), types.end(), [&](const char* t) { return type == QLatin1String(t); });
+}
+
+const char* localName(const char* qualified) {
+    const char* colon = std::strrchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+// Takes the relationships of `rels` of the types out; their targets (relative to `dir`) go to `cut`.
+bool cutTypes(Rels& rels, const QString& dir, std::span<const char* const> types, QStringList& cut) {
+    bool any = false;
+    for (const Rel& r : rels.list()) {
+        if (!isOneOf(r.type, types)) continue;
+        any = true;
+        if (!r.external) cut << resolvePartName(dir, r.target);
+    }
+    for (const char* t : types) rels.removeType(t);
+    return any;
+}
+
+// A name that calls or belongs to the macro project: a procedure's name (function, VBA or
+// macro-sheet procedure) or one that refers into a macro sheet.
+bool macroName(const DefinedName& n, const QStringList& macroSheets) {
+    for (const char* attr : {"function", "vbProcedure", "xlm"})
+        for (const char* value : {"1", "true"})
+            if (n.rawAttrs.find(std::string(" ") + attr + "=\"" + value + '"') != std::string::npos) return true;
+    for (const QString& sheet : macroSheets) {
+        const QString refs[] = {sheet + QLatin1Char('!'), QLatin1Char('\'') + QString(sheet).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1String("'!")};
+        for (const QString& ref : refs) {
+            for (qsizetype at = n.refersTo.indexOf(ref, 0, Qt::CaseInsensitive); at >= 0; at = n.refersTo.indexOf(ref, at + 1, Qt::CaseInsensitive))
+                if (at == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(n.refersTo[at - 1])) return true;
+        }
+    }
+    return false;
+}
+
+// Takes a sheet's controls out of its DOM, with their relationships (targets to `cut`) and the
+// legacy drawing they are drawn in, which the next save makes anew for the notes alone.
+bool cutControls(Worksheet& ws, Package& pkg, QStringList& cut) {
+    WorksheetFileState& f = fileOf(ws);
+    if (!f.dom || f.part.isEmpty()) return false;
+    pugi::xml_node root = f.dom->child("worksheet");
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node c : root.children()) {
+        const bool controls = std::strcmp(localName(c.name()), "controls") == 0;
+        // a writer may wrap them for the readers that know them
+        const bool wrapped = std::strcmp(localName(c.name()), "AlternateContent") == 0 &&
+                             c.find_node([](pugi::xml_node n) { return std::strcmp(localName(n.name()), "controls") == 0; });
+        if (controls || wrapped) gone.push_back(c);
+    }
+    if (gone.empty()) return false;
+    if (pugi::xml_node ld = root.child("legacyDrawing")) gone.push_back(ld);
+    const QString relsPart = relsPathOf(f.part);
+    Rels rels = parseRels(pkg.get(relsPart), relsPart);
+    for (pugi::xml_node g : gone) {
+        std::vector<pugi::xml_node> nodes{g};
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            for (pugi::xml_attribute a : nodes[i].attributes()) {
+                if (!std::strchr(a.name(), ':') || std::strcmp(localName(a.name()), "id") != 0) continue;
+                const QString id = QString::fromUtf8(a.value());
+                if (const Rel* r = rels.byId(id)) {
+                    if (!r->external) cut << resolvePartName(dirOf(f.part), r->target);
+                    rels.remove(id);
+                }
+            }
+            for (pugi::xml_node c : nodes[i].children()) if (c.type() == pugi::node_element) nodes.push_back(c);
+        }
+        root.remove_child(g);
+    }
+    if (rels.empty()) pkg.remove(relsPart);
+    else pkg.put(relsPart, writeRels(rels));
+    f.dirty = true;
+    f.commentsDirty = true;
+    return true;
+}
+
+} // namespace
+
+bool dropMacroProject(Workbook& wb) {
+    WorkbookFileState& f = fileOf(wb);
+    if (!f.package || !f.workbookDom) return false;
+    Package& pkg = *f.package;
+    const QString topPart = QStringLiteral("_rels/.rels"), ctPart = QStringLiteral("[Content_Types].xml");
+    Rels top = parseRels(pkg.get(topPart), topPart);
+    const Rel* doc = top.byType(kRelOfficeDoc);
+    const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
+    if (wbPart.isEmpty()) return false;
+    const QString wbDir = dirOf(wbPart), wbRelsPart = relsPathOf(wbPart);
+    Rels wrels = parseRels(pkg.get(wbRelsPart), wbRelsPart);
+    QStringList cut;
+    const bool ribbon = cutTypes(top, QString(), kRelsCustomUi, cut);
+    const char* const vba[] = {kRelVba};
+    bool bookRels = cutTypes(wrels, wbDir, vba, cut);
+    // macro sheets leave the sheet list with their relationships
+    QStringList macroSheets;
+    pugi::xml_node sheets = f.workbookDom->child("workbook").child("sheets");
+    for (pugi::xml_node s = sheets.first_child(), next; s; s = next) {
+        next = s.next_sibling();
+        const Rel* r = wrels.byId(QString::fromUtf8(s.attribute("r:id").value()));
+        if (!r || !isOneOf(r->type, kRelsMacroSheet)) continue;
+        macroSheets << decodeXmlEscapes(QString::fromUtf8(s.attribute("name").value()));
+        sheets.remove_child(s);
+    }
+    bookRels = cutTypes(wrels, wbDir, kRelsMacroSheet, cut) || bookRels;
+    const std::size_t names = wb.Names().size();
+    std::erase_if(wb.Names(), [&](const DefinedName& n) { return macroName(n, macroSheets); });
+    const bool namesGone = wb.Names().size() != names;
+    bool controls = false;
+    for (const auto& ws : wb.sheets_) controls = cutControls(*ws, pkg, cut) || controls;
+    if (!ribbon && !bookRels && !namesGone && !controls) return false;
+    if (ribbon) pkg.put(topPart, writeRels(top));
+    if (bookRels) pkg.put(wbRelsPart, writeRels(wrels));
+    ContentTypes ct;
+    ct.load(pkg.get(ctPart));
+    dropUnreached(pkg, ct, cut);
+    ct.dropUnusedDefault("bin", kCtVba, pkg.names());
+    pkg.put(ctPart, ct.bytes());
+    if (namesGone) wb.calc().namesChanged();
+    f.structureDirty = true;
+    wb.touch();
+    return true;
+}
 
 void save(Workbook& wb, const QString& path, const FileStamp* expected) {
     SaveState st;
