@@ -50,7 +50,8 @@ void attachWorkbook(sheet::Workbook* wb);
 // Reads the voucher span of 凭证表 into AppState (steps 6-9 of the attachment); throws.
 void readVoucherSpan(sheet::Workbook& wb);
 
-// The caption of the main window: 账套基础信息表 C91 when set, else the default.
+// The caption of the main window: 账套基础信息表 C91 when set, else the default; " [只读]"
+// after it for a workbook opened read-only.
 QString mainCaption(sheet::Workbook* wb);
 QString defaultMainCaption();
 
