@@ -6,7 +6,8 @@
 // row below its data, where the next line would be typed. Options go before or after the files.
 // With --shot or --pdf no one is there to answer: every message goes to stderr (a question is
 // answered Yes: a file another program holds opens read-only), and a file that is refused
-// makes the exit status 1.
+// makes the exit status 1; without a display they draw off screen. --help (or -h) prints the
+// usage.
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
@@ -20,17 +21,33 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
+const char* const kUsage = "用法：sheetview [--sheet 工作表] [--end] 文件...\n"
+                           "      sheetview --shot 输出.png [--sheet 工作表] [--end] 文件...\n"
+                           "        每个窗口存一张图：第一张即 输出.png，其后为 输出-2.png、输出-3.png……\n"
+                           "      sheetview --pdf 输出.pdf [--sheet 工作表] 文件\n"
+                           "选项写在文件前后均可；--shot、--pdf 完成后自行退出，不需要显示器。\n";
+
 int usage() {
-    std::fprintf(stderr, "用法：sheetview [--sheet 工作表] [--end] 文件...\n"
-                         "      sheetview --shot 输出.png [--sheet 工作表] [--end] 文件...\n"
-                         "        每个窗口存一张图：第一张即 输出.png，其后为 输出-2.png、输出-3.png……\n"
-                         "      sheetview --pdf 输出.pdf [--sheet 工作表] 文件\n"
-                         "选项写在文件前后均可；--shot、--pdf 完成后自行退出。\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// A run that only writes a file needs no screen: without one it draws off screen, where the
+// fonts and the pictures are the same.
+void drawOffScreenWithoutDisplay(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--shot") == 0 || std::strcmp(argv[i], "--pdf") == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
 }
 
 // The picture of the n-th window (from 1): the named file, then NAME-2.png, NAME-3.png ...
@@ -44,6 +61,12 @@ QString shotFile(const QString& shot, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // asked for the usage: no window and no screen
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    drawOffScreenWithoutDisplay(argc, argv);
     QApplication qapp(argc, argv);
     sheetwindow::installQtTranslations(&qapp);
     const QStringList all = qapp.arguments().mid(1);
