@@ -702,6 +702,65 @@ void dropUnreached(Package& pkg, ContentTypes& ct, const QStringList& cut) {
         if (!part.isEmpty() && !kept.contains(part)) dropPart(pkg, ct, part);
 }
 
+// What reaches a macro project's code, or is reached only for it, besides the VBA project.
+constexpr const char* kRelsMacroSheet[] = {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+                                           "http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"};
+constexpr const char* kRelsCustomUi[] = {"http://schemas.microsoft.com/office/2006/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2007/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization"};
+
+bool isOneOf(const QString& type, std::span<const char* const> types) {
+    return std::any_of(types.begin(), types.end(), [&](const char* t) { return type == QLatin1String(t); });
+}
+
+const char* localName(const char* qualified) {
+    const char* colon = std::strrchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+// Takes the relationships of `rels` of the types out; their targets (relative to `dir`) go to `cut`.
+bool cutTypes(Rels& rels, const QString& dir, std::span<const char* const> types, QStringList& cut) {
+    bool any = false;
+    for (const Rel& r : rels.list()) {
+        if (!isOneOf(r.type, types)) continue;
+        any = true;
+        if (!r.external) cut << resolvePartName(dir, r.target);
+    }
+    for (const char* t : types) rels.removeType(t);
+    return any;
+}
+
+// A name that calls or belongs to the macro project: a procedure's name (function, VBA or
+// macro-sheet procedure) or one that refers into a macro sheet.
+bool macroName(const DefinedName& n, const QStringList& macroSheets) {
+    for (const char* attr : {"function", "vbProcedure", "xlm"})
+        for (const char* value : {"1", "true"})
+            if (n.rawAttrs.find(std::string(" ") + attr + "=\"" + value + '"') != std::string::npos) return true;
+    for (const QString& sheet : macroSheets) {
+        const QString refs[] = {sheet + QLatin1Char('!'), QLatin1Char('\'') + QString(sheet).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1String("'!")};
+        for (const QString& ref : refs) {
+            for (qsizetype at = n.refersTo.indexOf(ref, 0, Qt::CaseInsensitive); at >= 0; at = n.refersTo.indexOf(ref, at + 1, Qt::CaseInsensitive))
+                if (at == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(n.refersTo[at - 1])) return true;
+        }
+    }
+    return false;
+}
+
+// Takes the macro sheets' entries out of the workbook part's sheet list (their relationships
+// stay for cutTypes); returns their names.
+QStringList leaveMacroSheetsOut(pugi::xml_document& wdoc, const Rels& wrels) {
+    QStringList names;
+    pugi::xml_node sheets = wdoc.child("workbook").child("sheets");
+    for (pugi::xml_node s = sheets.first_child(), next; s; s = next) {
+        next = s.next_sibling();
+        const Rel* r = wrels.byId(QString::fromUtf8(s.attribute("r:id").value()));
+        if (!r || !isOneOf(r->type, kRelsMacroSheet)) continue;
+        names << decodeXmlEscapes(QString::fromUtf8(s.attribute("name").value()));
+        sheets.remove_child(s);
+    }
+    return names;
+}
+
 void syncShapes(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
     if (!ws.shapes_.isEmpty()) return;
     if (pugi::xml_node d = root.child("drawing")) {
@@ -933,6 +992,11 @@ struct SaveState {
     std::vector<SheetOut> sheets;                  // in model order
     std::size_t sstLoaded = 0;
     bool anyFormulaChange = false;
+    // A macro-free file (.xlsx) leaves the macro project out: the macro sheets (their names
+    // here) and the names that are theirs, the VBA project; `cut` the parts whose
+    // relationships went.
+    bool macroFree = false;
+    QStringList macroSheetsLeftOut, cut;
 };
 
 // A rewritten sheet part: its DOM around an empty <sheetData>, and the cells that go there.
@@ -1325,6 +1389,7 @@ void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& plac
     for (const DefinedName* n : order) {
         const int index = n->scope ? wb.indexOf(n->scope) : -1;
         if (n->scope && index < 0) continue;
+        if (st.macroFree && macroName(*n, st.macroSheetsLeftOut)) continue;
         dn += "<definedName" + xml::attrDecoded("name", n->name);
         if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, place[std::size_t(index)]); dn += '"'; }
         if (n->hidden) dn += " hidden=\"1\"";
@@ -1393,22 +1458,27 @@ void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
 }
 
+// A macro-free file leaves out the macro sheets, before the sheet list is written.
+void leaveMacroSheetsOutOfMacroFree(SaveState& st, const QString& path) {
+    st.macroFree = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) != 0;
+    if (!st.macroFree) return;
+    st.macroSheetsLeftOut = leaveMacroSheetsOut(st.wdoc, st.wrels);
+    cutTypes(st.wrels, st.wbDir, kRelsMacroSheet, st.cut);
+}
+
 // Macro-enabled or not, by the file name: a macro-free file leaves out the VBA project with its
-// signatures.
-void setMacroKind(SaveState& st, const QString& path) {
-    const bool xlsm = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
-    st.ct.setOverride(st.wbPart, xlsm ? kCtMainXlsm : kCtMainXlsx);
-    if (!st.wrels.byType(kRelVba)) return;
-    if (xlsm) {
-        st.ct.ensureDefault("bin", kCtVba);
+// signatures, and the parts of the macro sheets.
+void setMacroKind(SaveState& st) {
+    st.ct.setOverride(st.wbPart, st.macroFree ? kCtMainXlsx : kCtMainXlsm);
+    if (!st.macroFree) {
+        if (st.wrels.byType(kRelVba)) st.ct.ensureDefault("bin", kCtVba);
         return;
     }
-    QStringList cut;
-    for (const Rel& r : st.wrels.list())
-        if (r.type == QLatin1String(kRelVba) && !r.external) cut << resolvePartName(st.wbDir, r.target);
-    st.wrels.removeType(kRelVba);
+    const char* const vba[] = {kRelVba};
+    cutTypes(st.wrels, st.wbDir, vba, st.cut);
+    if (st.cut.isEmpty()) return;
     st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
-    dropUnreached(st.pkg, st.ct, cut);
+    dropUnreached(st.pkg, st.ct, st.cut);
     st.ct.dropUnusedDefault("bin", kCtVba, st.pkg.names());
 }
 
@@ -1434,6 +1504,9 @@ void commit(Workbook& wb, SaveState& st) {
         fileOf(ws).formulasChanged = false;
     }
     fileOf(wb).package->pack(kPackAbove);
+    // the names a macro-free file left out are gone with the sheets they named
+    if (st.macroFree && std::erase_if(wb.Names(), [&](const DefinedName& n) { return macroName(n, st.macroSheetsLeftOut); }))
+        wb.calc().namesChanged();
     fileOf(wb).sstLoaded = st.sstLoaded;
     fileOf(wb).removedSheets.clear();
     fileOf(wb).structureDirty = false;
@@ -1469,50 +1542,6 @@ void typeKnownParts(SaveState& st) {
 } // namespace
 
 namespace {
-
-// What reaches a macro project's code, or is reached only for it, besides the VBA project.
-constexpr const char* kRelsMacroSheet[] = {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
-                                           "http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"};
-constexpr const char* kRelsCustomUi[] = {"http://schemas.microsoft.com/office/2006/relationships/ui/extensibility",
-                                         "http://schemas.microsoft.com/office/2007/relationships/ui/extensibility",
-                                         "http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization"};
-
-bool isOneOf(const QString& type, std::span<const char* const> types) {
-    return std::any_of(types.begin(), types.end(), [&](const char* t) { return type == QLatin1String(t); });
-}
-
-const char* localName(const char* qualified) {
-    const char* colon = std::strrchr(qualified, ':');
-    return colon ? colon + 1 : qualified;
-}
-
-// Takes the relationships of `rels` of the types out; their targets (relative to `dir`) go to `cut`.
-bool cutTypes(Rels& rels, const QString& dir, std::span<const char* const> types, QStringList& cut) {
-    bool any = false;
-    for (const Rel& r : rels.list()) {
-        if (!isOneOf(r.type, types)) continue;
-        any = true;
-        if (!r.external) cut << resolvePartName(dir, r.target);
-    }
-    for (const char* t : types) rels.removeType(t);
-    return any;
-}
-
-// A name that calls or belongs to the macro project: a procedure's name (function, VBA or
-// macro-sheet procedure) or one that refers into a macro sheet.
-bool macroName(const DefinedName& n, const QStringList& macroSheets) {
-    for (const char* attr : {"function", "vbProcedure", "xlm"})
-        for (const char* value : {"1", "true"})
-            if (n.rawAttrs.find(std::string(" ") + attr + "=\"" + value + '"') != std::string::npos) return true;
-    for (const QString& sheet : macroSheets) {
-        const QString refs[] = {sheet + QLatin1Char('!'), QLatin1Char('\'') + QString(sheet).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1String("'!")};
-        for (const QString& ref : refs) {
-            for (qsizetype at = n.refersTo.indexOf(ref, 0, Qt::CaseInsensitive); at >= 0; at = n.refersTo.indexOf(ref, at + 1, Qt::CaseInsensitive))
-                if (at == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(n.refersTo[at - 1])) return true;
-        }
-    }
-    return false;
-}
 
 // Takes a sheet's controls out of its DOM, with their relationships (targets to `cut`) and the
 // legacy drawing they are drawn in, which the next save makes anew for the notes alone.
@@ -1572,15 +1601,7 @@ bool dropMacroProject(Workbook& wb) {
     const char* const vba[] = {kRelVba};
     bool bookRels = cutTypes(wrels, wbDir, vba, cut);
     // macro sheets leave the sheet list with their relationships
-    QStringList macroSheets;
-    pugi::xml_node sheets = f.workbookDom->child("workbook").child("sheets");
-    for (pugi::xml_node s = sheets.first_child(), next; s; s = next) {
-        next = s.next_sibling();
-        const Rel* r = wrels.byId(QString::fromUtf8(s.attribute("r:id").value()));
-        if (!r || !isOneOf(r->type, kRelsMacroSheet)) continue;
-        macroSheets << decodeXmlEscapes(QString::fromUtf8(s.attribute("name").value()));
-        sheets.remove_child(s);
-    }
+    const QStringList macroSheets = leaveMacroSheetsOut(*f.workbookDom, wrels);
     bookRels = cutTypes(wrels, wbDir, kRelsMacroSheet, cut) || bookRels;
     const std::size_t names = wb.Names().size();
     std::erase_if(wb.Names(), [&](const DefinedName& n) { return macroName(n, macroSheets); });
@@ -1604,13 +1625,14 @@ bool dropMacroProject(Workbook& wb) {
 void save(Workbook& wb, const QString& path, const FileStamp* expected) {
     SaveState st;
     openBaseline(wb, st);
+    leaveMacroSheetsOutOfMacroFree(st, path);
     dropRemovedSheets(wb, st);
     placeNewSheets(st);
     writeStringTable(wb, st, writeChangedSheets(wb, st));
     writeStyles(wb, st);
     ensureTheme(st);
     rebuildWorkbookPart(wb, st);
-    setMacroKind(st, path);
+    setMacroKind(st);
     typeKnownParts(st);
     st.pkg.put(st.wbPart, serialize(st.wdoc));
     st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));

@@ -549,7 +549,8 @@ QStringList macroRemains(const QString& path) {
 // A workbook that leaves its macro project out keeps its worksheets, their cells, the note and
 // the names that are not the project's, and nothing of the project: the package is whole, the
 // active tab counts the sheets left, and it reads back as saved, as .xlsm and as .xlsx. A save as
-// .xlsx alone leaves out the VBA project with its signature; the rest stays as it was.
+// .xlsx alone leaves out what a macro-free file cannot hold, the VBA project with its signature
+// and the macro sheets with their names; the ribbon and the controls stay.
 TEST_F(Save, AWorkbookLeavesItsMacroProjectOutAndKeepsItsSheets) {
     for (const char* suffix : {"xlsm", "xlsx"}) {
         SCOPED_TRACE(suffix);
@@ -581,13 +582,22 @@ TEST_F(Save, AWorkbookLeavesItsMacroProjectOutAndKeepsItsSheets) {
     // a save as .xlsx, nothing left out before it
     const QString src = fixture(QStringLiteral("宏2.xlsm"), macroWorkbook());
     const QString out = file(QStringLiteral("无宏.xlsx"));
-    app.Open(src)->SaveAs(out);
+    Workbook* wb = app.Open(src);
+    wb->SaveAs(out);
     const QStringList parts = sheettest::zipNames(out);
-    EXPECT_FALSE(parts.contains(QStringLiteral("xl/vbaProject.bin")));
-    EXPECT_FALSE(parts.contains(QStringLiteral("xl/vbaProjectSignature.bin")));
-    EXPECT_TRUE(parts.contains(QStringLiteral("xl/activeX/activeX1.bin")));
-    EXPECT_FALSE(sheettest::readZipEntry(out, "[Content_Types].xml").contains("vbaProject"));
+    for (const char* gone : {"xl/vbaProject.bin", "xl/vbaProjectSignature.bin", "xl/macrosheets/sheet1.xml"})
+        EXPECT_FALSE(parts.contains(QLatin1String(gone))) << gone;
+    for (const char* kept : {"xl/activeX/activeX1.bin", "customUI/customUI14.xml", "xl/ctrlProps/ctrlProp1.xml"})
+        EXPECT_TRUE(parts.contains(QLatin1String(kept))) << kept;
+    const QByteArray types = sheettest::readZipEntry(out, "[Content_Types].xml");
+    EXPECT_FALSE(types.contains("vbaProject") || types.contains("macrosheet")) << types.toStdString();
+    const QByteArray book = sheettest::readZipEntry(out, "xl/workbook.xml");
+    EXPECT_FALSE(book.contains("宏 1") || book.contains("Auto_Open") || book.contains("计算")) << book.toStdString();
+    EXPECT_EQ(attributeOf(book, "workbookView", QString(), "activeTab"), QStringLiteral("1")) << book.toStdString();
     EXPECT_EQ(zt::test::sortFaults(zt::test::checkPackage(out)).failing, QStringList());
+    // the model is the file it was saved as: the names went with the sheets they named
+    ASSERT_EQ(wb->Names().size(), 1u);
+    EXPECT_EQ(wb->Names()[0].name, QStringLiteral("kept"));
 }
 
 // ---- element order -------------------------------------------------------------------------
