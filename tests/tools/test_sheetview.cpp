@@ -164,7 +164,8 @@ TEST(Sheetview, ShotWritesTheNamedFileAndNumbersTheFurtherWindows) {
 
 // A run that only writes a file needs no display: with none (no X, no Wayland, no platform
 // chosen) --pdf and --shot write their files, the picture showing the sheet; --help and -h
-// print the usage and exit 0, as the other tools do.
+// print the usage and exit 0, as the other tools do; a mistyped option is told with the usage
+// (exit 2) before any screen is looked for.
 TEST(Sheetview, WritesItsFilesAndItsUsageWithoutADisplay) {
     ScratchDir dir;
     QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
@@ -173,13 +174,19 @@ TEST(Sheetview, WritesItsFilesAndItsUsageWithoutADisplay) {
     const std::vector<QStringList> argLists = {{QStringLiteral("--pdf"), pdf, sample()},
                                                {QStringLiteral("--shot"), shot, QStringLiteral("--sheet"), QStringLiteral("科目设置表"), sample()},
                                                {QStringLiteral("--help")},
-                                               {QStringLiteral("-h")}};
+                                               {QStringLiteral("-h")},
+                                               {QStringLiteral("--bogus"), sample()},
+                                               {sample(), QStringLiteral("--sheet")}};
+    const int codes[] = {0, 0, 0, 0, 2, 2};
     const std::vector<ViewRun> runs = runAll(argLists, bare);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(argLists[i].join(QLatin1Char(' ')).toStdString());
         ASSERT_TRUE(runs[i].finished);
-        EXPECT_EQ(runs[i].code, 0) << runs[i].text.toStdString();
+        EXPECT_EQ(runs[i].code, codes[i]) << runs[i].text.toStdString();
     }
+    EXPECT_TRUE(runs[4].text.contains(QStringLiteral("没有选项“--bogus”"))) << runs[4].text.toStdString();
+    EXPECT_TRUE(runs[5].text.contains(QStringLiteral("选项 --sheet 后面缺少值"))) << runs[5].text.toStdString();
+    for (std::size_t i : {4u, 5u}) EXPECT_TRUE(runs[i].text.contains(QStringLiteral("用法：sheetview"))) << runs[i].text.toStdString();
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5).startsWith("%PDF-"));

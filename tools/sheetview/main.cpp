@@ -37,6 +37,31 @@ int usage() {
     return 2;
 }
 
+struct Options {
+    QStringList files;
+    QString shot, pdf, sheetName;
+    bool toEnd = false;
+};
+
+// False, having said why, where an option is unknown or lacks its value.
+bool parseOptions(const QStringList& all, Options& o) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& opt = all[i];
+        if (!opt.startsWith(QLatin1String("--"))) { o.files << opt; continue; }
+        if (opt == QLatin1String("--end")) { o.toEnd = true; continue; }
+        if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
+            std::fprintf(stderr, "没有选项“%s”。\n", qPrintable(opt));
+            return false;
+        }
+        if (++i == all.size()) {
+            std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt));
+            return false;
+        }
+        (opt == QLatin1String("--shot") ? o.shot : opt == QLatin1String("--pdf") ? o.pdf : o.sheetName) = all[i];
+    }
+    return true;
+}
+
 // A run that only writes a file needs no screen: without one it draws off screen, where the
 // fonts and the pictures are the same.
 void drawOffScreenWithoutDisplay(int argc, char** argv) {
@@ -66,27 +91,22 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // a mistyped option is answered before a screen is looked for
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+        Options checked;
+        if (!parseOptions(raw, checked)) return usage();
+    }
     drawOffScreenWithoutDisplay(argc, argv);
     QApplication qapp(argc, argv);
     sheetwindow::installQtTranslations(&qapp);
-    const QStringList all = qapp.arguments().mid(1);
-    QStringList args;   // the files
-    QString shot, pdf, sheetName;
-    bool toEnd = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString& opt = all[i];
-        if (!opt.startsWith(QLatin1String("--"))) { args << opt; continue; }
-        if (opt == QLatin1String("--end")) { toEnd = true; continue; }
-        if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
-            std::fprintf(stderr, "没有选项“%s”。\n", qPrintable(opt));
-            return usage();
-        }
-        if (++i == all.size()) {
-            std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt));
-            return usage();
-        }
-        (opt == QLatin1String("--shot") ? shot : opt == QLatin1String("--pdf") ? pdf : sheetName) = all[i];
-    }
+    // again without the options Qt took for itself
+    Options o;
+    if (!parseOptions(qapp.arguments().mid(1), o)) return usage();
+    const QStringList& args = o.files;
+    const QString &shot = o.shot, &pdf = o.pdf, &sheetName = o.sheetName;
+    const bool toEnd = o.toEnd;
     // nobody to answer a message box when the tool quits by itself
     std::unique_ptr<booktool::ConsoleAnswerer> console;
     if (!shot.isEmpty() || !pdf.isEmpty()) console = std::make_unique<booktool::ConsoleAnswerer>(ui::vbYes);
