@@ -6,6 +6,7 @@
 #include "database/window/ui/controls.h"
 #include "fixture.h"
 #include "platform/ui/window_helpers.h"
+#include "support/unwritable.h"
 
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -354,31 +355,20 @@ TEST_F(WindowTest, AnAccountSetThatCannotBeLoadedGoesBackToTheStartWindow) {
 // superuser too) says so as the window opens, before a voucher is typed, and its caption marks
 // it; the sample above opens without a word.
 TEST_F(WindowTest, AReadOnlySetSaysAtOpeningThatItCanOnlyBeViewed) {
-    struct Case {
-        const char* what;
-        mode_t file, folder;
-        const char* says;
-    } const cases[] = {
-        {"a read-only file", 0444, 0755, "账套文件“甲.mdb”是只读文件"},
-        {"a file in a folder that cannot be written", 0644, 0555, "所在的文件夹"},
-    };
-    for (const Case& c : cases) {
+    const char* const says[] = {"账套文件“甲.mdb”是只读文件", "所在的文件夹"};   // by zt::test::kUnwritableCases
+    for (std::size_t i = 0; i < std::size(zt::test::kUnwritableCases); ++i) {
+        const zt::test::UnwritableCase& c = zt::test::kUnwritableCases[i];
         SCOPED_TRACE(c.what);
-        const QString folder = home.file(QString::fromUtf8(c.what));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString path = folder + QStringLiteral("/甲.mdb");
-        ASSERT_TRUE(QFile::copy(sampleSource(), path));
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.file), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        const QString path = zt::test::unwritableCopy(c, sampleSource(), home.path(), QStringLiteral("甲.mdb"));
         answers.clear();
         open(path);
         ASSERT_TRUE(ui::isLoaded<MDIForm7000>());
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.says))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(says[i]))) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("只能查看，不能修改"))) << answers.lastMessage().toStdString();
         EXPECT_EQ(main().Caption(), QStringLiteral("墨枢财务软件  \\账套名称：甲.mdb [只读]  \\单位名称：江城示例商贸有限公司"));
         main().discard();
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        zt::test::writable(path);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/sheetwindow/workbookmanager.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
+#include "support/unwritable.h"
 
 #include <QFile>
 #include <QDir>
@@ -177,28 +178,17 @@ TEST_F(SharingWindow, AReadOnlyFileIsNeverSavedOverAndAnotherFileIsOffered) {
 // the superuser too) opens read-only and says so before anything is typed: marked in the title,
 // a save offers another file. Opened a second time it is the same workbook, told once.
 TEST_F(SharingWindow, AFileThatCannotBeWrittenOpensReadOnlyAndSaysSo) {
-    struct Case {
-        const char* what;
-        mode_t file, folder;
-        const char* says;
-    } const cases[] = {
-        {"a read-only file", 0444, 0755, "“账套.xlsx”是只读文件，以只读方式打开"},
-        {"a file in a folder that cannot be written", 0644, 0555, "所在的文件夹"},
-    };
-    for (const Case& c : cases) {
+    const char* const says[] = {"“账套.xlsx”是只读文件，以只读方式打开", "所在的文件夹"};   // by zt::test::kUnwritableCases
+    for (std::size_t i = 0; i < std::size(zt::test::kUnwritableCases); ++i) {
+        const zt::test::UnwritableCase& c = zt::test::kUnwritableCases[i];
         SCOPED_TRACE(c.what);
-        const QString folder = dir.file(QString::fromUtf8(c.what));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QStringLiteral("/账套.xlsx");
-        ASSERT_TRUE(QFile::copy(path, file));
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.file), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        const QString file = zt::test::unwritableCopy(c, path, dir.path(), QStringLiteral("账套.xlsx"));
         answers.clear();
         Workbook* wb = manager->openFile(file);
         ASSERT_NE(wb, nullptr);
         EXPECT_TRUE(wb->ReadOnly());
         ASSERT_EQ(answers.messages().size(), 1);
-        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.says))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(says[i]))) << answers.lastMessage().toStdString();
         EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不能保存到原文件"))) << answers.lastMessage().toStdString();
         SheetWindow* window = manager->windowFor(wb);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("账套.xlsx [只读] - 电子表格"));
@@ -211,6 +201,6 @@ TEST_F(SharingWindow, AFileThatCannotBeWrittenOpensReadOnlyAndSaysSo) {
         EXPECT_EQ(onDisk(file), QStringLiteral("原有"));
         wb->setSaved(true);
         window->close();
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        zt::test::writable(file);
     }
 }
