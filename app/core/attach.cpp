@@ -238,6 +238,8 @@ QString mainCaption(sheet::Workbook* wb) {
     if (wb) ui::tryStep([&] {
         if (!layout::settings::settingEmpty(*wb, layout::settings::CustomCaption)) caption = layout::settings::settingText(*wb, layout::settings::CustomCaption);
     });
+    // as the sheet window marks it: nothing done here goes back into the file
+    if (wb && wb->ReadOnly()) caption += QStringLiteral(" [只读]");
     return caption;
 }
 

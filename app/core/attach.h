@@ -53,7 +53,8 @@ void attachWorkbook(sheet::Workbook* wb);
 // commands append after. Throws when the first or the last dated row's date does not read.
 void readVoucherSpan(sheet::Workbook& wb);
 
-// The caption of the main window: 账套基础信息表 C91 when set, else the default.
+// The caption of the main window: 账套基础信息表 C91 when set, else the default; " [只读]"
+// after it for a workbook opened read-only.
 QString mainCaption(sheet::Workbook* wb);
 QString defaultMainCaption();
 

@@ -102,6 +102,9 @@ void showMainPanel() {
     auto& link = state().link;
     if (link.g_workbook && hooks().showWorkbookWindow) hooks().showWorkbookWindow(link.g_workbook);
     Form9000& panel = ui::form<Form9000>();
+    // the panel may have loaded before the set was opened: its caption is the set's (marked when
+    // the set can only be viewed)
+    if (link.g_workbook) panel.setCaption(mainCaption(link.g_workbook));
     panel.setWindowState(panel.windowState() & ~Qt::WindowMinimized);
     // Vouchers are typed into the sheet: it takes the keyboard, the panel stays on top of it
     // without taking it (a window manager gives a newly shown window the focus otherwise).

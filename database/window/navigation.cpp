@@ -4,9 +4,10 @@
 
 namespace dbwindow {
 
-QString mainWindowCaption(const QString& mdbPath, const QString& unitName) {
+QString mainWindowCaption(const QString& mdbPath, const QString& unitName, bool viewOnly) {
     const qsizetype cut = std::max(mdbPath.lastIndexOf(QLatin1Char('/')), mdbPath.lastIndexOf(QLatin1Char('\\')));
     QString caption = QStringLiteral("墨枢财务软件") + QStringLiteral("  \\账套名称：") + mdbPath.mid(cut + 1);
+    if (viewOnly) caption += QStringLiteral(" [只读]");
     if (!unitName.isEmpty()) caption += QStringLiteral("  \\单位名称：") + unitName;
     return caption;
 }

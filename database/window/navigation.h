@@ -12,8 +12,9 @@
 namespace dbwindow {
 
 // "墨枢财务软件  \账套名称：甲公司.mdb  \单位名称：甲公司": the file name is the text after
-// the last "/" or "\" (the whole path when there is none); the unit only when it is set.
-QString mainWindowCaption(const QString& mdbPath, const QString& unitName);
+// the last "/" or "\" (the whole path when there is none), " [只读]" after it for a set that
+// can only be viewed; the unit only when it is set.
+QString mainWindowCaption(const QString& mdbPath, const QString& unitName, bool viewOnly = false);
 
 // The navigation pages, in the order the windows hide them.
 enum class NavPage { Vouchers, Accounts, Books, Reports, Settings, ReportsCopy, Service };

@@ -987,6 +987,8 @@ void publish(const QString& temporary, const QString& path) {
 
 bool Connection::isBuildTemporary(const QString& fileName) { return temporaryPattern().match(fileName).hasMatch(); }
 
+QString Connection::viewOnlyReason(const QString& path) { return readOnlyReason(path); }
+
 // Temporaries whose process is gone were left by a crash.
 void removeStaleBuildTemporaries(const QString& folder) {
     const QDir dir(folder);

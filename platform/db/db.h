@@ -191,6 +191,11 @@ public:
     // damaged log's copy is written under one too).
     static bool isBuildTemporary(const QString& fileName);
 
+    // Why a connection to the file could only read it where it lies (the folder or the file
+    // kept read-only by its permissions, whoever runs the program), as a refused write says it:
+    // empty when it can be written.
+    static QString viewOnlyReason(const QString& path);
+
     const QString& path() const { return path_; }
     sqlite3* handle() const { return db_; }
     bool readOnly() const { return readOnly_; }

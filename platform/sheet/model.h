@@ -778,6 +778,11 @@ public:
     void SaveAs(const QString& path, IfChanged ifChanged = IfChanged::Refuse);
     void Close(bool saveChanges = false);
     void Activate();
+    // Leaves out the macro project the file carried: the VBA project with its signatures, the
+    // macro sheets and the names of their procedures, the ribbon additions (customUI) and the
+    // sheets' controls that call it, with every part only these reach. The worksheets and their
+    // cells stay. In memory, written by the next save; false when there was nothing to leave out.
+    bool dropMacroProject();
 
     StyleTable& styles() { return *styles_; }
     // string pool

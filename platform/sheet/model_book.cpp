@@ -402,6 +402,8 @@ void Workbook::Close(bool saveChanges) {
 
 void Workbook::Activate() { app_->setActiveWorkbook(this); }
 
+bool Workbook::dropMacroProject() { return xlsx::dropMacroProject(*this); }
+
 // ---- Application -------------------------------------------------------------------------
 
 Application::Application() = default;

@@ -1277,14 +1277,22 @@ void Package::write(const QString& path, const FileStamp* expected) {
     }
 }
 
-void refuseReadOnlyTarget(const QString& path) {
+bool readOnlyTarget(const QString& path, QString* folder) {
     const QString target = realTarget(path);
     const QFileInfo fi(target);
-    const QString shown = QFileInfo(path).fileName();
+    folder->clear();
     // the folder takes the new file in place of the old: both must be open to writing
-    if (fi.exists() && !fi.isDir() && !sys::writable(target)) throw ReadOnlyFileError(shown);
-    if (QFileInfo(fi.absolutePath()).isDir() && !sys::writable(fi.absolutePath()))
-        throw ReadOnlyFileError(shown, QDir::toNativeSeparators(fi.absolutePath()));
+    if (fi.exists() && !fi.isDir() && !sys::writable(target)) return true;
+    if (QFileInfo(fi.absolutePath()).isDir() && !sys::writable(fi.absolutePath())) {
+        *folder = QDir::toNativeSeparators(fi.absolutePath());
+        return true;
+    }
+    return false;
+}
+
+void refuseReadOnlyTarget(const QString& path) {
+    QString folder;
+    if (readOnlyTarget(path, &folder)) throw ReadOnlyFileError(QFileInfo(path).fileName(), folder);
 }
 
 void removeLeftoverSaves(const QString& folder) {

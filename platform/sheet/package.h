@@ -174,8 +174,11 @@ void adviseHugePages(void* p, std::size_t n);
 // "xl/worksheets/../theme/theme1.xml" -> "xl/theme/theme1.xml"; empty when it leaves the package.
 QString resolvePartName(const QString& baseDir, const QString& target);
 
-// Throws ReadOnlyFileError when the file a save of `path` would replace (a link's target), or
-// the folder the save writes in, is kept read-only by its permissions, whoever runs the save.
+// Whether the file a save of `path` would replace (a link's target), or the folder the save
+// writes in, is kept read-only by its permissions, whoever runs the save; `*folder` then names
+// the folder when it is the folder that cannot be written, else is empty.
+bool readOnlyTarget(const QString& path, QString* folder);
+// Throws ReadOnlyFileError when readOnlyTarget() says so.
 void refuseReadOnlyTarget(const QString& path);
 
 // Removes what saves killed half way left in `folder` (hidden ".~NAME.PID.RANDOM.tmp" files

@@ -30,6 +30,8 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits);
 // save throws SheetError and leaves the model as it was. With `expected`, a file at path that
 // is no longer that one is not replaced (FileChangedError).
 void save(Workbook& wb, const QString& path, const FileStamp* expected = nullptr);
+// Workbook::dropMacroProject() on the package the workbook was read from.
+bool dropMacroProject(Workbook& wb);
 // A fresh sheet part (the DOM a new sheet starts from).
 void initSheetDom(Worksheet& ws);
 // The names of the file's sheets in order, read from its workbook part alone (nothing else

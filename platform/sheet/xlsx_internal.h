@@ -41,6 +41,7 @@ inline constexpr const char* kCtWorksheet = "application/vnd.openxmlformats-offi
 inline constexpr const char* kCtSst = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 inline constexpr const char* kCtMainXlsx = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 inline constexpr const char* kCtMainXlsm = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+inline constexpr const char* kCtVba = "application/vnd.ms-office.vbaProject";
 inline constexpr const char* kCtComments = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
 inline constexpr const char* kCtVml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 inline constexpr const char* kCtTable = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";

@@ -1,5 +1,6 @@
 #include "platform/sheet/xlsx.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sstream>
 
 namespace sheet::xlsx {
@@ -86,6 +88,23 @@ public:
         for (pugi::xml_node d : types.children("Default"))
             if (QString::fromUtf8(d.attribute("Extension").value()).compare(ext, Qt::CaseInsensitive) == 0) return QString::fromUtf8(d.attribute("ContentType").value());
         return {};
+    }
+    // Removes the Default of the extension when it gives this type and no part of `parts`
+    // takes its type from it.
+    void dropUnusedDefault(const char* ext, const char* type, const QStringList& parts) {
+        pugi::xml_node types = doc_.child("Types");
+        pugi::xml_node d;
+        for (pugi::xml_node n : types.children("Default"))
+            if (QString::fromUtf8(n.attribute("Extension").value()).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0) d = n;
+        if (!d || std::strcmp(d.attribute("ContentType").value(), type) != 0) return;
+        for (const QString& part : parts) {
+            if (part.section(QLatin1Char('.'), -1).compare(QLatin1String(ext), Qt::CaseInsensitive) != 0) continue;
+            const QByteArray name = ('/' + part).toUtf8();
+            bool own = false;
+            for (pugi::xml_node o : types.children("Override")) own = own || std::strcmp(o.attribute("PartName").value(), name.constData()) == 0;
+            if (!own) return;
+        }
+        types.remove_child(d);
     }
     QByteArray bytes() const { return serialize(doc_); }
 private:
@@ -651,6 +670,97 @@ void dropPart(Package& pkg, ContentTypes& ct, const QString& part) {
     ct.removeOverride(part);
 }
 
+// `from` and every part reached from them through relationships ("" is the package itself).
+QSet<QString> partsReached(const Package& pkg, const QStringList& from) {
+    QSet<QString> seen(from.begin(), from.end());
+    QStringList todo = from;
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeLast();
+        const QString relsPart = relsPathOf(part);
+        if (!pkg.has(relsPart)) continue;
+        Rels rels;
+        try {
+            rels = parseRels(pkg.get(relsPart), relsPart);
+        } catch (const SheetError&) {
+            continue;
+        }
+        for (const Rel& r : rels.list()) {
+            const QString target = r.external ? QString() : resolvePartName(dirOf(part), r.target);
+            if (target.isEmpty() || !pkg.has(target) || seen.contains(target)) continue;
+            seen.insert(target);
+            todo << target;
+        }
+    }
+    return seen;
+}
+
+// Drops the parts whose relationships were taken out (`cut`) and what they reach, as far as
+// nothing the package keeps reaches them: a part shared with the rest stays.
+void dropUnreached(Package& pkg, ContentTypes& ct, const QStringList& cut) {
+    const QSet<QString> kept = partsReached(pkg, {QString()});
+    for (const QString& part : partsReached(pkg, cut))
+        if (!part.isEmpty() && !kept.contains(part)) dropPart(pkg, ct, part);
+}
+
+// What reaches a macro project's code, or is reached only for it, besides the VBA project.
+constexpr const char* kRelsMacroSheet[] = {"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+                                           "http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"};
+constexpr const char* kRelsCustomUi[] = {"http://schemas.microsoft.com/office/2006/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2007/relationships/ui/extensibility",
+                                         "http://schemas.microsoft.com/office/2006/relationships/ui/userCustomization"};
+
+bool isOneOf(const QString& type, std::span<const char* const> types) {
+    return std::any_of(types.begin(), types.end(), [&](const char* t) { return type == QLatin1String(t); });
+}
+
+const char* localName(const char* qualified) {
+    const char* colon = std::strrchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+// Takes the relationships of `rels` of the types out; their targets (relative to `dir`) go to `cut`.
+bool cutTypes(Rels& rels, const QString& dir, std::span<const char* const> types, QStringList& cut) {
+    bool any = false;
+    for (const Rel& r : rels.list()) {
+        if (!isOneOf(r.type, types)) continue;
+        any = true;
+        if (!r.external) cut << resolvePartName(dir, r.target);
+    }
+    for (const char* t : types) rels.removeType(t);
+    return any;
+}
+
+// A name that calls or belongs to the macro project: a procedure's name (function, VBA or
+// macro-sheet procedure) or one that refers into a macro sheet.
+bool macroName(const DefinedName& n, const QStringList& macroSheets) {
+    for (const char* attr : {"function", "vbProcedure", "xlm"})
+        for (const char* value : {"1", "true"})
+            if (n.rawAttrs.find(std::string(" ") + attr + "=\"" + value + '"') != std::string::npos) return true;
+    for (const QString& sheet : macroSheets) {
+        const QString refs[] = {sheet + QLatin1Char('!'), QLatin1Char('\'') + QString(sheet).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1String("'!")};
+        for (const QString& ref : refs) {
+            for (qsizetype at = n.refersTo.indexOf(ref, 0, Qt::CaseInsensitive); at >= 0; at = n.refersTo.indexOf(ref, at + 1, Qt::CaseInsensitive))
+                if (at == 0 || QStringLiteral("=,(:+-*/&^<> ").contains(n.refersTo[at - 1])) return true;
+        }
+    }
+    return false;
+}
+
+// Takes the macro sheets' entries out of the workbook part's sheet list (their relationships
+// stay for cutTypes); returns their names.
+QStringList leaveMacroSheetsOut(pugi::xml_document& wdoc, const Rels& wrels) {
+    QStringList names;
+    pugi::xml_node sheets = wdoc.child("workbook").child("sheets");
+    for (pugi::xml_node s = sheets.first_child(), next; s; s = next) {
+        next = s.next_sibling();
+        const Rel* r = wrels.byId(QString::fromUtf8(s.attribute("r:id").value()));
+        if (!r || !isOneOf(r->type, kRelsMacroSheet)) continue;
+        names << decodeXmlEscapes(QString::fromUtf8(s.attribute("name").value()));
+        sheets.remove_child(s);
+    }
+    return names;
+}
+
 void syncShapes(const Worksheet& ws, const QString& sheetPart, pugi::xml_node root, Rels& rels, Package& pkg, ContentTypes& ct) {
     if (!ws.shapes_.isEmpty()) return;
     if (pugi::xml_node d = root.child("drawing")) {
@@ -882,6 +992,11 @@ struct SaveState {
     std::vector<SheetOut> sheets;                  // in model order
     std::size_t sstLoaded = 0;
     bool anyFormulaChange = false;
+    // A macro-free file (.xlsx) leaves the macro project out: the macro sheets (their names
+    // here) and the names that are theirs, the VBA project; `cut` the parts whose
+    // relationships went.
+    bool macroFree = false;
+    QStringList macroSheetsLeftOut, cut;
 };
 
 // A rewritten sheet part: its DOM around an empty <sheetData>, and the cells that go there.
@@ -1274,6 +1389,7 @@ void writeDefinedNames(Workbook& wb, SaveState& st, const std::vector<int>& plac
     for (const DefinedName* n : order) {
         const int index = n->scope ? wb.indexOf(n->scope) : -1;
         if (n->scope && index < 0) continue;
+        if (st.macroFree && macroName(*n, st.macroSheetsLeftOut)) continue;
         dn += "<definedName" + xml::attrDecoded("name", n->name);
         if (n->scope) { dn += " localSheetId=\""; xml::appendInt(dn, place[std::size_t(index)]); dn += '"'; }
         if (n->hidden) dn += " hidden=\"1\"";
@@ -1342,19 +1458,28 @@ void rebuildWorkbookPart(Workbook& wb, SaveState& st) {
     if (wb.Date1904()) setAttrNum(workbookChild(wroot, "workbookPr"), "date1904", 1);
 }
 
-// Macro-enabled or not, by the file name.
-void setMacroKind(SaveState& st, const QString& path) {
-    const bool xlsm = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
-    st.ct.setOverride(st.wbPart, xlsm ? kCtMainXlsm : kCtMainXlsx);
-    if (!xlsm) {
-        if (const Rel* vba = st.wrels.byType(kRelVba)) {
-            const QString vp = resolvePartName(st.wbDir, vba->target);
-            dropPart(st.pkg, st.ct, vp);
-            st.wrels.remove(vba->id);
-        }
-    } else {
-        st.ct.ensureDefault("bin", "application/vnd.ms-office.vbaProject");
+// A macro-free file leaves out the macro sheets, before the sheet list is written.
+void leaveMacroSheetsOutOfMacroFree(SaveState& st, const QString& path) {
+    st.macroFree = QFileInfo(path).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) != 0;
+    if (!st.macroFree) return;
+    st.macroSheetsLeftOut = leaveMacroSheetsOut(st.wdoc, st.wrels);
+    cutTypes(st.wrels, st.wbDir, kRelsMacroSheet, st.cut);
+}
+
+// Macro-enabled or not, by the file name: a macro-free file leaves out the VBA project with its
+// signatures, and the parts of the macro sheets.
+void setMacroKind(SaveState& st) {
+    st.ct.setOverride(st.wbPart, st.macroFree ? kCtMainXlsx : kCtMainXlsm);
+    if (!st.macroFree) {
+        if (st.wrels.byType(kRelVba)) st.ct.ensureDefault("bin", kCtVba);
+        return;
     }
+    const char* const vba[] = {kRelVba};
+    cutTypes(st.wrels, st.wbDir, vba, st.cut);
+    if (st.cut.isEmpty()) return;
+    st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));
+    dropUnreached(st.pkg, st.ct, st.cut);
+    st.ct.dropUnusedDefault("bin", kCtVba, st.pkg.names());
 }
 
 // The written state becomes the model's baseline. Nothing here can fail half way.
@@ -1379,6 +1504,9 @@ void commit(Workbook& wb, SaveState& st) {
         fileOf(ws).formulasChanged = false;
     }
     fileOf(wb).package->pack(kPackAbove);
+    // the names a macro-free file left out are gone with the sheets they named
+    if (st.macroFree && std::erase_if(wb.Names(), [&](const DefinedName& n) { return macroName(n, st.macroSheetsLeftOut); }))
+        wb.calc().namesChanged();
     fileOf(wb).sstLoaded = st.sstLoaded;
     fileOf(wb).removedSheets.clear();
     fileOf(wb).structureDirty = false;
@@ -1413,16 +1541,98 @@ void typeKnownParts(SaveState& st) {
 
 } // namespace
 
+namespace {
+
+// Takes a sheet's controls out of its DOM, with their relationships (targets to `cut`) and the
+// legacy drawing they are drawn in, which the next save makes anew for the notes alone.
+bool cutControls(Worksheet& ws, Package& pkg, QStringList& cut) {
+    WorksheetFileState& f = fileOf(ws);
+    if (!f.dom || f.part.isEmpty()) return false;
+    pugi::xml_node root = f.dom->child("worksheet");
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node c : root.children()) {
+        const bool controls = std::strcmp(localName(c.name()), "controls") == 0;
+        // a writer may wrap them for the readers that know them
+        const bool wrapped = std::strcmp(localName(c.name()), "AlternateContent") == 0 &&
+                             c.find_node([](pugi::xml_node n) { return std::strcmp(localName(n.name()), "controls") == 0; });
+        if (controls || wrapped) gone.push_back(c);
+    }
+    if (gone.empty()) return false;
+    if (pugi::xml_node ld = root.child("legacyDrawing")) gone.push_back(ld);
+    const QString relsPart = relsPathOf(f.part);
+    Rels rels = parseRels(pkg.get(relsPart), relsPart);
+    for (pugi::xml_node g : gone) {
+        std::vector<pugi::xml_node> nodes{g};
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            for (pugi::xml_attribute a : nodes[i].attributes()) {
+                if (!std::strchr(a.name(), ':') || std::strcmp(localName(a.name()), "id") != 0) continue;
+                const QString id = QString::fromUtf8(a.value());
+                if (const Rel* r = rels.byId(id)) {
+                    if (!r->external) cut << resolvePartName(dirOf(f.part), r->target);
+                    rels.remove(id);
+                }
+            }
+            for (pugi::xml_node c : nodes[i].children()) if (c.type() == pugi::node_element) nodes.push_back(c);
+        }
+        root.remove_child(g);
+    }
+    if (rels.empty()) pkg.remove(relsPart);
+    else pkg.put(relsPart, writeRels(rels));
+    f.dirty = true;
+    f.commentsDirty = true;
+    return true;
+}
+
+} // namespace
+
+bool dropMacroProject(Workbook& wb) {
+    WorkbookFileState& f = fileOf(wb);
+    if (!f.package || !f.workbookDom) return false;
+    Package& pkg = *f.package;
+    const QString topPart = QStringLiteral("_rels/.rels"), ctPart = QStringLiteral("[Content_Types].xml");
+    Rels top = parseRels(pkg.get(topPart), topPart);
+    const Rel* doc = top.byType(kRelOfficeDoc);
+    const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
+    if (wbPart.isEmpty()) return false;
+    const QString wbDir = dirOf(wbPart), wbRelsPart = relsPathOf(wbPart);
+    Rels wrels = parseRels(pkg.get(wbRelsPart), wbRelsPart);
+    QStringList cut;
+    const bool ribbon = cutTypes(top, QString(), kRelsCustomUi, cut);
+    const char* const vba[] = {kRelVba};
+    bool bookRels = cutTypes(wrels, wbDir, vba, cut);
+    // macro sheets leave the sheet list with their relationships
+    const QStringList macroSheets = leaveMacroSheetsOut(*f.workbookDom, wrels);
+    bookRels = cutTypes(wrels, wbDir, kRelsMacroSheet, cut) || bookRels;
+    const std::size_t names = wb.Names().size();
+    std::erase_if(wb.Names(), [&](const DefinedName& n) { return macroName(n, macroSheets); });
+    const bool namesGone = wb.Names().size() != names;
+    bool controls = false;
+    for (const auto& ws : wb.sheets_) controls = cutControls(*ws, pkg, cut) || controls;
+    if (!ribbon && !bookRels && !namesGone && !controls) return false;
+    if (ribbon) pkg.put(topPart, writeRels(top));
+    if (bookRels) pkg.put(wbRelsPart, writeRels(wrels));
+    ContentTypes ct;
+    ct.load(pkg.get(ctPart));
+    dropUnreached(pkg, ct, cut);
+    ct.dropUnusedDefault("bin", kCtVba, pkg.names());
+    pkg.put(ctPart, ct.bytes());
+    if (namesGone) wb.calc().namesChanged();
+    f.structureDirty = true;
+    wb.touch();
+    return true;
+}
+
 void save(Workbook& wb, const QString& path, const FileStamp* expected) {
     SaveState st;
     openBaseline(wb, st);
+    leaveMacroSheetsOutOfMacroFree(st, path);
     dropRemovedSheets(wb, st);
     placeNewSheets(st);
     writeStringTable(wb, st, writeChangedSheets(wb, st));
     writeStyles(wb, st);
     ensureTheme(st);
     rebuildWorkbookPart(wb, st);
-    setMacroKind(st, path);
+    setMacroKind(st);
     typeKnownParts(st);
     st.pkg.put(st.wbPart, serialize(st.wdoc));
     st.pkg.put(relsPathOf(st.wbPart), writeRels(st.wrels));

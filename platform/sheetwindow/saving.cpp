@@ -2,6 +2,7 @@
 
 #include "platform/sheet/filelock.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
 #include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
@@ -98,7 +99,25 @@ HeldChoice askAboutHeldFile(const QString& path, const LockOwner& owner, const Q
     return HeldChoice::Cancel;
 }
 
+QString viewOnlyText(const QString& path, const QString& folder) {
+    const QString name = QFileInfo(path).fileName();
+    return folder.isEmpty() ? QStringLiteral("“%1”是只读文件，以只读方式打开：可以查看，不能保存到原文件。\n"
+                                             "要修改，请另存为其他文件，或先去掉它的只读属性。").arg(name)
+                            : QStringLiteral("“%1”所在的文件夹“%2”不能写入，以只读方式打开：可以查看，不能保存到原文件。\n"
+                                             "要修改，请另存到可以写入的文件夹。").arg(name, folder);
+}
+
 Workbook* openForEditing(Application& app, const QString& path) {
+    // what a save would refuse is opened to look at, and said so before any typing is lost
+    const QString full = QFileInfo(path).absoluteFilePath();
+    bool open = false;
+    for (int i = 1; i <= app.WorkbooksCount() && !open; ++i) open = app.Workbooks(i)->FullName() == full;
+    QString folder;
+    if (!open && readOnlyTarget(full, &folder)) {
+        Workbook* wb = app.Open(full, OpenMode::ReadOnly);
+        ui::MsgBox(viewOnlyText(full, folder), ui::vbOKOnly | ui::vbInformation);
+        return wb;
+    }
     try {
         return app.Open(path, OpenMode::Locked);
     } catch (const FileInUseError& e) {

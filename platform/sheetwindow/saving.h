@@ -37,8 +37,13 @@ enum class HeldChoice { ReadOnly, Copy, Cancel };
 HeldChoice askAboutHeldFile(const QString& path, const sheet::LockOwner& owner, const QString& copyPath);
 
 // Opens a file for the user to edit: locked against the program's other windows; when one of
-// them holds it, asks and opens it read-only or as a copy. nullptr when the user cancelled;
-// a file that does not open throws SheetError.
+// them holds it, asks and opens it read-only or as a copy. A file that no save could replace
+// (the file or its folder kept read-only by their permissions) opens read-only, with a message
+// that says so (viewOnlyText). nullptr when the user cancelled; a file that does not open
+// throws SheetError.
 sheet::Workbook* openForEditing(sheet::Application& app, const QString& path);
+// What the user is told of such a file: `folder` names the folder that cannot be written,
+// empty when it is the file itself.
+QString viewOnlyText(const QString& path, const QString& folder);
 
 } // namespace sheetwindow

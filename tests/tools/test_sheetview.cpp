@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -32,10 +35,12 @@ struct ViewRun {
 };
 
 // Starts every run at once and waits for each, so that runs that would hang cost one wait.
-std::vector<ViewRun> runAll(const std::vector<QStringList>& argLists) {
+std::vector<ViewRun> runAll(const std::vector<QStringList>& argLists,
+                            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QStringList& args : argLists) {
         auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(sheetview(), args);
         processes.push_back(std::move(p));
@@ -154,5 +159,47 @@ TEST(Sheetview, ShotWritesTheNamedFileAndNumbersTheFurtherWindows) {
         if (!c.text.isEmpty()) {
             EXPECT_TRUE(runs[i].text.contains(c.text)) << runs[i].text.toStdString();
         }
+    }
+}
+
+// A run that only writes a file needs no display: with none (no X, no Wayland, no platform
+// chosen) --pdf and --shot write their files, the picture showing the sheet; --help and -h
+// print the usage and exit 0, as the other tools do; a mistyped option is told with the usage
+// (exit 2) before any screen is looked for.
+TEST(Sheetview, WritesItsFilesAndItsUsageWithoutADisplay) {
+    ScratchDir dir;
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) bare.remove(QString::fromLatin1(name));
+    const QString pdf = dir.file(QStringLiteral("无显示.pdf")), shot = dir.file(QStringLiteral("无显示.png"));
+    const std::vector<QStringList> argLists = {{QStringLiteral("--pdf"), pdf, sample()},
+                                               {QStringLiteral("--shot"), shot, QStringLiteral("--sheet"), QStringLiteral("科目设置表"), sample()},
+                                               {QStringLiteral("--help")},
+                                               {QStringLiteral("-h")},
+                                               {QStringLiteral("--bogus"), sample()},
+                                               {sample(), QStringLiteral("--sheet")}};
+    const int codes[] = {0, 0, 0, 0, 2, 2};
+    const std::vector<ViewRun> runs = runAll(argLists, bare);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(argLists[i].join(QLatin1Char(' ')).toStdString());
+        ASSERT_TRUE(runs[i].finished);
+        EXPECT_EQ(runs[i].code, codes[i]) << runs[i].text.toStdString();
+    }
+    EXPECT_TRUE(runs[4].text.contains(QStringLiteral("没有选项“--bogus”"))) << runs[4].text.toStdString();
+    EXPECT_TRUE(runs[5].text.contains(QStringLiteral("选项 --sheet 后面缺少值"))) << runs[5].text.toStdString();
+    for (std::size_t i : {4u, 5u}) EXPECT_TRUE(runs[i].text.contains(QStringLiteral("用法：sheetview"))) << runs[i].text.toStdString();
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    EXPECT_TRUE(runs[0].text.contains(QStringLiteral(" pages"))) << runs[0].text.toStdString();
+    // the window drawn: a picture of many colours (grid, headers, text), not a blank
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << picture.width() << "x" << picture.height();
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_TRUE(runs[i].text.startsWith(QStringLiteral("用法：sheetview"))) << runs[i].text.toStdString();
+        EXPECT_FALSE(runs[i].text.contains(QStringLiteral("没有选项"))) << runs[i].text.toStdString();
     }
 }

@@ -185,6 +185,10 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     // where `sheettool time` saves a book it times
     const QString heldTimed = book + QStringLiteral(".time-save.xlsx");
     ASSERT_TRUE(QFile::copy(sample, heldTimed));
+    // what copy-older copies into: a blank set
+    const QString blank = dir.file(QStringLiteral("空白.xlsx"));
+    QString made;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), sample, QStringLiteral("0"), blank}, &made), 0) << made.toStdString();
     // this test program has them open as the user's window has them
     sheet::Application user;
     user.Open(held, sheet::OpenMode::Locked);
@@ -209,6 +213,9 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"dbtool", {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("1"), heldMacro}},
         {"dbtool", {QStringLiteral("to-workbook"), mdb, heldMacro}},
         {"booktool", {QStringLiteral("slim"), book, held}},
+        {"booktool", {QStringLiteral("copy-older"), blank, book, held}},
+        {"booktool", {QStringLiteral("replace-code"), book, QStringLiteral("1001"), QStringLiteral("1002"), held}},
+        {"booktool", {QStringLiteral("indicators"), book, QStringLiteral("2025"), held}},
         {"sheettool", {QStringLiteral("roundtrip"), book, held}},
         {"sheettool", {QStringLiteral("time"), book}},
     };
@@ -220,6 +227,8 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
             EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("已保存"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("已删除"))) << text.toStdString();   // nothing was, in any file
+        // refused before the command ran: nothing says it was done
+        EXPECT_FALSE(text.contains(QStringLiteral("完成"))) << text.toStdString();
     }
     EXPECT_EQ(bytesOf(held), heldBefore);
     EXPECT_EQ(bytesOf(heldMacro), macroBefore);
@@ -229,6 +238,51 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), held, QStringLiteral("2025"), QStringLiteral("3"), dir.file(QStringLiteral("余额表.xlsx"))}, &text), 0)
         << text.toStdString();
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("余额表.xlsx"))));
+}
+
+// An OUT the permissions keep read-only (the file, or its folder; the superuser too) is refused
+// before the command works, as a held one: the command neither says it completed what it could
+// not save nor writes anything.
+TEST(ToolStatus, AReadOnlyOutputIsRefusedBeforeTheCommandSaysItIsDone) {
+    ScratchDir dir;
+    const QString sample = builtFile(QStringLiteral("templates/示例账套.xlsx"));
+    const QString book = dir.file(QStringLiteral("账套.xlsx")), blank = dir.file(QStringLiteral("空白.xlsx"));
+    ASSERT_TRUE(QFile::copy(sample, book));
+    QString text;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), sample, QStringLiteral("0"), blank}, &text), 0) << text.toStdString();
+    const QString lockedFolder = dir.file(QStringLiteral("只读文件夹"));
+    ASSERT_TRUE(QDir().mkpath(lockedFolder));
+    const QString readOnly = dir.file(QStringLiteral("只读.xlsx")), inLocked = lockedFolder + QStringLiteral("/新.xlsx");
+    ASSERT_TRUE(QFile::copy(sample, readOnly));
+    ASSERT_TRUE(QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile(lockedFolder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray before = bytesOf(readOnly);
+    struct Case {
+        QString out;
+        QString says;
+    } const outs[] = {{readOnly, QStringLiteral("“只读.xlsx”是只读文件")}, {inLocked, QStringLiteral("不能写入")}};
+    for (const Case& o : outs) {
+        const QStringList calls[] = {
+            {QStringLiteral("check"), book, o.out},
+            {QStringLiteral("init"), book, QStringLiteral("0"), o.out},
+            {QStringLiteral("refresh-names"), book, o.out},
+            {QStringLiteral("export"), book, QStringLiteral("2025"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("bs,is"), o.out},
+            {QStringLiteral("indicators"), book, QStringLiteral("2025"), o.out},
+            {QStringLiteral("replace-code"), book, QStringLiteral("1001"), QStringLiteral("1002"), o.out},
+            {QStringLiteral("copy-older"), blank, book, o.out},
+        };
+        for (const QStringList& args : calls) {
+            SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(runTool(QStringLiteral("booktool"), args, &text), 1) << text.toStdString();
+            EXPECT_TRUE(text.contains(o.says)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("没有写入任何内容"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("完成"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("已保存"))) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(bytesOf(readOnly), before);
+    EXPECT_FALSE(QFile::exists(inLocked));
+    QFile(lockedFolder).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // The default generated book passes its own data check; with one voucher line's 科目名称

@@ -116,6 +116,31 @@ TEST(ToolUsage, ListsEveryCommandOnceAndEachAnswersWithItsOwnLine) {
     }
 }
 
+// Asked for it with --help or -h, each tool prints its usage on stdout and exits 0 (a script
+// that asks is not failing): the whole list alone, a command's own line after its name.
+TEST(ToolUsage, HelpPrintsTheUsageAndSucceeds) {
+    struct Case {
+        const char* tool;
+        QStringList args;
+        const char* starts;
+    } const cases[] = {
+        {"booktool", {QStringLiteral("--help")}, "用法：booktool 命令 参数…\n"},
+        {"booktool", {QStringLiteral("-h")}, "用法：booktool 命令 参数…\n"},
+        {"booktool", {QStringLiteral("init"), QStringLiteral("--help")}, "用法：\n  booktool init "},
+        {"dbtool", {QStringLiteral("--help")}, "用法：dbtool 命令 参数…\n"},
+        {"dbtool", {QStringLiteral("-h")}, "用法：dbtool 命令 参数…\n"},
+        {"dbtool", {QStringLiteral("save-voucher"), QStringLiteral("-h")}, "用法：\n  dbtool save-voucher "},
+        {"sheettool", {QStringLiteral("--help")}, "usage: sheettool dump "},
+        {"sheettool", {QStringLiteral("-h")}, "usage: sheettool dump "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((QString::fromUtf8(c.tool) + QLatin1Char(' ') + c.args.join(QLatin1Char(' '))).toStdString());
+        QString out;
+        EXPECT_EQ(runTool(QString::fromUtf8(c.tool), c.args, &out, false), 0);
+        EXPECT_TRUE(out.startsWith(QString::fromUtf8(c.starts))) << out.toStdString();
+    }
+}
+
 TEST(ToolUsage, ReadmeNamesTheSameCommandsUnderTheSameGroups) {
     QStringList twice;
     QMap<QString, QString> usage;

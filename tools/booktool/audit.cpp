@@ -110,7 +110,7 @@ int generateAuditCommand(const QStringList& args) {
         return 1;
     }
     const QString templatePath = QDir(sys::templateFolder()).filePath(tpl::templateFileName(0));
-    cli::refuseHeldFile(args[2]);
+    cli::refuseUnwritable(args[2]);
     tpl::writeSampleWorkbook(data, templatePath, args[2]);
     QDate last;
     for (const tpl::SampleLine& l : data.lines) last = std::max(last, l.date);

@@ -81,6 +81,8 @@ int checkCommand(const QStringList& args) {
         std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(file));
         return 1;
     }
+    // before the check says it is done
+    cli::refuseUnwritable(out);
 
     int findings = 0, failures = 0;
     check::setMessageObserver([&](const check::StepMessage& m) {

@@ -67,6 +67,7 @@ int closeCommand(const QStringList& args) {
     PeriodArgs a;
     if (const int code = readArgs(args, true, &a)) return code;
     try {
+        cli::refuseUnwritable(args[4]);
         sheet::Workbook* wb = openAccountSet(args[1]);
         vouchers::closing::Request rq;
         rq.yearText = args[2];
@@ -90,6 +91,7 @@ int depreciateCommand(const QStringList& args) {
     PeriodArgs a;
     if (const int code = readArgs(args, false, &a)) return code;
     try {
+        cli::refuseUnwritable(args[4]);
         sheet::Workbook* wb = openAccountSet(args[1]);
         // the typing aids name the accounts of the new lines, as in the program
         vouchers::registerProcedures(app::spreadsheetApplication(), {}, vouchers::ui::entryShow());
@@ -127,6 +129,7 @@ int assetsCommand(const QStringList& args) {
         return 2;
     }
     try {
+        cli::refuseUnwritable(args[5]);
         sheet::Workbook* wb = openAccountSet(args[1]);
         sheet::Worksheet* assets = wb->findSheet(layout::kFixedAssetSheet);
         if (!assets) throw sheet::SheetError(QStringLiteral("账套文件中没有工作表“固定资产表”。"));

@@ -111,7 +111,8 @@ sheet::Workbook* openBook(const QString& file, int year, int month) {
     return wb;
 }
 
-// Saves a workbook the export made (never the account set) and reports the outcome.
+// Saves a workbook the export made (never the account set) and reports the outcome; its
+// caller refused an OUT no save could write before the export said it was done.
 int saveExport(sheet::Workbook* account, sheet::Workbook* book, const QString& message, const QString& out) {
     if (!book || book == account) {
         std::fprintf(stderr, "%s\n未写出 %s。\n", qPrintable(message), qPrintable(out));
@@ -140,6 +141,7 @@ int exportCommand(const QStringList& a) {
         }
         int year = 0, month = 0;
         if (!readPeriod(a[2], a[3], &year, &month)) return 2;
+        cli::refuseUnwritable(a[6]);
         sheet::Workbook* wb = openBook(a[1], year, month);
         const statements::ExportOutcome o = statements::exportYearReports(*wb, {a[2], a[3], a[4], boxes}, statements::reportContext(app::state()), statements::reportTabProcedures(app::state()),
                                                                           [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
@@ -157,11 +159,13 @@ int exportCommand(const QStringList& a) {
             }
             sheets << name;
         }
+        cli::refuseUnwritable(a[3]);
         sheet::Workbook* wb = openBook(a[1], QDate::currentDate().year(), 1);
         const statements::ExportOutcome o = statements::exportCurrentReports(*wb, sheets);
         return saveExport(wb, o.book, o.message, a[3]);
     }
     if (cmd == QLatin1String("indicators") && (a.size() == 4 || (a.size() == 5 && a[4] == QLatin1String("--cf")))) {
+        cli::refuseUnwritable(a[3]);
         sheet::Workbook* wb = openBook(a[1], QDate::currentDate().year(), 1);
         app::readVoucherSpan(*wb);   // the years the indicator window accepts
         const statements::IndicatorOutcome o = statements::runFinancialIndicators(*wb, a[2], a.size() == 5, statements::reportContext(app::state()),

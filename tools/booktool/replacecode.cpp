@@ -23,6 +23,8 @@ int replaceCodeCommand(const QStringList& args) {
         std::fprintf(stderr, "找不到账套文件“%s”。\n", qPrintable(args[1]));
         return 1;
     }
+    // before the replacement says it is done
+    cli::refuseUnwritable(args[4]);
     sheet::Workbook* wb = nullptr;
     if (!ui::runCommand([&] { wb = openAccountSet(QFileInfo(args[1]).absoluteFilePath()); })) return 1;
     ConsoleAnswerer answers(ui::vbYes);

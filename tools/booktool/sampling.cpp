@@ -108,6 +108,7 @@ int sampleVouchersCommand(const QStringList& given) {
     bool yearOk = false;
     const int year = args[3].toInt(&yearOk);
     if (!yearOk) return usage();
+    cli::refuseUnwritable(args[4]);
     sheet::Workbook* wb = openAccountSet(args[1]);
     if (!buildAuditLedger(*wb, args[2], year, args[4])) return 1;
     audit::RandomSource random = seed ? audit::RandomSource(*seed) : audit::RandomSource::fromClock();
@@ -133,6 +134,7 @@ int samplingPaperCommand(const QStringList& given) {
     bool yearOk = false;
     const int year = given[3].toInt(&yearOk);
     if (!yearOk) return usage();
+    cli::refuseUnwritable(given[4]);
     sheet::Workbook* wb = openAccountSet(given[1]);
     if (!buildAuditLedger(*wb, given[2], year, given[4])) return 1;
     sampling.g_sampleThreshold = threshold;

@@ -38,7 +38,12 @@ int usage() {
 }
 
 
-sheet::Workbook* open(const QString& file) { return openAccountSet(QFileInfo(file).absoluteFilePath()); }
+// The set a command changes and saves as `out`: an `out` its save would refuse is refused first,
+// before the command says it completed.
+sheet::Workbook* open(const QString& file, const QString& out) {
+    cli::refuseUnwritable(out);
+    return openAccountSet(QFileInfo(file).absoluteFilePath());
+}
 
 int finish(sheet::Workbook* wb, bool done, const QString& out) {
     if (!done) {
@@ -82,7 +87,7 @@ int protect(const QStringList& a) {
         return usage();
     }
     if (!password(a, next, &q.password)) return usage();
-    sheet::Workbook* wb = open(a[1]);
+    sheet::Workbook* wb = open(a[1], a[2]);
     // the window's option guards
     if (layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kAlreadyProtected, ui::vbOKOnly | ui::vbSystemModal);
@@ -98,7 +103,7 @@ int unprotect(const QStringList& a) {
     setup::ProtectRequest q;
     q.choice = setup::ProtectChoice::Remove;
     if (!password(a, 3, &q.password)) return usage();
-    sheet::Workbook* wb = open(a[1]);
+    sheet::Workbook* wb = open(a[1], a[2]);
     if (!layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kNotProtected, ui::vbOKOnly | ui::vbSystemModal);
         return finish(wb, false, a[2]);
@@ -117,7 +122,7 @@ int setupCommand(const QStringList& a) {
         int system = 0;
         if (a.size() != 4) return usage();
         if (!toInt(a[2], &system)) return 2;
-        sheet::Workbook* wb = open(a[1]);
+        sheet::Workbook* wb = open(a[1], a[3]);
         return finish(wb, setup::runInitialisation(app::state(), system), a[3]);
     }
     if (cmd == QLatin1String("protect")) return protect(a);
@@ -128,21 +133,21 @@ int setupCommand(const QStringList& a) {
         if (a.size() != 6 && !noFolders) return usage();
         int first = 0, last = 0;
         if (!toInt(a[2], &first) || !toInt(a[3], &last)) return 2;
-        sheet::Workbook* wb = open(a[1]);
+        sheet::Workbook* wb = open(a[1], a[5]);
         return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::facadeTalk()), a[5]);
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
-        sheet::Workbook* wb = open(a[1]);
+        sheet::Workbook* wb = open(a[1], a[2]);
         return finish(wb, setup::resetReportLines(app::state()), a[2]);
     }
     if (cmd == QLatin1String("mark-used") && a.size() == 3) {
-        sheet::Workbook* wb = open(a[1]);
+        sheet::Workbook* wb = open(a[1], a[2]);
         return finish(wb, setup::markUsedAccounts(app::state()), a[2]);
     }
     if (cmd == QLatin1String("refresh-names") && (a.size() == 3 || (a.size() == 6 && a[3] == QLatin1String("--rows")))) {
         int first = 3, last = 0;
         if (a.size() == 6 && (!toInt(a[4], &first) || !toInt(a[5], &last))) return 2;
-        sheet::Workbook* wb = open(a[1]);
+        sheet::Workbook* wb = open(a[1], a[2]);
         if (a.size() == 3) last = std::max(app::state().link.g_lastVoucherRow, 3);   // 选择全部
         return finish(wb, setup::refreshAccountNames(app::state(), first, last), a[2]);
     }

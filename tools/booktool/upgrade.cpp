@@ -106,6 +106,8 @@ int upgradeCommand(const QStringList& args) {
 int copyOlderCommand(const QStringList& args) {
     if (args.size() != 4) return usage();
     try {
+        // before the copy says it is done
+        cli::refuseUnwritable(args[3]);
         QElapsedTimer t;
         t.start();
         sheet::Workbook* current = openExisting(args[1]);

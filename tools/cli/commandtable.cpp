@@ -10,9 +10,9 @@ namespace {
 constexpr Group kGroups[] = {Group::KeepBooks, Group::Reports, Group::Ledgers, Group::PeriodEnd, Group::Conversion,
                              Group::Import,    Group::Audit,   Group::Service, Group::Timing,    Group::Generation};
 
-void print(const QString& text) {
-    std::fputs(text.toUtf8().constData(), stderr);
-    std::fflush(stderr);
+void print(const QString& text, FILE* to = stderr) {
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
 }
 
 } // namespace
@@ -49,16 +49,26 @@ QString usageText(const QString& tool, std::span<const Command> commands) {
     return text;
 }
 
+bool asksForHelp(const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
+
 int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args) {
     if (args.isEmpty()) {
         print(usageText(tool, commands));
         return 2;
+    }
+    if (args.size() == 1 && asksForHelp(args[0])) {
+        print(usageText(tool, commands), stdout);
+        return 0;
     }
     for (const Command& c : commands) {
         if (args[0] != QLatin1String(c.name)) continue;
         if (args.size() == 1) {
             print(QStringLiteral("用法：\n") + commandUsage(tool, c));
             return 2;
+        }
+        if (args.size() == 2 && asksForHelp(args[1])) {
+            print(QStringLiteral("用法：\n") + commandUsage(tool, c), stdout);
+            return 0;
         }
         return c.run(args);
     }

@@ -30,8 +30,12 @@ QString commandUsage(const QString& tool, const Command& command);
 
 // Runs args[0]'s command with args. No command, an unknown one, or a command given nothing
 // after its name (every command takes arguments) prints the usage (that command's own lines
-// for the last) on stderr and returns 2.
+// for the last) on stderr and returns 2. Asked for it ("--help" or "-h" alone, or after a
+// command's name), the same usage goes to stdout and the status is 0.
 int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args);
+
+// Whether an argument asks for the usage: "--help" or "-h".
+bool asksForHelp(const QString& arg);
 
 // Set before a tool's commands run: its user reads the Chinese messages, the database engine's
 // own English texts (the "zt.db" log) only when asked for (QT_LOGGING_RULES="zt.db.warning=true").

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/filelock.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QFileInfo>
@@ -17,9 +18,11 @@ sheet::SheetError notWritten(const sheet::FileInUseError& held) {
 
 } // namespace
 
-void refuseHeldFile(const QString& out) {
-    if (const std::optional<sheet::LockOwner> owner = sheet::lockHolder(out))
+void refuseUnwritable(const QString& out) {
+    const QString full = QFileInfo(out).absoluteFilePath();
+    if (const std::optional<sheet::LockOwner> owner = sheet::lockHolder(full))
         throw notWritten(sheet::FileInUseError(QFileInfo(out).fileName(), *owner));
+    sheet::refuseReadOnlyTarget(full);
 }
 
 void saveAs(sheet::Workbook& wb, const QString& out) {

@@ -9,10 +9,12 @@ class Workbook;
 
 namespace cli {
 
-// Throws a SheetError naming who holds `out` when a living program has that workbook open for
-// editing (its lock beside the file): the tools never write over a workbook a user works in.
-void refuseHeldFile(const QString& out);
-// `wb` saved as `out`; a held `out` is refused as refuseHeldFile does.
+// Throws a SheetError, before a command works, when its save as `out` would be refused: a living
+// program has that workbook open for editing (its lock beside the file; the message names who),
+// or the permissions of the file or of its folder keep it read-only. The tools never write over
+// a workbook a user works in, and never say they completed work they then cannot keep.
+void refuseUnwritable(const QString& out);
+// `wb` saved as `out`; a held `out` is refused as refuseUnwritable does.
 void saveAs(sheet::Workbook& wb, const QString& out);
 
 // The message of a voucher that the book does not hold.

@@ -27,7 +27,7 @@ int toWorkbookCommand(const QStringList& args) {
     convert::ToWorkbookOptions o;
     o.mdbPath = QFileInfo(args[1]).absoluteFilePath();
     o.saveAs = QFileInfo(args[2]).absoluteFilePath();
-    cli::refuseHeldFile(o.saveAs);
+    cli::refuseUnwritable(o.saveAs);
     // the template's work folder lies beside OUT, the only file written
     o.programFolder = QFileInfo(o.saveAs).absolutePath();
     o.talk = ui::facadeTalk();

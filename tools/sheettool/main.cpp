@@ -14,6 +14,7 @@
 #include "platform/sheet/celldump.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/numfmt.h"
+#include "tools/cli/commandtable.h"
 #include "tools/cli/outputs.h"
 
 #include <QCoreApplication>
@@ -115,11 +116,17 @@ int timeFile(const QString& path) {
     return 0;
 }
 
+const char* const kUsage = "usage: sheettool dump [--recalc] FILE... | roundtrip IN OUT | time FILE | open FILE\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
+    if (args.size() == 2 && cli::asksForHelp(args[1])) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     try {
         if (args.size() > 2 && args[1] == QLatin1String("dump")) {
             const bool recalc = args[2] == QLatin1String("--recalc");
@@ -146,6 +153,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
         return 1;
     }
-    std::fprintf(stderr, "usage: sheettool dump [--recalc] FILE... | roundtrip IN OUT | time FILE | open FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

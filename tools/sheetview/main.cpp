@@ -6,7 +6,8 @@
 // row below its data, where the next line would be typed. Options go before or after the files.
 // With --shot or --pdf no one is there to answer: every message goes to stderr (a question is
 // answered Yes: a file another program holds opens read-only), and a file that is refused
-// makes the exit status 1.
+// makes the exit status 1; without a display they draw off screen. --help (or -h) prints the
+// usage.
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
@@ -20,17 +21,58 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
+const char* const kUsage = "用法：sheetview [--sheet 工作表] [--end] 文件...\n"
+                           "      sheetview --shot 输出.png [--sheet 工作表] [--end] 文件...\n"
+                           "        每个窗口存一张图：第一张即 输出.png，其后为 输出-2.png、输出-3.png……\n"
+                           "      sheetview --pdf 输出.pdf [--sheet 工作表] 文件\n"
+                           "选项写在文件前后均可；--shot、--pdf 完成后自行退出，不需要显示器。\n";
+
 int usage() {
-    std::fprintf(stderr, "用法：sheetview [--sheet 工作表] [--end] 文件...\n"
-                         "      sheetview --shot 输出.png [--sheet 工作表] [--end] 文件...\n"
-                         "        每个窗口存一张图：第一张即 输出.png，其后为 输出-2.png、输出-3.png……\n"
-                         "      sheetview --pdf 输出.pdf [--sheet 工作表] 文件\n"
-                         "选项写在文件前后均可；--shot、--pdf 完成后自行退出。\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+struct Options {
+    QStringList files;
+    QString shot, pdf, sheetName;
+    bool toEnd = false;
+};
+
+// False, having said why, where an option is unknown or lacks its value.
+bool parseOptions(const QStringList& all, Options& o) {
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString& opt = all[i];
+        if (!opt.startsWith(QLatin1String("--"))) { o.files << opt; continue; }
+        if (opt == QLatin1String("--end")) { o.toEnd = true; continue; }
+        if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
+            std::fprintf(stderr, "没有选项“%s”。\n", qPrintable(opt));
+            return false;
+        }
+        if (++i == all.size()) {
+            std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt));
+            return false;
+        }
+        (opt == QLatin1String("--shot") ? o.shot : opt == QLatin1String("--pdf") ? o.pdf : o.sheetName) = all[i];
+    }
+    return true;
+}
+
+// A run that only writes a file needs no screen: without one it draws off screen, where the
+// fonts and the pictures are the same.
+void drawOffScreenWithoutDisplay(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--shot") == 0 || std::strcmp(argv[i], "--pdf") == 0) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
 }
 
 // The picture of the n-th window (from 1): the named file, then NAME-2.png, NAME-3.png ...
@@ -44,26 +86,27 @@ QString shotFile(const QString& shot, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // asked for the usage: no window and no screen
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // a mistyped option is answered before a screen is looked for
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+        Options checked;
+        if (!parseOptions(raw, checked)) return usage();
+    }
+    drawOffScreenWithoutDisplay(argc, argv);
     QApplication qapp(argc, argv);
     sheetwindow::installQtTranslations(&qapp);
-    const QStringList all = qapp.arguments().mid(1);
-    QStringList args;   // the files
-    QString shot, pdf, sheetName;
-    bool toEnd = false;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString& opt = all[i];
-        if (!opt.startsWith(QLatin1String("--"))) { args << opt; continue; }
-        if (opt == QLatin1String("--end")) { toEnd = true; continue; }
-        if (opt != QLatin1String("--shot") && opt != QLatin1String("--pdf") && opt != QLatin1String("--sheet")) {
-            std::fprintf(stderr, "没有选项“%s”。\n", qPrintable(opt));
-            return usage();
-        }
-        if (++i == all.size()) {
-            std::fprintf(stderr, "选项 %s 后面缺少值。\n", qPrintable(opt));
-            return usage();
-        }
-        (opt == QLatin1String("--shot") ? shot : opt == QLatin1String("--pdf") ? pdf : sheetName) = all[i];
-    }
+    // again without the options Qt took for itself
+    Options o;
+    if (!parseOptions(qapp.arguments().mid(1), o)) return usage();
+    const QStringList& args = o.files;
+    const QString &shot = o.shot, &pdf = o.pdf, &sheetName = o.sheetName;
+    const bool toEnd = o.toEnd;
     // nobody to answer a message box when the tool quits by itself
     std::unique_ptr<booktool::ConsoleAnswerer> console;
     if (!shot.isEmpty() || !pdf.isEmpty()) console = std::make_unique<booktool::ConsoleAnswerer>(ui::vbYes);

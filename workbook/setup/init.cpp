@@ -151,6 +151,8 @@ void initialiseAccountSet(sheet::Workbook& wb, const InitialisationRequest& requ
         body();
     };
     try {
+        // the program runs no macros: a new set carries none of the old workbook's either
+        run(QStringLiteral("去掉原工作簿的宏项目"), [&] { wb.dropMacroProject(); });
         run(QStringLiteral("清空账套基础信息表的设置"), [&] {
             sheet::Worksheet& settings = S::settingsSheet(wb);
             settings.RangeA1(QStringLiteral("C3:C150")).ClearContents();

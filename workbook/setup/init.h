@@ -2,8 +2,10 @@
 // The open workbook turned into a blank account set of one of the four accounting systems:
 // settings cleared, 科目设置表 replaced by the system's preset chart, 凭证表 and the item and
 // memo sheets by blank copies of their templates, 固定资产表's assets and depreciation date
-// cleared, the generated reports and ledgers deleted, the picker list rebuilt. The workbook changes in memory only; the file on disk stays the
-// backup until the user saves. Also the blank data file fetched into the program folder.
+// cleared, the generated reports and ledgers deleted, the picker list rebuilt, the macro
+// project the workbook carried left out (sheet::Workbook::dropMacroProject). The workbook
+// changes in memory only; the file on disk stays the backup until the user saves. Also the
+// blank data file fetched into the program folder.
 
 #include "platform/net/net.h"
 

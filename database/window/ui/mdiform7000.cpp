@@ -132,7 +132,10 @@ void MDIForm7000::Form_Load() {
         work.setGeometry(client_->rect());
         work.Show();
         setCaption(QStringLiteral("墨枢财务软件"));
-        setCaption(mainWindowCaption(as.params.g_mdbPath, as.params.g_unitName));
+        // a set no save can go into is said so now, not after a voucher was typed
+        const QString viewOnly = db::Connection::viewOnlyReason(as.params.g_mdbPath);
+        setCaption(mainWindowCaption(as.params.g_mdbPath, as.params.g_unitName, !viewOnly.isEmpty()));
+        if (!viewOnly.isEmpty()) ui::MsgBox(viewOnly, ui::vbOKOnly | ui::vbInformation | ui::vbSystemModal);
     } catch (const db::Error& e) {
         loadFailed_ = true;
         ui::MsgBox(QStringLiteral("打开数据库格式账套失败：") + e.message(), ui::vbOKOnly | ui::vbSystemModal);

@@ -238,6 +238,12 @@ TEST_F(Core, CaptionFromSettings) {
     st::setSetting(*wb, st::CustomCaption, QStringLiteral("甲乙丙有限公司"));
     EXPECT_EQ(app::mainCaption(wb), QStringLiteral("甲乙丙有限公司"));
     EXPECT_EQ(app::mainCaption(nullptr), QStringLiteral("墨枢小灵雀财务软件/2024.01"));
+    // a set opened read-only says so after its caption, as its sheet window does
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("只读.xlsx"));
+    wb->SaveAs(path);
+    sheet::Application other;
+    EXPECT_EQ(app::mainCaption(other.Open(path, sheet::OpenMode::ReadOnly)), QStringLiteral("甲乙丙有限公司 [只读]"));
 }
 
 TEST_F(Core, HidesSettingsSheetsOnlyWhenVisible) {

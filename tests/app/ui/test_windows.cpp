@@ -561,6 +561,31 @@ TEST_F(Windows, ClosingThePanelWithUnsavedVouchers) {
     EXPECT_FALSE(reread->Sheets(layout::kVoucherSheet)->Cells(3, 1).Value().isEmpty());
 }
 
+// A set whose file no save could write opens read-only and says so at once; the panel, loaded
+// before the set was opened, takes the set's caption marked [只读]; closing writes nothing.
+TEST_F(Windows, OpeningAReadOnlySetSaysSoAndMarksThePanel) {
+    ui::form<Form9000>();   // loaded at start-up, as in the program
+    sheet::Workbook* wb = newAccountSet();
+    layout::settings::setSetting(*wb, layout::settings::CustomCaption, QStringLiteral("甲乙丙有限公司"));
+    saveIntoHome(wb, QStringLiteral("只读.xlsx"));
+    const QString path = home.file(QStringLiteral("只读.xlsx"));
+    ASSERT_TRUE(QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fileBytes(path);
+    EXPECT_EQ(app::openWorkbookAccountSet(path, app::OpeningKind::StartWindow), app::OpeningOutcome::Opened);
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("“只读.xlsx”是只读文件，以只读方式打开"))) << answers.lastMessage().toStdString();
+    sheet::Workbook* books = app::state().link.g_workbook;
+    ASSERT_NE(books, nullptr);
+    EXPECT_TRUE(books->ReadOnly());
+    EXPECT_EQ(ui::form<Form9000>().Caption(), QStringLiteral("甲乙丙有限公司 [只读]"));
+    ui::form<Form9001>().move(100, 200);
+    answers.clear();
+    EXPECT_TRUE(ui::form<Form9000>().close());
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.messages().join('|').toStdString();
+    EXPECT_EQ(fileBytes(path), before);
+    books->Close(false);
+}
+
 // Another window of the program has the set open: the start window's opening asks, and opens
 // it read-only, as a copy, or not at all. A read-only set is never written, not even the
 // floating button's position on closing.

@@ -6,6 +6,7 @@
 #include "database/window/ui/controls.h"
 #include "fixture.h"
 #include "platform/ui/window_helpers.h"
+#include "support/unwritable.h"
 
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <cstdio>
+#include <sys/stat.h>
 
 using namespace dbwindowtest;
 using dbwindow::NavPage;
@@ -347,6 +349,27 @@ TEST_F(WindowTest, AnAccountSetThatCannotBeLoadedGoesBackToTheStartWindow) {
     // the sample opens after that
     open(sample());
     EXPECT_TRUE(ui::isLoaded<MDIForm7000>());
+}
+
+// A set no save can go into (the file, or its folder, kept read-only by its permissions, the
+// superuser too) says so as the window opens, before a voucher is typed, and its caption marks
+// it; the sample above opens without a word.
+TEST_F(WindowTest, AReadOnlySetSaysAtOpeningThatItCanOnlyBeViewed) {
+    const char* const says[] = {"账套文件“甲.mdb”是只读文件", "所在的文件夹"};   // by zt::test::kUnwritableCases
+    for (std::size_t i = 0; i < std::size(zt::test::kUnwritableCases); ++i) {
+        const zt::test::UnwritableCase& c = zt::test::kUnwritableCases[i];
+        SCOPED_TRACE(c.what);
+        const QString path = zt::test::unwritableCopy(c, sampleSource(), home.path(), QStringLiteral("甲.mdb"));
+        answers.clear();
+        open(path);
+        ASSERT_TRUE(ui::isLoaded<MDIForm7000>());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(says[i]))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("只能查看，不能修改"))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(main().Caption(), QStringLiteral("墨枢财务软件  \\账套名称：甲.mdb [只读]  \\单位名称：江城示例商贸有限公司"));
+        main().discard();
+        zt::test::writable(path);
+    }
 }
 
 TEST_F(WindowTest, HintsOnYoungAccountSetsUntilQuxiaotishi) {

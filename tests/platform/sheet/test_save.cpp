@@ -420,6 +420,186 @@ TEST_F(Save, ChartSheetsKeepTheirPlaceAndIndexesCountThem) {
     ASSERT_NE(back->findName(QStringLiteral("本表"), back->Sheets(QStringLiteral("Third"))), nullptr);
 }
 
+// ---- the macro project ------------------------------------------------------------------------
+
+// A workbook as a macro-enabled program leaves it: a VBA project with its signature, a macro
+// sheet between the worksheets with the names of its procedures, a ribbon addition with its
+// picture, an ActiveX button over the first sheet (drawn in the sheet's legacy drawing beside a
+// note, its picture shared with that drawing) and a form button, wrapped for newer readers,
+// over the second.
+Parts macroWorkbook() {
+    const QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    const QByteArray ms = "http://schemas.microsoft.com/office/";
+    const QByteArray mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const QByteArray vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    Parts p;
+    p.push_back({"[Content_Types].xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                 "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                 "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+                 "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+                 "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/>"
+                 "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                 "<Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                 "<Override PartName=\"/xl/macrosheets/sheet1.xml\" ContentType=\"application/vnd.ms-excel.macrosheet+xml\"/>"
+                 "<Override PartName=\"/xl/vbaProjectSignature.bin\" ContentType=\"application/vnd.ms-office.vbaProjectSignature\"/>"
+                 "<Override PartName=\"/xl/comments1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>"
+                 "<Override PartName=\"/xl/activeX/activeX1.xml\" ContentType=\"application/vnd.ms-office.activeX+xml\"/>"
+                 "<Override PartName=\"/xl/activeX/activeX1.bin\" ContentType=\"application/vnd.ms-office.activeX\"/>"
+                 "<Override PartName=\"/xl/ctrlProps/ctrlProp1.xml\" ContentType=\"application/vnd.ms-excel.controlproperties+xml\"/>"
+                 "</Types>"});
+    p.push_back({"_rels/.rels", rels +
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "officeDocument\" Target=\"xl/workbook.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" + ms + "2007/relationships/ui/extensibility\" Target=\"customUI/customUI14.xml\"/></Relationships>"});
+    p.push_back({"customUI/customUI14.xml", "<customUI xmlns=\"http://schemas.microsoft.com/office/2009/07/customui\"><ribbon><tabs><tab id=\"t\" label=\"宏\">"
+                 "<group id=\"g\" label=\"宏\"><button id=\"b\" image=\"icon\" onAction=\"RunIt\"/></group></tab></tabs></ribbon></customUI>"});
+    p.push_back({"customUI/_rels/customUI14.xml.rels", rels + "<Relationship Id=\"icon\" Type=\"" + kRelType + "image\" Target=\"images/icon.png\"/></Relationships>"});
+    p.push_back({"customUI/images/icon.png", "\x89PNG ribbon"});
+    p.push_back({"xl/workbook.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
+                 "<workbookPr codeName=\"ThisWorkbook\"/><bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
+                 "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"宏 1\" sheetId=\"3\" r:id=\"rId3\"/>"
+                 "<sheet name=\"Sheet2\" sheetId=\"2\" r:id=\"rId2\"/></sheets><definedNames>"
+                 "<definedName name=\"Auto_Open\">'宏 1'!$A$1</definedName>"
+                 "<definedName name=\"计算\" function=\"1\" vbProcedure=\"1\">'宏 1'!$A$3</definedName>"
+                 "<definedName name=\"Recorded\" xlm=\"1\">#REF!</definedName>"
+                 "<definedName name=\"kept\">Sheet2!$A$1</definedName></definedNames><calcPr calcId=\"191029\"/></workbook>"});
+    p.push_back({"xl/_rels/workbook.xml.rels", rels +
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" + kRelType + "worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+                 "<Relationship Id=\"rId3\" Type=\"" + ms + "2006/relationships/xlMacrosheet\" Target=\"macrosheets/sheet1.xml\"/>"
+                 "<Relationship Id=\"rId4\" Type=\"" + ms + "2006/relationships/vbaProject\" Target=\"vbaProject.bin\"/></Relationships>"});
+    p.push_back({"xl/vbaProject.bin", QByteArray("\xD0\xCF\x11\xE0 project", 12)});
+    p.push_back({"xl/_rels/vbaProject.bin.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + ms +
+                 "2006/relationships/vbaProjectSignature\" Target=\"vbaProjectSignature.bin\"/></Relationships>"});
+    p.push_back({"xl/vbaProjectSignature.bin", "signature"});
+    p.push_back({"xl/macrosheets/sheet1.xml", "<xm:macrosheet xmlns=\"" + kMainNs + "\" xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+                 "<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><f>EXEC(\"calc\")</f><v></v></c></row></sheetData></xm:macrosheet>"});
+    p.push_back({"xl/worksheets/sheet1.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\" " + mc + ">"
+                 "<sheetPr codeName=\"Sheet1\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>42</v></c></row></sheetData>"
+                 "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                 "<legacyDrawing r:id=\"rId2\"/><controls><mc:AlternateContent><mc:Choice Requires=\"x14\">"
+                 "<control shapeId=\"1025\" r:id=\"rId3\" name=\"CommandButton1\"><controlPr defaultSize=\"0\" r:id=\"rId4\"><anchor moveWithCells=\"1\">"
+                 "<from><xdr:col xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\">2</xdr:col></from></anchor></controlPr></control>"
+                 "</mc:Choice><mc:Fallback><control shapeId=\"1025\" r:id=\"rId3\" name=\"CommandButton1\"/></mc:Fallback></mc:AlternateContent></controls></worksheet>"});
+    p.push_back({"xl/worksheets/_rels/sheet1.xml.rels", rels +
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "comments\" Target=\"../comments1.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" + kRelType + "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/>"
+                 "<Relationship Id=\"rId3\" Type=\"" + kRelType + "control\" Target=\"../activeX/activeX1.xml\"/>"
+                 "<Relationship Id=\"rId4\" Type=\"" + kRelType + "image\" Target=\"../media/image1.emf\"/></Relationships>"});
+    p.push_back({"xl/comments1.xml", "<comments xmlns=\"" + kMainNs + "\"><authors><author>会计</author></authors><commentList>"
+                 "<comment ref=\"A1\" authorId=\"0\"><text><t>留着的批注</t></text></comment></commentList></comments>"});
+    p.push_back({"xl/drawings/vmlDrawing1.vml", vml +
+                 "<v:shape id=\"_x0000_s1025\" type=\"#_x0000_t201\"><v:imagedata o:relid=\"rId1\"/><x:ClientData ObjectType=\"Pict\"/></v:shape>"
+                 "<v:shape id=\"_x0000_s1026\" type=\"#_x0000_t202\"><x:ClientData ObjectType=\"Note\"><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape></xml>"});
+    p.push_back({"xl/drawings/_rels/vmlDrawing1.vml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + kRelType + "image\" Target=\"../media/image1.emf\"/></Relationships>"});
+    p.push_back({"xl/media/image1.emf", "emf picture"});
+    p.push_back({"xl/activeX/activeX1.xml", "<ax:ocx xmlns:ax=\"http://schemas.microsoft.com/office/2006/activeX\" xmlns:r=\"" + kRelNs +
+                 "\" ax:classid=\"{D7053240-CE69-11CD-A777-00DD01143C57}\" ax:persistence=\"persistStorage\" r:id=\"rId1\"/>"});
+    p.push_back({"xl/activeX/_rels/activeX1.xml.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + ms +
+                 "2006/relationships/activeXControlBinary\" Target=\"activeX1.bin\"/></Relationships>"});
+    p.push_back({"xl/activeX/activeX1.bin", "control state"});
+    p.push_back({"xl/worksheets/sheet2.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\" " + mc + ">"
+                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>"
+                 "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/><legacyDrawing r:id=\"rId1\"/>"
+                 "<mc:AlternateContent><mc:Choice Requires=\"x14\"><controls><mc:AlternateContent><mc:Choice Requires=\"x14\">"
+                 "<control shapeId=\"2049\" r:id=\"rId2\" name=\"Button 1\"><controlPr defaultSize=\"0\" macro=\"[0]!RunIt\"/></control>"
+                 "</mc:Choice></mc:AlternateContent></controls></mc:Choice></mc:AlternateContent></worksheet>"});
+    p.push_back({"xl/worksheets/_rels/sheet2.xml.rels", rels +
+                 "<Relationship Id=\"rId1\" Type=\"" + kRelType + "vmlDrawing\" Target=\"../drawings/vmlDrawing2.vml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"" + kRelType + "ctrlProp\" Target=\"../ctrlProps/ctrlProp1.xml\"/></Relationships>"});
+    p.push_back({"xl/drawings/vmlDrawing2.vml", vml + "<v:shape id=\"_x0000_s2049\" type=\"#_x0000_t201\"><x:ClientData ObjectType=\"Button\">"
+                 "<x:FmlaMacro>[0]!RunIt</x:FmlaMacro></x:ClientData></v:shape></xml>"});
+    p.push_back({"xl/ctrlProps/ctrlProp1.xml", "<formControlPr xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" objectType=\"Button\"/>"});
+    return p;
+}
+
+// What is left of the macro project in a saved package: its parts, and the content types,
+// relationships, sheet entries and names that name it.
+QStringList macroRemains(const QString& path) {
+    QStringList found;
+    const QStringList parts = sheettest::zipNames(path);
+    for (const QString& part : parts)
+        for (const char* prefix : {"xl/vbaProject", "xl/macrosheets/", "customUI/", "xl/activeX/", "xl/ctrlProps/", "xl/media/"})
+            if (part.startsWith(QLatin1String(prefix))) found << part;
+    const QByteArray types = sheettest::readZipEntry(path, "[Content_Types].xml");
+    for (const char* type : {"vbaProject", "macrosheet", "activeX", "controlproperties"})
+        if (types.contains(type)) found << QStringLiteral("content type %1").arg(QLatin1String(type));
+    for (const QString& part : parts) {
+        if (!part.endsWith(QLatin1String(".rels"))) continue;
+        const QByteArray rels = sheettest::readZipEntry(path, part);
+        for (const char* type : {"vbaProject", "xlMacrosheet", "ui/extensibility", "/control\"", "ctrlProp", "image"})
+            if (rels.contains(type)) found << QStringLiteral("%1 in %2").arg(QLatin1String(type), part);
+    }
+    const QByteArray book = sheettest::readZipEntry(path, "xl/workbook.xml");
+    for (const char* mark : {"宏 1", "Auto_Open", "计算", "Recorded"})
+        if (book.contains(mark)) found << QStringLiteral("%1 in the workbook part").arg(QString::fromUtf8(mark));
+    for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+        const QByteArray xml = sheettest::readZipEntry(path, sheet);
+        if (xml.contains("controls") || xml.contains("AlternateContent")) found << QStringLiteral("controls in %1").arg(QLatin1String(sheet));
+    }
+    return found;
+}
+
+// A workbook that leaves its macro project out keeps its worksheets, their cells, the note and
+// the names that are not the project's, and nothing of the project: the package is whole, the
+// active tab counts the sheets left, and it reads back as saved, as .xlsm and as .xlsx. A save as
+// .xlsx alone leaves out what a macro-free file cannot hold, the VBA project with its signature
+// and the macro sheets with their names; the ribbon and the controls stay.
+TEST_F(Save, AWorkbookLeavesItsMacroProjectOutAndKeepsItsSheets) {
+    for (const char* suffix : {"xlsm", "xlsx"}) {
+        SCOPED_TRACE(suffix);
+        const QString src = fixture(QStringLiteral("宏.xlsm"), macroWorkbook());
+        Workbook* wb = app.Open(src);
+        ASSERT_EQ(wb->SheetCount(), 2);
+        EXPECT_TRUE(wb->dropMacroProject());
+        EXPECT_FALSE(wb->Saved());
+        EXPECT_FALSE(wb->dropMacroProject()) << "nothing left to leave out";
+        const QString out = file(QStringLiteral("新账套.%1").arg(QLatin1String(suffix)));
+        wb->SaveAs(out);
+        wb->Close();
+        EXPECT_EQ(macroRemains(out), QStringList());
+        const auto faults = zt::test::sortFaults(zt::test::checkPackage(out));
+        EXPECT_EQ(faults.failing, QStringList());
+        const QByteArray book = sheettest::readZipEntry(out, "xl/workbook.xml");
+        EXPECT_EQ(attributeOf(book, "workbookView", QString(), "activeTab"), QStringLiteral("1")) << book.toStdString();
+        Workbook* back = reader.Open(out);
+        ASSERT_EQ(back->SheetCount(), 2);
+        EXPECT_EQ(back->Sheets(1)->RangeA1("A1").Value(), CellValue::number(42));
+        EXPECT_EQ(back->Sheets(2)->RangeA1("A1").Value(), CellValue::number(7));
+        ASSERT_EQ(back->Sheets(1)->Comments().size(), 1u);
+        EXPECT_EQ(back->Sheets(1)->Comments()[0].text, QStringLiteral("留着的批注"));
+        QStringList names;
+        for (const DefinedName& n : back->Names()) names << n.name;
+        EXPECT_EQ(names, QStringList{QStringLiteral("kept")});
+        back->Close();
+    }
+    // a save as .xlsx, nothing left out before it
+    const QString src = fixture(QStringLiteral("宏2.xlsm"), macroWorkbook());
+    const QString out = file(QStringLiteral("无宏.xlsx"));
+    Workbook* wb = app.Open(src);
+    wb->SaveAs(out);
+    const QStringList parts = sheettest::zipNames(out);
+    for (const char* gone : {"xl/vbaProject.bin", "xl/vbaProjectSignature.bin", "xl/macrosheets/sheet1.xml"})
+        EXPECT_FALSE(parts.contains(QLatin1String(gone))) << gone;
+    for (const char* kept : {"xl/activeX/activeX1.bin", "customUI/customUI14.xml", "xl/ctrlProps/ctrlProp1.xml"})
+        EXPECT_TRUE(parts.contains(QLatin1String(kept))) << kept;
+    const QByteArray types = sheettest::readZipEntry(out, "[Content_Types].xml");
+    EXPECT_FALSE(types.contains("vbaProject") || types.contains("macrosheet")) << types.toStdString();
+    const QByteArray book = sheettest::readZipEntry(out, "xl/workbook.xml");
+    EXPECT_FALSE(book.contains("宏 1") || book.contains("Auto_Open") || book.contains("计算")) << book.toStdString();
+    EXPECT_EQ(attributeOf(book, "workbookView", QString(), "activeTab"), QStringLiteral("1")) << book.toStdString();
+    EXPECT_EQ(zt::test::sortFaults(zt::test::checkPackage(out)).failing, QStringList());
+    // the model is the file it was saved as: the names went with the sheets they named
+    ASSERT_EQ(wb->Names().size(), 1u);
+    EXPECT_EQ(wb->Names()[0].name, QStringLiteral("kept"));
+}
+
 // ---- element order -------------------------------------------------------------------------
 
 // The package checker's order faults: children out of schema order, repeated or unknown.

@@ -9,8 +9,10 @@
 #include "platform/sheetwindow/workbookmanager.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
+#include "support/unwritable.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -170,4 +172,35 @@ TEST_F(SharingWindow, AReadOnlyFileIsNeverSavedOverAndAnotherFileIsOffered) {
     EXPECT_EQ(onDisk(path), QStringLiteral("原有"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
     window->close();
+}
+
+// A file no save could go into (the file, or its folder, kept read-only by its permissions,
+// the superuser too) opens read-only and says so before anything is typed: marked in the title,
+// a save offers another file. Opened a second time it is the same workbook, told once.
+TEST_F(SharingWindow, AFileThatCannotBeWrittenOpensReadOnlyAndSaysSo) {
+    const char* const says[] = {"“账套.xlsx”是只读文件，以只读方式打开", "所在的文件夹"};   // by zt::test::kUnwritableCases
+    for (std::size_t i = 0; i < std::size(zt::test::kUnwritableCases); ++i) {
+        const zt::test::UnwritableCase& c = zt::test::kUnwritableCases[i];
+        SCOPED_TRACE(c.what);
+        const QString file = zt::test::unwritableCopy(c, path, dir.path(), QStringLiteral("账套.xlsx"));
+        answers.clear();
+        Workbook* wb = manager->openFile(file);
+        ASSERT_NE(wb, nullptr);
+        EXPECT_TRUE(wb->ReadOnly());
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(says[i]))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("不能保存到原文件"))) << answers.lastMessage().toStdString();
+        SheetWindow* window = manager->windowFor(wb);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("账套.xlsx [只读] - 电子表格"));
+        EXPECT_EQ(manager->openFile(file), wb);
+        EXPECT_EQ(answers.messages().size(), 1);
+        wb->Sheets(1)->RangeA1(QStringLiteral("A1")).setValue(QStringLiteral("本窗口"));
+        answers.pushMessage(ui::vbCancel);
+        EXPECT_FALSE(window->save());
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("以只读方式打开"))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(onDisk(file), QStringLiteral("原有"));
+        wb->setSaved(true);
+        window->close();
+        zt::test::writable(file);
+    }
 }

@@ -1,6 +1,7 @@
 // The workbook turned into a blank account set of each system, the confirmation rule and the
 // blank data file.
 #include "book.h"
+#include "tests/platform/sheet/fixture.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
@@ -271,6 +272,65 @@ TEST(Initialisation, OptionalSheetsWithoutTemplatesStay) {
     EXPECT_EQ(b.str(layout::kItemSheet, 3, 3), "客户");
     EXPECT_EQ(b.str(layout::kMemoSheet, 3, 1), "备忘");
     EXPECT_EQ(b.wb->Sheets(layout::kItemSheet)->Visible(), sheet::xlSheetVisible);
+}
+
+// The workbook at `path` as a macro-enabled program leaves it: a VBA project with its signature.
+void addMacroProject(const QString& path) {
+    sheettest::Parts parts;
+    for (const QString& name : sheettest::zipNames(path)) {
+        QByteArray data = sheettest::readZipEntry(path, name);
+        if (name == QLatin1String("[Content_Types].xml"))
+            data.replace("</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                                     "<Override PartName=\"/xl/vbaProjectSignature.bin\" ContentType=\"application/vnd.ms-office.vbaProjectSignature\"/></Types>");
+        if (name == QLatin1String("xl/_rels/workbook.xml.rels"))
+            data.replace("</Relationships>", "<Relationship Id=\"rIdVba\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+                                             "Target=\"vbaProject.bin\"/></Relationships>");
+        parts.emplace_back(name, data);
+    }
+    parts.emplace_back(QStringLiteral("xl/vbaProject.bin"), QByteArray("\xD0\xCF\x11\xE0 client macros", 18));
+    parts.emplace_back(QStringLiteral("xl/_rels/vbaProject.bin.rels"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rId1\" Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProjectSignature\" "
+                       "Target=\"vbaProjectSignature.bin\"/></Relationships>");
+    parts.emplace_back(QStringLiteral("xl/vbaProjectSignature.bin"), QByteArray("signature"));
+    sheettest::writeZip(path, parts);
+}
+
+// A blank set made from a client's workbook that carries a macro project keeps the workbook's
+// sheets and none of the project, as .xlsm as well as .xlsx: the program runs no macros, and
+// the new books must not take the client's into every spreadsheet program they are opened in.
+TEST(Initialisation, ANewSetLeavesTheWorkbooksMacroProjectOut) {
+    zt::test::ScratchDir dir;
+    const QString client = dir.file(QStringLiteral("客户账套.xlsm"));
+    {
+        Book b(0);
+        fill(b);
+        b.wb->SaveAs(client);
+    }
+    addMacroProject(client);
+    ASSERT_TRUE(sheettest::zipNames(client).contains(QStringLiteral("xl/vbaProject.bin")));
+    Book b;
+    b.wb->Close(false);
+    b.wb = b.app->Open(client);
+    ui::ScriptedAnswerer answers;
+    setup::InitialisationDone done;
+    setup::initialiseAccountSet(*b.wb, {10, QString()}, done);
+    for (const char* name : {"新账套.xlsm", "新账套.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString out = dir.file(QString::fromUtf8(name));
+        b.wb->SaveAs(out);
+        const QStringList parts = sheettest::zipNames(out);
+        EXPECT_FALSE(parts.contains(QStringLiteral("xl/vbaProject.bin")));
+        EXPECT_FALSE(parts.contains(QStringLiteral("xl/vbaProjectSignature.bin")));
+        EXPECT_FALSE(sheettest::readZipEntry(out, "[Content_Types].xml").contains("vbaProject"));
+        EXPECT_FALSE(sheettest::readZipEntry(out, "xl/_rels/workbook.xml.rels").contains("vbaProject"));
+        EXPECT_TRUE(parts.contains(QStringLiteral("xl/workbook.xml")));
+        sheet::Application other;
+        sheet::Workbook* back = other.Open(out);
+        EXPECT_EQ(back->SheetCount(), b.wb->SheetCount());
+        EXPECT_NE(back->findSheet(layout::kVoucherSheet), nullptr);
+    }
+    app::resetState();
 }
 
 TEST(BlankFile, NameUnderAFixedClockAndTheTwoMessages) {
