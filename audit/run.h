@@ -3,7 +3,8 @@
 // fetches the family's template and opens it beside the account set as the papers of a new
 // time-stamped file in the program folder, takes the snapshot of 科目余额表, stamps the header
 // and calls the procedure of each member found among the level-1 accounts, in the sheet's
-// order. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
+// order; the papers of members whose account the set lacks are named on the cover and after the
+// completion message. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
 // the progress window and the audit window's hiding go through the request's callbacks, the
 // progress line, the questions and the procedures' messages through its talk.
 
@@ -63,6 +64,10 @@ QString papersFileName(const Family& f, const QDateTime& at);
 QString missingBalanceSheetMessage();
 QString incompleteRecordMessage();
 QString fetchFailedMessage();
+// Why a member's papers were not made, and the completion message followed by the lines of
+// the papers not made ("实收资本（QA、QA1）：…"), the message alone when there are none.
+QString unmadeReason(const Member& m);
+QString completionWithUnmade(const Family& f, const QString& unmadeLines);
 
 // A year and month, as a balance table's period ends and a cut-off date falls.
 struct YearMonth {

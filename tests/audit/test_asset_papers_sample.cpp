@@ -181,7 +181,9 @@ TEST(AssetPapersSample, OneLedgerOfTheAuditYearClearsAFailedYearTest) {
     zt::test::ScratchDir folder;
     const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("01")), {{}, {}, 7, folder.path()});
     ASSERT_TRUE(o.completed) << o.message.toStdString();
-    EXPECT_EQ(answers.messages(), (QStringList{audit::noVouchersInAuditYearMessage(), QStringLiteral("生成流动资产底稿完成")}))
+    EXPECT_EQ(answers.messages().value(0), audit::noVouchersInAuditYearMessage());
+    EXPECT_EQ(answers.messages().size(), 2);
+    EXPECT_TRUE(answers.messages().value(1).startsWith(QStringLiteral("生成流动资产底稿完成\r\n\r\n未生成的底稿：")))
         << answers.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(text(o.papers->Sheets(QStringLiteral("ZA3-6"))->Cells(12, 2).Value()), QString());
     expectLedgerLines(*o.papers->Sheets(QStringLiteral("ZH5")), voucherLines(*book, QStringLiteral("1221")));

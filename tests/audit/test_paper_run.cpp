@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 
 using namespace zt::test::audit;
 using audit::Family;
@@ -58,6 +59,59 @@ TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
         ASSERT_TRUE(o.completed) << o.message.toStdString();
         EXPECT_EQ(fx.calls, c.expected);
     }
+}
+
+// The retained-profit member takes 未分配利润 wherever the chart keeps it: a level-1 account,
+// a sub-account of 利润分配 (the small-enterprise chart), else 本年利润 alone; a non-profit
+// set's net assets as before.
+TEST(PaperRunScan, RetainedProfitWhereverTheChartKeepsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> rows;   // code, name from row 6
+        int entered;                                              // 0: not entered
+    };
+    const Case cases[] = {
+        {"below 利润分配", {{"3001", "实收资本"}, {"3103", "本年利润"}, {"3104", "利润分配"}, {"310401", "未分配利润"}, {"310402", "应付利润"}}, 9},
+        {"below 利润分配, not first",
+         {{"3104", "利润分配"}, {"310401", "提取法定盈余公积"}, {"31040101", "本年提取"}, {"310402", "未分配利润"}, {"4001", "生产成本"}}, 9},
+        {"level-1 before the stand-in", {{"3103", "本年利润"}, {"3110", "未分配利润"}}, 7},
+        {"本年利润 standing in", {{"3001", "实收资本"}, {"3103", "本年利润"}, {"4001", "生产成本"}}, 7},
+        {"利润分配 without it: the stand-in", {{"3103", "本年利润"}, {"3104", "利润分配"}, {"310401", "应付利润"}}, 6},
+        {"a non-profit set: the first name holding 限定性净资产", {{"3101", "非限定性净资产"}, {"3102", "限定性净资产"}}, 6},
+        {"none at all", {{"3001", "实收资本"}, {"3104", "利润分配"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture fx;
+        balances::BalanceReport r;
+        for (const auto& [code, name] : c.rows)
+            r.rows.push_back(zt::test::rep::row({QStringLiteral(" ") + QString::fromLatin1(code), QString::fromUtf8(name),
+                                                 int(std::strlen(code) - 2) / 2, QStringLiteral("贷")}));
+        writeBalanceSheet(*fx.book, r);
+        const Family f = fx.family(QStringLiteral("04"), {QStringLiteral("未分配利润")});
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        const std::vector<Call> expected = c.entered ? std::vector<Call>{{QStringLiteral("未分配利润"), c.entered}} : std::vector<Call>{};
+        EXPECT_EQ(fx.calls, expected);
+    }
+}
+
+// The papers the cover lists of a member whose account is missing say so on the cover and in
+// the last message; those of the members found keep their names.
+TEST(PaperRunScan, TheCoverAndTheMessageNameThePapersNotMade) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"实收资本", "盈余公积", "本年利润"})));
+    const Family f = fx.family(QStringLiteral("04"));
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_EQ(o.message, QStringLiteral("生成权益类底稿完成\r\n\r\n未生成的底稿：\r\n资本公积（QB、QB1、QB2、QB3）：科目余额表中没有资本公积一级科目"));
+    sheet::Worksheet& bi = *o.papers->Sheets(QStringLiteral("BI"));
+    QStringList contents;
+    for (int r = 14; !bi.Cells(r, 1).Text().isEmpty(); ++r) contents << bi.Cells(r, 1).Text() + QLatin1Char(' ') + bi.Cells(r, 2).Text();
+    EXPECT_TRUE(contents.contains(QStringLiteral("QA 实收资本审定表")));
+    EXPECT_TRUE(contents.contains(QStringLiteral("QD1 未分配利润明细表")));
+    EXPECT_TRUE(contents.contains(QStringLiteral("QB2 资本公积变动表（未生成：科目余额表中没有资本公积一级科目）"))) << contents.join('\n').toStdString();
+    EXPECT_EQ(contents.filter(QStringLiteral("未生成")).size(), 4);
 }
 
 TEST(PaperRunScan, CodesTrimmedNumbersAndSubAccounts) {
@@ -142,7 +196,11 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     const audit::RunOutcome o = audit::generatePapers(fx.request(f));
     ASSERT_TRUE(o.completed);
     EXPECT_TRUE(fx.calls.empty());
-    EXPECT_EQ(o.message, QStringLiteral("生成流动负债底稿完成"));
+    // every paper of the family is named as not made, each member once
+    const QStringList lines = o.message.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("生成流动负债底稿完成"), QString(), QStringLiteral("未生成的底稿：")}));
+    EXPECT_EQ(lines.size(), 3 + f.members.size());
+    for (const audit::Member& m : f.members) EXPECT_EQ(lines.filter(m.key + QStringLiteral("（")).size(), 1) << m.key.toStdString();
     ASSERT_NE(o.papers, nullptr);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);

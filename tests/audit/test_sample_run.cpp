@@ -56,7 +56,9 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
                                                  {QStringLiteral("应收账款"), 10},
                                                  {QStringLiteral("其他应收款"), 15},
                                                  {QStringLiteral("存货"), 18}}));
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动资产底稿完成")});
+    // the sample keeps neither notes receivable nor prepayments
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动资产底稿完成\r\n\r\n未生成的底稿：\r\n应收票据（ZC、ZC1、ZC2、ZC3、ZC4）：科目余额表中没有应收票据一级科目\r\n"
+                                    "预付款项（ZE、ZE1、ZE2、ZE3、ZE4、ZE5）：科目余额表中没有预付款项一级科目")});
     EXPECT_EQ(minimised, 1);
     EXPECT_EQ(hiddenWindow, 1);
     EXPECT_EQ(shownAgain, 0);
