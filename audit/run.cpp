@@ -95,6 +95,10 @@ QString unmadeReason(const Member& m) {
     return QString::fromUtf8(m.parents.isEmpty() ? "科目余额表中没有%1一级科目" : "科目余额表中没有%1科目").arg(m.key);
 }
 
+QString papersSaveFailedMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("保存底稿文件“%1”没有成功：%2\n底稿仍然打开，请另行保存。").arg(QDir::toNativeSeparators(path), reason);
+}
+
 QString completionWithUnmade(const Family& f, const QString& unmade) {
     return unmade.isEmpty() ? f.completionMessage : f.completionMessage + QStringLiteral("\r\n\r\n未生成的底稿：\r\n") + unmade;
 }
@@ -179,8 +183,8 @@ RunOutcome generatePapers(const RunRequest& q) {
         name = papersFileName(family, at);
     }
     // The template arrives in a work folder and is opened as the papers' file, which is
-    // written only when the papers are saved: a run killed on its way leaves no template-only
-    // papers, and the work folder goes once the template is read (or at the next start).
+    // written once the run is done: a run killed on its way leaves no template-only papers,
+    // and the work folder goes once the template is read (or at the next start).
     // A folder the papers cannot be written into, or no template to be had here, is named before
     // anything is made, never taken for the network.
     if (const QString problem = net::localProblem(family.templateFile, q.programFolder); !problem.isEmpty()) {
@@ -248,10 +252,20 @@ RunOutcome generatePapers(const RunRequest& q) {
         return out;
     }
     hideProgress();
+    // the family's papers land in their file in the program folder (1、流动资产's inventory
+    // step has saved them once already); a save that fails leaves them open to be saved by hand
+    QString saveFailure;
+    try {
+        setSwitches(app, false);
+        papers->Save();
+    } catch (const std::exception& e) {
+        saveFailure = failureCause(e);
+    }
     endSteps(q, papers);
     out.completed = true;
     out.papers = papers;
     out.message = completionWithUnmade(family, unmade);
+    if (!saveFailure.isEmpty()) out.message += QStringLiteral("\r\n\r\n") + papersSaveFailedMessage(out.papersPath, saveFailure);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
@@ -206,15 +207,19 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
-    // the papers stay open, active and unsaved as the workbook of their file, which is written
-    // when they are saved; the template they came from is gone with its work folder
+    // the papers stay open and active as the workbook of their file, written in the program
+    // folder with what the run filled; the template they came from is gone with its work folder
     EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
     EXPECT_EQ(QFileInfo(o.papersPath).fileName(), QStringLiteral("03实质性程序-流动负债20231231093005.xlsx"));
     EXPECT_EQ(o.papers->FullName(), o.papersPath);
-    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
-    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty()) << everythingIn(fx.folder.path()).join(' ').toStdString();
-    o.papers->Save();
-    EXPECT_TRUE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(o.papers->Saved());
+    EXPECT_EQ(everythingIn(fx.folder.path()), QStringList{QFileInfo(o.papersPath).fileName()});
+    {
+        sheet::Application reader;
+        sheet::Workbook* saved = reader.Open(o.papersPath);
+        EXPECT_EQ(saved->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
+        EXPECT_EQ(saved->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
+    }
     EXPECT_EQ(fx.progress, names({"正在打开 流动负债底稿", "正在整理底稿基础信息"}));
     EXPECT_EQ(fx.shown, 1);
     EXPECT_EQ(fx.hidden, 1);
@@ -422,7 +427,8 @@ TEST(PaperRunStops, ANameTakenMovesTheTimestampOn) {
 }
 
 // While the procedures fill the papers (where a kill may come), the program folder holds no
-// papers file: the template was fetched into a hidden work folder, gone once it was read.
+// papers file: the template was fetched into a hidden work folder, gone once it was read; the
+// file comes once the run is done.
 TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
     RunFixture fx;
     writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
@@ -432,7 +438,33 @@ TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
     const audit::RunOutcome o = audit::generatePapers(fx.request(f));
     ASSERT_TRUE(o.completed);
     EXPECT_TRUE(during.isEmpty()) << during.join(' ').toStdString();
-    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty());
+    EXPECT_EQ(everythingIn(fx.folder.path()), QStringList{QFileInfo(o.papersPath).fileName()});
+}
+
+// A file that appeared under the papers' name while the run worked is not written over: the run
+// completes, says the papers were not saved, and leaves them open for the user to save.
+TEST(PaperRunStops, AFileThatAppearedUnderTheNameIsKeptAndThePapersStayOpen) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    f.members[0].procedure = [](audit::PaperRun& run) {
+        QFile other(run.papers->FullName());
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("other");
+    };
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_TRUE(o.message.startsWith(f.completionMessage)) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("\r\n\r\n保存底稿文件“") + QDir::toNativeSeparators(o.papersPath) + QStringLiteral("”没有成功：")))
+        << o.message.toStdString();
+    EXPECT_TRUE(o.message.endsWith(QStringLiteral("底稿仍然打开，请另行保存。"))) << o.message.toStdString();
+    QFile other(o.papersPath);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("other"));
+    ASSERT_NE(o.papers, nullptr);
+    EXPECT_FALSE(o.papers->Saved());
+    EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
+    EXPECT_TRUE(fx.app.DisplayAlerts && fx.app.ScreenUpdating && fx.app.EnableEvents);
 }
 
 TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheAccountSetAsItWas) {

@@ -63,9 +63,11 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
     EXPECT_EQ(hiddenWindow, 1);
     EXPECT_EQ(shownAgain, 0);
     EXPECT_EQ(progress.first(), QStringLiteral("正在打开流动资产底稿"));
-    // the papers' file is written when they are saved; the open papers carry the cover
+    // the papers' file is in the program folder; the open papers carry the cover
     EXPECT_TRUE(QFileInfo(o.papersPath).fileName().startsWith(QStringLiteral("01实质性程序-流动资产")));
-    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
+    EXPECT_EQ(QFileInfo(o.papersPath).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(o.papers->Saved());
     EXPECT_EQ(audit::state().g_papersWorkbook, o.papers);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), app::state().params.g_unitName);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
