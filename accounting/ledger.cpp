@@ -1,5 +1,7 @@
 #include "accounting/ledger.h"
 
+#include <algorithm>
+#include <numeric>
 #include <tuple>
 
 namespace accounting {
@@ -15,6 +17,14 @@ QString ledgerLabel(LedgerRowKind kind, int blanks) {
     case LedgerRowKind::Line: break;
     }
     return QString();
+}
+
+std::vector<std::size_t> ledgerOrder(const std::vector<int>& days) {
+    if (std::is_sorted(days.begin(), days.end())) return {};
+    std::vector<std::size_t> order(days.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return days[a] < days[b]; });
+    return order;
 }
 
 std::vector<LedgerRow> ledgerRows(const LedgerRequest& request, const std::vector<LedgerLineValue>& lines) {

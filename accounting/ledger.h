@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,29 @@ struct LedgerRow {
     bool yearEnds = false;       // a year total after which the year sums start again
     bool operator==(const LedgerRow&) const = default;
 };
+
+// The ledger order of lines read in the order they were entered: by day (any key that grows
+// with the date, such as yyyymmdd), the lines of one day in the order they came, so that a
+// voucher's lines, which share its date, stay together. The positions of the lines in that
+// order; empty when they stand in it already.
+std::vector<std::size_t> ledgerOrder(const std::vector<int>& days);
+// The day key of a date: yyyymmdd.
+constexpr int dayKey(int year, int month, int day) { return (year * 100 + month) * 100 + day; }
+
+// Puts lists that run parallel to `days` (the lines as read and what the walk takes of them)
+// into ledger order; nothing moves when they stand in it already.
+template <class... Lists>
+void putInLedgerOrder(const std::vector<int>& days, Lists&... lists) {
+    const std::vector<std::size_t> order = ledgerOrder(days);
+    if (order.empty()) return;
+    auto reorder = [&](auto& list) {
+        std::remove_reference_t<decltype(list)> sorted;
+        sorted.reserve(list.size());
+        for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+        list = std::move(sorted);
+    };
+    (reorder(lists), ...);
+}
 
 // The rows: the opening row when asked for, one row per line, and at every change of month
 // and after the last line the month total and the year total. No line, no totals.

@@ -33,10 +33,20 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) 
             break;
         }
     out.lastRow = last;
+    int lastAccount = 0;
+    for (int r = last; r >= out.firstDataRow && !lastAccount; --r)
+        if (isNumericStagedCode(at(r, m.balCodeCol))) lastAccount = r;
+    bool closed = false;   // past the total row below the last account
     for (int r = std::max(out.firstDataRow, 1); r <= cols.rows(); ++r) {
         const sheet::CellValue code = at(r, m.balCodeCol);
-        if (!isNumericStagedCode(code) && (isTotalCaption(layout::cellText(code)) || isTotalCaption(layout::cellText(at(r, m.balAccountNameCol)))))
+        if (isNumericStagedCode(code)) continue;
+        const QString codeText = layout::cellText(code).trimmed(), name = layout::cellText(at(r, m.balAccountNameCol)).trimmed();
+        if (isTotalCaption(codeText) || isTotalCaption(name)) {
             ++out.totalRows;
+            closed = closed || r > lastAccount;
+        } else if (!closed && (!codeText.isEmpty() || !name.isEmpty())) {
+            out.uncodedRows.emplace_back(r, name.isEmpty() ? codeText : name);
+        }
     }
     for (int r = out.firstDataRow; r <= last; ++r)
         out.rows.push_back({r, at(r, m.balCodeCol), at(r, m.balAccountNameCol), at(r, m.balOpeningDebitCol),
@@ -71,6 +81,7 @@ void importChartPhase(ImportRun& run, const ChartPhase& chart, std::function<boo
         return;
     }
     run.notes.balanceTotalRows = staged.totalRows;
+    for (const auto& [row, what] : staged.uncodedRows) run.notes.uncodedRows << shownRow(&run.stagedMoves, row) + QLatin1Char(' ') + what;
     ChartPhaseRequest request;
     request.workbook = &wb;
     request.staged = &staged;

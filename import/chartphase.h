@@ -41,6 +41,9 @@ struct StagedBalance {
     int lastRow = 0;           // the last row with a code cell that is not empty
     std::vector<StagedBalanceRow> rows;
     int totalRows = 0;         // rows of sums (小计, 合计 …) without a code, from the first data row down
+    // Rows without an account code of their own (客户：甲公司 under its account) down to the
+    // table's total row: item detail, which the chart leaves out. Each row and its text.
+    std::vector<std::pair<int, QString>> uncodedRows;
     int currencyCol = 0;       // a column headed 币种 or 币别; 0 when none
     // Whether the opening balance is one column beside a side (方向) column.
     bool oneBalanceColumn() const {

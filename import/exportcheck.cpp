@@ -166,16 +166,10 @@ std::optional<std::pair<int, int>> journalMonths(sheet::Workbook& wb, int lastRo
 
 QString amountText(const Amount& a) { return a.standardText(); }
 
-// A closing as its side and size: 借 1,234.50, 贷 1,234.50, 平.
-QString closingText(const Amount& net) {
-    if (net.isZero()) return QStringLiteral("平");
-    return (net.cents() > 0 ? QStringLiteral("借 ") : QStringLiteral("贷 ")) + amountText(net.cents() > 0 ? net : -net);
-}
-
 QString figureText(const FigureDifference& f) {
     switch (f.what) {
     case Stated::Closing:
-        return QStringLiteral("期末余额 %1，导入后 %2").arg(closingText(f.stated), closingText(f.imported));
+        return QStringLiteral("期末余额 %1，导入后 %2").arg(balanceText(f.stated), balanceText(f.imported));
     case Stated::PeriodDebit:
         return QStringLiteral("本期借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
     case Stated::PeriodCredit:
@@ -188,8 +182,23 @@ QString figureText(const FigureDifference& f) {
     return {};
 }
 
-QString unreadText(int cells) {
-    return cells > 0 ? QStringLiteral("\n余额表中有 %1 个期末余额或发生额单元格不是金额，未作核对。").arg(cells) : QString();
+// Accounts as the message names them, the first ones.
+QString namedAccounts(const std::vector<std::pair<QString, QString>>& accounts) {
+    QStringList named;
+    for (std::size_t i = 0; i < accounts.size() && i < std::size_t(kDifferencesShown); ++i) named << accounts[i].first + QLatin1Char(' ') + accounts[i].second;
+    return named.join(QStringLiteral("、")) + (accounts.size() > std::size_t(kDifferencesShown) ? QStringLiteral(" 等") : QString());
+}
+
+// What the check could not compare: cells that hold no amount, and the rows marked as item detail.
+QString leftOutText(const ExportCheck& check) {
+    QString out;
+    if (check.unreadCells > 0)
+        out += QStringLiteral("\n余额表中有 %1 个期末余额或发生额单元格不是金额，未作核对：%2。").arg(check.unreadCells).arg(namedAccounts(check.unreadAccounts));
+    if (!check.itemRows.empty())
+        out += QStringLiteral("\n余额表导入用中标为辅助核算明细（【是否辅助核算代码】列为“是”）的 %1 行未与余额表核对：%2。")
+                   .arg(check.itemRows.size())
+                   .arg(namedAccounts(check.itemRows));
+    return out;
 }
 
 // The header the recogniser found; a row of 借方 and 贷方 captions below it, where no code
@@ -208,6 +217,11 @@ HeaderPlace statedHeader(const sheet::Worksheet& ws, const ImportColumnMap& map)
 }
 
 } // namespace
+
+QString balanceText(const Amount& net) {
+    if (net.isZero()) return QStringLiteral("平");
+    return (net.cents() > 0 ? QStringLiteral("借 ") : QStringLiteral("贷 ")) + amountText(net.cents() > 0 ? net : -net);
+}
 
 ExportCheck nothingCompared(const QString& why) {
     ExportCheck out;
@@ -286,9 +300,12 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     std::vector<StatedAccount> accounts;
     bool closingStated = false, periodStated = false, yearStated = false;
     for (const auto& [row, code] : *rq.accountRows) {
-        if (aux > 0 && layout::cellText(at(row, aux)).trimmed() == QStringLiteral("是")) continue;
-        StatedAccount a;
         const QString shown = readers::codeText(at(row, map.balCodeCol)).trimmed();
+        if (aux > 0 && layout::cellText(at(row, aux)).trimmed() == QStringLiteral("是")) {
+            out.itemRows.emplace_back(written.value(shown, shown.isEmpty() ? code : shown), layout::cellText(at(row, map.balAccountNameCol)).trimmed());
+            continue;
+        }
+        StatedAccount a;
         a.code = written.value(shown, shown.isEmpty() ? code : shown);
         a.importedCode = code;
         a.name = layout::cellText(at(row, map.balAccountNameCol)).trimmed();
@@ -296,6 +313,7 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
             const StatedCell cell = statedCell(at(row, col));
             anyStated = anyStated || !cell.blank;
             if (cell.unread) {
+                if (out.unreadAccounts.empty() || out.unreadAccounts.back().first != a.code) out.unreadAccounts.emplace_back(a.code, a.name);
                 ++out.unreadCells;
                 return std::nullopt;
             }
@@ -388,11 +406,17 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
 }
 
 QString withExportCheck(const QString& done, const ExportCheck& check) {
-    if (check.result == ExportCheck::Result::Agrees) return done + (check.unreadCells > 0 ? QStringLiteral("\n") + unreadText(check.unreadCells) : QString());
+    if (check.result == ExportCheck::Result::Agrees) {
+        const QString left = leftOutText(check);
+        return done + (left.isEmpty() ? QString() : QStringLiteral("\n") + left);
+    }
     // the notes after the head, when the message is headed as usual
     const QString notes = done.startsWith(text::kImportDone) ? done.mid(text::kImportDone.size()) : QStringLiteral("\n\n") + done;
-    if (check.result == ExportCheck::Result::NothingCompared)
-        return text::kImportDone + QStringLiteral("\n\n%1，导入结果未能与余额表核对。").arg(check.notCompared) + notes;
+    if (check.result == ExportCheck::Result::NothingCompared) {
+        const QString note = QStringLiteral("%1，导入结果未能与余额表核对。").arg(check.notCompared);
+        // a message headed otherwise (by what the data check refuses) keeps its head
+        return done.startsWith(text::kImportDone) ? text::kImportDone + QStringLiteral("\n\n") + note + notes : done + QStringLiteral("\n\n") + note;
+    }
     QString out = QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目中有 %4 个不同"
                                  "（前为余额表所列，后为导入后的数）：")
                       .arg(check.year)
@@ -408,7 +432,7 @@ QString withExportCheck(const QString& done, const ExportCheck& check) {
         out += QStringLiteral("\n    %1 %2%3：%4").arg(d.code, d.name, imported, figures.join(QStringLiteral("；")));
     }
     if (check.differences.size() > shown) out += QStringLiteral("\n    另有 %1 个科目未列出。").arg(check.differences.size() - shown);
-    out += unreadText(check.unreadCells);
+    out += leftOutText(check);
     out += QStringLiteral("\n科目和凭证已照导入的结果写入账套，可在科目余额表中查看。请检查余额表与序时账是否出自同一账套、序时账是否从年初记到余额表的月份，"
                           "以及【测试】所示的列是否读对。");
     return out + notes;

@@ -9,10 +9,11 @@
 // a movement as the month's or the year's, or as that since the journal's first month (a table
 // of several months, a journal of two years).
 //
-// Compared are the rows the chart took as accounts, but not rows the preparation marked as
-// auxiliary detail (是否辅助核算代码 是): a parent's row against the parent the engine rolls
-// up, a renumbered code under its new code but named as the export wrote it. Nothing here
-// shows anything: the findings come back typed, and their text for the completion message.
+// Compared are the rows the chart took as accounts, but not rows marked as auxiliary detail
+// (是否辅助核算代码 是, by the preparation or the user), which the message names: a parent's row
+// against the parent the engine rolls up, a renumbered code under its new code but named as
+// the export wrote it. Nothing here shows anything: the findings come back typed, and their
+// text for the completion message.
 
 #include "common/amount.h"
 #include "import/headerfinder.h"
@@ -69,6 +70,8 @@ struct ExportCheck {
     int accounts = 0;                           // accounts compared
     std::vector<AccountDifference> differences; // in the table's order
     int unreadCells = 0;                        // stated cells that hold no amount: not compared
+    std::vector<std::pair<QString, QString>> unreadAccounts;   // the accounts of those cells: code, name
+    std::vector<std::pair<QString, QString>> itemRows;   // rows marked as item detail, not compared: code, name
     bool differs() const { return result == Result::Differs; }
 };
 
@@ -82,12 +85,16 @@ struct ExportCheckRequest {
 };
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& request);
+// A balance as its side and size: 借 1,234.50, 贷 1,234.50, 平.
+QString balanceText(const common::Amount& net);
 // What a check that could compare nothing says, and why.
 ExportCheck nothingCompared(const QString& why);
 
 // The completion message `done` ("导入完成" and the run's notes) with the check's findings:
-// unchanged when every account agrees; headed by the differences, 导入完成 gone, when any
-// account differs; with a note when nothing could be compared.
+// unchanged when every account agrees but for the accounts it could not compare, named (cells
+// holding no amount, rows marked as item detail); headed by the differences, 导入完成 gone, when
+// any account differs; with a note when nothing could be compared (at the end of a message the
+// data check's findings head).
 QString withExportCheck(const QString& done, const ExportCheck& check);
 
 } // namespace import

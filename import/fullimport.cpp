@@ -7,6 +7,7 @@
 #include "import/messages.h"
 #include "import/normalisecodes.h"
 #include "import/preparebalance.h"
+#include "import/setcheck.h"
 #include "import/tidybalance.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
@@ -72,6 +73,24 @@ void checkStep(ImportRun& run) {
         run.exportCheck = nothingCompared(e.message());
     } catch (const common::AmountOverflow& e) {
         run.exportCheck = nothingCompared(e.message());
+    }
+}
+
+// The set as `booktool check` would judge it, the accounts the journal brought told apart.
+void setCheckStep(ImportRun& run) {
+    if (!run.setWritten || run.chart.accounts == 0) return;
+    SetCheckRequest request;
+    request.workbook = run.importWorkbook;
+    request.brought = run.notes.added;
+    request.brought.insert(request.brought.end(), run.notes.addedWithoutFigures.begin(), run.notes.addedWithoutFigures.end());
+    try {
+        run.setCheck = checkImportedSet(request);
+    } catch (const sheet::SheetError& e) {
+        // a set the rules cannot read is one the data check will not pass either
+        SetCheck failed;
+        failed.findings << e.message();
+        failed.findingCount = 1;
+        run.setCheck = failed;
     }
 }
 
@@ -156,6 +175,7 @@ ImportParts fullImportParts(const FullImportOptions& options) {
     std::vector<TidyCommand> tidyUp = options.tidyUp;
     parts.journalPhase = [tidyUp](ImportRun& run) { writeStagedJournal(run, tidyUp); };
     parts.checkAgainstExport = checkStep;
+    parts.checkImportedSet = setCheckStep;
     return parts;
 }
 

@@ -123,10 +123,15 @@ QString completionMessage(const ImportNotes& n, bool sheetWritten) {
     };
     accounts(n.added, QStringLiteral("\n\n凭证用到而余额表中没有的 %1 个科目已添加到科目设置表，请检查其名称、类别和余额方向："));
     accounts(n.addedWithoutFigures, QStringLiteral("\n\n余额表中没有金额的行在整理时已删去，凭证用到其中 %1 个科目，已按凭证添加到科目设置表，请检查其名称、类别和余额方向："));
-    if (n.itemRows > 0 || !n.itemColumns.isEmpty()) {
+    if (n.itemRows > 0 || !n.itemColumns.isEmpty() || !n.uncodedRows.isEmpty()) {
         QStringList where;
         if (n.itemRows > 0)
             where << QStringLiteral("%1中 %2 行标为辅助核算明细（【是否辅助核算代码】列为“是”），已按科目导入").arg(text::kStagedBalanceSheet).arg(n.itemRows);
+        if (!n.uncodedRows.isEmpty())
+            where << QStringLiteral("%1中 %2 行没有科目代码（%3%4），不是科目，没有导入")
+                         .arg(text::kStagedBalanceSheet)
+                         .arg(n.uncodedRows.size())
+                         .arg(n.uncodedRows.mid(0, kNotesShown).join(QStringLiteral("、")), n.uncodedRows.size() > kNotesShown ? QStringLiteral(" 等") : QString());
         if (!n.itemColumns.isEmpty()) where << n.itemColumns.join(QStringLiteral("、")) + QStringLiteral("没有读取");
         out += QStringLiteral("\n\n辅助核算明细没有导入：%1。项目核算表和凭证表的项目列保持为空，科目余额表中不会有按辅助核算项目列出的行；需要时请在导入后建立项目并补录。")
                    .arg(where.join(QStringLiteral("；")));

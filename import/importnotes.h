@@ -3,7 +3,7 @@
 // journal that held both a debit and a credit (split in two), vouchers whose sides differ, and
 // the accounts the journal used that the balance table lacked or held on a row without amounts
 // (added to 科目设置表 by the category refresh), and where the export showed auxiliary-item
-// detail, which is not imported. The completion message counts each list and shows its first
+// detail, which is not imported (rows marked 是, rows without a code of their own, item columns). The completion message counts each list and shows its first
 // entries; a longer list goes whole into a sheet of the account set the user may keep.
 
 #include "common/amount.h"
@@ -46,6 +46,9 @@ struct ImportNotes {
     // ("序时账导入用 F 列“辅助项”").
     int itemRows = 0;
     QStringList itemColumns;
+    // The balance-table rows without an account code of their own (客户：甲公司 under its
+    // account), left out of the chart: "第 12 行 客户：甲公司".
+    QStringList uncodedRows;
     bool empty() const { return splitRows.empty() && unbalanced.empty() && added.empty() && addedWithoutFigures.empty(); }
 };
 

@@ -1,8 +1,13 @@
 #include "import/preparebalance.h"
 
+#include "import/chart.h"
+#include "import/journal.h"
+#include "import/recognise.h"
 #include "import/tablesteps.h"
 #include "import/tidybalance.h"
+#include "sheetlayout/cells.h"
 #include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 
 #include <QSet>
 
@@ -15,10 +20,35 @@ namespace {
 const QString kLevelHeader = QStringLiteral("级次");
 const QString kFlagHeader = QStringLiteral("是否辅助核算代码");
 
-// The texts between "[" and "]" and between "【" and "】": a code is named in the journal
-// when its bracketed form occurs there.
-QSet<QString> bracketed(const QString& text) {
-    QSet<QString> out;
+// A code as the brackets and the code cells write it, for comparing: its points and blanks aside.
+QString plainCode(QString code) {
+    code.remove(QLatin1Char('\''));
+    code.remove(QLatin1Char('.'));
+    code.remove(QLatin1Char(' '));
+    return code.trimmed();
+}
+
+// Each bracketed text of a name ("[1001]", "【1001】") with the names written just before and
+// just after it (应收账款-甲公司[0101]-华东: 甲公司 and 华东).
+struct Bracket {
+    QString code, before, after;
+};
+
+bool partsNames(QChar c) { return isNameSeparator(c) || c == QLatin1Char('[') || c == QChar(u'【'); }
+
+QString nameAfter(const QString& text) {
+    qsizetype end = 0;
+    while (end < text.size() && !partsNames(text.at(end))) ++end;
+    return text.left(end);
+}
+
+QString nameBefore(const QString& text) {
+    qsizetype start = text.size();
+    while (start > 0 && !partsNames(text.at(start - 1)) && text.at(start - 1) != QLatin1Char(']') && text.at(start - 1) != QChar(u'】')) --start;
+    return text.mid(start);
+}
+std::vector<Bracket> bracketsOf(const QString& text) {
+    std::vector<Bracket> out;
     const std::pair<QChar, QChar> pairs[] = {{QLatin1Char('['), QLatin1Char(']')}, {QChar(u'【'), QChar(u'】')}};
     for (const auto& [open, close] : pairs) {
         qsizetype at = text.indexOf(open);
@@ -26,8 +56,64 @@ QSet<QString> bracketed(const QString& text) {
             const qsizetype end = text.indexOf(close, at + 1);
             if (end < 0) break;
             const qsizetype next = text.indexOf(open, at + 1);
-            if (next < 0 || next > end) out.insert(text.mid(at + 1, end - at - 1));
+            if (next < 0 || next > end) out.push_back({text.mid(at + 1, end - at - 1).trimmed(), nameBefore(text.left(at).trimmed()), nameAfter(text.mid(end + 1).trimmed())});
             at = next;
+        }
+    }
+    return out;
+}
+
+// What the journal's account names say of the codes they bracket. A bracketed code is an
+// item's where it stands beside an account of another code ("应收账款-[001]甲公司" on a line of
+// 1122), not where it is the line's own code or one of its parents' ("[100201]工商银行东支行",
+// "[1002]银行存款/[100201]东支行" on a line of 100201).
+struct JournalItems {
+    QHash<QString, std::vector<Bracket>> items;   // by plainCode
+    QSet<QString> posted;                          // the codes the lines post to, by plainCode
+    // Whether the row (its code and name) is one of the items: its code bracketed as an
+    // item's beside its name, and no line posting to it as an account.
+    bool isItem(const QString& code, const QString& name) const {
+        const QString key = plainCode(code);
+        const auto it = items.constFind(key);
+        if (it == items.constEnd() || posted.contains(key)) return false;
+        QString own = name.trimmed();
+        for (const QString& wrap : {QStringLiteral("[%1]"), QStringLiteral("【%1】")})
+            if (own.startsWith(wrap.arg(code))) own = own.mid(wrap.arg(code).size()).trimmed();
+        if (own.isEmpty()) return true;
+        // the one name shortened or lengthened: 甲 beside [0101] for the row 0101 甲公司
+        auto agrees = [&](const QString& beside) { return !beside.isEmpty() && (beside.startsWith(own) || own.startsWith(beside)); };
+        return std::any_of(it->begin(), it->end(), [&](const Bracket& b) { return agrees(b.after) || agrees(b.before); });
+    }
+};
+
+JournalItems journalItems(sheet::Workbook& wb) {
+    JournalItems out;
+    sheet::Worksheet* found = wb.findSheet(kStagedJournalSheet);
+    if (!found) return out;
+    sheet::Worksheet& ws = *found;
+    // the code and name columns are all this needs: a journal the import will refuse for
+    // another missing column is read as far as that
+    ImportColumnMap map;
+    recogniseJournal(ws, map);
+    if (map.jnlAccountCodeCol <= 0) return out;
+    const int nameCol = map.jnlAccountNameCol > 0 ? map.jnlAccountNameCol : map.jnlAccountCodeCol;
+    const readers::SheetColumns cols(ws, nameCol == map.jnlAccountCodeCol ? std::vector<int>{nameCol} : std::vector<int>{map.jnlAccountCodeCol, nameCol},
+                                     readers::SheetColumns::Reading::InPlace);
+    QSet<QString> seen;   // the lines of an account repeat its code and name
+    for (int r = std::max(1, map.stagedFirstDataRow); r <= cols.rows(); ++r) {
+        const QString codeCell = readers::codeText(cols.at(r, map.jnlAccountCodeCol)).trimmed();
+        if (codeCell.isEmpty()) continue;
+        const QString own = plainCode(splitCodeCell(codeCell).code);
+        out.posted.insert(own);
+        const QString name = nameCol == map.jnlAccountCodeCol ? codeCell : layout::cellText(cols.at(r, nameCol));
+        if (!name.contains(QLatin1Char('[')) && !name.contains(QChar(u'【'))) continue;
+        const QString line = own + QChar(0x1f) + name;
+        if (seen.contains(line)) continue;
+        seen.insert(line);
+        for (Bracket& b : bracketsOf(name)) {
+            const QString code = plainCode(b.code);
+            if (code.isEmpty() || own.startsWith(code)) continue;
+            out.items[code].push_back(std::move(b));
         }
     }
     return out;
@@ -64,28 +150,6 @@ QString pauseQuestion() {
            QStringLiteral("但软件可能仅对部分辅助核算明细项目进行了识别标记，请手动确认余额表中是否有辅助核算代码明细列，如果有请人工在对应行标记为是。") + br + br +
            blanks + QStringLiteral("需要人工标记确认完成后才可以继续进行导入。") + br + br + br + br + blanks +
            QStringLiteral("可以继续进行请点击 是，需要停止运行人工标记辅助核算明细请点击 否 停止程序运行。");
-}
-
-QString journalNameText(const sheet::Workbook& wb) {
-    const sheet::Worksheet* ws = wb.findSheet(kStagedJournalSheet);
-    if (!ws) return QString();
-    int col = 0;
-    for (int c = 1; c <= 20; ++c) {
-        const QString t = cellText(*ws, 1, c);
-        if (t.contains(QStringLiteral("科目")) && t.contains(QStringLiteral("名称"))) col = c;
-    }
-    if (!col) return QString();
-    QString out;
-    QSet<QString> seen;
-    for (int r = 1; r <= 20000; ++r) {
-        const QString t = cellText(*ws, r, col);
-        if (t.isEmpty()) break;
-        if (!seen.contains(t)) {
-            seen.insert(t);
-            out += t;
-        }
-    }
-    return out;
 }
 
 PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
@@ -169,12 +233,12 @@ PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request) {
         widenToFit(ws, openingDebit, f.balLastCol, firstData, f.balLastRow, &out.notes);
 
         if (f.balCodeCol && f.balAuxFlagCol) {
-            const QSet<QString> named = bracketed(journalNameText(*request.workbook));
-            for (int r = f.balHeaderRow + 1; r <= f.balLastRow && !named.isEmpty(); ++r) {
+            const JournalItems items = journalItems(*request.workbook);
+            for (int r = f.balHeaderRow + 1; r <= f.balLastRow && !items.items.isEmpty(); ++r) {
                 QString code = cellText(ws, r, f.balCodeCol).trimmed();
                 if (code.isEmpty()) continue;
                 code.remove(QLatin1Char('\''));
-                if (!named.contains(code)) continue;
+                if (!items.isItem(code, f.balNameCol ? cellText(ws, r, f.balNameCol) : QString())) continue;
                 ws.Cells(r, f.balAuxFlagCol).setValue(sheet::CellValue::text(QStringLiteral("是")));
                 out.markedRows.push_back(r);
             }

@@ -2,8 +2,9 @@
 // Preparation of the staged balance table 余额表导入用 after its tidying: the table found
 // again by its own rules, a currency column that only says 人民币 dropped, names without code
 // and path prefixes, rows without amounts deleted, the columns 级次 and 是否辅助核算代码 found
-// or inserted, the rows the journal names as auxiliary detail ("[0101]", "【0101】") marked 是
-// with a pause for the user's own marks, whether the codes are dotted (the deleted rows' codes
+// or inserted, the rows the journal names as auxiliary detail marked 是 (a code it brackets
+// as an item's beside another account, "应收账款-[001]甲公司", with the row's name, and posts
+// no line to) with a pause for the user's own marks, whether the codes are dotted (the deleted rows' codes
 // count: a table whose one dotted code is on a row without amounts still means its codes so),
 // and the levels, indents and yellow level-1 rows written.
 //
@@ -60,10 +61,5 @@ struct PrepareOutcome {
 };
 
 PrepareOutcome PrepareStagedBalanceTable(const PrepareRequest& request);
-
-// The journal's account names joined, each distinct name once, from the last column of row 1
-// (columns 1-20) whose header holds 科目 and 名称, down to the first empty cell (20000 rows at
-// most). Empty when the sheet or the column is missing.
-QString journalNameText(const sheet::Workbook& wb);
 
 } // namespace import

@@ -46,6 +46,7 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     run.notes = {};
     run.notesSheetWritten = false;
     run.exportCheck.reset();
+    run.setCheck.reset();
     run.renumbered.clear();
     run.setWritten = false;
     run.stagedMoves = {};
@@ -64,6 +65,11 @@ RunOutcome runImportSteps(const std::vector<ImportStep>& steps, ImportRun& run) 
     }
     out.completed = true;
     out.message = completionMessage(run.notes, run.notesSheetWritten);
+    // the differences from the export first, then what the data check refuses, then the notes
+    if (run.setCheck) {
+        out.message = withSetCheck(out.message, *run.setCheck);
+        out.failsDataCheck = run.setCheck->found();
+    }
     if (run.exportCheck) {
         out.message = withExportCheck(out.message, *run.exportCheck);
         out.differsFromExport = run.exportCheck->differs();
@@ -151,6 +157,7 @@ std::vector<ImportStep> importSteps(const ImportParts& parts) {
     steps.push_back({QStringLiteral("ImportChartAndJournal"), [parts](ImportRun& run) { ImportChartAndJournal(run, parts); },
                      text::kCaptionPreparing});
     if (parts.checkAgainstExport) steps.push_back({QStringLiteral("CheckAgainstExport"), parts.checkAgainstExport, kCheckCaption});
+    if (parts.checkImportedSet) steps.push_back({QStringLiteral("CheckImportedSet"), parts.checkImportedSet, kSetCheckCaption});
     return steps;
 }
 

@@ -16,6 +16,7 @@
 #include "import/exportcheck.h"
 #include "import/importnotes.h"
 #include "import/journal.h"
+#include "import/setcheck.h"
 #include "import/preparebalance.h"
 #include "import/tidybalance.h"
 #include "platform/ui/core/talk.h"
@@ -71,6 +72,7 @@ struct ImportRun {
     ImportNotes notes;                           // what the completion message lists
     bool notesSheetWritten = false;
     std::optional<ExportCheck> exportCheck;      // the result held against the export's own figures
+    std::optional<SetCheck> setCheck;            // the set written judged by the data check's rules
     // The chart phase went on to write the set's own sheets. A run that stops before leaves
     // the set's modified mark as it found it: what it changed were the staging sheets, which
     // the next run tidies again.
@@ -93,9 +95,11 @@ struct RunOutcome {
     QString stoppedAt;        // the step that failed or ended the run
     // After a full run, the completion message for the caller to show: "导入完成" and the
     // run's notes (completionMessage), headed by the accounts that differ from the export's
-    // balance table when any does (withExportCheck).
+    // balance table when any does (withExportCheck), and then by what the data check's rules
+    // find in the set written (withSetCheck).
     QString message;
     bool differsFromExport = false;
+    bool failsDataCheck = false;
 };
 
 // Runs the steps in order: `failed` cleared first, tested after every step. The steps' own
@@ -130,15 +134,17 @@ struct ImportParts {
     // (false: the run stops, its message shown), then written and tidied after the chart.
     std::function<bool(ImportRun&, bool widen, const QString& structure)> readJournal;
     StepFn journalPhase;
-    // After the import: the result held against the figures the export's balance table states.
+    // After the import: the result held against the figures the export's balance table states,
+    // then the set written judged by the data check's rules.
     StepFn checkAgainstExport;
+    StepFn checkImportedSet;
 };
 
 // The step table of 开始导入: PickImportWorkbook, CheckImportable (the refusal over vouchers,
 // a missing 余额表导入用, a journal longer than 凭证表 takes, the confirmation: all before any
 // sheet changes), SelectStagedBalance,
-// the given tidying, preparation and normalisation steps, ImportChartAndJournal, and the check
-// against the export when given (CheckAgainstExport).
+// the given tidying, preparation and normalisation steps, ImportChartAndJournal, and the checks
+// when given (CheckAgainstExport, CheckImportedSet).
 std::vector<ImportStep> importSteps(const ImportParts& parts);
 
 // The steps themselves, for tables of other shapes.

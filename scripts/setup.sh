@@ -17,6 +17,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei fonts-liberation fonts-arphic-uming
   qt6-translations-l10n
   xvfb openbox xdotool x11-utils
+  poppler-utils
   "${EXTRA_PACKAGES[@]}"
 )
 

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/voucherprint.h"
 
@@ -140,6 +141,10 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
 int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
     const int R = s.blockRows, Ln = s.lineRows;
     const QString signature = signatureLine(s.signatories);
+    // the amounts and the signature line shrink where they would not fit (the template wraps
+    // column D of the lines, which a number never does): a large amount prints whole instead
+    // of ####, and long names are not cut at the voucher's edge
+    std::vector<sheet::Area> shrink;
     int b = 0;
     for (const PrintVoucher& v : vouchers) {
         const int c = int(v.lines.size());
@@ -154,6 +159,8 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             ++b;
             const int base = (b - 1) * R;
             const int totals = base + L::pbFirstLineRow + Ln;
+            shrink.push_back({base + L::pbFirstLineRow, L::pcQuantity, totals, L::pcCredit});
+            shrink.push_back({base + R - 3, L::pcSummary, base + R - 3, L::pcSummary});
             ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
             ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
             ws.Cells(base + L::pbUnitRow, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
@@ -186,6 +193,7 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             }
         }
     }
+    if (!shrink.empty()) L::shrinkToFit(sheet::Range(&ws, shrink));
     return b;
 }
 

@@ -28,7 +28,8 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     // that lacks it): no connection is asked for
     Label1 = ui::makeLabel(this, QStringLiteral("Label1"),
                             QStringLiteral("新建的账套文件为Excel格式，由本机模板文件夹中的模板生成，不需要联网。"), 360, 240, 8400, 300);
-    Frame1 = new QGroupBox(QStringLiteral("1、新建账套文件版本选择（如果不知道可以选择第二项，高低版本程序都可以打开）："), this);
+    // the choice to take when in doubt is the one that is made: .xls sets are refused
+    Frame1 = new QGroupBox(QStringLiteral("1、新建账套文件版本选择（如果不知道请选择第一项，本软件可以直接打开）："), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     ui::placeTwips(Frame1, 360, 720, 8280, 2400);
     Option1 = new QRadioButton(QStringLiteral("  新建excel2010格式账套文件 （文件名后缀为 .xlsm)"), Frame1);

@@ -15,7 +15,9 @@
 #include "platform/ui/dialogs.h"
 #include "sheetlayout/layout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTimer>
 #include <QFileInfo>
@@ -24,12 +26,46 @@ namespace app {
 
 namespace {
 
+// The set's windows are still to close: a box or a modal window was open when it went.
+bool g_setWindowsLeft = false;
+
+bool keptWithoutSet(const ui::Form* f) {
+    return dynamic_cast<const Form9000*>(f) || dynamic_cast<const Form9001*>(f) || dynamic_cast<const Form9002*>(f);
+}
+
+// Once the last set is closed the program is as at its start: the start window alone. The
+// windows opened for the set (the new-set page kept open, conversion, import, audit, the
+// options) would work on a closed workbook. A command whose box or modal window is open
+// still runs: its windows go once that has closed.
+void closeWindowsOfTheSet() {
+    if (QApplication::activeModalWidget() || ui::anyModalRunning()) {
+        g_setWindowsLeft = true;
+        return;
+    }
+    g_setWindowsLeft = false;
+    ui::unloadAllBut(keptWithoutSet);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && !d->parentWidget() && d->isVisible()) d->close();
+    // closing them brings back the panel or its button they made way for
+    if (state().link.g_workbook) return;
+    if (ui::isLoaded<Form9001>()) ui::form<Form9001>().Hide();
+    if (ui::isLoaded<Form9000>()) ui::form<Form9000>().Hide();
+    Form9002& start = ui::form<Form9002>();
+    if (!start.isVisible()) start.Show();
+}
+
 void startFollowing() {
     static QTimer* timer = nullptr;
     if (timer) return;
     timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(300);
-    QObject::connect(timer, &QTimer::timeout, [] { followAccountSet(); });
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (g_setWindowsLeft) {
+            if (state().link.g_workbook) g_setWindowsLeft = false;   // a set opened again meanwhile
+            else closeWindowsOfTheSet();
+        }
+        followAccountSet();
+    });
     timer->start();
 }
 
@@ -57,6 +93,7 @@ FollowResult followAccountSet() {
     Form9002& start = ui::form<Form9002>();
     start.Form_Load();   // the list again: the closed file may be new
     start.Show();
+    closeWindowsOfTheSet();
     return FollowResult::StartWindow;
 }
 

@@ -36,7 +36,8 @@ void showMainPanel();
 enum class FollowResult {
     Unchanged,      // no account set was attached, or it is still open
     Reattached,     // it was closed; another open account-set workbook is attached now
-    StartWindow,    // it was closed and none is left: panel hidden, start window shown
+    StartWindow,    // it was closed and none is left: panel hidden, the windows opened for
+                    // the set closed, start window shown
 };
 // What happens when the user closes the account-set workbook in the sheet window: the panel
 // never stays attached to nothing.

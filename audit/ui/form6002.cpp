@@ -53,7 +53,7 @@ Form6002::Form6002() : ui::Form(QStringLiteral("Form6002")) {
         if (isDateBox(n)) connect(box, &QLineEdit::textChanged, this, [this, box] { dateChanged(box); });
     }
     Text(2)->setToolTip(QStringLiteral("填写：财务报表审计、专项审计  等。"));
-    labels[14] = ui::makeLabel(this, QStringLiteral("Label15"), QStringLiteral("本页日期按 yyyymmdd 输入六位"), 5280, kTop + 2 * kRow + 60, 3720, 300);
+    labels[14] = ui::makeLabel(this, QStringLiteral("Label15"), QStringLiteral("本页日期按 yyyymmdd 输入八位"), 5280, kTop + 2 * kRow + 60, 3720, 300);
     labels[15] = ui::makeLabel(this, QStringLiteral("Label16"), QStringLiteral("数字，年月日自动填充。"), 5280, kTop + 3 * kRow + 60, 3720, 300);
     for (QLabel* hint : {labels[14], labels[15]}) ui::setForeColor(hint, 0x808080);
     Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("保存 + 关闭"), 5400, kTop + 7 * kRow, 2400, 2 * kRow - 60);

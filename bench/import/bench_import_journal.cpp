@@ -1,7 +1,8 @@
 // 开始导入 on a generated journal of 200,000 and 1,000,000 lines (2,000 accounts, small
 // enterprise, a summary per voucher) in layout J1, staged beside the January balance table in
 // layout B1 in a blank account set saved as a file: from opening that file to the journal
-// written into 凭证表, the account set's tidy-up commands left out. Beside it the floor: the
+// written into 凭证表, the account set's tidy-up commands left out; the preparation (which reads
+// the journal's names for item codes) and the check of the set written timed apart. Beside it the floor: the
 // same file opened and every cell of 序时账导入用 read once. Goal at 1M: peak under 500 MB
 // and within twice the floor's time. peak_mb is the process's resident high-water mark over
 // the iteration; the staged file is made by a child process of this program, so that what the
@@ -104,7 +105,22 @@ void runImport(benchmark::State& st, int accounts, int lines) {
         import::ImportRun run(&wb, columns, ui::facadeTalk());
         import::FullImportOptions options;
         options.random01 = [] { return 0.5; };
-        const import::RunOutcome outcome = import::runImportSteps(import::importSteps(import::fullImportParts(options)), run);
+        import::ImportParts parts = import::fullImportParts(options);
+        // the steps that read the whole journal or 凭证表 once more, timed apart
+        double prepareMs = 0, setCheckMs = 0;
+        auto timed = [](import::StepFn step, double* ms) {
+            return [step, ms](import::ImportRun& r) {
+                QElapsedTimer clock;
+                clock.start();
+                step(r);
+                *ms = double(clock.elapsed());
+            };
+        };
+        parts.prepareStagedBalanceTable = timed(parts.prepareStagedBalanceTable, &prepareMs);
+        parts.checkImportedSet = timed(parts.checkImportedSet, &setCheckMs);
+        const import::RunOutcome outcome = import::runImportSteps(import::importSteps(parts), run);
+        s.counters["prepare_ms"] = prepareMs;
+        s.counters["set_check_ms"] = setCheckMs;
         if (!outcome.completed) {
             s.SkipWithError(outcome.stoppedAt.toUtf8().constData());
             return false;

@@ -3,7 +3,8 @@
 // open (goals: a ledger under 0.3 s, the list under 0.2 s; the multi-column ledger and the
 // quantity ledger with the window's page breaks and text widths under 0.35 s). The bulk
 // export of every used account's ledger into the print workbook, saved (goal: under 15 s on
-// that book; about 2,000 ledgers). "Smoke" runs them on a small book for the CI smoke run.
+// that book; about 2,000 ledgers). The three-column ledger again on the book with its first
+// lines typed last. "Smoke" runs them on a small book for the CI smoke run.
 // The book is typed (凭证表 with the band formula of column U) and opened from its file;
 // the ...FirstAfterOpen runs time a command's first run after opening.
 
@@ -63,16 +64,30 @@ bookgen::BigBookOptions typedBook(int years = 1) {
 // The level-1 account with the most voucher lines of the book.
 QString largest;
 
-void attachBook(int accounts, int lines, bool reopen = false, int years = 1) {
-    static int built[3] = {0, 0, 0};
-    if (!reopen && built[0] == accounts && built[1] == lines && built[2] == years) return;
+// The first lines of 凭证表 typed after the last ones, as receipts found late: the ledgers
+// list them at their dates. Columns A to T move; U keeps its band formula.
+void typedLate(sheet::Workbook& wb) {
+    constexpr int kLate = 200, kColumns = 20;
+    sheet::Worksheet& v = *wb.Sheets(layout::kVoucherSheet);
+    const int last = v.UsedRange().area().r2;
+    const sheet::Range all = v.RangeOf(v.Cells(layout::kFirstDataRow, 1), v.Cells(last, kColumns));
+    const sheet::Block b = all.Values();
+    sheet::Block moved(b.rows(), kColumns);
+    for (int r = 1; r <= b.rows(); ++r)
+        for (int c = 1; c <= kColumns; ++c) moved((r - 1 + b.rows() - kLate) % b.rows() + 1, c) = b(r, c);
+    all.setValues(moved);
+}
+
+void attachBook(int accounts, int lines, bool reopen = false, int years = 1, bool late = false) {
+    static int built[4] = {0, 0, 0, 0};
+    if (!reopen && built[0] == accounts && built[1] == lines && built[2] == years && built[3] == int(late)) return;
     sheet::Application& app = app::spreadsheetApplication();
     while (app.WorkbooksCount() > 0) app.Workbooks(1)->Close(false);
     app::resetState();
     // the sheets are finished as in the program: its page breaks, its text widths
     sheetwindow::installPageBreakProvider(&app);
     sheetwindow::installTextWidthProvider(&app);
-    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook(years));
+    sheet::Workbook* wb = bookgen::openBigBook(app, accounts, lines, 2025, typedBook(years), late ? &typedLate : nullptr);
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
@@ -88,11 +103,12 @@ void attachBook(int accounts, int lines, bool reopen = false, int years = 1) {
     built[0] = accounts;
     built[1] = lines;
     built[2] = years;
+    built[3] = int(late);
 }
 
 void runLedger(benchmark::State& st, int format, int type, int accounts, int lines, int mode = 1, bool reopen = false,
-               const ledgers::LedgerPolicy& policy = ledgers::currentPolicy(), int years = 1) {
-    attachBook(accounts, lines, reopen, years);
+               const ledgers::LedgerPolicy& policy = ledgers::currentPolicy(), int years = 1, bool late = false) {
+    attachBook(accounts, lines, reopen, years, late);
     ui::ScriptedAnswerer answers;
     auto& o = app::state().ledger;
     o.g_auxMode = 1;
@@ -201,6 +217,14 @@ void BM_QuickJumpColumn(benchmark::State& st) {
 // The first run after opening the book's file, as users meet it (the book is opened anew,
 // untimed, before each repetition), beside the later runs above.
 void BM_LedgerThreeColumnFirstAfterOpen(benchmark::State& st) { runLedger(st, 1, 1, 2000, 200000, 1, true); }
+// The book with its first 200 lines typed after the last: the ledger puts them at their dates
+// (goal: within 10% of BM_LedgerThreeColumn).
+void BM_LedgerThreeColumnLate(benchmark::State& st) {
+    runLedger(st, 1, 1, 2000, 200000, 1, false, ledgers::currentPolicy(), 1, true);
+}
+void BM_LedgerThreeColumnLateFirstAfterOpen(benchmark::State& st) {
+    runLedger(st, 1, 1, 2000, 200000, 1, true, ledgers::currentPolicy(), 1, true);
+}
 void BM_SmokeLedger(benchmark::State& st) { runLedger(st, 1, 1, 40, 400); }
 void BM_SmokeList(benchmark::State& st) { runList(st, 40, 400); }
 void BM_SmokeMultiColumn(benchmark::State& st) { runLedger(st, 4, 1, 40, 400, 3); }
@@ -229,6 +253,8 @@ BENCHMARK(BM_Builder<1, 1, 1, 0, true>)->Name("BM_SecondYearThreeColumn/current"
 BENCHMARK(BM_Builder<1, 1, 1, 2, true>)->Name("BM_SecondYearThreeColumn/sanlanzhang")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickJumpColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LedgerThreeColumnFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_LedgerThreeColumnLate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedgerThreeColumnLateFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_SmokeLedger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmokeMultiColumn)->Unit(benchmark::kMillisecond);

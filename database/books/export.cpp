@@ -6,6 +6,7 @@
 #include "platform/sheet/sheeterror.h"
 #include "platform/ui/core/errortrap.h"
 #include "sheetlayout/balancetable.h"
+#include "sheetlayout/fitnumbers.h"
 
 #include <QFileInfo>
 
@@ -98,6 +99,8 @@ sheet::Workbook* exportBalanceTable(sheet::Application& xl, const BalanceExportR
         return nullptr;
     }
     ui::tryStep([&] { book->Calculate(); });
+    // an amount wider than its column prints whole, smaller
+    ui::tryStep([&] { layout::fitNumbers(ws); });
     ui::tryStep([&] { ws.Cells(4, 1).Select(); });
     return book;
 }

@@ -32,7 +32,7 @@ sheet::Workbook* exportCashFlow(sheet::Application& xl, CashFlowForm form, const
     sheet::Workbook* wb = openExportWorkbook(xl, cashFlowTemplateName(form), kCashFlowSheetName, talk);
     if (!wb) return nullptr;
     fillCashFlowSheet(*wb->ActiveSheet(), form, grid, periodCaption, unitCaption);
-    finishExport(xl);
+    finishExport(xl, *wb->ActiveSheet());
     return wb;
 }
 

@@ -3,6 +3,7 @@
 #include "database/statements/sheetexport.h"
 #include "database/window/printbook.h"
 #include "platform/sheet/model.h"
+#include "sheetlayout/fitnumbers.h"
 
 namespace dbstatements {
 
@@ -35,6 +36,8 @@ sheet::Workbook* exportInto(sheet::Application& xl, const QString& templateName,
     xl.ScreenUpdating = true;
     xl.Calculation = sheet::xlCalculationAutomatic;
     wb->Calculate();
+    // an amount wider than its column prints whole, smaller
+    layout::fitNumbers(*wb->ActiveSheet());
     return wb;
 }
 

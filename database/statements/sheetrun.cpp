@@ -9,6 +9,7 @@
 #include "database/window/printbook.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
+#include "sheetlayout/fitnumbers.h"
 
 namespace dbstatements {
 
@@ -83,7 +84,7 @@ sheet::Workbook* writeSmallEnterpriseExport(sheet::Application& xl, const accoun
     sheet::Workbook* wb = openExportWorkbook(xl, kSmallEnterpriseTemplate, kBalanceSheetName, talk);
     if (!wb) return nullptr;
     fillSmallEnterpriseSheet(*wb->ActiveSheet(), lines, header);
-    finishExport(xl);
+    finishExport(xl, *wb->ActiveSheet());
     return wb;
 }
 
@@ -99,7 +100,7 @@ sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& g
     sheet::Workbook* wb = openExportWorkbook(xl, kNonProfitTemplate, kBalanceSheetName, talk);
     if (!wb) return nullptr;
     fillNonProfitSheet(*wb->ActiveSheet(), grid, header);
-    finishExport(xl);
+    finishExport(xl, *wb->ActiveSheet());
     return wb;
 }
 
@@ -111,10 +112,12 @@ sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templ
     return wb;
 }
 
-void finishExport(sheet::Application& xl) {
+void finishExport(sheet::Application& xl, sheet::Worksheet& written) {
     xl.DisplayAlerts = true;
     xl.ScreenUpdating = true;
     xl.Calculation = sheet::xlCalculationAutomatic;
+    written.Calculate();
+    layout::fitNumbers(written);
 }
 
 } // namespace dbstatements

@@ -64,10 +64,12 @@ sheet::Workbook* writeNonProfitExport(sheet::Application& xl, const CellTable& g
 // The opening and closing every export shares. printWorkbookThere fetches the print workbook
 // when missing; false with its message told when it still is. openExportWorkbook makes a new
 // workbook holding a copy of its template sheet as `outputName`; nullptr when it stopped (its
-// message told). finishExport puts alerts, screen updating and automatic calculation back on.
+// message told). finishExport puts alerts, screen updating and automatic calculation back on
+// and fits the numbers of the sheet written to their columns (an amount wider than its column
+// prints whole, smaller).
 bool printWorkbookThere(const ui::Talk& talk);
 sheet::Workbook* openExportWorkbook(sheet::Application& xl, const QString& templateName, const QString& outputName,
                                     const ui::Talk& talk);
-void finishExport(sheet::Application& xl);
+void finishExport(sheet::Application& xl, sheet::Worksheet& written);
 
 } // namespace dbstatements

@@ -57,7 +57,7 @@ PrintSelection printSelection(const VoucherList& list, int row, int rowSel) {
     return out;
 }
 
-PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys) {
+PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys, int lineLimit) {
     PrintPreparation out;
     auto refuse = [&out](const QString& message) {
         out = PrintPreparation();
@@ -65,7 +65,7 @@ PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<Vo
         return out;
     };
     // every voucher has a line at least
-    if (int(keys.size()) > kMaxPrintLines) return refuse(kPrintTooManyLines);
+    if (int(keys.size()) > lineLimit) return refuse(kPrintTooManyLines);
     std::map<std::pair<int, int>, QStringList> months;
     for (const VoucherKey& k : keys) {
         QStringList& nos = months[{k.year, k.month}];
@@ -123,7 +123,7 @@ PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<Vo
             lineNumbers.push_back(int(line.value_or(0)));
             rows.push_back(std::move(r));
             // a voucher may have grown since the list was built
-            if (int(rows.size()) > kMaxPrintLines) return refuse(kPrintTooManyLines);
+            if (int(rows.size()) > lineLimit) return refuse(kPrintTooManyLines);
         }
     }
     if (rows.empty()) return refuse(QStringLiteral("提示：选中的凭证已不存在（可能已被删除），请重新显示凭证列表后再选择。"));
@@ -177,10 +177,10 @@ std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int m
 }
 
 PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys,
-                          const ui::Talk& talk) {
+                          const ui::Talk& talk, int lineLimit) {
     constexpr int kOk = ui::vbOKOnly | ui::vbSystemModal;
     PrintOutcome out;
-    const PrintPreparation prepared = preparePrintByKeys(mdbPath, keys);
+    const PrintPreparation prepared = preparePrintByKeys(mdbPath, keys, lineLimit);
     if (!prepared.refusal.isEmpty()) {
         talk.tell(prepared.refusal, kOk);
         return out;

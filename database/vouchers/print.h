@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 namespace sheet {
@@ -41,14 +42,17 @@ PrintSelection printSelection(const VoucherList& list, int row, int rowSel);
 // The lines of the vouchers `keys` of the account set read in canonical order into a print
 // request with the settings the print reads (unit, signatures, paper style, the path). A
 // voucher that no longer exists is left out. `lines` counts the lines read; `refusal` holds
-// the message (and the request is empty) when none is left, more than 200 are, a value cannot
-// be read or a voucher's line numbers do not run 1 .. n. Throws db::Error.
+// the message (and the request is empty) when none is left, more than `lineLimit` are (the
+// list's 200; dbtool prints a whole month, the sheet making room for every block), a value
+// cannot be read or a voucher's line numbers do not run 1 .. n. Throws db::Error.
 struct PrintPreparation {
     DatabasePrintRequest request;
     int lines = 0;
     QString refusal;
 };
-PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys);
+inline constexpr int kNoPrintLineLimit = std::numeric_limits<int>::max();
+PrintPreparation preparePrintByKeys(const QString& mdbPath, const std::vector<VoucherKey>& keys,
+                                    int lineLimit = kMaxPrintLines);
 
 // The vouchers of a month in list order.
 std::vector<VoucherKey> monthVoucherKeys(const QString& mdbPath, int year, int month);
@@ -65,6 +69,6 @@ struct PrintOutcome {
     sheet::Workbook* book() const { return made ? opened : nullptr; }
 };
 PrintOutcome printVouchers(sheet::Application& xl, const QString& mdbPath, const std::vector<VoucherKey>& keys,
-                          const ui::Talk& talk);
+                          const ui::Talk& talk, int lineLimit = kMaxPrintLines);
 
 } // namespace dbvouchers

@@ -42,7 +42,7 @@ int overflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index, int
         if (it->type == CellType::Empty) continue;
         if (it->type != CellType::String) return 0;
         const CellLook& lk = looks.look(it->style);
-        if (lk.wrap || (lk.hAlign != xlHAlignGeneral && lk.hAlign != xlHAlignLeft)) return 0;
+        if (lk.wrap || lk.shrink || (lk.hAlign != xlHAlignGeneral && lk.hAlign != xlHAlignLeft)) return 0;
         if (mergeOf(ws, index, r, it->col)) return 0;
         // the source cell overflows when its text is wider than the cell less its pads (left
         // 2 + indent, right 3): the same test the source cell makes when it draws
@@ -70,7 +70,7 @@ int rightOverflowSource(const Worksheet* ws, LookCache& looks, SheetIndex* index
         if (it->type == CellType::Empty) continue;
         if (it->type != CellType::String) return 0;
         const CellLook& lk = looks.look(it->style);
-        if (lk.wrap || lk.hAlign != xlHAlignRight) return 0;
+        if (lk.wrap || lk.shrink || lk.hAlign != xlHAlignRight) return 0;
         if (mergeOf(ws, index, r, it->col)) return 0;
         const double w = lk.metrics->horizontalAdvance(ws->textOf(*it)) + 3 + lk.indent * 9;
         double x = 0;
@@ -147,6 +147,20 @@ QRect textBox(const QRect& rect, const CellLook& lk, Qt::Alignment al) {
     return rect.adjusted((al & Qt::AlignLeft) ? pad : 2, 1, (al & Qt::AlignRight) ? -pad - 1 : -3, -1);
 }
 
+// Shrink to fit, as spreadsheets draw it: the font made smaller until the text fits `room`
+// (device units); a text that fits keeps the cell's size. A number then never shows ####.
+QFont fittedFont(QFont f, const QString& text, double room, const QPaintDevice* device) {
+    if (room <= 0) return f;
+    const double least = f.pointSizeF() / 20;
+    for (int i = 0; i < 8; ++i) {
+        const double w = QFontMetricsF(f, const_cast<QPaintDevice*>(device)).horizontalAdvance(text);
+        if (w <= room || f.pointSizeF() <= least) break;
+        // glyph widths do not scale quite evenly with the size: a little under the ratio
+        f.setPointSizeF(std::max(least, f.pointSizeF() * room / w * 0.98));
+    }
+    return f;
+}
+
 // The editor covers its cell and, as far as its text reaches, the cells to the right up to
 // the grid's edge: the cell's text running over its neighbours stays under it, so no part of
 // the text shows twice while it is edited.
@@ -166,7 +180,8 @@ QRect cellTextRect(const QRect& rect, Worksheet* ws, LookCache& looks, int r, in
     const CellLook& lk = looks.look(styleAt(ws, r, c));
     const Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
     const QRect tr = textBox(rect, lk, al);
-    const QFontMetricsF fm(lk.font, const_cast<QPaintDevice*>(device));
+    const QFont font = lk.shrink ? fittedFont(lk.font, text, tr.width(), device) : lk.font;
+    const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
     const bool numeric = isNumericCell(ws, r, c);
     // a number too wide shows #### across the whole box
     if (numeric && fm.horizontalAdvance(text) > tr.width()) return tr;
@@ -205,8 +220,12 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
 
     if (!text.isEmpty()) {
         Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
-        const QFont f = useLook(p, lk, o.fontScale);
+        QFont f = useLook(p, lk, o.fontScale);
         QRect tr = textBox(rect, lk, al);
+        if (lk.shrink) {
+            f = fittedFont(f, text, tr.width(), p->device());
+            p->setFont(f);
+        }
         const QFontMetricsF fm(f, p->device());
         const double tw = fm.horizontalAdvance(text);
         const bool numeric = isNumericCell(ws, r, c);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace ui {
@@ -197,6 +198,24 @@ void unloadAll() {
     std::vector<Form*> all;
     for (const auto& [type, f] : registry().byType) all.push_back(f);
     for (Form* f : all) f->Unload();
+}
+
+void unloadAllBut(const std::function<bool(const Form*)>& keep) {
+    std::set<const Form*> asked;
+    for (;;) {
+        std::vector<QPointer<Form>> left;
+        for (const auto& [type, f] : registry().byType)
+            if (f && f->isWindow() && !keep(f) && asked.insert(f).second) left.push_back(f);
+        if (left.empty()) return;
+        for (const QPointer<Form>& f : left)
+            if (f) f->Unload();
+    }
+}
+
+bool anyModalRunning() {
+    for (const auto& [type, f] : registry().byType)
+        if (f && f->isModalRunning()) return true;
+    return false;
 }
 
 std::vector<Form*> shownStandIns() {

@@ -98,6 +98,11 @@ bool IsFormLoaded(const QString& name);
 Form* findForm(const QString& name);
 // Unloads every loaded window (program end).
 void unloadAll();
+// Unloads every loaded window of its own (no embedded page) that `keep` does not keep, also
+// those that closing another one shows again; a window that refuses to go is asked once.
+void unloadAllBut(const std::function<bool(const Form*)>& keep);
+// Whether a window runs its modal loop (a modal show has not returned yet).
+bool anyModalRunning();
 // The loaded windows that stand in for the main panel and are shown (minimised ones too),
 // the most recently shown last.
 std::vector<Form*> shownStandIns();

@@ -74,6 +74,27 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
     return LineDate::Read;
 }
 
+void LineSpan::see(const sheet::CellValue& date) {
+    // most dates are numbers within the span so far: two comparisons
+    if (layout::isBlank(date) || (found_ && date.isNumber() && date.asNumber() >= first_.date && date.asNumber() <= last_.date))
+        return;
+    double serial = 0;
+    QDate day;
+    try {
+        serial = date.isNumber() ? date.asNumber() : layout::cellDate(date, false, QString());
+        day = vb::toQDate(serial);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!day.isValid()) return;
+    const Month m{serial, day.year(), day.month()};
+    if (!found_ || serial < first_.date) first_ = m;
+    if (!found_ || serial > last_.date) last_ = m;
+    found_ = true;
+}
+
+void LineSpan::see(const SheetColumns& vouchers, int row) { see(vouchers.at(row, L::vcDate)); }
+
 QString badCellMessage(const SheetColumns& vouchers, const BadCell& bad) {
     const sheet::CellValue& v = vouchers.at(bad.row, bad.column);
     if (bad.column == L::vcDate && layout::isBlank(v)) {

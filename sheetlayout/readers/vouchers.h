@@ -116,6 +116,27 @@ enum class LineDate { Empty, Undated, Bad, Read };
 // The date of row `row` of 凭证表 (column A).
 LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* month);
 
+// The earliest and the latest line of 凭证表 met along a walk over its rows (`see` each row),
+// wherever they stand: a ledger's opening row stands in the month of the earliest, its heading
+// runs to the month of the latest, whatever the order the vouchers were typed in. A date that
+// does not read is passed over; the walk's own reading names it.
+class LineSpan {
+public:
+    void see(const SheetColumns& vouchers, int row);
+    // The date cell of a row as the walk read it.
+    void see(const sheet::CellValue& date);
+    bool found() const { return found_; }
+    struct Month {
+        double date = 0;
+        int year = 0, month = 0;
+    };
+    const Month& first() const { return first_; }
+    const Month& last() const { return last_; }
+private:
+    bool found_ = false;
+    Month first_, last_;
+};
+
 // A number of a voucher amount or quantity cell: false when it does not read or lies beyond
 // the limit of a voucher amount (common::voucherAmountFits).
 inline bool voucherNumber(const sheet::CellValue& cell, double* out) {

@@ -23,7 +23,9 @@
 #include <QDir>
 #include <array>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -121,6 +123,14 @@ TEST(ProjectWindow, DateBoxesCompleteAsTheUserTypes) {
     }
     EXPECT_EQ(f.Text(3)->text(), QStringLiteral("2023年12月31日"));
     EXPECT_EQ(f.Text(3)->cursorPosition(), int(f.Text(3)->text().size()));
+    // the hint beside the boxes asks for as many digits as a whole date takes (yyyymmdd)
+    const QLabel* hint = f.findChild<QLabel*>(QStringLiteral("Label15"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("yyyymmdd")));
+    const QString digits = QStringLiteral("零一二三四五六七八九");
+    const QRegularExpressionMatch asked = QRegularExpression(QStringLiteral("输入(.)位")).match(hint->text());
+    ASSERT_TRUE(asked.hasMatch()) << hint->text().toStdString();
+    EXPECT_EQ(digits.indexOf(asked.captured(1)), QStringLiteral("20231231").size()) << hint->text().toStdString();
     EXPECT_EQ(f.Text(5)->text(), QStringLiteral("2023年3月5"));
     EXPECT_EQ(f.Text(7)->text(), QStringLiteral("2023年1月"));
     EXPECT_EQ(f.Text(8)->text(), QStringLiteral("2023年"));

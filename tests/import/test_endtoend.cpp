@@ -356,6 +356,35 @@ TEST(ImportEndToEnd, AJournalMissingALineExitsThreeNamingTheAccounts) {
     EXPECT_FALSE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
 }
 
+// The sample's table without its third level, 222101 增值税 listed with its opening but not the
+// children its journal posts to: booktool import names the parent, its opening and those
+// children, writes the set and exits 3, and booktool check on that set names the same parent.
+TEST(ImportEndToEnd, ATableOfTwoLevelsUnderAJournalOfThreeExitsThreeNamingTheParent) {
+    zt::test::ScratchDir dir;
+    const QString staged = dir.file(QStringLiteral("staged.xlsm"));
+    const QString out = dir.file(QStringLiteral("out.xlsm"));
+    ASSERT_NO_FATAL_FAILURE(stageSample(dir, staged));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(staged);
+        sheet::Worksheet& balance = *wb->Sheets(QStringLiteral("余额表导入用"));
+        for (int r = balance.UsedRange().area().r2; r >= 2; --r)
+            if (readers::codeText(balance.valueAt(r, 1)).size() > 6) balance.deleteRows(r, 1);
+        wb->Save();
+    }
+    QString text;
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {"import", staged, out}, &text), 3) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
+    for (const QString& says : {QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    222101 增值税（科目设置表第 "),
+                                QStringLiteral("余额表给出其期初余额 贷 18,640.00，没有列出其下级科目；序时账用到的下级科目 22210101 进项税额、"),
+                                QStringLiteral("导入后的账套通不过数据检查（见上），账套已照导入的结果保存到")})
+        EXPECT_TRUE(text.contains(says)) << says.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("导入完成"))) << text.toStdString();
+    QString checked;
+    EXPECT_EQ(runTool(QStringLiteral("booktool"), {"check", out, dir.file(QStringLiteral("checked.xlsm"))}, &checked), 3) << checked.toStdString();
+    EXPECT_TRUE(checked.contains(QStringLiteral("科目代码 222101, 科目名称 增值税 的期初余额与其下级科目期初余额合计值不一致"))) << checked.toStdString();
+}
+
 // Codes of a program whose levels below the first have three digits (1002.001, 2221.001.001):
 // both staging sheets renumbered into the set's two-digit levels, so the accounts are found by
 // their full names. Without zeros the trimmed table lacks accounts the journal uses, which get

@@ -7,15 +7,18 @@
 #include "import/exportcheck.h"
 #include "import/fullimport.h"
 #include "import/messages.h"
+#include "import/setcheck.h"
 #include "import/tidyup.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "sheetlayout/layout.h"
 #include "stagedsheet.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <array>
+#include <functional>
 #include <optional>
 
 // one unity unit holds several test files: these helpers keep to a namespace of their own
@@ -220,6 +223,7 @@ std::vector<Line> upTo(const std::vector<Line>& lines, int month) {
 struct Checked {
     import::RunOutcome outcome;
     std::optional<import::ExportCheck> check;
+    std::optional<import::SetCheck> setCheck;
     QStringList messages;
 };
 
@@ -233,6 +237,7 @@ Checked importInto(const std::vector<Row>& balance, const std::vector<Row>& jour
     Checked out;
     out.outcome = import::runImportSteps(import::importSteps(import::fullImportParts({[] { return 0.5; }, import::importTidyUp()})), run);
     out.check = run.exportCheck;
+    out.setCheck = run.setCheck;
     out.messages = answers.messages();
     return out;
 }
@@ -338,8 +343,9 @@ TEST(ExportCheck, TheMessageNamesTheFirstTwentyAndCountsTheRest) {
 }
 
 // A table that states no closing: nothing could be compared, and the completion message says
-// so after 导入完成. The full import's tidying stops at a table without closing columns
-// (错误提示26), so the run meets closing columns left empty; the check alone meets both.
+// so after 导入完成, or at its end when the data check's findings head it. The full import's
+// tidying stops at a table without closing columns (错误提示26), so the run meets closing columns
+// left empty; the check alone meets both.
 TEST(ExportCheck, ATableWithoutClosingsSaysNothingCouldBeCompared) {
     const std::vector<Line> january = upTo(kLines, 1);
     {
@@ -349,9 +355,12 @@ TEST(ExportCheck, ATableWithoutClosingsSaysNothingCouldBeCompared) {
         ASSERT_TRUE(got.check.has_value());
         EXPECT_EQ(got.check->result, import::ExportCheck::Result::NothingCompared);
         EXPECT_FALSE(got.outcome.differsFromExport);
+        // the voucher the line was left out of is one the data check refuses: that heads the message
+        EXPECT_TRUE(got.outcome.failsDataCheck);
         const QString& m = got.outcome.message;
-        EXPECT_TRUE(m.startsWith(import::text::kImportDone + QStringLiteral("\n\n余额表的期末余额列中没有数字，导入结果未能与余额表核对。")))
-            << qPrintable(m);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查："))) << qPrintable(m);
+        EXPECT_TRUE(m.endsWith(QStringLiteral("\n\n余额表的期末余额列中没有数字，导入结果未能与余额表核对。"))) << qPrintable(m);
+        EXPECT_FALSE(m.contains(import::text::kImportDone)) << qPrintable(m);
         EXPECT_TRUE(m.contains(QStringLiteral("张凭证借贷不平"))) << qPrintable(m);
     }
     {
@@ -384,6 +393,206 @@ TEST(ExportCheck, ARowMarkedAsAuxiliaryDetailIsNotCompared) {
     ASSERT_TRUE(got.check.has_value());
     EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
     EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+    // the last message says which rows were not compared
+    EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("余额表导入用中标为辅助核算明细（【是否辅助核算代码】列为“是”）的 1 行未与余额表核对：3001 客户乙。")))
+        << qPrintable(got.outcome.message);
+}
+
+// Codes in brackets in the journal's names take no account out of the check unless they stand
+// for an item: neither the journal's own codes ([100201]工商银行, as some programs write every
+// name) nor an item's code that an account shares ([1001]华北区 under 1122). A closing planted
+// one hundred off in the table is named.
+TEST(ExportCheck, BracketedCodesTakeNoAccountOutOfTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(Row&)> rename;   // a row of the journal: code in column 4, name in 5
+        const char* planted;                // the account whose stated closing is off
+        QString says;
+    };
+    const Case cases[] = {
+        {"the journal's own codes", [](Row& r) { r[4] = QStringLiteral("[%1]%2").arg(r[3], r[4]); }, "100201",
+         QStringLiteral("\n    100201 工商银行：期末余额 借 5,350.00，导入后 借 5,250.00")},
+        {"an item sharing the code of 库存现金",
+         [](Row& r) {
+             if (r[3] == QStringLiteral("1122")) r[4] = QStringLiteral("应收账款-[1001]华北区");
+         },
+         "1001", QStringLiteral("\n    1001 库存现金：期末余额 借 1,150.00，导入后 借 1,050.00")},
+    };
+    const std::vector<Line> lines = upTo(kLines, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> journal = journalTable(lines);
+        for (std::size_t i = 1; i < journal.size(); ++i) c.rename(journal[i]);
+        std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+        for (Row& r : balance)
+            if (r[0] == QString::fromUtf8(c.planted)) r[8] = QString::number(r[8].toDouble() + 100, 'f', 2);
+        const Checked got = importInto(balance, journal);
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::Differs) << qPrintable(got.outcome.message);
+        EXPECT_EQ(got.check->accounts, int(kAccounts.size()));
+        EXPECT_TRUE(got.check->itemRows.empty());
+        EXPECT_TRUE(got.outcome.differsFromExport);
+        EXPECT_TRUE(got.outcome.message.contains(c.says)) << qPrintable(c.says) << "\n" << qPrintable(got.outcome.message);
+        EXPECT_FALSE(got.outcome.message.contains(QStringLiteral("辅助核算明细"))) << qPrintable(got.outcome.message);
+    }
+}
+
+// A stated closing that holds no amount cannot be compared: the last message names its account.
+TEST(ExportCheck, AnAccountWhoseClosingIsNoAmountIsNamed) {
+    const std::vector<Line> lines = upTo(kLines, 1);
+    std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+    balance[1][8] = QStringLiteral("见附注");   // 1001's 期末借方
+    const Checked got = importInto(balance, journalTable(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+    EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("\n余额表中有 1 个期末余额或发生额单元格不是金额，未作核对：1001 库存现金。")))
+        << qPrintable(got.outcome.message);
+}
+
+// Item rows without a code of their own under an account (客户：甲公司): no accounts, left out of
+// the chart, and the last message says where.
+TEST(ExportCheck, ItemRowsWithoutCodesAreSaidToBeLeftOut) {
+    const std::vector<Line> lines = upTo(kLines, 1);
+    std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+    // under 1122 (row 5): its 120.00 by customer
+    balance.insert(balance.begin() + 5, {Row{"", "客户：甲公司", "", "", "80", "", "80", "", "80", ""}, Row{"", "客户：乙公司", "", "", "40", "", "40", "", "40", ""}});
+    const Checked got = importInto(balance, journalTable(lines));
+    ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(got.check.has_value());
+    EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+    const QString& m = got.outcome.message;
+    EXPECT_TRUE(m.startsWith(import::text::kImportDone)) << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("辅助核算明细没有导入：余额表导入用中 2 行没有科目代码（第 6 行 客户：甲公司、第 7 行 客户：乙公司），不是科目，没有导入。")))
+        << qPrintable(m);
+}
+
+} // namespace exportchecktest
+
+namespace exportchecktest {
+
+// ---- the data check's rules on the set written ----------------------------------------------
+
+// The balance table gives a parent's opening but not the children the journal posts to (a
+// table exported a level above the journal's): the import cannot know how the opening splits,
+// and names the parent, its opening, the children and what the user has to enter, in place of
+// 导入完成. A parent without an opening stays silent.
+TEST(ImportSetCheck, AnOpeningOverChildrenOnlyTheJournalBroughtIsNamed) {
+    struct Case {
+        const char* what;
+        std::vector<Account> accounts;
+        std::vector<Line> lines;
+        QStringList says;   // empty: no finding
+    };
+    const Case cases[] = {
+        {"a parent listed down to its second level",
+         {{"1001", "库存现金", 100000}, {"1002", "银行存款", 500000}, {"100201", "工商银行", 500000}, {"1221", "其他应收款", 30000},
+          {"122101", "备用金", 30000}, {"4001", "实收资本", -630000}},
+         {{1, 5, "1", "12210101", "其他应收款-备用金-张三", 10000, 0}, {1, 5, "1", "1001", "库存现金", 0, 10000},
+          {1, 9, "2", "1001", "库存现金", 5000, 0}, {1, 9, "2", "12210102", "其他应收款-备用金-李四", 0, 5000}},
+         {"\n    122101 备用金（科目设置表第 ", "行）：余额表给出其期初余额 借 300.00，没有列出其下级科目；序时账用到的下级科目 12210101 ", "、12210102 ",
+          "已添加到科目设置表，期初余额为 0。余额表没有说明这笔期初余额如何分到这些下级科目：请在科目设置表中填入它们的期初余额（P、Q 列），"
+          "使下级科目期初余额合计等于 122101 的期初余额 借 300.00"}},
+        {"a parent listing one child, the journal bringing another",
+         {{"1001", "库存现金", 100000}, {"1002", "银行存款", 500000}, {"100201", "工商银行", 300000}, {"4001", "实收资本", -600000}},
+         {{1, 5, "1", "100202", "银行存款-建设银行", 10000, 0}, {1, 5, "1", "1001", "库存现金", 0, 10000}},
+         {"\n    1002 银行存款（科目设置表第 ", "余额表给出其期初余额 借 5,000.00，所列下级科目的期初余额合计 借 3,000.00；序时账用到的下级科目 100202 ",
+          "余额表没有说明差额 借 2,000.00 如何分到这些下级科目"}},
+        {"a parent without an opening", kAccounts,
+         {{1, 5, "1", "112201", "应收账款-甲", 10000, 0}, {1, 5, "1", "112202", "应收账款-乙", 0, 10000}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked got = importInto(balanceTable(c.accounts, c.lines, 1, Layout::DebitCredit), journalTable(c.lines));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.setCheck.has_value());
+        const QString& m = got.outcome.message;
+        EXPECT_EQ(got.outcome.failsDataCheck, !c.says.isEmpty()) << qPrintable(m);
+        EXPECT_EQ(got.setCheck->unsplit.size(), c.says.isEmpty() ? 0u : 1u);
+        EXPECT_EQ(got.setCheck->findingCount, 0) << qPrintable(got.setCheck->findings.join(QLatin1Char('\n')));
+        EXPECT_EQ(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：")), !c.says.isEmpty()) << qPrintable(m);
+        EXPECT_EQ(m.contains(import::text::kImportDone), c.says.isEmpty()) << qPrintable(m);
+        for (const QString& s : c.says) EXPECT_TRUE(m.contains(s)) << qPrintable(s) << "\n" << qPrintable(m);
+    }
+}
+
+// What else the data check refuses in the set written heads the last message as the check words
+// it, in place of 导入完成: a voucher out of balance, a parent whose opening its listed children do
+// not make up, first-level openings whose debits and credits differ, lines whose dates go back.
+TEST(ImportSetCheck, WhatTheDataCheckRefusesHeadsTheMessage) {
+    const std::vector<Line> january = upTo(kLines, 1);
+    struct Case {
+        const char* what;
+        std::vector<Account> accounts;
+        std::vector<Line> lines;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a voucher out of balance", kAccounts, without(january, 2), QStringLiteral("\n    凭证表 第 5 行 所在的凭证组可能借贷不平。")},
+        {"openings that do not add up",
+         {{"1001", "库存现金", 100000}, {"1002", "银行存款", 500000}, {"100201", "工商银行", 400000}, {"4001", "实收资本", -600000}},
+         {{1, 5, "1", "100201", "银行存款-工商银行", 10000, 0}, {1, 5, "1", "1001", "库存现金", 0, 10000}},
+         QStringLiteral("\n    科目设置表 第 4 行，科目代码 1002, 科目名称 银行存款 的期初余额与其下级科目期初余额合计值不一致。")},
+        {"first-level openings out of balance",
+         {{"1001", "库存现金", 110000}, {"1002", "银行存款", 500000}, {"100201", "工商银行", 500000}, {"4001", "实收资本", -600000}},
+         {{1, 5, "1", "100201", "银行存款-工商银行", 10000, 0}, {1, 5, "1", "1001", "库存现金", 0, 10000}},
+         QStringLiteral("\n    科目设置表中一级科目年初余额借方合计 6,100.00，贷方合计 6,000.00，借贷方合计值不平，差额 100.00。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked got = importInto(balanceTable(c.accounts, c.lines, 1, Layout::DebitCredit), journalTable(c.lines));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.setCheck.has_value());
+        EXPECT_TRUE(got.outcome.failsDataCheck);
+        EXPECT_EQ(got.setCheck->findingCount, 1) << qPrintable(got.setCheck->findings.join(QLatin1Char('\n')));
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(m.contains(QStringLiteral("导入后的账套通不过数据检查：") + c.says)) << qPrintable(m);
+        EXPECT_TRUE(m.contains(QStringLiteral("\n科目和凭证已照导入的结果写入账套"))) << qPrintable(m);
+        EXPECT_FALSE(m.contains(import::text::kImportDone)) << qPrintable(m);
+    }
+    {
+        SCOPED_TRACE("dates going back, the set alone");
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/01reruzirizedudo2010.xlsm")));
+        sheet::Worksheet& vouchers = *wb->Sheets(layout::kVoucherSheet);
+        // 2025-02-03, 2025-01-05 and 2024-12-01, each a balanced voucher of two lines
+        const double days[] = {45691, 45662, 45627};
+        for (int i = 0; i < 6; ++i) {
+            const int r = layout::kFirstDataRow + i;
+            vouchers.Cells(r, layout::vcDate).setValue(sheet::CellValue::number(days[i / 2]));
+            vouchers.Cells(r, layout::vcNumber).setValue(sheet::CellValue::text(QStringLiteral("记-1")));
+            vouchers.Cells(r, layout::vcSummary).setValue(sheet::CellValue::text(QStringLiteral("摘要")));
+            vouchers.Cells(r, layout::vcCode).setValue(sheet::CellValue::number(1001));
+            vouchers.Cells(r, i % 2 ? layout::vcCredit : layout::vcDebit).setValue(sheet::CellValue::number(100));
+        }
+        const import::SetCheck found = import::checkImportedSet({wb, {}});
+        EXPECT_TRUE(found.unsplit.empty());
+        EXPECT_EQ(found.findings, QStringList({"凭证表第 5 行，日期中的月份小于上一行日期月份", "凭证表第 7 行，日期中的年份小于上一行日期年份"}));
+        EXPECT_EQ(found.findingCount, 2);
+    }
+}
+
+// A set with more findings than the message shows: the first twenty, the parents first, and
+// how many more; the notes follow.
+TEST(ImportSetCheck, TheMessageShowsTheFirstTwentyAndCountsTheRest) {
+    import::SetCheck found;
+    for (int i = 0; i < 25; ++i) {
+        import::UnsplitOpening u;
+        u.row = 3 + i;
+        u.code = QString::number(100101 + i);
+        u.name = QStringLiteral("明细");
+        u.opening = common::Amount::fromCents(100);
+        u.brought.push_back({u.code + QStringLiteral("01"), QStringLiteral("下级")});
+        found.unsplit.push_back(u);
+    }
+    found.findings << QStringLiteral("凭证表 第 3 行 所在的凭证组可能借贷不平");
+    found.findingCount = 3;
+    const QString m = import::withSetCheck(import::text::kImportDone + QStringLiteral("\n\n其他提示"), found);
+    EXPECT_EQ(m.count(QStringLiteral("余额表给出其期初余额 借 1.00")), 20) << qPrintable(m);
+    EXPECT_FALSE(m.contains(QStringLiteral("借贷不平"))) << qPrintable(m);
+    EXPECT_TRUE(m.contains(QStringLiteral("\n    另有 8 处未列出。"))) << qPrintable(m);
+    EXPECT_TRUE(m.endsWith(QStringLiteral("可用【数据检查】再查。\n\n其他提示"))) << qPrintable(m);
 }
 
 } // namespace exportchecktest

@@ -183,15 +183,16 @@ Imported runImport(const std::vector<JournalRow>& lines) { return runImport(bala
 
 } // namespace
 
-// With the item codes [1002] and [3001] in the journal's names the preparation marks the rows
-// 1002 银行存款 and 3001 实收资本 and pauses; 是 goes on, and they are accounts as before.
+// The item codes [1002] and [3001] in the journal's names are the customers', beside the names
+// 客户甲 and 客户乙: the accounts 1002 银行存款 and 3001 实收资本, which share the codes, are not
+// marked as item detail, there is no pause, and every account is imported as before.
 TEST(ImportFigures, EveryAccountsFiguresAreTheSourcesMarkedRowsOrNot) {
     for (const bool itemCodes : {false, true}) {
         SCOPED_TRACE(itemCodes ? "item codes in the names" : "plain names");
         const std::vector<JournalRow> lines = journal(itemCodes);
         const Imported got = runImport(lines);
         ASSERT_TRUE(got.outcome.completed) << qPrintable(got.outcome.stoppedAt) << qPrintable(got.messages.join(QLatin1Char('\n')));
-        EXPECT_EQ(got.pauses, itemCodes ? 1 : 0);
+        EXPECT_EQ(got.pauses, 0);
         const std::map<QString, Figures> expected = sourceFigures(lines);
         const std::map<QString, Figures> imported = importedFigures(*got.wb);
         for (const auto& [code, f] : expected) {
@@ -211,13 +212,16 @@ TEST(ImportFigures, EveryAccountsFiguresAreTheSourcesMarkedRowsOrNot) {
 }
 
 // The journal's row of both sides is two lines of 记-3, the debit first; the completion message
-// tells of it, of 记-4 out by a cent and of 560299, which the category refresh added.
+// tells of it, of 记-4 out by a cent (headed by the data check's word on it) and of 560299, which the
+// category refresh added.
 TEST(ImportFigures, TheCompletionMessageListsWhatTheUserShouldCheck) {
     const Imported got = runImport(journal(false));
     ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
     const QString& done = got.outcome.message;
     EXPECT_EQ(got.messages.last(), done);
-    EXPECT_TRUE(done.startsWith(import::text::kImportDone)) << qPrintable(done);
+    // 记-4 out by a cent is a voucher the data check refuses: it heads the message as the check names it
+    EXPECT_TRUE(done.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    凭证表 第 10 行 所在的凭证组可能借贷不平。"))) << qPrintable(done);
+    EXPECT_FALSE(done.contains(import::text::kImportDone)) << qPrintable(done);
     EXPECT_TRUE(done.contains(QStringLiteral("有 1 行同时有借方和贷方金额，每行已拆为同一凭证的两行（先借方，后贷方）：第 6 行。"))) << qPrintable(done);
     EXPECT_TRUE(done.contains(QStringLiteral("有 1 张凭证借贷不平"))) << qPrintable(done);
     EXPECT_TRUE(done.contains(QStringLiteral("2025-01-12 记-4（序时账导入用第 8 行起）：借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）"))) << qPrintable(done);

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ TEST(StagingCopyHandler, AsksForTheExportOnlyWhenTheAccountSetIsInFront) {
         // the user changed their mind: nothing to tell them
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
+        // a folder of the program's own, not where the program was started
+        EXPECT_TRUE(QDir::isAbsolutePath(answers.shown()[0].start)) << answers.shown()[0].start.toStdString();
     }
     {
         SCOPED_TRACE("an export in front");
@@ -124,6 +127,7 @@ TEST(StagingCopyHandler, ARefusedFileIsClosedAndNotTakenByTheNextCopy) {
     importui::copyStagingSheet(import::StagingKind::Journal);   // the dialog cancelled
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(answers.shown()[0].kind, ui::ShownDialog::OpenFile);
+    EXPECT_EQ(answers.shown()[0].start, dir.path()) << "the journal is looked for where the balance table was";
     EXPECT_EQ(import::cellText(*s.accountSet->findSheet(import::kStagedJournalSheet), 1, 1), QString());
 }
 

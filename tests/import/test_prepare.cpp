@@ -20,16 +20,29 @@ QStringList row(const QString& code, const QString& name, const QString& amount 
     return {code, name, amount, "", "", "", amount, ""};
 }
 
-// An account set with both staging sheets; the journal only when names are given.
+// A journal line: its account code and name.
+struct JournalName {
+    QString code, name;
+};
+
+std::vector<JournalName> under1122(const QStringList& names) {
+    std::vector<JournalName> out;
+    for (const QString& n : names) out.push_back({QStringLiteral("1122"), n});
+    return out;
+}
+
+// An account set with both staging sheets; the journal only when lines are given (names alone
+// are lines of 1122).
 struct Staged : Book {
     sheet::Worksheet* journal = nullptr;
-    Staged(const std::vector<QStringList>& balance, const QStringList& journalNames = {}) {
+    Staged(const std::vector<QStringList>& balance, const QStringList& journalNames = {}) : Staged(balance, under1122(journalNames)) {}
+    Staged(const std::vector<QStringList>& balance, const std::vector<JournalName>& lines) {
         ws->setName(import::kStagedBalanceSheet);
         putRows(*ws, 1, balance);
-        if (journalNames.isEmpty()) return;
+        if (lines.empty()) return;
         journal = wb->addSheet(import::kStagedJournalSheet);
         putRow(*journal, 1, {"日期", "科目代码", "科目名称", "借方"});
-        for (int i = 0; i < journalNames.size(); ++i) putRow(*journal, i + 2, {"2025-01-05", "1122", journalNames[i], "#1"});
+        for (std::size_t i = 0; i < lines.size(); ++i) putRow(*journal, int(i) + 2, {"2025-01-05", lines[i].code, lines[i].name, "#1"});
     }
     import::PrepareOutcome prepare(bool answer = true, int* asked = nullptr, const import::SheetMoves* tidied = nullptr) {
         import::PrepareRequest req;
@@ -120,19 +133,27 @@ TEST(PrepareStagedBalanceTable, DropsACurrencyColumnThatOnlySays人民币) {
     }
 }
 
+// A row is item detail where the journal brackets its code as an item's, beside an account of
+// another code and beside the row's name, and posts no line to it: the journal's own codes in
+// brackets, and an item code an account of the table shares, mark nothing.
 TEST(PrepareStagedBalanceTable, MarksTheRowsTheJournalNamesAsAuxiliaryDetail) {
     struct Case {
         const char* what;
-        QStringList journal;
+        std::vector<JournalName> journal;
         std::vector<int> marked;
     };
     const Case cases[] = {
-        {"[code] in a name", {"应收账款-[0101]甲公司", "应收账款-[0101]甲公司"}, {4}},
-        {"【code】 in a name", {"应收账款【0101】甲公司"}, {4}},
-        {"an apostrophe before the staged code and a blank after it", {"应收账款-[0102]乙公司"}, {5}},
-        {"two codes", {"应收账款-[0101]甲", "应收账款-[0102]乙"}, {4, 5}},
-        {"parentheses name nothing", {"应收账款-(0101)甲公司"}, {}},
+        {"[code] in a name", under1122({"应收账款-[0101]甲公司", "应收账款-[0101]甲公司"}), {4}},
+        {"【code】 in a name", under1122({"应收账款【0101】甲公司"}), {4}},
+        {"an apostrophe before the staged code and a blank after it", under1122({"应收账款-[0102]乙公司"}), {5}},
+        {"two codes, the names shortened", under1122({"应收账款-[0101]甲", "应收账款-[0102]乙"}), {4, 5}},
+        {"the code after the name", under1122({"应收账款-甲公司[0101]"}), {4}},
+        {"parentheses name nothing", under1122({"应收账款-(0101)甲公司"}), {}},
         {"no journal names", {}, {}},
+        {"the journal's own codes", {{"1001", "[1001]库存现金"}, {"1122", "[1122]应收账款"}}, {}},
+        {"a parent's code and the line's own", {{"112201", "[1122]应收账款/[112201]甲公司"}}, {}},
+        {"an item sharing an account's code", under1122({"应收账款-[1001]华北区"}), {}},
+        {"an item code the journal also posts to", {{"1122", "应收账款-[0101]甲公司"}, {"0101", "甲公司"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,8 +266,9 @@ TEST(PrepareStagedBalanceTable, Stops) {
 TEST(PrepareStagedBalanceTable, AmountColumnsFitTheirFigures) {
     for (const bool goOn : {true, false}) {
         SCOPED_TRACE(goOn ? "是" : "否");
-        Staged s({kHeader, row("1002", "银行存款", "#491000.5"), row("1122", "应收账款", "#12345678.9"), row("合计", "", "#12836679.4")},
-                 {"应收账款-[1122]甲公司"});
+        Staged s({kHeader, row("1002", "银行存款", "#491000.5"), row("1122", "应收账款", "#12345678.9"), row("0101", "甲公司", "#1"),
+                  row("合计", "", "#12836680.4")},
+                 {"应收账款-[0101]甲公司"});
         s.ws->Cells(1, 8).setColumnWidth(30);
         const import::PrepareOutcome o = s.prepare(goOn);
         EXPECT_EQ(o.stopped, !goOn);

@@ -52,7 +52,7 @@ void writeJournalExport(const QString& path) {
             {{"序时账"},
              {"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
              {"2025-01-05", "记-1", "收款", "1001", "库存现金", "#500", ""},
-             {"2025-01-05", "记-1", "收款", "1122.001", "应收账款-[1122.001]甲公司", "", "#500"},
+             {"2025-01-05", "记-1", "收款", "1122", "应收账款-[1122.001]甲公司", "", "#500"},
              {"2025-01-06", "记-2", "付款", "1122.003", "应收账款-丙公司", "#300", ""},
              {"2025-01-06", "记-2", "付款", "1001", "库存现金", "", "#300"}});
     wb->SaveAs(path);
@@ -101,7 +101,7 @@ TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
     EXPECT_EQ(column(staged, 3, 3, 9), QStringList({"", "", "", "", "是", "", ""}));
     EXPECT_EQ(column(staged, 4, 3, 9), QStringList({"库存现金", "银行存款", "工商银行", "应收账款", "甲公司", "实收资本", ""}));
     const sheet::Worksheet& journal = *wb->findSheet(import::kStagedJournalSheet);
-    EXPECT_EQ(column(journal, 4, 1, 5).mid(0, 3), QStringList({"科目编码", "1001", "112201"}));
+    EXPECT_EQ(column(journal, 4, 1, 5).mid(0, 3), QStringList({"科目编码", "1001", "1122"}));
 }
 
 // The whole of 开始导入 on the same staging: the tidying, the preparation (the row the journal
@@ -137,7 +137,7 @@ TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndTheMarkedRows) {
     EXPECT_EQ(column(chart, 1, 3, 10), QStringList({"1001", "1002", "100201", "1122", "112201", "112287", "4001", ""}));
     EXPECT_EQ(column(chart, 16, 7, 7), QStringList({"800"}));
     const sheet::Worksheet& vouchers = *wb->findSheet(QStringLiteral("凭证表"));
-    EXPECT_EQ(column(vouchers, 4, 3, 7), QStringList({"1001", "112201", "112287", "1001", ""}));
+    EXPECT_EQ(column(vouchers, 4, 3, 7), QStringList({"1001", "1122", "112287", "1001", ""}));
     EXPECT_EQ(column(vouchers, 2, 3, 7), QStringList({"记-1", "记-1", "记-2", "记-2", ""}));
 }
 

@@ -20,6 +20,7 @@
 #include "support/test_env.h"
 #include "support/wm_session.h"
 #include "audit/ui/form6000.h"
+#include "convert/ui/form8018.h"
 #include "platform/print/ui/systemprinter.h"
 #include "service/ui/form9908.h"
 #include "service/ui/form9912.h"
@@ -552,4 +553,35 @@ TEST_F(ProgramWindows, PanelWidenedByTheMouseReachesItsDevelopmentCommands) {
     clickOnPanel(p.Command26);   // the diagnostics: the process list first, then its window
     EXPECT_TRUE(wm::waitFor([] { return ui::findForm(QStringLiteral("Form9050")) && ui::findForm(QStringLiteral("Form9050"))->isVisible(); }));
     EXPECT_EQ(answers->messages().size(), 1);
+}
+
+// The last set closed, the start window stands alone as at the program's start: the windows
+// the set's commands opened (the voucher options, the conversion window in the panel's place)
+// close with it rather than staying behind the start window on a closed workbook.
+TEST_F(ProgramWindows, ClosingTheSetClosesTheWindowsItsCommandsOpened) {
+    a = open(QStringLiteral("示例账套.xlsx"));
+    Form9000& p = panel();
+    using Window = vouchers::ui::VoucherOptionsWindow;
+    auto optionsWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = qobject_cast<Window*>(w); o && o->isVisible()) return o;
+        return static_cast<Window*>(nullptr);
+    };
+    forwardByTitleBar(a);
+    clickOnPanel(p.Label2);
+    clickOnPanel(p.Label80);   // 8、凭证表选项
+    ASSERT_TRUE(wm::waitFor([&] { return optionsWindow() != nullptr; }));
+    p.Command29->click();   // 帮助's 账套格式转换
+    ASSERT_TRUE(wm::waitFor([] { return ui::isLoaded<convertui::Form8018>() && ui::form<convertui::Form8018>().isVisible(); }));
+    wm::settle(300);
+
+    answers->pushMessage(ui::vbNo);   // its changes not saved
+    window(a)->close();
+    a = nullptr;
+    ASSERT_TRUE(wm::waitFor([] { return ui::isLoaded<Form9002>() && ui::form<Form9002>().isVisible(); }));
+    EXPECT_TRUE(wm::waitFor([&] { return !ui::isLoaded<convertui::Form8018>() && !optionsWindow(); }));
+    wm::settle(300);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_FALSE(ui::isLoaded<Form9001>() && ui::form<Form9001>().isVisible());
+    EXPECT_TRUE(ui::form<Form9002>().isVisible());
 }

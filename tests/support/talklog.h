@@ -24,7 +24,7 @@ public:
                 result = answers_.front();
                 answers_.pop_front();
             }
-            shown_.push_back({ui::ShownDialog::Message, text, title, flags, QString::number(result)});
+            shown_.push_back({ui::ShownDialog::Message, text, title, flags, QString::number(result), QString()});
             return result;
         };
         return t;

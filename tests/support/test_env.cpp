@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <exception>
 #include <sched.h>
@@ -41,6 +42,37 @@ QString dataPath(const QString& relative) {
     QString root = qEnvironmentVariable("ZT_TEST_DATA");
     if (root.isEmpty()) root = QStringLiteral(ZT_SOURCE_TESTS_DIR "/data");
     return QDir(root).filePath(relative);
+}
+
+std::optional<QString> pdfText(const QString& pdf, bool layout) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess p;
+    QStringList args;
+    if (layout) args << QStringLiteral("-layout");
+    p.start(tool, args << pdf << QStringLiteral("-"));
+    p.waitForFinished(kProcessWaitMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::optional<std::vector<PdfWord>> pdfWords(const QString& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(tool, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(kProcessWaitMs);
+    std::vector<PdfWord> words;
+    int page = 0;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*)</word>"));
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("<page "))) ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+                             m.captured(5)});
+    }
+    return words;
 }
 
 bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }

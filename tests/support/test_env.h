@@ -59,6 +59,18 @@ std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std:
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);
 
+// The text of a PDF as pdftotext reads it (with -layout: each printed line on a line of its
+// own), what lies outside the clip left out as on paper; none when pdftotext is missing.
+std::optional<QString> pdfText(const QString& pdf, bool layout = true);
+// The words of a PDF where pdftotext finds them (points from the page's top-left corner),
+// page by page from 1; none when pdftotext is missing.
+struct PdfWord {
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+std::optional<std::vector<PdfWord>> pdfWords(const QString& pdf);
+
 // Runs LibreOffice headless with its own profile inside `scratch`, so that runs from tests
 // in parallel (or a LibreOffice the user has open) never meet. Returns false, with the
 // reason in *log, when LibreOffice is absent, fails or times out.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -163,5 +164,54 @@ TEST(ToolUsage, SheettoolDumpTakesWhatTheReadmeAndTheUsageSay) {
     for (const QStringList& wrong : {QStringList{QStringLiteral("--recalc")}, QStringList{a, QStringLiteral("--recalc")}}) {
         dump(wrong, &code);
         EXPECT_EQ(code, 2) << wrong.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The names `booktool settings` takes are the only way to change a setting: its usage names
+// every one the command knows (as the refusal of an unknown one lists them).
+TEST(ToolUsage, SettingsUsageNamesEveryNameTheCommandTakes) {
+    ScratchDir dir;
+    const QString book = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
+    QString refusal;
+    EXPECT_EQ(runToolText(QStringLiteral("booktool"), {QStringLiteral("settings"), book, QStringLiteral("nosuch=1"), dir.file(QStringLiteral("out.xlsx"))}, &refusal), 1);
+    const QRegularExpressionMatch listed = QRegularExpression(QStringLiteral("可用：(\\S+)")).match(refusal);
+    ASSERT_TRUE(listed.hasMatch()) << refusal.toStdString();
+    const QStringList names = listed.captured(1).split(QStringLiteral("、"));
+    EXPECT_GT(names.size(), 5);
+    QString usage;
+    EXPECT_EQ(runToolText(QStringLiteral("booktool"), {QStringLiteral("settings")}, &usage), 2);
+    for (const QString& name : names)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("[：，]%1 ").arg(QRegularExpression::escape(name))).match(usage).hasMatch())
+            << name.toStdString() << " not in " << usage.toStdString();
+}
+
+// A book too small to generate is refused naming the count and the least that works, with
+// nothing written, by both tools alike.
+TEST(ToolUsage, GenerateNamesTheCountTooSmallAndTheLeastThatWorks) {
+    ScratchDir dir;
+    const struct {
+        const char* accounts;
+        const char* lines;
+        QString says;
+    } cases[] = {
+        {"10", "10", QStringLiteral("科目数“10”太小：至少为 21。")},
+        {"20", "100", QStringLiteral("科目数“20”太小：至少为 21。")},
+        {"21", "1", QStringLiteral("凭证行数“1”太小：至少为 2。")},
+        {"abc", "10", QStringLiteral("科目数“abc”不是整数：至少为 21。")},
+        {"30", "十", QStringLiteral("凭证行数“十”不是整数：至少为 2。")},
+    };
+    for (const QString& tool : kTools) {
+        const QString out = dir.file(tool == QLatin1String("booktool") ? QStringLiteral("g.xlsm") : QStringLiteral("g.mdb"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(tool.toStdString() + " " + c.accounts + " " + c.lines);
+            QString text;
+            EXPECT_EQ(runToolText(tool, {QStringLiteral("generate"), out, QString::fromUtf8(c.accounts), QString::fromUtf8(c.lines)}, &text), 2);
+            EXPECT_EQ(text.trimmed(), c.says);
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+        // the least works
+        QString text;
+        EXPECT_EQ(runToolText(tool, {QStringLiteral("generate"), out, QStringLiteral("21"), QStringLiteral("2")}, &text), 0) << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(out));
     }
 }

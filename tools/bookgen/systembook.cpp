@@ -10,6 +10,26 @@
 
 namespace bookgen {
 
+BookCounts bookCounts(const QString& accounts, const QString& lines) {
+    BookCounts c;
+    const struct {
+        const QString& text;
+        int* value;
+        int least;
+        const char* what;
+    } counts[] = {{accounts, &c.accounts, kLeastAccounts, "科目数"}, {lines, &c.lines, kLeastLines, "凭证行数"}};
+    for (const auto& n : counts) {
+        bool ok = false;
+        *n.value = n.text.toInt(&ok);
+        if (ok && *n.value >= n.least) continue;
+        c.problem = QStringLiteral("%1“%2”%3：至少为 %4。")
+                        .arg(QString::fromUtf8(n.what), n.text, ok ? QStringLiteral("太小") : QStringLiteral("不是整数"))
+                        .arg(n.least);
+        return c;
+    }
+    return c;
+}
+
 std::optional<int> bookYear(const QString& text) {
     bool ok = false;
     const int y = text.toInt(&ok);

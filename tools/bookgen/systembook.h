@@ -77,6 +77,16 @@ SystemBook generateSystemBook(int system, int accounts, int lines, int year, int
 // "-" (the category is not part of it); none for a category.
 std::vector<std::optional<QString>> itemFullNames(const std::vector<BookItem>& items);
 
+// The counts of a book as a command line gives them, at least one first-level account with
+// its four second-level and sixteen third-level ones and one voucher of two lines; `problem`
+// names the count that is no whole number or too small, with the least that works.
+constexpr int kLeastAccounts = 21, kLeastLines = 2;
+struct BookCounts {
+    int accounts = 0, lines = 0;
+    QString problem;
+};
+BookCounts bookCounts(const QString& accounts, const QString& lines);
+
 // The year of a book as a command line gives it: a whole number 1980-2100; none otherwise,
 // with the message that says so.
 std::optional<int> bookYear(const QString& text);

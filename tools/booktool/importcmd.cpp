@@ -106,9 +106,12 @@ int runCommand(const QStringList& args) {
     }
     for (const QString& line : chart.accountLines) std::printf("%s\n", qPrintable(line));
     std::printf("已导入 %d 个科目、%d 行凭证，会计制度 %d：%s\n", chart.accounts, lines, chart.accountingSystem, qPrintable(args[2]));
-    if (outcome.differsFromExport) {
+    if (outcome.differsFromExport || outcome.failsDataCheck) {
         // as the data check's findings: the set is written so that the user can look
-        std::fprintf(stderr, "导入结果与余额表不符（见上），账套已照导入的结果保存到 %s，以便查看。\n", qPrintable(args[2]));
+        const QString what = outcome.differsFromExport && outcome.failsDataCheck ? QStringLiteral("导入结果与余额表不符，且通不过数据检查")
+                             : outcome.differsFromExport                         ? QStringLiteral("导入结果与余额表不符")
+                                                                                 : QStringLiteral("导入后的账套通不过数据检查");
+        std::fprintf(stderr, "%s（见上），账套已照导入的结果保存到 %s，以便查看。\n", qPrintable(what), qPrintable(args[2]));
         return 3;
     }
     return 0;

@@ -308,9 +308,12 @@ int timeCommand(const QStringList& a) {
 
 int generateCommand(const QStringList& a) {
     if (a.size() < 4) return commandUsage(a[0]);
-    bool okA = false, okL = false;
-    const int accounts = a[2].toInt(&okA), lines = a[3].toInt(&okL);
-    if (!okA || !okL || accounts < 21 || lines < 2) return commandUsage(a[0]);
+    const bookgen::BookCounts counts = bookgen::bookCounts(a[2], a[3]);
+    if (!counts.problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(counts.problem));
+        return 2;
+    }
+    const int accounts = counts.accounts, lines = counts.lines;
     bookgen::BigBookOptions options;
     int year = 2025;
     const QStringList opts = a.mid(4);
@@ -378,7 +381,10 @@ const cli::Command kCommands[] = {
     {"print-vouchers", Group::KeepBooks, "账套文件 首行 末行 输出文件(.pdf|.xlsx|.xlsm) [--style 1-7]", "凭证表中这些行的凭证打印预览，写成 PDF 或保存打印工作簿", printVouchers},
     {"print-now", Group::KeepBooks, "账套文件 首行 末行 输出文件.pdf [--style 1-7]", "一键打印这些行的凭证，打印到 PDF 文件", printNow},
     {"init", Group::KeepBooks, "账套文件 会计制度(0|10|20|30) 输出文件", "初始化为该会计制度的空白账套", booktool::setupCommand},
-    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]", "显示或写入单位名称和选项窗口的设置（凭证字、签字人等）", booktool::settingsCommand},
+    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]",
+     "显示或写入单位名称和选项窗口的设置。名称：unit 单位名称，taxpayer 纳税人识别号，supervisor 财务主管，bookkeeper 记账，"
+     "reviewer 复核，cashier 出纳，maker 制单，hide-brand 取消墨枢软件字样（0|1），word 凭证字，paper 打印凭证纸选项（1-7），caption 软件标题",
+     booktool::settingsCommand},
     {"protect", Group::KeepBooks, "账套文件 输出文件 (--period 年 月 | --row 行) [--password 四位数字]", "保护凭证表到某期或某行", booktool::setupCommand},
     {"unprotect", Group::KeepBooks, "账套文件 输出文件 [--password 四位数字]", "取消凭证表的保护", booktool::setupCommand},
     {"renumber", Group::KeepBooks, "账套文件 起始行 结束行 增加数 输出文件 [--no-folders]", "整理这些行的凭证号，附件扫描文件夹随之改名（--no-folders 不动）", booktool::setupCommand},

@@ -5,6 +5,7 @@
 #include "database/store/settings.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
+#include "sheetlayout/fitnumbers.h"
 #include "tools/cli/outputs.h"
 
 #include <QRegularExpression>
@@ -54,6 +55,8 @@ void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QString
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(b.rows(), b.cols())).setValues(b);
     for (int c : amountCols)
         ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(std::max(top + 1, top + dataRows), c)).setNumberFormat(QStringLiteral("#,##0.00"));
+    // an amount wider than its column prints whole, smaller
+    layout::fitNumbers(*ws);
 }
 
 } // namespace

@@ -111,9 +111,12 @@ int runSettings(const QString& path) {
 // The book booktool generate makes from the same arguments (its system given in the
 // database's coding), written as a database account set.
 int runGenerate(const QStringList& args) {
-    bool okA = false, okL = false;
-    const int accounts = args[2].toInt(&okA), lines = args[3].toInt(&okL);
-    if (!okA || !okL || accounts < 21 || lines < 2) return commandUsage(args[0]);
+    const bookgen::BookCounts counts = bookgen::bookCounts(args[2], args[3]);
+    if (!counts.problem.isEmpty()) {
+        err() << counts.problem << '\n';
+        return 2;
+    }
+    const int accounts = counts.accounts, lines = counts.lines;
     int system = 1, year = 2025, years = 1;
     bool cashItems = false;
     for (qsizetype i = 4; i < args.size(); ++i) {

@@ -77,8 +77,9 @@ int printVouchersCommand(const QStringList& args) {
             return 1;
         }
         // the print workbook opens in the program's one spreadsheet application and stays
-        // out of the attachment
-        sheet::Workbook* book = dbvouchers::printVouchers(app::spreadsheetApplication(), mdb, keys, ui::facadeTalk()).book();
+        // out of the attachment; the list's 200 lines bound a selection, not a month printed here
+        sheet::Workbook* book =
+            dbvouchers::printVouchers(app::spreadsheetApplication(), mdb, keys, ui::facadeTalk(), dbvouchers::kNoPrintLineLimit).book();
         if (!book) return 1;
         sheet::Worksheet* sheet = book->findSheet(layout::kPrintSheet);
         if (!sheet) return 1;

@@ -4,6 +4,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "workbook/balances/tables.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 
 namespace balances {
@@ -54,6 +55,8 @@ Worksheet& writeStaged(sheet::Workbook& wb, const QString& templateName, const Q
     Worksheet* ws = staged.sheet();
     if (!ws) throw ui::CommandStop(notCopiedMessage(templateName, sheetName));
     write(*ws);
+    // an amount wider than its column prints whole, smaller
+    L::fitNumbers(*ws);
     if (!staged.commit()) throw ui::CommandStop(notCopiedMessage(templateName, sheetName));
     return *ws;
 }

@@ -3,18 +3,17 @@
 // row pass runs from the last code row up, so a fault further down is reported first.
 
 #include "workbook/check/chart.h"
+#include "workbook/check/rules.h"
 #include "workbook/check/structure.h"
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
-#include "platform/vb/decimal.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 
 #include <QHash>
-#include <array>
 #include <cmath>
 #include <optional>
 
@@ -63,7 +62,6 @@ std::optional<double> number(const CellValue& v) {
     if (!readers::cellNumber(v, &d)) return std::nullopt;
     return d;
 }
-double round2(double x) { return vb::roundToDigits(x, 2, vb::Rounding::HalfEven); }
 QString row(int r) { return QString::number(r); }
 // A code cell as text, trimmed: a number in plain decimal form.
 QString codeOf(const CellValue& v) { return str(v).trimmed(); }
@@ -165,14 +163,7 @@ private:
     void fieldChecks(int r) {
         const CellValue& a = snap_(r, A);
         // the level-1 openings, read as the balance engine reads them
-        if (!a.isError() && str(a).size() == 4) {
-            if (!blank(live_(r, P))) {
-                if (const auto d = number(live_(r, P))) sumP_ += *d;
-            }
-            if (!blank(live_(r, Q))) {
-                if (const auto d = number(live_(r, Q))) sumQ_ += *d;
-            }
-        }
+        totals_.add(!a.isError() && str(a).size() == 4, live_(r, P), live_(r, Q));
         const QString shortTail = check::shortTail();
         if (blank(a) || a.isError())
             promptAt(r, A, C, QStringLiteral("行 A列【科目编码】为空白，此处为必填项，请补充完整。另外科目表数据中间不可以留有空行，如有空行请及时删除。"),
@@ -328,48 +319,12 @@ private:
 
     // ---- roll-up ------------------------------------------------------------------------
 
-    static std::optional<int> levelOf(const CellValue& v) {
-        const std::optional<double> d = number(v);
-        if (!d || *d != std::floor(*d) || *d < 1 || *d > 6) return std::nullopt;
-        return int(*d);
-    }
-
-    std::optional<double> net(int r) const {
-        const std::optional<double> p = number(live_(r, P)), q = number(live_(r, Q));
-        if (!p || !q) return std::nullopt;
-        return *p - *q;
-    }
-
-    void add(int level, const std::optional<double>& n) {
-        if (n) sums_[std::size_t(level)] += *n;
-    }
-
     void rollUp(int r) {
-        const std::optional<int> level = levelOf(snap_(r, B));
-        const std::optional<double> n = net(r);
-        if (!level) return;
-        const int l = *level;
-        if (r == last_) {
-            if (l >= 2) add(l, n);
-            return;
-        }
-        if (l == 6) {
-            add(6, n);
-            return;
-        }
-        const std::optional<int> below = levelOf(snap_(r + 1, B));
-        if (below && *below == l + 1) compare(r, n, sums_[std::size_t(l + 1)]);
-        sums_[std::size_t(l + 1)] = 0;
-        if (l >= 2) add(l, n);
-    }
-
-    void compare(int r, const std::optional<double>& n, double children) {
-        if (n && round2(*n) == round2(children)) return;
+        const std::optional<int> below = r == last_ ? std::nullopt : rollUpLevel(snap_(r + 1, B));
+        if (!rollUp_.differs(rollUpLevel(snap_(r, B)), openingNet(live_(r, P), live_(r, Q)), below, r == last_)) return;
         ctx_.mark(ws_, sheet::Area{r, A, r, B}, r, B);
         ctx_.switchesOn();
-        ctx_.inform(QStringLiteral("  错误提示：  科目设置表 第 ") + row(r) + QStringLiteral(" 行，科目代码 ") + str(snap_(r, A)) +
-                    QStringLiteral(", 科目名称 ") + str(snap_(r, C)) +
-                    QStringLiteral(" 的期初余额与其下级科目期初余额合计值不一致，请检查处理。"));
+        ctx_.inform(QStringLiteral("  错误提示：  ") + openingFindingText(r, str(snap_(r, A)), str(snap_(r, C))) + QStringLiteral("，请检查处理。"));
         ctx_.switchesOff();
     }
 
@@ -407,13 +362,14 @@ private:
     }
 
     void openingTotals() {
-        if (round2(sumP_ - sumQ_) == 0) return;
+        if (totals_.balanced()) return;
+        const double sumP = totals_.debit(), sumQ = totals_.credit();
         ctx_.switchesOn();
         const QString crlf = vb::vbCrLf();
         auto f = [](double x) { return vb::Format(x, QStringLiteral("#,###.00 ")); };
         ctx_.inform(QStringLiteral("  错误提示：") + crlf + crlf + QStringLiteral("发现科目设置表中 年初余额列：") + crlf + crlf +
-                    QStringLiteral("P列年初余额借方合计值为： ") + f(sumP_) + crlf + crlf + QStringLiteral("Q列年初余额贷方合计值为： ") +
-                    f(sumQ_) + crlf + crlf + QStringLiteral("借贷方合计值不平，差额：  ") + f(std::fabs(sumP_ - sumQ_)) + crlf + crlf +
+                    QStringLiteral("P列年初余额借方合计值为： ") + f(sumP) + crlf + crlf + QStringLiteral("Q列年初余额贷方合计值为： ") +
+                    f(sumQ) + crlf + crlf + QStringLiteral("借贷方合计值不平，差额：  ") + f(std::fabs(sumP - sumQ)) + crlf + crlf +
                     QStringLiteral("需要检查。"));
     }
 
@@ -460,8 +416,8 @@ private:
     const QMap<int, int> levelDigits_;
     Snapshot snap_, live_;
     int rows_ = 0, last_ = 2;
-    double sumP_ = 0, sumQ_ = 0;
-    std::array<double, 8> sums_{};   // the children's nets of levels 2-6
+    OpeningTotals totals_;
+    OpeningRollUp rollUp_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "workbook/check/rules.h"
 #include "workbook/check/voucherblock.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
@@ -373,18 +374,14 @@ private:
             }
         }
         if (block_.blank(r, L::vcDate)) return;   // the line's own empty date has been reported
-        int y = 0, m = 0, ya = 0, ma = 0;
-        // a date without year or month: both tests count as met
-        const bool read = block_.yearMonth(r, &y, &m) && block_.yearMonth(above, &ya, &ma);
-        if (!read || y < ya) {
+        const DateOrder order = check::dateOrder(block_, r);
+        if (order.yearBack) {
             mark(cell(r, L::vcDate), r);
-            ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的年份小于上一行日期年份，请检查录入是否准确。"),
-                        longTail());
+            ctx_.prompt(QStringLiteral("    发现") + yearBackText(r) + QStringLiteral("，请检查录入是否准确。"), longTail());
         }
-        if (!read || (y == ya && m < ma)) {
+        if (order.monthBack) {
             mark(cell(r, L::vcDate), r);
-            ctx_.prompt(QStringLiteral("    发现凭证表第 ") + num(r) + QStringLiteral(" 行，日期中的月份小于上一行日期月份，请检查录入是否准确。"),
-                        continueTail());
+            ctx_.prompt(QStringLiteral("    发现") + monthBackText(r) + QStringLiteral("，请检查录入是否准确。"), continueTail());
         }
     }
 

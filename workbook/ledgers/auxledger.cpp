@@ -7,6 +7,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/sheetlayout.h"
 #include "sheetlayout/readers/cells.h"
@@ -52,7 +53,8 @@ struct ItemLine {
     std::optional<double> dr, cr;
 };
 
-ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting::LedgerLineValue>& values) {
+ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting::LedgerLineValue>& values,
+                  std::vector<int>& days) {
     vb::DateValue date;
     try {
         date = layout::cellDate(v.at(r, L::vcDate), v.isDate(r, L::vcDate), QString());
@@ -73,8 +75,9 @@ ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting:
     l.day = vb::Day(date);
     l.dr = read(L::vcDebit);
     l.cr = read(L::vcCredit);
-    const int year = vb::Year(date);
-    values.push_back({periodKey(year, vb::Month(date)), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+    const int year = vb::Year(date), month = vb::Month(date);
+    values.push_back({periodKey(year, month), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+    days.push_back(accounting::dayKey(year, month, l.day));
     return l;
 }
 
@@ -124,7 +127,7 @@ std::vector<LedgerLine> itemRows(const readers::SheetColumns& v, const std::vect
 } // namespace
 
 std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const readers::SheetColumns& itemOpenings,
-                                  const QString& itemCode, int startYear) {
+                                  const QString& itemCode, int startYear, readers::LineSpan* span) {
     const int n = int(itemCode.size());
     const double want = codeValue(itemCode);
     // an item takes in its sub-items, in the openings as in the lines
@@ -143,11 +146,18 @@ std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const r
     request.opening.balance = opening;
     request.opening.row = !opening.isZero();
     request.opening.side = opening.isZero() ? QStringLiteral("平") : opening < Amount() ? QStringLiteral("贷") : QStringLiteral("借");
-    request.opening.period = openingPeriod(vouchers, startYear);
     std::vector<ItemLine> read;
     std::vector<accounting::LedgerLineValue> values;
-    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r)
-        if (takes(vouchers.at(r, L::vcItem))) read.push_back(readLine(vouchers, r, values));
+    std::vector<int> days;
+    readers::LineSpan own;
+    if (!span) span = &own;
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        span->see(vouchers, r);
+        if (takes(vouchers.at(r, L::vcItem))) read.push_back(readLine(vouchers, r, values, days));
+    }
+    // in date order, a voucher typed after later ones at its date
+    accounting::putInLedgerOrder(days, read, values);
+    request.opening.period = openingPeriod(*span, startYear);
     return itemRows(vouchers, read, accounting::ledgerRows(request, values));
 }
 
@@ -254,12 +264,14 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         OutputRequest req;
         req.firstVoucherYear = spec.firstVoucherYear;
         req.lastVoucherYear = spec.lastVoucherYear;
-        req.lastVoucherMonth = spec.lastVoucherMonth;
         req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
         req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
         req.unitName = spec.unitName;
+        readers::LineSpan span;
+        const std::vector<LedgerLine> lines = itemLines(vouchers, itemOpenings, code, req.startYear, &span);
+        req.lastVoucherMonth = lastMonthOf(span, spec.lastVoucherYear, spec.lastVoucherMonth);
         // the item ledger is a detail ledger whatever the type label shows
-        const ItemLedgerSheet out = layoutItemLedger(itemLines(vouchers, itemOpenings, code, req.startYear), itemText, req);
+        const ItemLedgerSheet out = layoutItemLedger(lines, itemText, req);
         if (out.lastRow() + 2 > sheet::kMaxRows)
             stop(QStringLiteral("    提示：项目 %1 的综合辅助核算明细账有 %2 行，超出了工作表的最大行数，无法生成。请缩小年度范围后重新生成。")
                      .arg(code).arg(out.entries));
@@ -274,6 +286,8 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
         writeItemSheet(xl, *ws, out);
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -17,10 +17,11 @@ QString itemHeading(const QString& itemText);
 // The line table of item `itemCode` (the text before the first blank of its list line): the
 // opening row of its openings (of every account) when they do not net to 0, keyed as the
 // account ledger's (`startYear` when 凭证表 has no line), then line rows (fields 1-8 as the
-// account ledger's, 9 account code, 10 account name) with a month total and a year total
-// after every month. Stops on a date or amount cell that does not read.
+// account ledger's, 9 account code, 10 account name) in date order with a month total and a
+// year total after every month. Stops on a date or amount cell that does not read. `span`,
+// when given, gets the earliest and the latest line of 凭证表.
 std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const readers::SheetColumns& itemOpenings,
-                                  const QString& itemCode, int startYear);
+                                  const QString& itemCode, int startYear, readers::LineSpan* span = nullptr);
 // The 凭证表 columns it reads.
 std::vector<int> itemVoucherColumns();
 

@@ -5,6 +5,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "workbook/ledgers/auxledger.h"
 #include "workbook/ledgers/counteraccounts.h"
@@ -326,7 +327,7 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     req.generalLedger = spec.generalLedger;
     req.firstVoucherYear = spec.firstVoucherYear;
     req.lastVoucherYear = spec.lastVoucherYear;
-    req.lastVoucherMonth = spec.lastVoucherMonth;
+    req.lastVoucherMonth = lastMonthOf(blocks.index.span(), spec.lastVoucherYear, spec.lastVoucherMonth);
     req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
     req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
     req.unitName = spec.unitName;
@@ -505,6 +506,8 @@ LedgerBuild finishLedger(sheet::Workbook& wb, const LedgerBuildRequest& spec, co
         writeSheet(xl, *ws, out, finish);
         childCaption(xl, *ws, out);
         finishSheet(*ws, finish);
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -85,6 +86,13 @@ bool isExportSheetName(const QString& name) {
 }
 
 } // namespace
+
+QString exportDoneMessage(const QString& exportPath, const QString& accountSetPath) {
+    const QString done = QStringLiteral("导出全部明细账到新文件完成，");
+    if (QFileInfo(exportPath).absolutePath() == QFileInfo(accountSetPath).absolutePath())
+        return done + QStringLiteral("新导出明细账文件和账套文件保存在同一文件夹。");
+    return done + QStringLiteral("新导出明细账文件保存为“%1”。").arg(QDir::toNativeSeparators(QFileInfo(exportPath).absoluteFilePath()));
+}
 
 void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path) {
     sheet::Application& a = applicationOf(nullptr, wb);

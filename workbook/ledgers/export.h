@@ -78,6 +78,11 @@ ExportBuild buildExportSheets(sheet::Workbook& wb, const LedgerExportRequest& sp
 // Step five: 总目录 is filled and the export file saved.
 std::optional<ui::Stop> finishExport(const ExportPlan& plan, sheet::Workbook& exportBook);
 
+// The closing message: an export file beside the account set is said to be there, one
+// elsewhere (a folder given to the export, or the program folder away from the account set)
+// is named by its path.
+QString exportDoneMessage(const QString& exportPath, const QString& accountSetPath);
+
 // After a stop past step two: the ledger sheets built come out of the account set, the export
 // file is closed and removed.
 void undoExport(sheet::Workbook& wb, const QStringList& built, sheet::Workbook* exportBook, const QString& path);

@@ -128,17 +128,8 @@ Amount itemOpeningNet(const readers::SheetColumns& s, int r) {
     return read(readers::ioDebit) - read(readers::ioCredit);
 }
 
-QString openingPeriod(const readers::SheetColumns& v, int startYear) {
-    // The period of the first voucher line; empty rows before it are skipped.
-    const int last = readers::lastDatedRow(v);
-    for (int r = L::kFirstDataRow; r <= last; ++r) {
-        int y = 0, m = 0;
-        const readers::LineDate date = readers::voucherDate(v, r, &y, &m);
-        if (date == readers::LineDate::Empty) continue;
-        if (date != readers::LineDate::Read) stop(readers::badCellMessage(v, {r, L::vcDate}));
-        return periodKey(y, m);
-    }
-    return periodKey(startYear, 1);
+QString openingPeriod(const readers::LineSpan& span, int startYear) {
+    return span.found() ? periodKey(span.first().year, span.first().month) : periodKey(startYear, 1);
 }
 
 MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccount& account, int childDigits, int mode,
@@ -241,7 +232,7 @@ public:
 
     // The opening of the account (or of the chosen item), read before any line. Its balance
     // starts the walk; quantity and foreign amount start with it when the chart holds one.
-    void opening(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
+    void opening(const readers::SheetColumns& chart, const readers::LineSpan& span,
                  const readers::SheetColumns& itemOpenings) {
         const int r = in_.account.row;
         auto read = [&](int col) {
@@ -312,17 +303,19 @@ public:
             request_.opening.side = side_;
             return;
         }
-        if (hasRow) request_.opening.period = openingPeriod(vouchers, in_.startYear);
+        if (hasRow) request_.opening.period = openingPeriod(span, in_.startYear);
     }
 
-    // Reads the account's lines (a cell that does not read stops here, in sheet order), then
-    // walks them.
+    // Reads the account's lines (a cell that does not read stops here, in sheet order), puts
+    // them in date order (a voucher typed after later ones goes to its date), then walks them.
     void scan(const readers::SheetColumns& v, const std::vector<int>& rows) {
         const QString& item = in_.item.code;
         std::vector<ReadLine> read;
         std::vector<accounting::LedgerLineValue> values;
+        std::vector<int> days;
         read.reserve(rows.size());
         values.reserve(rows.size());
+        days.reserve(rows.size());
         for (int r : rows) {
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
             vb::DateValue date;
@@ -345,10 +338,12 @@ public:
             l.qDr = number(L::vcQuantityDebit);
             l.qCr = number(L::vcQuantityCredit);
             l.price = number(L::vcUnitPrice);
-            const int year = vb::Year(date);
-            values.push_back({periodKey(year, vb::Month(date)), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+            const int year = vb::Year(date), month = vb::Month(date);
+            values.push_back({periodKey(year, month), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
+            days.push_back(accounting::dayKey(year, month, l.day));
             read.push_back(std::move(l));
         }
+        accounting::putInLedgerOrder(days, read, values);
         if (folding()) fold(read, values);
         walk(v, read, values);
     }
@@ -582,15 +577,17 @@ private:
 };
 
 // Each line of 凭证表 up to the last dated row, with its code; an empty row is passed over
-// and a line without a date stops.
-template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, F&& f) {
+// and a line without a date stops. `span` sees every line's date.
+template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, readers::LineSpan& span, F&& f) {
     const int last = readers::lastDatedRow(vouchers);
     for (int r = L::kFirstDataRow; r <= last; ++r) {
-        if (layout::isBlank(vouchers.at(r, L::vcDate))) {
+        const CellValue date = vouchers.at(r, L::vcDate);
+        if (layout::isBlank(date)) {
             int y = 0, m = 0;
             if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
             stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
         }
+        span.see(date);
         f(r, readers::codeText(vouchers.at(r, L::vcCode)));
     }
 }
@@ -608,7 +605,7 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
         rows_[keyOf(code)];   // asked for, even with no line
         if (std::find(lengths.begin(), lengths.end(), code.size()) == lengths.end()) lengths.push_back(code.size());
     }
-    eachVoucherLine(vouchers, [&](int r, const QString& c) {
+    eachVoucherLine(vouchers, span_, [&](int r, const QString& c) {
         for (qsizetype n : lengths) {
             if (c.size() < n) continue;
             const auto it = rows_.find(keyOf(c.left(n)));
@@ -618,6 +615,7 @@ VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringL
 }
 
 void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
+    span_ = lines.span_;
     const Key key = keyOf(code);
     if (rows_.contains(key)) return;
     std::vector<int>& rows = rows_[key];
@@ -628,7 +626,7 @@ void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
 
 VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
     QHash<QString, std::size_t> at;
-    eachVoucherLine(vouchers, [&](int r, const QString& c) {
+    eachVoucherLine(vouchers, span_, [&](int r, const QString& c) {
         const auto it = at.constFind(c);
         if (it != at.cend()) {
             byCode_[*it].second.push_back(r);
@@ -655,7 +653,7 @@ std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const rea
     Builder b(in);
     // a detail row per line, and a month and a year total now and then
     if (!in.chosenFrom) b.lines.reserve(rows.size() + rows.size() / 4 + 8);
-    b.opening(chart, vouchers, itemOpenings);
+    b.opening(chart, index->span(), itemOpenings);
     b.scan(vouchers, rows);
     b.finish();
     return std::move(b.lines);

@@ -7,6 +7,7 @@
 #include "common/amount.h"
 #include "workbook/ledgers/policy.h"
 #include "sheetlayout/readers/sheets.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 #include <QMap>
@@ -143,9 +144,9 @@ struct MultiColumns {
 };
 // Row r of 项目核算科目期初余额表 as debit minus credit; stops on an amount that does not read.
 common::Amount itemOpeningNet(const readers::SheetColumns& openings, int r);
-// The month the opening row stands in: that of 凭证表's first line, or January of `startYear`
-// when 凭证表 has none. Stops on a first date that does not read.
-QString openingPeriod(const readers::SheetColumns& vouchers, int startYear);
+// The month the opening row stands in: that of 凭证表's earliest line, or January of
+// `startYear` when 凭证表 has none.
+QString openingPeriod(const readers::LineSpan& span, int startYear);
 
 // The direct sub-accounts of `account` in sheet order, one column each, with their openings
 // from 科目设置表 P and Q, or from 项目核算科目期初余额表 when `item` is chosen.
@@ -209,11 +210,14 @@ public:
     bool covers(const QString& code) const;
     // The rows of `code`; empty when it has no line or was not asked for.
     const std::vector<int>& rowsOf(const QString& code) const;
+    // The earliest and the latest line of the scan, whatever their account.
+    const readers::LineSpan& span() const { return span_; }
 
 private:
     using Key = std::pair<qsizetype, double>;   // code length, code value
     static Key keyOf(const QString& code);
     QHash<Key, std::vector<int>> rows_;
+    readers::LineSpan span_;
 };
 
 // Every voucher line of 凭证表 by its code text, read in one scan with the index's checks, so
@@ -225,11 +229,13 @@ public:
 private:
     friend class VoucherIndex;
     std::vector<std::pair<QString, std::vector<int>>> byCode_;   // in order of first line
+    readers::LineSpan span_;
 };
 
 // The line table: the opening row (when the opening is not 0), then per voucher line of the
-// account one detail row, and at every change of month and at the end a month total and a
-// year-to-date total. Stops on a voucher cell or opening cell that does not read. The lines
+// account one detail row in date order (a date's lines as 凭证表 holds them, a voucher typed
+// after later ones at its date), and at every change of month and at the end a month total
+// and a year-to-date total. Stops on a voucher cell or opening cell that does not read. The lines
 // come from `index`; without one, or one that does not cover the account, an index of the
 // account alone is made.
 std::vector<LedgerLine> buildLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,

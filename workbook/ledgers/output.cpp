@@ -24,6 +24,10 @@ QString periodText(const OutputRequest& r) {
     return QStringLiteral("期间： %1年1月 至 %2年%3月").arg(startOf(r)).arg(end).arg(endMonth);
 }
 
+int lastMonthOf(const readers::LineSpan& lines, int lastYear, int lastMonth) {
+    return lines.found() && lines.last().year == lastYear ? lines.last().month : lastMonth;
+}
+
 CellValue exchangeRate(const CellValue& amount, const CellValue& foreign) {
     if (layout::isBlank(foreign) || value(foreign) == 0) return {};
     return CellValue::number(vb::Round(value(amount) / value(foreign), 4));

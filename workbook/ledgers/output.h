@@ -52,6 +52,9 @@ struct LedgerSheet {
 bool wholeSpan(const OutputRequest& r);
 // "期间： 2024年1月 至 2025年3月".
 QString periodText(const OutputRequest& r);
+// The month the whole span runs to in `lastYear`: that of 凭证表's latest line when it falls in
+// that year (a voucher typed after later ones does not end it), else `lastMonth`.
+int lastMonthOf(const readers::LineSpan& lines, int lastYear, int lastMonth);
 // The exchange rate of an amount and a foreign amount: empty without a foreign amount.
 sheet::CellValue exchangeRate(const sheet::CellValue& amount, const sheet::CellValue& foreign);
 

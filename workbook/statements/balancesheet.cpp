@@ -6,6 +6,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
@@ -203,6 +204,8 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
         ws->Cells(f, L::sfSecondAmount).setValue(CellValue::text(texts[1]));
         ws->Cells(f, L::sfRightFirstAmount).setValue(CellValue::text(texts[2]));
     }
+    // an amount wider than its column prints whole, smaller
+    L::fitNumbers(*ws);
     if (!staged.commit()) return stopped(notCopied);
     // the sheet is in place: showing it and the balance check below are no longer writes
     ui::tryStep([&] {

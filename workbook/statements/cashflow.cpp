@@ -6,6 +6,7 @@
 #include "platform/vb/vb.h"
 #include "workbook/balances/engine.h"
 #include "sheetlayout/codestructure.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
@@ -333,6 +334,8 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         }
         if (period.quarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
         ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + rq.unitName));
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) {
             out.stop = notCopied;
             return;

@@ -3,6 +3,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/vouchers.h"
 #include "workbook/statements/lines.h"
@@ -151,6 +152,8 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
             }
         }
         writeHeader(run, *ws, rq);
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*ws);
         if (!staged.commit()) {
             out.stop = notCopied;
             return;

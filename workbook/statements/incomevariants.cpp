@@ -5,6 +5,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
@@ -269,6 +270,8 @@ void keepNotices(const IncomeSums& sums, StatementOutcome& out) {
 // outcome is completed and the workbook window comes forward.
 bool finish(sheet::Application& application, L::StagedOutput& staged, const QString& notCopied, const QString& endCell,
             StatementOutcome& out) {
+    // an amount wider than its column prints whole, smaller
+    if (staged.sheet()) L::fitNumbers(*staged.sheet());
     if (!staged.commit()) {
         out.stop = notCopied;
         return false;

@@ -3,6 +3,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
@@ -253,6 +254,8 @@ IndicatorOutcome runFinancialIndicators(sheet::Workbook& wb, const QString& year
     });
     for (const IndicatorValue& v : computeIndicators(src))
         if (v.value) ui::tryStep([&] { sheetOut->RangeA1(v.cell).setValue(*v.value); });
+    // an amount wider than its column prints whole, smaller
+    ui::tryStep([&] { L::fitNumbers(*sheetOut); });
 
     try {
         out.book = wb.MoveSheetsNamed(made);

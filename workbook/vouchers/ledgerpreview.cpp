@@ -1,6 +1,7 @@
 #include "workbook/vouchers/ledgerpreview.h"
 
 #include "accounting/chart.h"
+#include "accounting/ledger.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
@@ -8,6 +9,7 @@
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/chart.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QHash>
 
@@ -105,21 +107,12 @@ PreviewAccount resolveAccount(const readers::SheetColumns& chart, const QString&
 
 std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
                                            const PreviewAccount& account, int firstVoucherYear) {
-    std::vector<PreviewLine> lines;
     const double own = vb::Val(account.code);
     const int n = int(account.code.size());
     const bool debitSide = account.direction == QStringLiteral("借");
-    common::Amount balance;
 
-    // Opening lines, dated with the month of the voucher table's first line.
-    QString openingMonth = QStringLiteral("%1-01").arg(firstVoucherYear);
-    if (vouchers.rows() >= L::kFirstDataRow && !layout::isBlank(vouchers.at(L::kFirstDataRow, L::vcDate))) {
-        try {
-            openingMonth = yearMonthOf(layout::cellDate(vouchers.at(L::kFirstDataRow, L::vcDate),
-                                                     vouchers.isDate(L::kFirstDataRow, L::vcDate), QString()));
-        } catch (const sheet::SheetError&) {
-        }
-    }
+    // Opening lines; they stand in the month of the voucher table's earliest line.
+    std::vector<PreviewLine> openings;
     for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
         const CellValue& c = chart.at(r, L::ccCode);
         if (layout::isBlank(c) || vb::Val(readers::codeText(c)) != own) continue;
@@ -130,13 +123,47 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         const common::Amount cr = openingOf(chart, r, L::ccOpenCredit);
         PreviewLine line;
         line.kind = PreviewLine::Opening;
-        line.yearMonth = openingMonth;
         line.day = 1;
         line.summary = kOpeningText;
         line.direction = debitSide ? QStringLiteral("借") : QStringLiteral("贷");
         line.balance = debitSide ? dr - cr : cr - dr;
-        balance = line.balance;
-        lines.push_back(line);
+        openings.push_back(line);
+    }
+
+    // The account's lines as typed (a cell that does not read stops here, in sheet order), then
+    // in date order: a voucher typed after later ones goes to its date.
+    readers::LineSpan span;
+    std::vector<PreviewLine> read;
+    std::vector<int> days;
+    QHash<QString, bool> matches;
+    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
+        if (!openings.empty()) span.see(vouchers, r);
+        const CellValue& d = vouchers.at(r, L::vcCode);
+        if (layout::isBlank(d)) continue;
+        const QString code = readers::codeText(d);
+        auto hit = matches.constFind(code);
+        if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
+        if (!*hit) continue;
+        const double date = dateOf(vouchers, r);
+        PreviewLine line;
+        line.debit = amountOf(vouchers, r, L::vcDebit);
+        line.credit = amountOf(vouchers, r, L::vcCredit);
+        line.yearMonth = yearMonthOf(date);
+        line.day = vb::Day(date);
+        line.voucherNo = layout::cellText(vouchers.at(r, L::vcNumber));
+        line.summary = layout::cellText(vouchers.at(r, L::vcSummary));
+        days.push_back(accounting::dayKey(vb::Year(date), vb::Month(date), line.day));
+        read.push_back(std::move(line));
+    }
+    accounting::putInLedgerOrder(days, read);
+
+    std::vector<PreviewLine> lines;
+    common::Amount balance;
+    const QString openingMonth = span.found() ? yearMonthOf(span.first().date) : QStringLiteral("%1-01").arg(firstVoucherYear);
+    for (PreviewLine& o : openings) {
+        o.yearMonth = openingMonth;
+        balance = o.balance;
+        lines.push_back(std::move(o));
     }
 
     common::Amount monthDebit, monthCredit, yearDebit, yearCredit;
@@ -162,29 +189,12 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         if (nextYearMonth.isEmpty() || yearOf(ym) != yearOf(nextYearMonth)) yearDebit = yearCredit = common::Amount();
     };
 
-    QHash<QString, bool> matches;
-    for (int r = L::kFirstDataRow; r <= vouchers.rows(); ++r) {
-        const CellValue& d = vouchers.at(r, L::vcCode);
-        if (layout::isBlank(d)) continue;
-        const QString code = readers::codeText(d);
-        auto hit = matches.constFind(code);
-        if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
-        if (!*hit) continue;
-        const double date = dateOf(vouchers, r);
-        const common::Amount f = amountOf(vouchers, r, L::vcDebit);
-        const common::Amount g = amountOf(vouchers, r, L::vcCredit);
-        const QString ym = yearMonthOf(date);
-        if (totalsDue() && lines.back().yearMonth != ym) appendTotals(ym);
-        PreviewLine line;
-        line.yearMonth = ym;
-        line.day = vb::Day(date);
-        line.voucherNo = layout::cellText(vouchers.at(r, L::vcNumber));
-        line.summary = layout::cellText(vouchers.at(r, L::vcSummary));
-        line.debit = f;
-        line.credit = g;
+    for (PreviewLine& line : read) {
+        if (totalsDue() && lines.back().yearMonth != line.yearMonth) appendTotals(line.yearMonth);
+        const common::Amount f = line.debit, g = line.credit;
         balance = debitSide ? balance + f - g : balance - f + g;
         setBalance(line, balance, account.direction);
-        lines.push_back(line);
+        lines.push_back(std::move(line));
         monthDebit += f;
         monthCredit += g;
         yearDebit += f;

@@ -56,8 +56,9 @@ std::vector<int> previewVoucherColumns();
 // to the first blank code; columns A, B level, C, E).
 PreviewAccount resolveAccount(const readers::SheetColumns& chart, const QString& code);
 
-// Every line of the account in 凭证表 order, with the totals. `firstVoucherYear` dates the
-// opening line when A3 holds no date. Throws PreviewError.
+// Every line of the account in date order (a date's lines in 凭证表 order), with the totals.
+// The opening line stands in the month of 凭证表's earliest line, or in January of
+// `firstVoucherYear` when no line is dated. Throws PreviewError.
 std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
                                            const PreviewAccount& account, int firstVoucherYear);
 

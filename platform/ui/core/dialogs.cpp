@@ -1,5 +1,9 @@
 #include "platform/ui/core/dialogs.h"
 
+#include "platform/sys/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace ui {
@@ -41,6 +45,21 @@ Answerer& current() {
 
 QString titleOr(const QString& title) { return title.isEmpty() ? g_title : title; }
 
+QString g_chosenFolder;   // where the user last chose a file or folder
+
+// A dir or path as the dialog opens it: one the caller gives stays, anything else lies in
+// the folder last chosen, while it is there, else in the program folder.
+QString startAt(const QString& given) {
+    if (!given.isEmpty() && !QDir::isRelativePath(given)) return given;
+    const QString base = !g_chosenFolder.isEmpty() && QFileInfo(g_chosenFolder).isDir() ? g_chosenFolder : sys::programFolder();
+    return given.isEmpty() ? base : QDir(base).filePath(given);
+}
+
+QString remembered(const QString& chosen, bool isFolder) {
+    if (!chosen.isEmpty()) g_chosenFolder = isFolder ? QDir::cleanPath(chosen) : QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 } // namespace
 
 QString programTitle() { return g_title; }
@@ -69,12 +88,12 @@ bool InputBoxEx(const QString& prompt, const QString& title, const QString& defa
 }
 
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) {
-    return current().openFile(title, dir, filter);
+    return remembered(current().openFile(title, startAt(dir), filter), false);
 }
 QString GetSaveFileName(const QString& title, const QString& path, const QString& filter) {
-    return current().saveFile(title, path, filter);
+    return remembered(current().saveFile(title, startAt(path), filter), false);
 }
-QString BrowseForFolder(const QString& title, const QString& dir) { return current().folder(title, dir); }
+QString BrowseForFolder(const QString& title, const QString& dir) { return remembered(current().folder(title, startAt(dir)), true); }
 bool ShowPrinter(PrintChoice* choice, const QString& title) { return current().print(titleOr(title), choice); }
 
 void setAnswerer(Answerer* answerer) { g_answerer = answerer; }
@@ -112,7 +131,7 @@ int ScriptedAnswerer::message(const QString& text, int flags, const QString& tit
         result = messages_.front();
         messages_.pop_front();
     }
-    shown_.push_back({ShownDialog::Message, text, title, flags, QString::number(result)});
+    shown_.push_back({ShownDialog::Message, text, title, flags, QString::number(result), QString()});
     return result;
 }
 
@@ -125,7 +144,7 @@ bool ScriptedAnswerer::input(const QString& prompt, const QString& title, const 
         inputs_.pop_front();
     }
     Q_UNUSED(defaultText);
-    shown_.push_back({ShownDialog::Input, prompt, title, 0, ok ? text : QString()});
+    shown_.push_back({ShownDialog::Input, prompt, title, 0, ok ? text : QString(), QString()});
     if (ok && out) *out = text;
     return ok;
 }
@@ -133,7 +152,7 @@ bool ScriptedAnswerer::input(const QString& prompt, const QString& title, const 
 QString ScriptedAnswerer::openFile(const QString& title, const QString& dir, const QString& filter) {
     QString path;
     if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::OpenFile, filter, title, 0, path});
+    shown_.push_back({ShownDialog::OpenFile, filter, title, 0, path, dir});
     Q_UNUSED(dir);
     return path;
 }
@@ -141,7 +160,7 @@ QString ScriptedAnswerer::openFile(const QString& title, const QString& dir, con
 QString ScriptedAnswerer::saveFile(const QString& title, const QString& suggested, const QString& filter) {
     QString path;
     if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::SaveFile, suggested, title, 0, path});
+    shown_.push_back({ShownDialog::SaveFile, suggested, title, 0, path, suggested});
     Q_UNUSED(filter);
     return path;
 }
@@ -152,14 +171,14 @@ bool ScriptedAnswerer::print(const QString& title, PrintChoice* choice) {
         if (choice) *choice = prints_.front();
         prints_.pop_front();
     }
-    shown_.push_back({ShownDialog::Print, QString(), title, 0, chosen ? QStringLiteral("1") : QString()});
+    shown_.push_back({ShownDialog::Print, QString(), title, 0, chosen ? QStringLiteral("1") : QString(), QString()});
     return chosen;
 }
 
 QString ScriptedAnswerer::folder(const QString& title, const QString& dir) {
     QString path;
     if (!files_.empty()) { path = files_.front(); files_.pop_front(); }
-    shown_.push_back({ShownDialog::Folder, dir, title, 0, path});
+    shown_.push_back({ShownDialog::Folder, dir, title, 0, path, dir});
     return path;
 }
 

@@ -23,6 +23,7 @@ struct ShownDialog {
     QString title;
     int flags = 0;
     QString answer;      // what the answerer returned (result number as text for messages)
+    QString start;       // a file or folder dialog's folder or suggested path, as it opened
 };
 
 // What the print dialog returns: the page range (0 for all pages), copies and orientation.
@@ -60,6 +61,9 @@ int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QSt
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 // InputBox that tells a cancel apart from an empty answer.
 bool InputBoxEx(const QString& prompt, const QString& title, const QString& defaultText, QString* out);
+// The file and folder dialogs. A caller that names no folder (an empty or a relative dir or
+// path) opens in the folder of the last file or folder chosen in one of them, else in the
+// program folder: never where the program happened to be started.
 QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter);
 QString GetSaveFileName(const QString& title, const QString& path, const QString& filter);
 QString BrowseForFolder(const QString& title, const QString& dir);

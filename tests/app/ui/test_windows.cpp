@@ -23,14 +23,18 @@
 
 #include <QApplication>
 #include <QWindow>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <functional>
@@ -282,6 +286,58 @@ TEST_F(Windows, ClosingTheAccountSetReturnsToTheStartWindow) {
     EXPECT_FALSE(start.isVisible());
 }
 
+// The last set closed, the program is as at its start: the windows opened for the set go
+// with it (the new-set page kept open, a window in the panel's place, a dialog of the set),
+// and what closing them brings back (the panel, its floating button) stays hidden. While a
+// modal box of a command is open they wait until it has closed.
+TEST_F(Windows, ClosingTheLastSetClosesTheWindowsOpenedForIt) {
+    struct SetWindow : ui::Form {
+        SetWindow() : ui::Form(QStringLiteral("SetWindow")) { setStandsInForPanel(true); }
+        void Form_Unload(int&) override { ui::form<Form9000>().Show(); }   // the panel back
+    };
+    net::setServerAddress(QString());
+    for (const bool boxOpen : {false, true}) {
+        SCOPED_TRACE(boxOpen ? "a command's box open" : "nothing else open");
+        Form9003::clock = [boxOpen] { return QDateTime(QDate(2024, 5, 6), QTime(7, 8, boxOpen ? 1 : 0)); };
+        ui::form<Form9003>().Command1_Click();
+        QApplication::processEvents();
+        Form9004& page = ui::form<Form9004>();
+        page.Check1->setChecked(true);   // 6、打开文件后保留此页面
+        page.Command1_Click();
+        sheet::Workbook* wb = app::state().link.g_workbook;
+        ASSERT_NE(wb, nullptr);
+        ASSERT_TRUE(page.isVisible());
+        ui::Form& other = ui::form<SetWindow>();
+        other.Show();
+        ui::form<Form9006>().Show();   // closing it shows the floating button
+        QDialog options;
+        options.show();
+        QDialog box;
+        if (boxOpen) {
+            box.setModal(true);
+            box.show();
+        }
+
+        wb->Close(false);
+        EXPECT_EQ(app::followAccountSet(), app::FollowResult::StartWindow);
+        if (boxOpen) {
+            QApplication::processEvents();
+            EXPECT_TRUE(ui::isLoaded<SetWindow>()) << "a command still runs";
+            box.hide();
+            QTest::qWait(700);   // the follow's next turns
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(ui::isLoaded<Form9004>());
+        EXPECT_FALSE(ui::isLoaded<SetWindow>());
+        EXPECT_FALSE(ui::isLoaded<Form9006>());
+        EXPECT_FALSE(options.isVisible());
+        EXPECT_FALSE(ui::form<Form9000>().isVisible());
+        EXPECT_FALSE(ui::isLoaded<Form9001>() && ui::form<Form9001>().isVisible());
+        EXPECT_TRUE(ui::form<Form9002>().isVisible());
+        ui::form<Form9002>().Hide();
+    }
+}
+
 TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
     {
         QFile f(home.file(QStringLiteral("坏文件.xlsx")));
@@ -358,6 +414,21 @@ TEST_F(Windows, NewAccountSetForEachSystem) {
         EXPECT_TRUE(ui::form<Form9002>().selectFile(name)) << "the start window lists the new file";
         ui::form<Form9002>().Hide();
     }
+}
+
+// The format the wizard recommends to one who does not know is one it makes.
+TEST_F(Windows, NewAccountSetTheRecommendedFormatIsMade) {
+    net::setServerAddress(QString());
+    Form9003& wizard = ui::form<Form9003>();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("选择第(.)项")).match(wizard.Frame1->title());
+    ASSERT_TRUE(m.hasMatch()) << wizard.Frame1->title().toStdString();
+    const int n = int(QStringLiteral("一二").indexOf(m.captured(1)));
+    ASSERT_GE(n, 0) << "the frame holds two choices";
+    (n == 0 ? wizard.Option1 : wizard.Option2)->setChecked(true);
+    wizard.Command1_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(QDir(home.path()).entryList({QStringLiteral("01*.xlsm")}, QDir::Files).size(), 1) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(ui::form<Form9004>().isVisible());
 }
 
 TEST_F(Windows, NewAccountSetXlsIsRefusedPlainly) {

@@ -340,6 +340,34 @@ int run(const QString& tool, const QStringList& args, QString* out = nullptr) {
 
 } // namespace
 
+// dbtool prints a month whole: 241 lines, past the 200 a selection of the query page may hold,
+// into one PDF (every voucher, its amounts whole) or one print workbook.
+TEST_F(PrintTest, DbtoolPrintsAMonthOfMoreThan200Lines) {
+    for (int n = 1; n <= 119; ++n) add("2025-03-10", n, 2);
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        for (int line = 1; line <= 3; ++line)
+            addRaw(c, {QStringLiteral("2025-03-31"), QStringLiteral("记-120"), QStringLiteral("记-"), Variant(120), line, QStringLiteral("1001"),
+                       QStringLiteral("库存现金"), line == 1 ? 9999999999.99 : 0, line == 1 ? 0 : line == 2 ? 9999999999.98 : 0.01});
+    }
+    const QString pdf = dir.file(QStringLiteral("三月.pdf")), xlsm = dir.file(QStringLiteral("三月.xlsm"));
+    QString out;
+    ASSERT_EQ(run(QStringLiteral("dbtool"), {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("3"), pdf}, &out), 0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("60 页"))) << out.toStdString();   // 120 blocks, two a page
+    ASSERT_EQ(run(QStringLiteral("dbtool"), {QStringLiteral("print-vouchers"), mdb, QStringLiteral("2025"), QStringLiteral("3"), xlsm}, &out), 0)
+        << out.toStdString();
+    sheet::Worksheet* ws = app::spreadsheetApplication().Open(xlsm)->Sheets(L::kPrintSheet);
+    EXPECT_EQ(ws->PageSetup().PrintArea(), QStringLiteral("$A$1:$F$1800"));
+    EXPECT_EQ(ws->Cells(119 * 15 + 4, 6).Text(), QStringLiteral("凭证号： 记-120 - 1/1"));
+    const std::optional<QString> text = zt::test::pdfText(pdf, false);
+    if (!text) GTEST_SKIP() << "pdftotext is not installed";
+    for (int n = 1; n <= 120; ++n) EXPECT_TRUE(text->contains(QStringLiteral("凭证号： 记-%1 - 1/1").arg(n))) << n;
+    EXPECT_EQ(text->count(QStringLiteral("9,999,999,999.99")), 3) << text->toStdString();   // the line and both totals
+    EXPECT_TRUE(text->contains(QStringLiteral("9,999,999,999.98")));
+    EXPECT_FALSE(text->contains(QLatin1Char('#')));
+}
+
 // The generated book in both formats: dbtool and booktool print the same vouchers into the
 // same cells A-F of 凭证打印.
 TEST_F(PrintTest, BothFormatsPrintAlike) {

@@ -1005,6 +1005,55 @@ TEST(SheetPrint, OverflowingTextIsPrintedOnce) {
     EXPECT_EQ(rawText().count(right), 1);
 }
 
+// Shrink to fit on paper, as spreadsheets print it: a number or a text too wide for its cell
+// (or merged cells) is drawn whole in a smaller font, not as #### or cut at the edge; without
+// shrink a number too wide still prints ####.
+TEST(SheetPrint, ShrinkToFitPrintsTheWholeText) {
+    const QString signature = QStringLiteral("  财务主管：司马相如     记账：欧阳明月     复核：诸葛孔明     出纳：东方不败     制单：上官婉儿");
+    const struct { const char* what; double number; QString text; bool merged, shrink; QString printed; } cases[] = {
+        {"a million", 1000000.01, QString(), false, true, QStringLiteral("1,000,000.01")},
+        {"ten thousand million", 9999999999.99, QString(), false, true, QStringLiteral("9,999,999,999.99")},
+        {"a number in merged cells", 9999999999.99, QString(), true, true, QStringLiteral("9,999,999,999.99")},
+        {"a text in merged cells", 0, signature, true, true, QStringLiteral("制单：上官婉儿")},
+        {"no shrink", 1000000.01, QString(), false, false, QStringLiteral("#")},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application app;
+        Workbook* wb = app.Add();
+        Worksheet* ws = wb->Sheets(1);
+        ws->ColumnsRange(1, 3).setColumnWidth(8);
+        const Range cell = ws->Cells(2, 1);
+        if (c.text.isEmpty()) {
+            cell.setValue(c.number);
+            cell.setNumberFormat(QStringLiteral("#,##0.00"));
+        } else {
+            cell.setValue(CellValue::text(c.text));
+        }
+        if (c.merged) ws->RangeA1(c.text.isEmpty() ? QStringLiteral("A2:B2") : QStringLiteral("A2:C2")).Merge();
+        cell.setShrinkToFit(c.shrink);
+        ws->Cells(2, 4).setValue(CellValue::text(QStringLiteral("右邻")));
+        const QString pdf = dir.file(QStringLiteral("shrink.pdf"));
+        ASSERT_EQ(printSheetToPdf(ws, pdf), 1);
+        const std::optional<QString> text = zt::test::pdfText(pdf, false);
+        if (!text) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_TRUE(text->contains(c.printed)) << text->toStdString();
+        if (c.shrink) {
+            EXPECT_FALSE(text->contains(QLatin1Char('#'))) << text->toStdString();
+            // and it ends before the neighbour starts: not drawn past the cell and clipped
+            const std::vector<zt::test::PdfWord> words = *zt::test::pdfWords(pdf);
+            double end = -1, neighbour = -1;
+            for (const zt::test::PdfWord& w : words) {
+                if (w.text.contains(c.printed)) end = w.xMax;
+                if (w.text == QStringLiteral("右邻")) neighbour = w.xMin;
+            }
+            EXPECT_GT(end, 0);
+            EXPECT_LT(end, neighbour);
+        }
+    }
+}
+
 // The text of each page of a PDF, by ghostscript's text device; empty when it is missing.
 QStringList pdfPagesText(const QString& pdf) {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));

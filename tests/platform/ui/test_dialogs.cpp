@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -79,6 +80,56 @@ TEST(Dialogs, DefaultsWhenQueueIsEmpty) {
     answers.pushFile(QStringLiteral("/tmp/a.xlsx"));
     EXPECT_EQ(ui::GetOpenFileName(QStringLiteral("打开"), QString(), QString()), QStringLiteral("/tmp/a.xlsx"));
     EXPECT_TRUE(ui::GetSaveFileName(QStringLiteral("保存"), QString(), QString()).isEmpty());
+}
+
+// A file dialog whose caller names no folder opens where the user last chose a file or folder,
+// while that is there, else in the program folder: never in the folder the program was
+// started from. A folder the caller names stays.
+TEST(Dialogs, FileDialogsWithoutAFolderOpenWhereTheUserLastChose) {
+    QTemporaryDir home, chosen, elsewhere;
+    const QByteArray oldHome = qgetenv("ZHANGTAO_HOME");
+    qputenv("ZHANGTAO_HOME", home.path().toUtf8());
+    ui::ScriptedAnswerer answers;
+    const QString gone = chosen.path() + QStringLiteral("/去掉的文件夹");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    enum Dialog { Open, Save, Folder };
+    struct Case {
+        const char* what;
+        Dialog dialog;
+        QString given;      // the caller's dir or path
+        QString answer;     // what the user chooses ("" cancels)
+        QString opensAt;    // where the dialog opens
+    };
+    const Case cases[] = {
+        {"a file chosen", Open, QString(), gone + QStringLiteral("/余额表.xlsx"), QString()},
+        {"then opens there", Open, QString(), chosen.path() + QStringLiteral("/序时账.xlsx"), gone},
+        {"the caller's folder stays", Open, elsewhere.path(), QString(), elsewhere.path()},
+        {"a cancel changes nothing", Save, QStringLiteral("报表.pdf"), QString(), chosen.path() + QStringLiteral("/报表.pdf")},
+        {"a folder chosen", Folder, QString(), gone, chosen.path()},
+        {"a suggested name in it", Save, QStringLiteral("报表.pdf"), QString(), gone + QStringLiteral("/报表.pdf")},
+        {"a suggested path stays", Save, elsewhere.path() + QStringLiteral("/a.pdf"), QString(), elsewhere.path() + QStringLiteral("/a.pdf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.answer.isEmpty()) answers.pushFile(c.answer);
+        QString got;
+        switch (c.dialog) {
+        case Open: got = ui::GetOpenFileName(QStringLiteral("打开"), c.given, QString()); break;
+        case Save: got = ui::GetSaveFileName(QStringLiteral("保存"), c.given, QString()); break;
+        case Folder: got = ui::BrowseForFolder(QStringLiteral("文件夹"), c.given); break;
+        }
+        EXPECT_EQ(got, c.answer);
+        if (!c.opensAt.isEmpty()) {
+            EXPECT_EQ(answers.shown().back().start, c.opensAt);
+        }
+    }
+    // the folder last chosen gone: the program folder
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    ui::GetOpenFileName(QStringLiteral("打开"), QString(), QString());
+    EXPECT_EQ(answers.shown().back().start, QDir::cleanPath(home.path()));
+    ui::GetSaveFileName(QStringLiteral("保存"), QStringLiteral("导出.xlsx"), QString());
+    EXPECT_EQ(answers.shown().back().start, QDir::cleanPath(home.path()) + QStringLiteral("/导出.xlsx"));
+    qputenv("ZHANGTAO_HOME", oldHome);
 }
 
 TEST(Dialogs, NestedAnswerersRestoreThePreviousOne) {

@@ -116,14 +116,14 @@ TEST_F(ItemLedger, OpeningsOpenTheLedger) {
 }
 
 TEST_F(ItemLedger, MonthsYearsAndZeroBalances) {
-    // months out of order form their own groups; the year sums restart only with another year
+    // months typed out of order stand in date order; the year sums restart only with another year
     const QString it = QStringLiteral("3001");
     book->line({2024, 2, 1, QStringLiteral("1221"), 50.0, {}, QStringLiteral("记-1"), QStringLiteral("a"), {}, {}, {}, {}, {}, it})
         .line({2024, 1, 3, QStringLiteral("1221"), {}, 50.0, QStringLiteral("记-2"), QStringLiteral("b"), {}, {}, {}, {}, {}, it})
         .line({2025, 1, 3, QStringLiteral("1221"), 10.0, {}, QStringLiteral("记-3"), QStringLiteral("c"), {}, {}, {}, {}, {}, it});
     EXPECT_EQ(rows(lines(it)), (QStringList{
-        "2024-02|a|50||借|50|1221", "2024-02|本月合计|50|0|借|50|", "2024-02|本年累计|50|0|借|50|",
-        "2024-01|b||50|平|0|1221", "2024-01|本月合计|0|50|平|0|", "2024-01|本年累计|50|50|平|0|",
+        "2024-01|b||50|贷|50|1221", "2024-01|本月合计|0|50|贷|50|", "2024-01|本年累计|0|50|贷|50|",
+        "2024-02|a|50||平|0|1221", "2024-02|本月合计|50|0|平|0|", "2024-02|本年累计|50|50|平|0|",
         "2025-01|c|10||借|10|1221", "2025-01|本月合计|10|0|借|10|", "2025-01|本年累计|10|0|借|10|"}));
 }
 

@@ -417,7 +417,8 @@ TEST_F(LedgerExport, TheComprehensiveAuxiliaryModeExportsItemLedgers) {
         ui::ScriptedAnswerer answers;
         const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
         ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(answers.lastMessage(), QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"));
+        // the account set has no folder here: the export file is named
+        EXPECT_EQ(answers.lastMessage(), QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件保存为“%1”。").arg(QDir::toNativeSeparators(path)));
         EXPECT_EQ(page.list, items);
         EXPECT_EQ(o.g_usedAccountsOnly, 0);
         EXPECT_EQ(o.g_auxMode, 3);
@@ -543,3 +544,17 @@ TEST(LedgerSheetMove, CopiesMatchTheirSourcesAndAFailureChangesNothing) {
 
 } // namespace
 } // namespace ledgertest
+
+// The closing message says where the export file went: beside the account set as the window's
+// text says, elsewhere (a folder given to booktool, relative ones too) by its whole path.
+TEST(LedgerExportMessage, NamesWhereTheFileWent) {
+    const QString set = QDir::current().absoluteFilePath(QStringLiteral("账套/测试账套.xlsm"));
+    const QString beside = QDir::current().absoluteFilePath(QStringLiteral("账套/03打印用明细账20250101.xlsm"));
+    const QString elsewhere = QStringLiteral("lg/exp/03打印用明细账20250101.xlsm");
+    const struct { QString exported; QString message; } cases[] = {
+        {beside, QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。")},
+        {elsewhere, QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件保存为“%1”。")
+                        .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(elsewhere)))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ledgers::exportDoneMessage(c.exported, set), c.message) << c.exported.toStdString();
+}

@@ -2,12 +2,14 @@
 // last page break and the counter-account caption with the quick-jump label.
 
 #include "fixture.h"
+#include "support/test_env.h"
 
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
 #include "platform/sheetwindow/celllook.h"
 #include "platform/sheetwindow/pagination.h"
+#include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
@@ -245,6 +247,38 @@ TEST_F(Finishing, QuantityWidthsAreBounded) {
     for (const char* c : {"E1", "H1", "L1"}) EXPECT_GE(ws.RangeA1(QString::fromLatin1(c)).ColumnWidth(), 9) << c;
     for (const char* c : {"F1", "I1", "M1"}) EXPECT_LE(ws.RangeA1(QString::fromLatin1(c)).ColumnWidth(), 9) << c;
     EXPECT_GT(ws.RangeA1(QStringLiteral("H1")).ColumnWidth(), 11) << "a long quantity widens its column";
+}
+
+// Ten million and more on paper: every amount of the ledger and its month's and year's totals
+// print whole in every ledger kind (in a smaller font where the column is
+// narrow), never as ####.
+TEST_F(Finishing, LargeAmountsPrintWhole) {
+    enum Kind { Detail, General, Quantity, MultiColumn };
+    const struct { Kind kind; const char* name; } cases[] = {
+        {Detail, "三栏式明细账"}, {General, "总账"}, {Quantity, "数量金额明细账"}, {MultiColumn, "多栏式明细账"},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        book->line({2025, 1, 3, QStringLiteral("100201"), 98765432.10, {}, "记-1", "大额收款", {}, {}, 2.0, {}, 49382716.05});
+        book->line({2025, 1, 9, QStringLiteral("100202"), 9999999999.99, {}, "记-2", "巨额收款"});
+        book->line({2025, 2, 4, QStringLiteral("100201"), {}, 1041175.09, "记-3", "付款"});
+        app::LedgerRequest& o = app::state().ledger;
+        if (c.kind == General) o.g_shownLedgerType = 2;
+        if (c.kind == Quantity) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::QuantityAmount;
+        if (c.kind == MultiColumn) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
+        sheet::Worksheet& ws = build();
+        const QString pdf = dir.file(QStringLiteral("%1.pdf").arg(int(c.kind)));
+        sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<QString> text = zt::test::pdfText(pdf, false);
+        if (!text) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_FALSE(text->contains(QLatin1Char('#'))) << text->toStdString();
+        // January's debit total in 本月合计 and 本年累计; the lines themselves where the kind lists them
+        QStringList amounts = {QStringLiteral("10,098,765,432.09")};
+        if (c.kind != General) amounts << QStringLiteral("98,765,432.10") << QStringLiteral("9,999,999,999.99");
+        for (const QString& a : amounts) EXPECT_TRUE(text->contains(a)) << a.toStdString() << "\n" << text->toStdString();
+    }
 }
 
 // The rows from the last page break on go when column A is empty there: never a row of the

@@ -340,22 +340,22 @@ TEST_F(FoldedOpening, AccountOfALevelOutsideOneToSix) {
     }
 }
 
-// Once a row exists, lines of an earlier year standing out of date order get rows; the year
-// selection drops them, and nothing carries their balance into an opening row of their own.
-TEST_F(FoldedOpening, OutOfOrderLinesDroppedByTheYearSelection) {
+// A line of an earlier year typed after later ones is folded into the opening at its date, as
+// the earlier year's other lines are.
+TEST_F(FoldedOpening, EarlierYearLinesTypedLateFoldIntoTheOpening) {
     options(ledgers::ThreeColumn, 2023, 2024);
     LedgerBook b;
     b.accounts({Account(QStringLiteral("1002"), QStringLiteral("银行存款"), QStringLiteral("借"), 1000)});
     b.line({2022, 5, 1, QStringLiteral("1002"), 300.0, {}});
     b.line({2023, 3, 9, QStringLiteral("1002"), 50.0, {}});
-    b.line({2022, 7, 1, QStringLiteral("1002"), 7.0, {}});   // out of order
+    b.line({2022, 7, 1, QStringLiteral("1002"), 7.0, {}});   // typed late
     b.line({2023, 4, 2, QStringLiteral("1002"), 1.0, {}});
     app::state().link.g_firstVoucherYear = 2022;
     app::state().link.g_lastVoucherYear = 2024;
     sheet::Worksheet& ws = build(b, QStringLiteral("1002"), kSanlan);
     EXPECT_EQ(rows(ws, {1, 2, 4, 7, 8}),
-              QStringList({QStringLiteral("2023-01|1|期初余额|借|1300"), QStringLiteral("2023-03|9|摘要|借|1350"),
-                           QStringLiteral("2023-03||本月合计|借|1350"), QStringLiteral("2023-03||本年累计|借|1350"),
+              QStringList({QStringLiteral("2023-01|1|期初余额|借|1307"), QStringLiteral("2023-03|9|摘要|借|1357"),
+                           QStringLiteral("2023-03||本月合计|借|1357"), QStringLiteral("2023-03||本年累计|借|1357"),
                            QStringLiteral("2023-04|2|摘要|借|1358"), QStringLiteral("2023-04||本月合计|借|1358"),
                            QStringLiteral("2023-04||本年累计|借|1358")}));
 }

@@ -112,7 +112,7 @@ TEST_F(LedgerTest, DetailRowsAndTotals) {
     b.line({2024, 3, 9, QStringLiteral("1002"), {}, 150.0});      // to 0: 平
     b.line({2024, 5, 2, QStringLiteral("1002"), {}, 120.5});      // April skipped; negative
     b.line({2025, 1, 3, QStringLiteral("1002"), 20.5, {}});
-    b.line({2024, 6, 1, QStringLiteral("1002"), 1.0, {}});        // out of order: its own period
+    b.line({2024, 6, 1, QStringLiteral("1002"), 1.0, {}});        // typed last: listed at its date
     const auto l = b.lines(QStringLiteral("1002"));
     struct Row { RowKind kind; const char* period; const char* label; const char* dr; const char* cr; const char* dir; const char* bal; };
     const Row want[] = {
@@ -124,12 +124,12 @@ TEST_F(LedgerTest, DetailRowsAndTotals) {
         {RowKind::Detail, "2024-05", "摘要", "", "120.5", "借", "-120.5"},
         {RowKind::MonthTotal, "2024-05", "本月合计", "0", "120.5", "借", "-120.5"},
         {RowKind::YearTotal, "2024-05", "本年累计", "50", "270.5", "借", "-120.5"},
-        {RowKind::Detail, "2025-01", "摘要", "20.5", "", "借", "-100"},
-        {RowKind::MonthTotal, "2025-01", "本月合计", "20.5", "0", "借", "-100"},
-        {RowKind::YearTotal, "2025-01", "本年累计", "20.5", "0", "借", "-100"},
-        {RowKind::Detail, "2024-06", "摘要", "1", "", "借", "-99"},
-        {RowKind::MonthTotal, "2024-06", "本月合计", "1", "0", "借", "-99"},
-        {RowKind::YearTotal, "2024-06", "本年累计", "1", "0", "借", "-99"},
+        {RowKind::Detail, "2024-06", "摘要", "1", "", "借", "-119.5"},
+        {RowKind::MonthTotal, "2024-06", "本月合计", "1", "0", "借", "-119.5"},
+        {RowKind::YearTotal, "2024-06", "本年累计", "51", "270.5", "借", "-119.5"},
+        {RowKind::Detail, "2025-01", "摘要", "20.5", "", "借", "-99"},
+        {RowKind::MonthTotal, "2025-01", "本月合计", "20.5", "0", "借", "-99"},
+        {RowKind::YearTotal, "2025-01", "本年累计", "20.5", "0", "借", "-99"},
     };
     ASSERT_EQ(l.size(), std::size(want));
     for (std::size_t i = 0; i < l.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "workbook/vouchers/print.h"
 #include "workbook/vouchers/printblocks.h"
 #include "workbook/vouchers/ui/printrun.h"
+#include "platform/sheetwindow/sheetprint.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,79 @@ TEST(PrintPreview, PaperStylesAndBrandMark) {
         if (c.breaks) EXPECT_EQ(breaks, (std::vector<int>{16, 31, 46}));
         else EXPECT_TRUE(breaks.empty());
         EXPECT_EQ(!ws->RangeA1(QStringLiteral("A1:F100")).Find(L::kBrandMark).has_value(), !c.mark) << c.c17.toString().toStdString();
+    }
+}
+
+// Large amounts and four-character signers on paper, in every paper style, by the preview and
+// the one-click print: an amount up to 9,999,999,999.99 prints whole in its line and in 合计
+// (in a smaller font where its column is narrow, never as ####), and the signature line ends
+// with the maker's whole name inside the voucher.
+TEST(PrintPaper, LargeAmountsAndLongNamesPrintWhole) {
+    const QStringList signers = {QStringLiteral("司马相如"), QStringLiteral("欧阳明月"), QStringLiteral("诸葛孔明"),
+                                 QStringLiteral("东方不败"), QStringLiteral("上官婉儿")};
+    const QString sale = QStringLiteral("主营业务收入");
+    const struct { int style; bool now; int blocks; QStringList amounts; } cases[] = {
+        // 记-3's first block of five lines sums them in the template's 合计; its second
+        // block carries the running totals
+        {1, false, 5, {QStringLiteral("6,172,839,450.60")}},
+        {2, false, 5, {}},
+        {3, false, 4, {}},
+        {4, false, 5, {}},
+        {5, false, 5, {}},
+        {6, false, 4, {}},
+        {7, false, 5, {}},
+        {1, true, 5, {}},
+        {7, true, 5, {}},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << (c.now ? " one-click" : " preview"));
+        PrintBook b;
+        for (int i = 0; i < signers.size(); ++i) b.setting(S::SignSupervisor + i, signers[i]);
+        b.setting(S::PaperStyle, c.style);
+        const QString d = QStringLiteral("2025-03-05");
+        b.line(3, {d, QStringLiteral("记-1"), QStringLiteral("收到投资"), 1002, QStringLiteral("银行存款"), 1000000.01});
+        b.line(4, {d, QStringLiteral("记-1"), QStringLiteral("收到投资"), 5001, sale, {}, 1000000.01});
+        b.line(5, {d, QStringLiteral("记-2"), QStringLiteral("大额"), 1002, QStringLiteral("银行存款"), 9999999999.99});
+        b.line(6, {d, QStringLiteral("记-2"), QStringLiteral("大额"), 5001, sale, {}, 9999999999.99});
+        for (int r = 7; r <= 12; ++r) b.line(r, {d, QStringLiteral("记-3"), QStringLiteral("分笔"), 1002, QStringLiteral("银行存款"), 1234567890.12});
+        b.line(13, {d, QStringLiteral("记-3"), QStringLiteral("分笔"), 5001, sale, {}, 7407407340.72});
+        b.line(14, {d, QStringLiteral("记-4"), QStringLiteral("外币"), 1002, QStringLiteral("银行存款"), 9876543.21, {}, 1234567.89});
+        b.line(15, {d, QStringLiteral("记-4"), QStringLiteral("外币"), 5001, sale, {}, 9876543.21, {}, 1234567.89});
+        b.select(3, 15);
+        const QString pdf = dir.file(QStringLiteral("style%1-%2.pdf").arg(c.style).arg(c.now));
+        if (c.now) {
+            b.wb->Parent()->printProvider = [&](sheet::Worksheet* ws, int) { sheetwindow::printSheetToPdf(ws, pdf); };
+            ASSERT_TRUE(vouchers::runPrintNow(app::state())) << b.answers.lastMessage().toStdString();
+        } else {
+            b.answers.pushMessage(ui::vbOK);
+            ASSERT_TRUE(vouchers::runPrintPreview(app::state())) << b.answers.lastMessage().toStdString();
+            sheetwindow::printSheetToPdf(b.printSheet(), pdf);
+        }
+        const std::optional<QString> text = zt::test::pdfText(pdf, false);
+        if (!text) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_FALSE(text->contains(QLatin1Char('#'))) << text->toStdString();
+        QStringList amounts = {QStringLiteral("1,000,000.01"), QStringLiteral("9,999,999,999.99"), QStringLiteral("1,234,567,890.12"),
+                               QStringLiteral("7,407,407,340.72"), QStringLiteral("9,876,543.21")};
+        if (!c.now) amounts << QStringLiteral("1,234,567.89");   // the one-click print shows no foreign amounts
+        for (const QString& a : amounts + c.amounts) EXPECT_TRUE(text->contains(a)) << a.toStdString() << "\n" << text->toStdString();
+        // 1,000,000.01 in its line and in 合计, on both sides
+        EXPECT_EQ(text->count(QStringLiteral("1,000,000.01")), 4) << text->toStdString();
+        for (const QString& name : signers) EXPECT_EQ(text->count(name), c.blocks) << name.toStdString();
+        EXPECT_EQ(text->count(QStringLiteral("制单：上官婉儿")), c.blocks) << text->toStdString();
+        // on paper the maker's name ends within the voucher: no further right than what column F
+        // holds on the page (the voucher number, the amounts), where the table's edge clips it
+        const std::vector<zt::test::PdfWord> words = *zt::test::pdfWords(pdf);
+        int signatures = 0;
+        for (const zt::test::PdfWord& maker : words) {
+            if (!maker.text.contains(QStringLiteral("上官婉儿"))) continue;
+            ++signatures;
+            double edge = 0;
+            for (const zt::test::PdfWord& w : words)
+                if (w.page == maker.page && std::abs(w.yMin - maker.yMin) > 2) edge = std::max(edge, w.xMax);
+            EXPECT_LE(maker.xMax, edge + 1) << "page " << maker.page;
+        }
+        EXPECT_EQ(signatures, c.blocks);
     }
 }
 

@@ -318,7 +318,7 @@ QString exportLedgers(app::AppState& as, app::LedgerPage& page, const QString& f
     restore.succeeded = true;
     sheet::Workbook* exportBook = file.exportBook;
     ui::tryStep([&] { if (app::hooks().showWorkbookWindow) app::hooks().showWorkbookWindow(exportBook); });
-    ui::MsgBox(QStringLiteral("导出全部明细账到新文件完成，新导出明细账文件和账套文件保存在同一文件夹。"), ui::vbOKOnly | ui::vbSystemModal);
+    ui::MsgBox(exportDoneMessage(plan.path, wb.FullName()), ui::vbOKOnly | ui::vbSystemModal);
     // The export file ends in front, on 总目录.
     ui::tryStep([&] { if (app::hooks().raiseWorkbookWindow) app::hooks().raiseWorkbookWindow(exportBook); });
     return plan.path;
