@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <unordered_map>
 
 namespace accounting {
@@ -121,21 +122,64 @@ bool isStatementCategory(const QString& c) {
     return six.contains(c);
 }
 
-bool nonZero(const std::optional<Amount>& a) { return a && !a->isZero(); }
+} // namespace
 
-// The amount of a restricted-to-unrestricted transfer the line forms with the one before it.
-std::optional<Amount> transferOf(const ResultVoucherLine& before, const ResultVoucherLine& l) {
-    if (l.lineNo < 2) return std::nullopt;
-    if (before.name == kUnrestrictedNetAssets && nonZero(before.credit) && l.name.left(6) == kRestrictedNetAssets && l.debit &&
-        *l.debit == *before.credit)
-        return *before.credit;
-    if (before.name.left(6) == kRestrictedNetAssets && nonZero(before.debit) && l.name == kUnrestrictedNetAssets && l.credit &&
-        *l.credit == *before.debit)
-        return *l.credit;
-    return std::nullopt;
+void NetAssetAccounts::consider(const QString& code, const QString& name) {
+    if (code.isEmpty()) return;
+    if (unrestricted.isEmpty() && name == kUnrestrictedNetAssets) unrestricted = code;
+    if (restricted.isEmpty() && name == kRestrictedNetAssets) restricted = code;
 }
 
-} // namespace
+NetAsset NetAssetAccounts::of(const QString& code, const QString& name) const {
+    // a full name begins with its level-1 name: 限定性净资产-某项目
+    if ((!unrestricted.isEmpty() && code.startsWith(unrestricted)) || name.startsWith(kUnrestrictedNetAssets)) return NetAsset::Unrestricted;
+    if ((!restricted.isEmpty() && code.startsWith(restricted)) || name.startsWith(kRestrictedNetAssets)) return NetAsset::Restricted;
+    return NetAsset::None;
+}
+
+NetAssetTransfers::NetAssetTransfers(NetAssetAccounts accounts, int startMonth, int endMonth)
+    : accounts_(std::move(accounts)), startMonth_(startMonth), endMonth_(endMonth) {}
+
+void NetAssetTransfers::add(const QString& voucher, int month, const QString& code, const QString& name, Amount movement,
+                            bool onStatement) {
+    if (open_ && (voucher != voucher_ || month != month_)) close();
+    if (!open_) {
+        open_ = true;
+        voucher_ = voucher;
+        month_ = month;
+    }
+    onStatement_ = onStatement_ || onStatement;
+    switch (accounts_.of(code, name)) {
+    case NetAsset::Restricted: restricted_ += movement; break;
+    case NetAsset::Unrestricted: unrestricted_ += movement; break;
+    case NetAsset::None: break;
+    }
+}
+
+void NetAssetTransfers::close() {
+    if (!open_) return;
+    // released: the restricted side debited (> 0), the unrestricted credited (< 0)
+    const Amount out = restricted_, in = -unrestricted_;
+    Amount moved;
+    if (!onStatement_) {
+        if (out > Amount() && in > Amount()) moved = std::min(out, in);
+        else if (out < Amount() && in < Amount()) moved = std::max(out, in);
+    }
+    year_ += moved;
+    if (month_ >= startMonth_ && month_ <= endMonth_) period_ += moved;
+    open_ = onStatement_ = false;
+    restricted_ = unrestricted_ = Amount();
+}
+
+Amount NetAssetTransfers::period() {
+    close();
+    return period_;
+}
+
+Amount NetAssetTransfers::year() {
+    close();
+    return year_;
+}
 
 QString activityNoDataMessage(ActivityLayout layout) {
     return layout == ActivityLayout::Split ? QStringLiteral("当前选择期间内无损益类凭证数据，报表数据为空。")
@@ -204,16 +248,14 @@ ActivityLines computeActivityLines(ActivityLayout layout, const std::vector<Resu
             if (auto m = index.constFind(code.left(j)); m != index.constEnd()) p.push_back(*m);
         return *paths.insert(code, p);
     };
-    const ResultVoucherLine* before = nullptr;
+    NetAssetAccounts netAssets;
+    for (const ResultAccount& a : chart) netAssets.consider(a.code, a.name);
+    NetAssetTransfers transfers(netAssets, period.startMonth, period.endMonth);
     for (const ResultVoucherLine* l : selected) {
         const bool inPeriod = l->month >= period.startMonth && l->month <= period.endMonth;
-        if (before)
-            if (const std::optional<Amount> t = transferOf(*before, *l)) {
-                out.transferYear += *t;
-                if (inPeriod) out.transferPeriod += *t;
-            }
-        before = l;
-        if (!index.contains(l->code.left(4))) continue;
+        const bool onStatement = index.contains(l->code.left(4));
+        transfers.add(l->voucher, l->month, l->code, l->name, l->movement(), onStatement);
+        if (!onStatement) continue;
         const auto own = index.constFind(l->code);
         const bool restricted = own != index.constEnd() && members[std::size_t(*own)]->category == kRestricted;
         const Amount m = l->movement();
@@ -227,6 +269,8 @@ ActivityLines computeActivityLines(ActivityLayout layout, const std::vector<Resu
             }
         }
     }
+    out.transferPeriod = transfers.period();
+    out.transferYear = transfers.year();
     if (!nonProfit) return out;
     for (std::size_t k = 0; k < members.size(); ++k) {
         const ResultAccount& a = *members[k];

@@ -22,12 +22,14 @@ struct ResultAccount {
     QString code, category, side;   // side: 余额方向, "借" for debit-natured
     std::optional<int> line;        // the form's 归属报表项目 column; none when empty
     QString auxCategory;            // 辅助核算类别
+    QString name = {};              // 科目名称
 };
 
 // One voucher line of the selection, in voucher order.
 struct ResultVoucherLine {
     int year = 0, month = 0;
     int lineNo = 0;                 // 凭证行号
+    QString voucher;                // what tells the month's vouchers apart (凭证字 and 凭证号码)
     QString code, name;
     std::optional<common::Amount> debit, credit;   // none when the side is empty
     QString item;                   // 核算项目
@@ -65,6 +67,45 @@ struct IncomeLines {
 IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
                                const ResultPeriod& period, const QMap<int, int>& levelDigits,
                                const QString& itemCode = QString());
+
+// The net asset a voucher line moves: the chart's 非限定性净资产 or 限定性净资产, sub-accounts
+// included, known by the code under the chart's account or else by the line's full name.
+enum class NetAsset { None, Unrestricted, Restricted };
+struct NetAssetAccounts {
+    QString unrestricted, restricted;   // codes; empty while the chart has shown none
+    // A chart row: the first account of each name is the one.
+    void consider(const QString& code, const QString& name);
+    NetAsset of(const QString& code, const QString& name) const;
+};
+
+// What the vouchers move from restricted to unrestricted net assets, fed line by line in
+// voucher order. In one voucher that is what left the one and reached the other: the lesser of
+// the restricted decrease and the unrestricted increase, so that a release of any number and
+// order of lines counts whole and whatever went elsewhere (a refund to the donor) does not;
+// the same the other way round counts negative, so that a reversal, red-ink or opposite, nets.
+// A voucher that posts to an account of the statement is its result carried into net assets
+// (a closing, however entered) and moves nothing between them.
+class NetAssetTransfers {
+public:
+    NetAssetTransfers(NetAssetAccounts accounts, int startMonth, int endMonth);
+    // `voucher`: any key a voucher's lines share and the next voucher's do not; `movement` debit
+    // − credit; `onStatement`: the line posts to an account of the statement.
+    void add(const QString& voucher, int month, const QString& code, const QString& name, common::Amount movement,
+             bool onStatement);
+    // The totals of the report period and of the year to date, the last voucher included.
+    common::Amount period();
+    common::Amount year();
+
+private:
+    void close();
+    NetAssetAccounts accounts_;
+    int startMonth_, endMonth_;
+    bool open_ = false, onStatement_ = false;
+    QString voucher_;
+    int month_ = 0;
+    common::Amount restricted_, unrestricted_;   // the open voucher's movements, debit − credit
+    common::Amount period_, year_;
+};
 
 enum class ActivityLayout {
     Split,    // tab 41: 非限定性, 限定性, 合计

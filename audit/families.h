@@ -21,9 +21,22 @@ struct Member {
     QStringList excluded;       // … and none of these
     QString procedureName;      // FillPapersCash …
     PaperProcedure procedure;   // empty: not built, passed over
+    // A chart may keep the account below a level-1 one (未分配利润 under 利润分配): the words
+    // of such a level-1 name.
+    QStringList parents = {};
+    // The index prefixes of its paper sheets (QA: QA, QA1 … QA3), as the cover lists them.
+    QStringList papers = {};
+    // Words of a level-1 account that stands in when the scan found none of the member's own
+    // (本年利润, the whole of 未分配利润 in a chart without 利润分配).
+    QStringList standIns = {};
 
     // Whether a level-1 account of this name is the member's (case-sensitive substrings).
     bool matches(const QString& accountName) const;
+    // The member's row for the level-1 row `row`: that row when its name matches, else under a
+    // parent the first account row below it whose name matches; 0 when neither.
+    int rowIn(const BalanceSnapshot& snapshot, int row) const;
+    // Whether the paper sheet of this index is the member's: a prefix, then digits (and "-n").
+    bool owns(const QString& index) const;
 };
 
 struct Family {

@@ -9,6 +9,8 @@
 #include "workbook/ledgers/finish.h"
 #include "workbook/ledgers/output.h"
 
+#include <algorithm>
+
 namespace audit {
 
 bool askUser(const ui::Talk& talk, const QString& text) {
@@ -32,6 +34,22 @@ QString BalanceSnapshot::code(int row) const {
 QString BalanceSnapshot::name(int row) const {
     if (row < 1 || row > values.rows() || values.cols() < layout::btName) return QString();
     return layout::cellText(values(row, layout::btName));
+}
+
+int BalanceSnapshot::levelOneOf(int row) const {
+    while (row > layout::kBalanceTableFirstRow && !levelOne(row)) --row;
+    return row;
+}
+
+std::vector<ScheduleRow> BalanceSnapshot::rowsBelow(int row) const {
+    const int top = levelOneOf(row);
+    std::vector<ScheduleRow> all = scheduleRows(values, top, rowCount);
+    if (top == row) return all;
+    std::vector<ScheduleRow> out;
+    auto at = std::find_if(all.begin(), all.end(), [row](const ScheduleRow& r) { return r.snapshotRow == row; });
+    if (at == all.end()) return out;
+    for (auto it = at + 1; it != all.end() && it->depth > at->depth; ++it) out.push_back({it->snapshotRow, it->depth - at->depth});
+    return out;
 }
 
 double BalanceSnapshot::cellNumber(int row, layout::BalanceTableColumn c) const {

@@ -43,6 +43,11 @@ struct BalanceSnapshot {
     common::Amount amount(int row, layout::BalanceTableColumn c) const;
     // The number a paper writes for the cell, as read and unrounded (text: its value, empty = 0).
     double cellNumber(int row, layout::BalanceTableColumn c) const;
+    // The level-1 row a row stands under (itself for a level-1 row).
+    int levelOneOf(int row) const;
+    // The rows below an account row, a sub-account's too (its part of its level-1 account's
+    // schedule), each with its depth counted from that row.
+    std::vector<ScheduleRow> rowsBelow(int row) const;
 };
 
 // The sampling values a paper sets before the engine runs and the engine leaves behind.

@@ -44,7 +44,7 @@ bool movedInYear(const BalanceSnapshot& s, int row) {
 
 // The listed rows: every level below the account, or the account itself when it has none.
 std::vector<ScheduleRow> listedRows(const BalanceSnapshot& s, int row, std::size_t* count) {
-    std::vector<ScheduleRow> rows = scheduleRows(s.values, row, s.rowCount);
+    std::vector<ScheduleRow> rows = s.rowsBelow(row);
     *count = rows.size();
     if (rows.empty()) rows.push_back({row, 1});
     return rows;
@@ -77,22 +77,71 @@ void FillPapersPaidInCapital(PaperRun& run) { fillEquity(run, papersOf(0)); }
 void FillPapersCapitalReserve(PaperRun& run) { fillEquity(run, papersOf(1)); }
 void FillPapersSurplusReserve(PaperRun& run) { fillEquity(run, papersOf(2)); }
 
+namespace {
+
+const QString kRetained = QStringLiteral("未分配利润"), kYearProfit = QStringLiteral("本年利润");
+
+// Balances credit − debit, as the balance sheet nets them.
+common::Amount closingBalance(const BalanceSnapshot& s, int row) { return s.amount(row, btClosingCredit) - s.amount(row, btClosingDebit); }
+common::Amount openingBalance(const BalanceSnapshot& s, int row) { return s.amount(row, btOpeningCredit) - s.amount(row, btOpeningDebit); }
+
+// The level-1 本年利润, 0 when the chart has none.
+int yearProfitRow(const BalanceSnapshot& s) {
+    for (int r = kBalanceTableFirstRow; r <= s.rowCount; ++r)
+        if (s.levelOne(r) && s.name(r).contains(kYearProfit)) return r;
+    return 0;
+}
+
+// What the balance sheet's 未分配利润 line holds beside the rows of the account the run
+// entered: under 利润分配 its other sub-accounts (a distribution not yet carried over), and
+// the year's profit still in 本年利润; each with a balance.
+std::vector<int> besideRetained(const BalanceSnapshot& s, int r0) {
+    std::vector<int> out;
+    if (!s.levelOne(r0))
+        for (const ScheduleRow& r : s.rowsBelow(s.levelOneOf(r0))) {
+            const int at = r.snapshotRow;
+            if (r.depth == 1 && at != r0 && !s.code(at).contains(QLatin1Char(' ')) && !closingBalance(s, at).isZero()) out.push_back(at);
+        }
+    if (const int profit = yearProfitRow(s); profit && profit != r0 && !closingBalance(s, profit).isZero()) out.push_back(profit);
+    return out;
+}
+
+// The balance sheet's opening of 未分配利润: the level-1 account holding the entered row
+// (利润分配 whole), with 本年利润 when it is another.
+common::Amount retainedOpening(const BalanceSnapshot& s, int r0) {
+    const int top = s.levelOneOf(r0), profit = yearProfitRow(s);
+    return openingBalance(s, top) + (profit && profit != top ? openingBalance(s, profit) : common::Amount());
+}
+
+} // namespace
+
 void FillPapersRetainedProfit(PaperRun& run) {
     steps::SwitchesOnAtEnd switches(run);
     run.say(QStringLiteral("正在生成未分配利润底稿"));
     const std::vector<sheet::Worksheet*> sheets =
         steps::show(run, {QStringLiteral("QD"), QStringLiteral("QD1"), QStringLiteral("QD2"), QStringLiteral("QD3")});
     const BalanceSnapshot& s = run.snapshot;
-    const int r0 = run.accountRow.value(QStringLiteral("未分配利润"));
-    // a non-profit set's 限定性净资产 and the like get the voucher test only
-    if (s.paperAccounts.contains(QStringLiteral("未分配利润"))) {
+    const int r0 = run.accountRow.value(kRetained);
+    // a non-profit set's 限定性净资产 and the like get the voucher test only; 未分配利润 is a
+    // level-1 account, 利润分配—未分配利润, or 本年利润 standing in for it
+    if (s.paperAccounts.contains(kRetained) || s.name(r0).contains(kRetained) || s.name(r0).contains(kYearProfit)) {
         sheet::Worksheet& qd1 = *sheets[1];
         std::size_t n = 0;
-        const std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
-        // the list has ten rows and never grows: a longer one is left to the auditor
+        std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
+        for (int r : besideRetained(s, r0)) rows.push_back({r, 1});
+        // the list has ten rows and never grows: a longer one is left to the auditor. Balances
+        // are credit − debit, so that a deficit ties to the balance sheet too.
         constexpr int kListRows = 10, kListFirstRow = 12, kListDepthColumn = 6;
-        if (n <= std::size_t(kListRows)) WriteSchedule(qd1, s.values, rows, kListFirstRow, {{1, btName}, {2, btClosingCredit}}, kListDepthColumn);
-        qd1.RangeA1(QStringLiteral("B10")).setValue(s.at(r0, btOpeningCredit));
+        if (rows.size() <= std::size_t(kListRows)) {
+            int at = kListFirstRow;
+            for (const ScheduleRow& r : rows) {
+                qd1.Cells(at, 1).setValue(s.at(r.snapshotRow, btName));
+                qd1.Cells(at, 2).setValue(sheet::CellValue::number(closingBalance(s, r.snapshotRow).toDouble()));
+                qd1.Cells(at, kListDepthColumn).setValue(sheet::CellValue::number(r.depth));
+                ++at;
+            }
+        }
+        qd1.RangeA1(QStringLiteral("B10")).setValue(sheet::CellValue::number(retainedOpening(s, r0).toDouble()));
     }
     if (movedInYear(s, r0)) steps::voucherTest(run, r0, 0, *sheets[3], steps::kVoucherTestLedger);
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QDir>
+#include <algorithm>
 #include <optional>
 
 namespace audit {
@@ -37,21 +38,70 @@ void endSteps(const RunRequest& q, sheet::Workbook* papers) {
 }
 
 // The scan of the level-1 rows against the family's members, each member's procedure called
-// as soon as its account is found.
+// as soon as its account is found; then the stand-ins of the members still missing.
 void scan(PaperRun& run, const Family& family) {
     const BalanceSnapshot& s = run.snapshot;
     for (int r = layout::kBalanceTableFirstRow; r <= s.rowCount; ++r) {
         if (!s.levelOne(r)) continue;
-        const QString name = s.name(r);
         for (const Member& m : family.members) {
-            if (run.accountRow.Exists(m.key) || !m.matches(name)) continue;
-            run.accountRow.Add(m.key, r);
+            if (run.accountRow.Exists(m.key)) continue;
+            const int row = m.rowIn(s, r);
+            if (!row) continue;
+            run.accountRow.Add(m.key, row);
             if (m.procedure) m.procedure(run);
         }
     }
+    for (const Member& m : family.members) {
+        if (run.accountRow.Exists(m.key) || m.standIns.isEmpty()) continue;
+        for (int r = layout::kBalanceTableFirstRow; r <= s.rowCount; ++r)
+            if (s.levelOne(r) && std::any_of(m.standIns.begin(), m.standIns.end(), [&](const QString& w) { return s.name(r).contains(w); })) {
+                run.accountRow.Add(m.key, r);
+                if (m.procedure) m.procedure(run);
+                break;
+            }
+    }
+}
+
+// The papers the cover lists of members whose account 科目余额表 lacks: each of their rows in
+// the cover's contents says it was not made and why, and so does the text returned for the
+// completion message.
+QString noteUnmade(sheet::Workbook& papers, const Family& family, const PaperRun& run) {
+    sheet::Worksheet* cover = papers.findSheet(QStringLiteral("BI"));
+    if (!cover) return QString();
+    int first = 0;
+    for (int r = 1; r <= 60 && !first; ++r)
+        if (cover->Cells(r, 1).Text().trimmed() == QStringLiteral("索引号")) first = r + 1;
+    if (!first) return QString();
+    QStringList lines;
+    for (const Member& m : family.members) {
+        if (run.accountRow.Exists(m.key)) continue;
+        const QString why = unmadeReason(m);
+        QStringList indexes;
+        for (int r = first; !cover->Cells(r, 1).Text().trimmed().isEmpty(); ++r) {
+            const QString index = cover->Cells(r, 1).Text().trimmed();
+            if (!m.owns(index)) continue;
+            indexes << index;
+            cover->Cells(r, 2).setValue(sheet::CellValue::text(cover->Cells(r, 2).Text() + QStringLiteral("（未生成：%1）").arg(why)));
+        }
+        if (!indexes.isEmpty()) lines << QStringLiteral("%1（%2）：%3").arg(m.key, indexes.join(QStringLiteral("、")), why);
+    }
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 } // namespace
+
+QString unmadeReason(const Member& m) {
+    // a member found below a level-1 account may be missing as a sub-account too
+    return QString::fromUtf8(m.parents.isEmpty() ? "科目余额表中没有%1一级科目" : "科目余额表中没有%1科目").arg(m.key);
+}
+
+QString papersSaveFailedMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("保存底稿文件“%1”没有成功：%2\n底稿仍然打开，请另行保存。").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString completionWithUnmade(const Family& f, const QString& unmade) {
+    return unmade.isEmpty() ? f.completionMessage : f.completionMessage + QStringLiteral("\r\n\r\n未生成的底稿：\r\n") + unmade;
+}
 
 QString papersFileName(const Family& f, const QDateTime& at) {
     return f.outputStem + at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".xlsx");
@@ -133,8 +183,8 @@ RunOutcome generatePapers(const RunRequest& q) {
         name = papersFileName(family, at);
     }
     // The template arrives in a work folder and is opened as the papers' file, which is
-    // written only when the papers are saved: a run killed on its way leaves no template-only
-    // papers, and the work folder goes once the template is read (or at the next start).
+    // written once the run is done: a run killed on its way leaves no template-only papers,
+    // and the work folder goes once the template is read (or at the next start).
     // A folder the papers cannot be written into, or no template to be had here, is named before
     // anything is made, never taken for the network.
     if (const QString problem = net::localProblem(family.templateFile, q.programFolder); !problem.isEmpty()) {
@@ -167,6 +217,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.sampling = q.sampling;
     run.talk = q.talk;
     sheet::Workbook* papers = nullptr;
+    QString unmade;
     try {
         app.DisplayAlerts = false;
         app.ScreenUpdating = true;
@@ -186,6 +237,7 @@ RunOutcome generatePapers(const RunRequest& q) {
             papers->Sheets(QStringLiteral("CC1"))->setVisible(true);
             papers->Sheets(QStringLiteral("CC2"))->setVisible(true);
         }
+        unmade = noteUnmade(*papers, family, run);
     } catch (const std::exception& e) {
         // the half-filled papers go, closed unsaved, and their file with them when a step saved
         // it (the name was free when the run began)
@@ -200,10 +252,20 @@ RunOutcome generatePapers(const RunRequest& q) {
         return out;
     }
     hideProgress();
+    // the family's papers land in their file in the program folder (1、流动资产's inventory
+    // step has saved them once already); a save that fails leaves them open to be saved by hand
+    QString saveFailure;
+    try {
+        setSwitches(app, false);
+        papers->Save();
+    } catch (const std::exception& e) {
+        saveFailure = failureCause(e);
+    }
     endSteps(q, papers);
     out.completed = true;
     out.papers = papers;
-    out.message = family.completionMessage;
+    out.message = completionWithUnmade(family, unmade);
+    if (!saveFailure.isEmpty()) out.message += QStringLiteral("\r\n\r\n") + papersSaveFailedMessage(out.papersPath, saveFailure);
     return out;
 }
 

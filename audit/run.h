@@ -3,7 +3,8 @@
 // fetches the family's template and opens it beside the account set as the papers of a new
 // time-stamped file in the program folder, takes the snapshot of 科目余额表, stamps the header
 // and calls the procedure of each member found among the level-1 accounts, in the sheet's
-// order. The papers stay open and unsaved: their file is written when they are saved. Messages and window effects come back in the outcome;
+// order; the papers of members whose account the set lacks are named on the cover and after the
+// completion message. The papers, saved into their file at the end, stay open. Messages and window effects come back in the outcome;
 // the progress window and the audit window's hiding go through the request's callbacks, the
 // progress line, the questions and the procedures' messages through its talk.
 
@@ -52,8 +53,8 @@ struct RunOutcome {
     QString message;             // the completion message, or the stop's (empty: shown already)
     bool windowHidden = false;   // the audit window was hidden (the papers had arrived)
     bool showWindowAgain = false;// a failure once the window was hidden: the window comes back
-    QString papersPath;          // the papers' file, written when they are saved (removed after a failure)
-    sheet::Workbook* papers = nullptr;   // open and unsaved; null unless completed
+    QString papersPath;          // the papers' file, written at the end (removed after a failure)
+    sheet::Workbook* papers = nullptr;   // open, saved unless the message says not; null unless completed
     PaperRun run;                // the snapshot, key rows, sampling values and last ledger the run left
 };
 
@@ -63,6 +64,12 @@ QString papersFileName(const Family& f, const QDateTime& at);
 QString missingBalanceSheetMessage();
 QString incompleteRecordMessage();
 QString fetchFailedMessage();
+// Why a member's papers were not made, and the completion message followed by the lines of
+// the papers not made ("实收资本（QA、QA1）：…"), the message alone when there are none.
+QString unmadeReason(const Member& m);
+QString completionWithUnmade(const Family& f, const QString& unmadeLines);
+// Added to the completion message when the papers could not be saved into their file.
+QString papersSaveFailedMessage(const QString& path, const QString& reason);
 
 // A year and month, as a balance table's period ends and a cut-off date falls.
 struct YearMonth {

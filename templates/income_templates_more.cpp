@@ -218,8 +218,8 @@ void lirunbiaomuban11(Worksheet& ws) {
     }
     // a note beside the form, which the run clears once vouchers are being kept
     const char* note[] = {"说明：", "限定性收入和费用请在科目设置表中", "将科目类别设为 损益类（限定性），", "业务活动表会把这些科目的发生额",
-                          "列入 限定性 栏，其余列入", "非限定性 栏。", "限定性净资产转为非限定性净资产的", "凭证请单独填写两行：",
-                          "借 限定性净资产", "贷 非限定性净资产。"};
+                          "列入 限定性 栏，其余列入", "非限定性 栏。", "限定性净资产转为非限定性净资产：",
+                          "借 限定性净资产，贷 非限定性净资产", "（可用明细科目，行数不限）。"};
     int nr = 8;
     for (const char* n : note) ws.Cells(nr++, 10).setValue(CellValue::text(QString::fromUtf8(n)));
     area(ws, 8, 10, 20, 10).Font().setColor(0x808080);

@@ -4,8 +4,8 @@
 // second (tab 42) shows the totals alone. Both sum the report year's voucher lines up to the
 // end month themselves, closing lines left out: the statement accounts are those of the six
 // result categories, each naming in 归属报表项目2 the line it feeds; a posting to an account
-// of category 损益类（限定性） is restricted; a restricted-to-unrestricted transfer is found by
-// the net-asset names of two adjacent lines. Whole cents throughout.
+// of category 损益类（限定性） is restricted; the restricted-to-unrestricted transfer is what the
+// vouchers move between the two net assets (accounting/income.h). Whole cents throughout.
 
 #include "database/statements/income.h"
 

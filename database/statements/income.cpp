@@ -123,7 +123,7 @@ std::vector<ResultVoucherLine> readVoucherLines(const QString& mdbPath, const QS
     db::Connection c(mdbPath, store::accountSetRequirements());
     dbvouchers::checkVoucherKeys(c);
     dbbooks::Query q(c, QStringLiteral("SELECT 年, 月, 凭证行号, 科目代码, 科目名称, 本币借方, 本币贷方, 核算项目, 损益结转, 凭证号, "
-                                       "日期 FROM 凭证表 WHERE ") +
+                                       "日期, 凭证字, 凭证号码 FROM 凭证表 WHERE ") +
                             where + store::kVoucherOrder);
     q.bind(1, year);
     q.bind(2, endMonth);
@@ -144,6 +144,7 @@ std::vector<ResultVoucherLine> readVoucherLines(const QString& mdbPath, const QS
         l.code = textOf(q.field(3));
         l.name = textOf(q.field(4));
         l.item = textOf(q.field(7));
+        l.voucher = textOf(q.field(11)) + QLatin1Char('\t') + textOf(q.field(12));
         l.closing = closing == 1;
     }
     return out;
@@ -155,7 +156,7 @@ const QString kNotClosing = QStringLiteral(" AND (损益结转 IS NULL OR 损益
 
 std::vector<ResultAccount> readResultChart(const QString& mdbPath, int lineColumn) {
     db::Connection c(mdbPath, store::accountSetRequirements());
-    dbbooks::Query q(c, QStringLiteral("SELECT 科目编码, 科目类别, 余额方向, 归属报表项目%1, 辅助核算类别 FROM 科目设置表").arg(lineColumn) +
+    dbbooks::Query q(c, QStringLiteral("SELECT 科目编码, 科目类别, 余额方向, 归属报表项目%1, 辅助核算类别, 科目名称 FROM 科目设置表").arg(lineColumn) +
                             store::kAccountOrder);
     std::vector<ResultAccount> out;
     while (q.next()) {
@@ -166,6 +167,7 @@ std::vector<ResultAccount> readResultChart(const QString& mdbPath, int lineColum
         const dbbooks::Field line = q.field(3);
         if (!line.isNull() && !(line.type() == dbbooks::Field::Type::Text && line.text().trimmed().isEmpty())) a.line = intOf(line);
         a.auxCategory = textOf(q.field(4));
+        a.name = textOf(q.field(5));
     }
     return out;
 }

@@ -165,17 +165,16 @@ TEST(AssetPapersSample, TheAuditYearTestTakesTheVoucherSpanWhateverTheOrderOfThe
         bool lastYearsVoucherTypedLast;
         const char* cutOff;
         int auditYear, firstVoucherYear;
-        QStringList messages;
+        QStringList messages;   // before the completion message
         std::vector<std::pair<const char*, const char*>> filled;   // check table, account
         std::vector<const char*> unfilled;
     };
     const Case cases[] = {
-        {"a voucher of the year before typed last", true, "2025年3月31日", 2025, 2024, {QStringLiteral("生成流动资产底稿完成")},
+        {"a voucher of the year before typed last", true, "2025年3月31日", 2025, 2024, {},
          {{"ZA3-6", "1001"}, {"ZA3-62", "1002"}, {"ZH5", "1221"}}, {}},
         // the user goes on past the question on the balance table's month
         {"a cut-off after every voucher", false, "2026年3月31日", 2026, 2025,
-         {audit::periodMismatchQuestion({2025, 3}, QStringLiteral("2026年3月31日")), audit::noVouchersInAuditYearMessage(),
-          QStringLiteral("生成流动资产底稿完成")},
+         {audit::periodMismatchQuestion({2025, 3}, QStringLiteral("2026年3月31日")), audit::noVouchersInAuditYearMessage()},
          {}, {"ZA3-6", "ZA3-62"}},
     };
     for (const Case& c : cases) {
@@ -209,7 +208,11 @@ TEST(AssetPapersSample, TheAuditYearTestTakesTheVoucherSpanWhateverTheOrderOfThe
         zt::test::ScratchDir folder;
         const audit::RunOutcome o = auditui::runPaperFamily(st, *audit::familyById(QStringLiteral("01")), {{}, {}, 7, folder.path()});
         ASSERT_TRUE(o.completed) << o.message.toStdString();
-        EXPECT_EQ(answers.messages(), c.messages) << answers.messages().join(QLatin1Char('\n')).toStdString();
+        QStringList said = answers.messages();
+        const QString completion = said.isEmpty() ? QString() : said.takeLast();
+        EXPECT_EQ(said, c.messages) << answers.messages().join(QLatin1Char('\n')).toStdString();
+        // the sample lacks some members' accounts: the completion names the papers not made
+        EXPECT_TRUE(completion.startsWith(QStringLiteral("生成流动资产底稿完成\r\n\r\n未生成的底稿："))) << completion.toStdString();
         for (const auto& [table, code] : c.filled)
             expectLedgerLines(*o.papers->Sheets(QString::fromLatin1(table)), voucherLines(*book, QString::fromLatin1(code)));
         for (const char* table : c.unfilled) EXPECT_EQ(text(o.papers->Sheets(QString::fromLatin1(table))->Cells(12, 2).Value()), QString()) << table;

@@ -1,7 +1,7 @@
 // The equity papers on runs built in the test: the movement schedule and detail list of paid-in
 // capital, capital reserve and surplus reserve at and beyond their tables' capacity, every level
 // listed and counted once in the totals, the voucher test only for an account that moved in the
-// year, and the retained-profit list and opening.
+// year, and the retained-profit list and opening, tied to the balance sheet's line.
 #include "papersfixture.h"
 
 #include "audit/papers_equity.h"
@@ -182,6 +182,55 @@ TEST(RetainedProfitPapers, TheListHoldsUpToTenRowsAndTheOpening) {
         // the voucher test runs either way: the account moved in the year
         EXPECT_EQ(vouched, 1);
         EXPECT_EQ(fx.said, QStringList{QStringLiteral("正在生成未分配利润底稿")});
+    }
+}
+
+// QD1 lists what the balance sheet's 未分配利润 line holds, credit − debit: the entered
+// account's rows, under 利润分配 its other sub-accounts with a balance, and 本年利润 with one;
+// its B10 the line's opening; so that QD's unaudited figure is the line's.
+TEST(RetainedProfitPapers, TheListAndOpeningTieToTheBalanceSheetsLine) {
+    // code, name, level, opening credit, closing debit, closing credit
+    struct Row {
+        const char* code;
+        const char* name;
+        int level;
+        double opening, closingDebit, closingCredit;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        const char* entered;
+        std::vector<std::pair<const char*, double>> listed;
+        double opening, line;
+    };
+    const Case cases[] = {
+        {"利润分配—未分配利润, a distribution not carried over and the year's profit",
+         {{"3103", "本年利润", 1, 30, 0, 120}, {"3104", "利润分配", 1, 90, 0, 260}, {"310401", "未分配利润", 2, 90, 0, 300},
+          {"310402", "应付利润", 2, 0, 40, 0}, {"310403", "提取盈余公积", 2, 0, 0, 0}},
+         "310401", {{"未分配利润", 300}, {"应付利润", -40}, {"本年利润", 120}}, 120, 380},
+        {"a level-1 未分配利润 and a loss in 本年利润", {{"3103", "本年利润", 1, 0, 50, 0}, {"3104", "未分配利润", 1, 70, 0, 900}},
+         "3104", {{"未分配利润", 900}, {"本年利润", -50}}, 70, 850},
+        {"本年利润 standing in", {{"3001", "实收资本", 1, 100, 0, 100}, {"3103", "本年利润", 1, 0, 200, 0}}, "3103", {{"本年利润", -200}}, 0, -200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        balances::BalanceReport r;
+        for (const Row& row : c.rows)
+            r.rows.push_back(rep::row({QStringLiteral(" ") + q(row.code), q(row.name), row.level, QStringLiteral("贷"),
+                                       {0, row.opening, 0, 0, 0, 0, row.closingDebit, row.closingCredit}}));
+        PapersRun fx(tpl::auditequity::equityPapers());
+        fx.balances(r, QStringLiteral("未分配利润"), q(c.entered));
+        audit::FillPapersRetainedProfit(fx.run);
+        for (std::size_t i = 0; i < 10; ++i) {
+            const QString name = i < c.listed.size() ? q(c.listed[i].first) : QString();
+            EXPECT_EQ(fx.text(QStringLiteral("QD1"), 12 + int(i), 1).trimmed(), name) << i;
+            if (i < c.listed.size()) {
+                EXPECT_EQ(fx.sheet(QStringLiteral("QD1")).Cells(12 + int(i), 2).Value().asNumber(), c.listed[i].second) << i;
+            }
+        }
+        EXPECT_EQ(fx.sheet(QStringLiteral("QD1")).RangeA1(QStringLiteral("B10")).Value().asNumber(), c.opening);
+        fx.papers->Calculate();
+        EXPECT_EQ(fx.sheet(QStringLiteral("QD")).RangeA1(QStringLiteral("B10")).Value().asNumber(), c.line);
     }
 }
 

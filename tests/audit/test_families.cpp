@@ -204,6 +204,35 @@ void expectEquityFromBalances(const audit::RunOutcome& o, sheet::Workbook& book)
         }
         EXPECT_NEAR(number(*o.papers->Sheets(lead), QStringLiteral("B10")), s.amount(r0, layout::btClosingCredit).toDouble(), 0.005) << x;
     }
+    // 未分配利润 as the balance sheet shows it: 本年利润 and 利润分配 (or 未分配利润), credit − debit
+    ASSERT_TRUE(o.run.accountRow.Exists(QStringLiteral("未分配利润")));
+    common::Amount line, opening;
+    for (int r = layout::kBalanceTableFirstRow; r <= s.rowCount; ++r)
+        if (s.levelOne(r) && (s.name(r).contains(QStringLiteral("本年利润")) || s.name(r).contains(QStringLiteral("利润分配")))) {
+            line += s.amount(r, layout::btClosingCredit) - s.amount(r, layout::btClosingDebit);
+            opening += s.amount(r, layout::btOpeningCredit) - s.amount(r, layout::btOpeningDebit);
+        }
+    o.papers->Calculate();
+    EXPECT_EQ(o.papers->Sheets(QStringLiteral("QD"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_NEAR(number(*o.papers->Sheets(QStringLiteral("QD")), QStringLiteral("B10")), line.toDouble(), 0.005);
+    EXPECT_NEAR(number(*o.papers->Sheets(QStringLiteral("QD1")), QStringLiteral("B10")), opening.toDouble(), 0.005);
+}
+
+// What the cover lists and the last message say of the papers the run did not make: a member's
+// papers are named as not made, on the cover and in the message, exactly when its lead stays
+// hidden.
+void expectUnmadeNamed(const audit::Family& f, const audit::RunOutcome& o, const QString& message) {
+    EXPECT_TRUE(message.startsWith(f.completionMessage)) << message.toStdString();
+    sheet::Worksheet& bi = *o.papers->Sheets(QStringLiteral("BI"));
+    for (const audit::Member& m : f.members) {
+        const QString lead = m.papers.value(0);
+        const bool hidden = o.papers->Sheets(lead)->Visible() != sheet::xlSheetVisible;
+        EXPECT_EQ(message.contains(QStringLiteral("\r\n") + m.key + QStringLiteral("（") + lead + QStringLiteral("、")), hidden) << lead.toStdString();
+        for (int r = 14; !text(bi, r, 1).isEmpty(); ++r) {
+            if (!m.owns(text(bi, r, 1))) continue;
+            EXPECT_EQ(text(bi, r, 2).contains(QStringLiteral("（未生成：")), hidden) << text(bi, r, 1).toStdString();
+        }
+    }
 }
 
 // The expense papers against 科目余额表: the listed names bare, each year's total its year-to-date
@@ -250,7 +279,7 @@ TEST_P(AllFamilies, PapersAgreeWithTheBooksAndRepeatForOneSeed) {
         sheet::Workbook* book = attach(GetParam(), dir);
         const PaperRunResult first = runFamily(f, dir, f.id + QStringLiteral("-1.xlsx"));
         ASSERT_TRUE(first.outcome.completed) << first.outcome.message.toStdString();
-        EXPECT_EQ(first.messages.last(), f.completionMessage);
+        expectUnmadeNamed(f, first.outcome, first.messages.last());
         const QStringList firstCells = cells(*first.outcome.papers);
         expectCheckLinesInLedgers(first.outcome, *book);
         if (f.id == QStringLiteral("04")) expectEquityFromBalances(first.outcome, *book);
@@ -309,8 +338,18 @@ TEST(SamplePapers, EquityAndExpenseFigures) {
         // no movement in the year: no sample
         EXPECT_EQ(text(*e.Sheets(x + QStringLiteral("3")), 12, 1), QString());
     }
-    // 未分配利润 is a sub-account of 利润分配 here: QB and QD stay hidden
-    for (const char* hidden : {"QB", "QD", "QD1"}) EXPECT_NE(e.Sheets(QString::fromUtf8(hidden))->Visible(), sheet::xlSheetVisible) << hidden;
+    // no 资本公积: QB stays hidden and is named; 未分配利润 is a sub-account of 利润分配 and the
+    // year's profit still stands in 本年利润, which the balance sheet's line adds
+    EXPECT_NE(e.Sheets(QStringLiteral("QB"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_EQ(equity.messages.last(),
+              QStringLiteral("生成权益类底稿完成\r\n\r\n未生成的底稿：\r\n资本公积（QB、QB1、QB2、QB3）：科目余额表中没有资本公积一级科目"));
+    sheet::Worksheet& qd1 = *e.Sheets(QStringLiteral("QD1"));
+    EXPECT_EQ(e.Sheets(QStringLiteral("QD"))->Visible(), sheet::xlSheetVisible);
+    EXPECT_EQ(text(qd1, 12, 1).trimmed(), QStringLiteral("未分配利润"));
+    EXPECT_EQ(text(qd1, 13, 1).trimmed(), QStringLiteral("本年利润"));
+    EXPECT_DOUBLE_EQ(number(qd1, QStringLiteral("B10")), 96421.82);
+    e.Calculate();
+    EXPECT_NEAR(number(*e.Sheets(QStringLiteral("QD")), QStringLiteral("B10")), 96421.82 + 47535.51, 0.005);
 
     attach(Book::Sample, dir);
     const PaperRunResult expenses = runFamily(*audit::familyById(QStringLiteral("06")), dir, QStringLiteral("06.xlsx"));

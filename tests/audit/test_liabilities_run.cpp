@@ -95,7 +95,16 @@ TEST(LiabilitiesRun, TheSampleAccountSet) {
     zt::test::ScratchDir folder;
     const audit::RunOutcome o = runLiabilities(folder.path());
     ASSERT_TRUE(o.completed) << o.message.toStdString();
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动负债底稿完成")});
+    // the members the sample lacks, each named once with its papers
+    ASSERT_EQ(answers.messages().size(), 1);
+    const QStringList lines = answers.messages().first().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("生成流动负债底稿完成"), QString(), QStringLiteral("未生成的底稿：")}));
+    EXPECT_EQ(lines.mid(3), (QStringList{QStringLiteral("短期借款（FA、FA1、FA2、FA3、FA4）：科目余额表中没有短期借款一级科目"),
+                                         QStringLiteral("应付票据（FC、FC1、FC2、FC3）：科目余额表中没有应付票据一级科目"),
+                                         QStringLiteral("预收款项（FE、FE1、FE2、FE3-1、FE3-2、FE4）：科目余额表中没有预收款项一级科目"),
+                                         QStringLiteral("应付利息（FH、FH1、FH2、FH3、FH4）：科目余额表中没有应付利息一级科目"),
+                                         QStringLiteral("应付利润（FI、FI1、FI2、FI3）：科目余额表中没有应付利润一级科目"),
+                                         QStringLiteral("其他应付款（FJ、FJ1、FJ2、FJ3-1、FJ3-2、FJ3-2.1、FJ4）：科目余额表中没有其他应付款一级科目")}));
     sheet::Workbook& p = *o.papers;
     p.Calculate();
     const Balance b{o.run.snapshot};

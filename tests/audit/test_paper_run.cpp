@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 using namespace zt::test::audit;
 using audit::Family;
@@ -58,6 +60,59 @@ TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
         ASSERT_TRUE(o.completed) << o.message.toStdString();
         EXPECT_EQ(fx.calls, c.expected);
     }
+}
+
+// The retained-profit member takes 未分配利润 wherever the chart keeps it: a level-1 account,
+// a sub-account of 利润分配 (the small-enterprise chart), else 本年利润 alone; a non-profit
+// set's net assets as before.
+TEST(PaperRunScan, RetainedProfitWhereverTheChartKeepsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> rows;   // code, name from row 6
+        int entered;                                              // 0: not entered
+    };
+    const Case cases[] = {
+        {"below 利润分配", {{"3001", "实收资本"}, {"3103", "本年利润"}, {"3104", "利润分配"}, {"310401", "未分配利润"}, {"310402", "应付利润"}}, 9},
+        {"below 利润分配, not first",
+         {{"3104", "利润分配"}, {"310401", "提取法定盈余公积"}, {"31040101", "本年提取"}, {"310402", "未分配利润"}, {"4001", "生产成本"}}, 9},
+        {"level-1 before the stand-in", {{"3103", "本年利润"}, {"3110", "未分配利润"}}, 7},
+        {"本年利润 standing in", {{"3001", "实收资本"}, {"3103", "本年利润"}, {"4001", "生产成本"}}, 7},
+        {"利润分配 without it: the stand-in", {{"3103", "本年利润"}, {"3104", "利润分配"}, {"310401", "应付利润"}}, 6},
+        {"a non-profit set: the first name holding 限定性净资产", {{"3101", "非限定性净资产"}, {"3102", "限定性净资产"}}, 6},
+        {"none at all", {{"3001", "实收资本"}, {"3104", "利润分配"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture fx;
+        balances::BalanceReport r;
+        for (const auto& [code, name] : c.rows)
+            r.rows.push_back(zt::test::rep::row({QStringLiteral(" ") + QString::fromLatin1(code), QString::fromUtf8(name),
+                                                 int(std::strlen(code) - 2) / 2, QStringLiteral("贷")}));
+        writeBalanceSheet(*fx.book, r);
+        const Family f = fx.family(QStringLiteral("04"), {QStringLiteral("未分配利润")});
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        const std::vector<Call> expected = c.entered ? std::vector<Call>{{QStringLiteral("未分配利润"), c.entered}} : std::vector<Call>{};
+        EXPECT_EQ(fx.calls, expected);
+    }
+}
+
+// The papers the cover lists of a member whose account is missing say so on the cover and in
+// the last message; those of the members found keep their names.
+TEST(PaperRunScan, TheCoverAndTheMessageNameThePapersNotMade) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"实收资本", "盈余公积", "本年利润"})));
+    const Family f = fx.family(QStringLiteral("04"));
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_EQ(o.message, QStringLiteral("生成权益类底稿完成\r\n\r\n未生成的底稿：\r\n资本公积（QB、QB1、QB2、QB3）：科目余额表中没有资本公积一级科目"));
+    sheet::Worksheet& bi = *o.papers->Sheets(QStringLiteral("BI"));
+    QStringList contents;
+    for (int r = 14; !bi.Cells(r, 1).Text().isEmpty(); ++r) contents << bi.Cells(r, 1).Text() + QLatin1Char(' ') + bi.Cells(r, 2).Text();
+    EXPECT_TRUE(contents.contains(QStringLiteral("QA 实收资本审定表")));
+    EXPECT_TRUE(contents.contains(QStringLiteral("QD1 未分配利润明细表")));
+    EXPECT_TRUE(contents.contains(QStringLiteral("QB2 资本公积变动表（未生成：科目余额表中没有资本公积一级科目）"))) << contents.join('\n').toStdString();
+    EXPECT_EQ(contents.filter(QStringLiteral("未生成")).size(), 4);
 }
 
 TEST(PaperRunScan, CodesTrimmedNumbersAndSubAccounts) {
@@ -142,21 +197,29 @@ TEST(PaperRunScan, NoMemberStillStampsShowsTheSummariesAndCompletes) {
     const audit::RunOutcome o = audit::generatePapers(fx.request(f));
     ASSERT_TRUE(o.completed);
     EXPECT_TRUE(fx.calls.empty());
-    EXPECT_EQ(o.message, QStringLiteral("生成流动负债底稿完成"));
+    // every paper of the family is named as not made, each member once
+    const QStringList lines = o.message.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("生成流动负债底稿完成"), QString(), QStringLiteral("未生成的底稿：")}));
+    EXPECT_EQ(lines.size(), 3 + f.members.size());
+    for (const audit::Member& m : f.members) EXPECT_EQ(lines.filter(m.key + QStringLiteral("（")).size(), 1) << m.key.toStdString();
     ASSERT_NE(o.papers, nullptr);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC2"))->Visible(), sheet::xlSheetVisible);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("CC1"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));
-    // the papers stay open, active and unsaved as the workbook of their file, which is written
-    // when they are saved; the template they came from is gone with its work folder
+    // the papers stay open and active as the workbook of their file, written in the program
+    // folder with what the run filled; the template they came from is gone with its work folder
     EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
     EXPECT_EQ(QFileInfo(o.papersPath).fileName(), QStringLiteral("03实质性程序-流动负债20231231093005.xlsx"));
     EXPECT_EQ(o.papers->FullName(), o.papersPath);
-    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
-    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty()) << everythingIn(fx.folder.path()).join(' ').toStdString();
-    o.papers->Save();
-    EXPECT_TRUE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(o.papers->Saved());
+    EXPECT_EQ(everythingIn(fx.folder.path()), QStringList{QFileInfo(o.papersPath).fileName()});
+    {
+        sheet::Application reader;
+        sheet::Workbook* saved = reader.Open(o.papersPath);
+        EXPECT_EQ(saved->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), QStringLiteral("甲公司"));
+        EXPECT_EQ(saved->Sheets(QStringLiteral("CC1"))->Visible(), sheet::xlSheetVisible);
+    }
     EXPECT_EQ(fx.progress, names({"正在打开 流动负债底稿", "正在整理底稿基础信息"}));
     EXPECT_EQ(fx.shown, 1);
     EXPECT_EQ(fx.hidden, 1);
@@ -364,7 +427,8 @@ TEST(PaperRunStops, ANameTakenMovesTheTimestampOn) {
 }
 
 // While the procedures fill the papers (where a kill may come), the program folder holds no
-// papers file: the template was fetched into a hidden work folder, gone once it was read.
+// papers file: the template was fetched into a hidden work folder, gone once it was read; the
+// file comes once the run is done.
 TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
     RunFixture fx;
     writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
@@ -374,7 +438,33 @@ TEST(PaperRunStops, WhileTheRunWorksThePapersFileIsNotThereUnderItsName) {
     const audit::RunOutcome o = audit::generatePapers(fx.request(f));
     ASSERT_TRUE(o.completed);
     EXPECT_TRUE(during.isEmpty()) << during.join(' ').toStdString();
-    EXPECT_TRUE(everythingIn(fx.folder.path()).isEmpty());
+    EXPECT_EQ(everythingIn(fx.folder.path()), QStringList{QFileInfo(o.papersPath).fileName()});
+}
+
+// A file that appeared under the papers' name while the run worked is not written over: the run
+// completes, says the papers were not saved, and leaves them open for the user to save.
+TEST(PaperRunStops, AFileThatAppearedUnderTheNameIsKeptAndThePapersStayOpen) {
+    RunFixture fx;
+    writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    Family f = fx.family(QStringLiteral("01"));
+    f.members[0].procedure = [](audit::PaperRun& run) {
+        QFile other(run.papers->FullName());
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("other");
+    };
+    const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+    ASSERT_TRUE(o.completed);
+    EXPECT_TRUE(o.message.startsWith(f.completionMessage)) << o.message.toStdString();
+    EXPECT_TRUE(o.message.contains(QStringLiteral("\r\n\r\n保存底稿文件“") + QDir::toNativeSeparators(o.papersPath) + QStringLiteral("”没有成功：")))
+        << o.message.toStdString();
+    EXPECT_TRUE(o.message.endsWith(QStringLiteral("底稿仍然打开，请另行保存。"))) << o.message.toStdString();
+    QFile other(o.papersPath);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("other"));
+    ASSERT_NE(o.papers, nullptr);
+    EXPECT_FALSE(o.papers->Saved());
+    EXPECT_EQ(fx.app.ActiveWorkbook(), o.papers);
+    EXPECT_TRUE(fx.app.DisplayAlerts && fx.app.ScreenUpdating && fx.app.EnableEvents);
 }
 
 TEST(PaperRunStops, AFailingProcedureLeavesNoPapersAndTheAccountSetAsItWas) {

@@ -56,14 +56,18 @@ TEST(SampleRun, CurrentAssetsCallsItsMembersInTheSheetsOrder) {
                                                  {QStringLiteral("应收账款"), 10},
                                                  {QStringLiteral("其他应收款"), 15},
                                                  {QStringLiteral("存货"), 18}}));
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动资产底稿完成")});
+    // the sample keeps neither notes receivable nor prepayments
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("生成流动资产底稿完成\r\n\r\n未生成的底稿：\r\n应收票据（ZC、ZC1、ZC2、ZC3、ZC4）：科目余额表中没有应收票据一级科目\r\n"
+                                    "预付款项（ZE、ZE1、ZE2、ZE3、ZE4、ZE5）：科目余额表中没有预付款项一级科目")});
     EXPECT_EQ(minimised, 1);
     EXPECT_EQ(hiddenWindow, 1);
     EXPECT_EQ(shownAgain, 0);
     EXPECT_EQ(progress.first(), QStringLiteral("正在打开流动资产底稿"));
-    // the papers' file is written when they are saved; the open papers carry the cover
+    // the papers' file is in the program folder; the open papers carry the cover
     EXPECT_TRUE(QFileInfo(o.papersPath).fileName().startsWith(QStringLiteral("01实质性程序-流动资产")));
-    EXPECT_FALSE(QFileInfo::exists(o.papersPath));
+    EXPECT_EQ(QFileInfo(o.papersPath).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(o.papersPath));
+    EXPECT_TRUE(o.papers->Saved());
     EXPECT_EQ(audit::state().g_papersWorkbook, o.papers);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->RangeA1(QStringLiteral("B6")).Text(), app::state().params.g_unitName);
     EXPECT_EQ(o.papers->Sheets(QStringLiteral("BI"))->Cells(1, 1).Text(), QStringLiteral("明信会计师事务所"));

@@ -1,5 +1,6 @@
 #include "workbook/statements/income.h"
 
+#include "accounting/income.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
@@ -79,7 +80,7 @@ IncomeRun detailRun() {
 }
 
 std::vector<int> incomeChartColumns(const IncomeRun& run) {
-    return {L::ccCode, L::ccCategory, L::ccDirection, run.reportLineColumn};
+    return {L::ccCode, L::ccName, L::ccCategory, L::ccDirection, run.reportLineColumn};
 }
 
 std::vector<int> incomeVoucherColumns() {
@@ -303,26 +304,6 @@ Vouchers groupVouchers(const readers::SheetColumns& vouchers) {
     return g;
 }
 
-// A two-row voucher ending at row r that moves restricted into unrestricted net assets, in
-// either order; the amount is the credit of the unrestricted row, to the cent.
-bool transferOf(const readers::SheetColumns& vouchers, int r, common::Amount* amount) {
-    const QString unrestricted = QStringLiteral("非限定性净资产"), restricted = QStringLiteral("限定性净资产");
-    auto name = [&](int k) { return textOf(vouchers.at(k, L::vcName)); };
-    auto filled = [&](int k, int column) { return !isEmptyCell(vouchers.at(k, column)); };
-    int creditRow = 0;
-    if (name(r - 1) == unrestricted && filled(r - 1, L::vcCredit) && name(r).startsWith(restricted) && filled(r, L::vcDebit))
-        creditRow = r - 1;
-    else if (name(r - 1).startsWith(restricted) && filled(r - 1, L::vcDebit) && name(r) == unrestricted && filled(r, L::vcCredit))
-        creditRow = r;
-    if (!creditRow) return false;
-    // a credit the voucher pass has not checked yet: what does not read, or could not be an
-    // amount, counts 0 as it always has
-    double credit = 0;
-    readers::cellNumber(vouchers.at(creditRow, L::vcCredit), &credit);
-    *amount = common::Amount::fromDouble(credit).value_or(common::Amount());
-    return true;
-}
-
 } // namespace
 
 IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, const readers::SheetColumns& vouchers,
@@ -345,6 +326,13 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         }
 
     const Vouchers groups = groupVouchers(vouchers);
+    std::optional<accounting::NetAssetTransfers> transfers;
+    if (run.transferLine) {
+        accounting::NetAssetAccounts netAssets;
+        for (int r = L::kFirstDataRow; r <= chart.rows(); ++r)
+            netAssets.consider(readers::codeText(chart.at(r, L::ccCode)), textOf(chart.at(r, L::ccName)));
+        transfers.emplace(netAssets, period.startMonth, period.endMonth);
+    }
     readers::Rollup rollup(levelDigits);
     QHash<QString, int> levelOne;   // code text -> account index or -1, per distinct code
     auto levelOneOf = [&](const sheet::CellValue& code) {
@@ -375,21 +363,18 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         [&](int y, int m) { return (y == period.year || (run.previousYear && y == period.year - 1)) && m <= period.endMonth; },
         [&](const readers::VoucherLine& line) -> int {
             const int r = line.row;
+            const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
+            const bool previous = line.year != period.year;
+            // every line of the year, those of a closing voucher too: the transfer is measured per voucher
+            if (transfers && !previous && !isEmptyCell(vouchers.at(r, L::vcCode)))
+                transfers->add(QString::number(first), line.month, readers::codeText(vouchers.at(r, L::vcCode)),
+                               textOf(vouchers.at(r, L::vcName)), line.debit - line.credit, levelOneOf(vouchers.at(r, L::vcCode)) >= 0);
             if (r <= skipTo) return 0;
             if (isEmptyCell(vouchers.at(r, L::vcCode))) {
                 emptyCodeRow = r;
                 return L::vcCode;
             }
-            const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
-            const bool previous = line.year != period.year;
             const bool inPeriod = !previous && line.month >= period.startMonth && line.month <= period.endMonth;
-            if (run.transferLine && !previous && last - first == 1 && r == last) {
-                common::Amount amount;
-                if (transferOf(vouchers, r, &amount)) {
-                    sums.transfer.year += amount;
-                    if (inPeriod) sums.transfer.period += amount;
-                }
-            }
             if (levelOneOf(vouchers.at(r, L::vcCode)) < 0) return 0;
             // A voucher with a row of the result account is a closing voucher, left out whole.
 
@@ -445,6 +430,10 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     if (bad) {
         sums.stop = readers::badCellMessage(vouchers, bad);
         return sums;
+    }
+    if (transfers) {
+        sums.transfer.period = transfers->period();
+        sums.transfer.year = transfers->year();
     }
     for (const IncomeAccount& a : sums.accounts) {
         IncomeLine& l = sums.lines[a.line];

@@ -20,7 +20,8 @@ ResultAccount acct(const char* code, const char* category, const char* side, std
     return {QString::fromUtf8(code), QString::fromUtf8(category), QString::fromUtf8(side), line, QString::fromUtf8(aux)};
 }
 
-// A voucher line: year, month, code, debit, credit (-1 none), item, closing, name, 凭证行号.
+// A voucher line: year, month, code, debit, credit (-1 none), item, closing, name, 凭证行号,
+// voucher (the lines of a month with the same one are one voucher).
 struct V {
     int year, month;
     const char* code;
@@ -29,6 +30,7 @@ struct V {
     bool closing = false;
     const char* name = "";
     int lineNo = 1;
+    const char* voucher = "";
 };
 
 std::vector<ResultVoucherLine> lines(const std::vector<V>& in) {
@@ -44,6 +46,7 @@ std::vector<ResultVoucherLine> lines(const std::vector<V>& in) {
         l.closing = v.closing;
         l.name = QString::fromUtf8(v.name);
         l.lineNo = v.lineNo;
+        l.voucher = QString::fromUtf8(v.voucher);
     }
     return out;
 }
@@ -199,8 +202,12 @@ ActivityLines activity(const std::vector<ResultAccount>& chart, const std::vecto
 // Columns 3-8 of a grid row of the first layout.
 QStringList split(const CellTable& t, int gridRow) { return t[std::size_t(gridRow)].mid(3, 6); }
 
-V transferOut(int month, double debit, int lineNo = 1) { return {2025, month, "3102", debit, -1, "", false, "限定性净资产", lineNo}; }
-V transferIn(int month, double credit, int lineNo = 2) { return {2025, month, "3101", -1, credit, "", false, "非限定性净资产", lineNo}; }
+V transferOut(int month, double debit, int lineNo = 1, const char* voucher = "记-9") {
+    return {2025, month, "3102", debit, -1, "", false, "限定性净资产", lineNo, voucher};
+}
+V transferIn(int month, double credit, int lineNo = 2, const char* voucher = "记-9") {
+    return {2025, month, "3101", -1, credit, "", false, "非限定性净资产", lineNo, voucher};
+}
 
 } // namespace
 
@@ -238,12 +245,30 @@ TEST(DbActivityStatement, FirstLayoutRows) {
          {{2025, 3, "3101", -1, 200, "", false, "非限定性净资产", 1}, {2025, 3, "3102", 200, -1, "", false, "限定性净资产", 2}},
          march,
          {{21, {"200.00", "-200.00", "", "200.00", "-200.00", ""}}}},
-        {"unequal amounts are no transfer",
+        {"unequal amounts: what reached unrestricted",
          {transferOut(3, 500), transferIn(3, 400)},
          march,
-         {{21, {"", "", "", "", "", ""}}}},
-        {"a line between is no transfer",
-         {transferOut(3, 500), {2025, 3, "1001", 1, -1, "", false, "库存现金", 2}, transferIn(3, 500, 3)},
+         {{21, {"400.00", "-400.00", "", "400.00", "-400.00", ""}}}},
+        {"a line between still leaves the transfer",
+         {transferOut(3, 500), {2025, 3, "1001", 1, -1, "", false, "库存现金", 2, "记-9"}, transferIn(3, 500, 3)},
+         march,
+         {{21, {"500.00", "-500.00", "", "500.00", "-500.00", ""}}}},
+        {"two projects released in three lines",
+         {{2025, 3, "4101", -1, 8000}, transferOut(3, 3000, 1, "记-3"), transferOut(3, 2000, 2, "记-3"), transferIn(3, 5000, 3, "记-3"),
+          transferIn(3, 700, 1, "记-4"), transferOut(3, 700, 2, "记-4")},
+         march,
+         {{21, {"5,700.00", "-5,700.00", "", "5,700.00", "-5,700.00", ""}}, {22, {"13,700.00", "-5,700.00", "8,000.00", "13,700.00", "-5,700.00", "8,000.00"}}}},
+        {"two releases in four lines",
+         {transferOut(3, 1000, 1), transferIn(3, 1000, 2), transferOut(3, 250, 3), transferIn(3, 250, 4)},
+         march,
+         {{21, {"1,250.00", "-1,250.00", "", "1,250.00", "-1,250.00", ""}}}},
+        {"a red-ink reversal nets",
+         {transferOut(3, 600, 1, "记-1"), transferIn(3, 600, 2, "记-1"), transferOut(3, -600, 1, "记-2"), transferIn(3, -600, 2, "记-2"),
+          transferOut(1, 90, 1, "记-1"), transferIn(1, 90, 2, "记-1")},
+         march,
+         {{21, {"", "", "", "90.00", "-90.00", ""}}}},
+        {"a closing voucher moves nothing between them",
+         {{2025, 3, "4101", 800, -1, "", false, "捐赠收入", 1, "转-1"}, transferOut(3, 200, 2, "转-1"), transferIn(3, 1000, 3, "转-1")},
          march,
          {{21, {"", "", "", "", "", ""}}}},
         {"a transfer before the period shows in the year only",

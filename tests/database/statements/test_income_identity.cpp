@@ -1,12 +1,17 @@
 // The database statements of results against the workbook format's on the same books, through
 // the two tools: the sample account set for January-March (the closing credits to 本年利润 as
 // each month's net profit, the project statements adding up, the page's texts against its
-// export), and generated books of both tools with the same arguments, every month.
+// export), generated books of both tools with the same arguments, every month, and a
+// non-profit book's releases from restriction of every shape in both formats against the
+// balance sheet.
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -168,4 +173,104 @@ TEST(DbIncomeIdentity, GeneratedBooksEveryMonth) {
         for (int c : {3, 4}) EXPECT_EQ(cents(np2[21][std::size_t(c)]), cents(np2[9][std::size_t(c)]) - cents(np2[19][std::size_t(c)])) << label;
     }
     EXPECT_TRUE(anyTransfer) << "the generated books carry no transfer";
+}
+
+namespace {
+
+// A voucher for dbtool save-voucher: date, number and lines of code, debit, credit (0 none).
+struct Entry {
+    const char* code;
+    double debit, credit;
+};
+void saveVoucher(const QString& mdb, const QString& json, const char* date, int number, std::initializer_list<Entry> lines) {
+    QJsonArray rows;
+    for (const Entry& e : lines) {
+        QJsonObject row{{QStringLiteral("摘要"), QStringLiteral("解除限制")}, {QStringLiteral("科目代码"), QString::fromLatin1(e.code)}};
+        if (e.debit) row.insert(QStringLiteral("借方金额"), e.debit);
+        if (e.credit) row.insert(QStringLiteral("贷方金额"), e.credit);
+        rows.append(row);
+    }
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("日期"), QString::fromLatin1(date)}, {QStringLiteral("凭证号码"), QString::number(number)},
+                                      {QStringLiteral("lines"), rows}})
+                .toJson());
+    f.close();
+    run(QStringLiteral("dbtool"), {QStringLiteral("save-voucher"), mdb, json});
+}
+
+// The row of a grid whose cell `column` begins with `caption`.
+QStringList gridRow(const Grid& g, const QString& caption, int column = 1) {
+    for (const QStringList& r : g)
+        if (r.size() > column && r[column].trimmed().startsWith(caption)) return r;
+    ADD_FAILURE() << "no row " << caption.toStdString();
+    return {};
+}
+
+} // namespace
+
+// Releases of two, three and four lines, in either order, between sub-accounts of both net
+// assets, an opposite transfer and a red-ink reversal, with donations and a cost beside them:
+// the transfer line shows what moved, and each net asset's 净资产变动额 of the year is the
+// balance sheet's movement of it, in the database set, in its workbook and in the database set
+// made again from that workbook.
+TEST(DbIncomeIdentity, ReleasesOfEveryShapeMoveTheBalanceSheetsNetAssets) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString mdb = dir.file(QStringLiteral("np.mdb")), xlsm = dir.file(QStringLiteral("np.xlsm")), again = dir.file(QStringLiteral("again.mdb"));
+    run(QStringLiteral("dbtool"), {QStringLiteral("new"), mdb, QStringLiteral("10")});
+    for (const auto& [code, name, category] : {std::tuple{"410101", "限定性捐赠", "损益类（限定性）"}, {"410102", "非限定性捐赠", "损益类"},
+                                               {"310101", "一般", "权益类"}, {"310201", "甲项目", "权益类"}, {"310202", "乙项目", "权益类"}})
+        run(QStringLiteral("dbtool"), {QStringLiteral("add-account"), mdb, QString::fromLatin1(code), QString::fromUtf8(name), QStringLiteral("--category"),
+                                       QString::fromUtf8(category), QStringLiteral("--side"), QStringLiteral("贷")});
+    const QString json = dir.file(QStringLiteral("v.json"));
+    saveVoucher(mdb, json, "2026-01-05", 1, {{"100201", 10000, 0}, {"410101", 0, 10000}});
+    saveVoucher(mdb, json, "2026-01-06", 2, {{"100201", 6000, 0}, {"410102", 0, 6000}});
+    saveVoucher(mdb, json, "2026-01-10", 3, {{"520116", 2000, 0}, {"100201", 0, 2000}});
+    saveVoucher(mdb, json, "2026-01-25", 4, {{"310201", 3000, 0}, {"310202", 2000, 0}, {"310101", 0, 5000}});
+    saveVoucher(mdb, json, "2026-01-26", 5, {{"310101", 0, 700}, {"310201", 700, 0}});
+    saveVoucher(mdb, json, "2026-02-03", 1, {{"100201", 4000, 0}, {"410101", 0, 4000}});
+    saveVoucher(mdb, json, "2026-02-10", 2, {{"310201", 1000, 0}, {"310101", 0, 1000}, {"310202", 250, 0}, {"310101", 0, 250}});
+    saveVoucher(mdb, json, "2026-02-15", 3, {{"310201", -700, 0}, {"310101", 0, -700}});
+    saveVoucher(mdb, json, "2026-02-20", 4, {{"310101", 300, 0}, {"310202", 0, 300}});
+    saveVoucher(mdb, json, "2026-03-05", 1, {{"310101", 0, 1500}, {"310202", 600, 0}, {"310201", 900, 0}});
+    run(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), mdb, xlsm});
+    run(QStringLiteral("booktool"), {QStringLiteral("to-database"), xlsm, again});
+
+    // the month's transfer: 5,000 + 700; 1,250 - 700 - 300; 1,500
+    const qint64 transfer[] = {570000, 25000, 150000};
+    qint64 toDate = 0;
+    for (int month = 1; month <= 3; ++month) {
+        const QString m = QString::number(month);
+        const std::string label = "month " + std::to_string(month);
+        toDate += transfer[month - 1];
+        auto out = [&](const char* name) { return dir.file(QStringLiteral("%1-%2").arg(month).arg(QString::fromLatin1(name))); };
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2026"), m, QStringLiteral("bs-np"), out("bs.tsv")});
+        // unrestricted and restricted: closing less the year's opening, on the claims' side
+        const Grid bs = readTsv(out("bs.tsv"));
+        const QStringList u = gridRow(bs, QStringLiteral("非限定性净资产"), 5), r = gridRow(bs, QStringLiteral("限定性净资产"), 5);
+        ASSERT_EQ(u.size(), 9);
+        ASSERT_EQ(r.size(), 9);
+        const qint64 moved[] = {cents(u[8]) - cents(u[7]), cents(r[8]) - cents(r[7])};
+        for (const QString& set : {mdb, again}) {
+            run(QStringLiteral("dbtool"), {QStringLiteral("statement"), set, QStringLiteral("2026"), m, QStringLiteral("is-np1"), out("np1.tsv")});
+            const Grid np1 = readTsv(out("np1.tsv"));
+            const QStringList t = gridRow(np1, QStringLiteral("三、限定性净资产转为非限定性净资产"));
+            const QStringList net = gridRow(np1, QStringLiteral("四、净资产变动额"));
+            ASSERT_EQ(t.size(), 9) << label;
+            ASSERT_EQ(net.size(), 9) << label;
+            EXPECT_EQ(cents(t[3]), transfer[month - 1]) << label;
+            EXPECT_EQ(cents(t[4]), -transfer[month - 1]) << label;
+            EXPECT_EQ(cents(t[6]), toDate) << label;
+            EXPECT_EQ(cents(net[6]), moved[0]) << label << " unrestricted";
+            EXPECT_EQ(cents(net[7]), moved[1]) << label << " restricted";
+        }
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsm, QStringLiteral("2026"), m, QStringLiteral("is2"), out("w2.xlsx")});
+        const Sheet wb(out("w2.xlsx"));
+        ASSERT_TRUE(wb.ws) << label;
+        EXPECT_EQ(wb.cents(25, 3), transfer[month - 1]) << label;
+        EXPECT_EQ(wb.cents(25, 6), toDate) << label;
+        EXPECT_EQ(wb.cents(26, 6), moved[0]) << label << " unrestricted";
+        EXPECT_EQ(wb.cents(26, 7), moved[1]) << label << " restricted";
+    }
 }

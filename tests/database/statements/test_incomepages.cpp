@@ -323,6 +323,9 @@ TEST(DbIncomeExport, EmptyGridTextsLeaveTheTemplateAndTheTransferAddsUp) {
     income.month = out.month = in.month = 3;
     income.code = QStringLiteral("4201");
     income.credit = common::Amount::of(100);
+    // the release a voucher of its own: one that posts to the statement is a closing
+    income.voucher = QStringLiteral("记-1");
+    out.voucher = in.voucher = QStringLiteral("记-2");
     out.name = QStringLiteral("限定性净资产");
     out.debit = common::Amount::of(30);
     out.lineNo = 1;

@@ -200,7 +200,7 @@ public:
     }
 };
 
-TEST_F(NonProfitTransfer, TwoRowVouchersInEitherOrderOnTheTransferRow) {
+TEST_F(NonProfitTransfer, WhatEachVoucherMovesOnTheTransferRow) {
     const TransferCase cases[] = {
         {"restricted debit first", [](SystemBook* b) { static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 500, 0, "非限定性净资产", 0, 500); },
          3, 3, 500, 500},
@@ -213,16 +213,28 @@ TEST_F(NonProfitTransfer, TwoRowVouchersInEitherOrderOnTheTransferRow) {
         {"a sub-account of 限定性净资产",
          [](SystemBook* b) { static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产-专项捐赠", 80, 0, "非限定性净资产", 0, 80); },
          3, 3, 80, 80},
-        {"unrestricted side not named exactly",
+        {"a sub-account of 非限定性净资产",
          [](SystemBook* b) { static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 80, 0, "非限定性净资产-一般", 0, 80); },
-         3, 3, 0, 0},
-        {"restricted side credited",
+         3, 3, 80, 80},
+        {"restricted side credited: the other way round",
          [](SystemBook* b) { static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 0, 90, "非限定性净资产", 90, 0); },
-         3, 3, 0, 0},
+         3, 3, -90, -90},
         {"three rows",
          [](SystemBook* b) {
              static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 500, 0, "非限定性净资产", 0, 400);
              b->line(3, 20, 1, "解除限制", "3101", "非限定性净资产", 0, 100);
+         },
+         3, 3, 500, 500},
+        {"four rows, two releases",
+         [](SystemBook* b) {
+             static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 1000, 0, "非限定性净资产", 0, 1000);
+             static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 250, 0, "非限定性净资产", 0, 250);
+         },
+         3, 3, 1250, 1250},
+        {"a red-ink reversal nets",
+         [](SystemBook* b) {
+             static_cast<NonProfitTransfer*>(b)->transfer(3, 1, "限定性净资产", 700, 0, "非限定性净资产", 0, 700);
+             static_cast<NonProfitTransfer*>(b)->transfer(3, 2, "限定性净资产", -700, 0, "非限定性净资产", 0, -700);
          },
          3, 3, 0, 0},
         {"earlier month only in the year column",
