@@ -75,6 +75,8 @@ void voucherFindings(sheet::Workbook& wb, Findings& findings) {
             if (order.monthBack) findings.add(check::monthBackText(r));
         }
     }
+    if (sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet))
+        for (const int r : check::nonLeafLineRows(*chart, *vouchers)) findings.add(check::nonLeafText(r));
     std::vector<int> unbalanced = check::unbalancedVoucherRows(*vouchers);
     std::reverse(unbalanced.begin(), unbalanced.end());
     for (const int r : unbalanced) findings.add(check::unbalancedText(r));

@@ -576,7 +576,8 @@ TEST(ImportSetCheck, WhatTheDataCheckRefusesHeadsTheMessage) {
 // An item's row with a code of its own under an account ("9001 张伟" under 1122, the journal
 // bracketing [9001] as an item's) comes in as an account with no opening, so every opening stays
 // whole; the data check still refuses where it stands (a level-1 code without report lines, a
-// code out of its account's order), and so does the import's last message.
+// code out of its account's order, an account posted to that is no leaf any more), and so does
+// the import's last message.
 TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
     struct Case {
         const char* what;
@@ -586,6 +587,8 @@ TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
     const Case cases[] = {
         {"a code like a level-1 account's", "9001", QStringLiteral("行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。")},
         {"a code of another account's", "100299", QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的一级科目不一致，请检查本行编码是否有录入错误。")},
+        // in line under 1122, which then is no leaf for the journal's lines to post to
+        {"a code one level under the account posted to", "112299", QStringLiteral("\n    凭证表 中第 7行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -603,7 +606,7 @@ TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
         const QString& m = got.outcome.message;
         EXPECT_TRUE(got.setCheck->unsplit.empty());
         EXPECT_TRUE(got.outcome.failsDataCheck) << qPrintable(m);
-        EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    科目设置表 中第 "))) << qPrintable(m);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    "))) << qPrintable(m);
         EXPECT_TRUE(m.contains(c.says)) << qPrintable(m);
         EXPECT_FALSE(m.contains(QStringLiteral("期初余额与其下级科目期初余额合计值不一致"))) << qPrintable(m);
         EXPECT_FALSE(m.contains(QStringLiteral("借贷方合计值不平"))) << qPrintable(m);

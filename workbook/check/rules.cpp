@@ -213,6 +213,34 @@ QString openingTotalsText(const OpeningTotals& t) {
         .arg(money(t.debit()), money(t.credit()), money(std::fabs(t.debit() - t.credit())));
 }
 
+bool parentRow(const QString& code, const QString& codeBelow) { return code.size() < codeBelow.size(); }
+
+std::vector<int> nonLeafLineRows(sheet::Worksheet& chart, sheet::Worksheet& vouchers) {
+    std::vector<int> out;
+    QSet<QString> leaves;
+    const int m = chart.UsedRange().area().r2;
+    if (m >= L::kFirstDataRow) {
+        const sheet::Block b = chart.RangeOf(chart.Cells(1, 1), chart.Cells(m, kCodeCol)).Values();
+        auto code = [&](int r) { return r <= b.rows() ? b(r, kCodeCol) : sheet::CellValue(); };
+        int k = m;
+        while (k >= L::kFirstDataRow && L::isBlank(code(k))) --k;
+        if (k >= L::kFirstDataRow) leaves.insert(readers::codeKey(code(k)));
+        for (int q = k - 1; q >= L::kFirstDataRow; --q) {
+            if (L::isBlank(code(q)) || parentRow(readers::codeText(code(q)), readers::codeText(code(q + 1)))) continue;
+            leaves.insert(readers::codeKey(code(q)));
+        }
+    }
+    // the lines as the data check finds them: down to the last row with anything in A to D
+    const VoucherBlock block(vouchers, L::vcCode, VoucherBlock::Read::AsStored, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode});
+    for (int r = block.lastLineRow(); r >= L::kFirstDataRow; --r)
+        if (!leaves.contains(readers::codeKey(block.at(r, L::vcCode)))) out.push_back(r);
+    return out;
+}
+
+QString nonLeafText(int row) {
+    return QStringLiteral("凭证表 中第 ") + QString::number(row) + QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。");
+}
+
 DateOrder dateOrder(const VoucherBlock& block, int r) {
     int y = 0, m = 0, ya = 0, ma = 0;
     const bool read = block.yearMonth(r, &y, &m) && block.yearMonth(r - 1, &ya, &ma);

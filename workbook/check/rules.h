@@ -1,14 +1,15 @@
 #pragma once
 // Rules of the data check that other areas judge a set by as well (the import, after it wrote
 // 科目设置表 and 凭证表): the openings against their children and their first-level totals,
-// each row's report lines and codes against the row above it (数据检查1), the order of the
-// voucher dates (数据检查2) and the balance of each voucher (平衡检查). The steps report what
+// each row's report lines and codes against the row above it (数据检查1), the lines posted to
+// accounts that are no leaves and the order of the voucher dates (数据检查2) and the balance of each voucher (平衡检查). The steps report what
 // these find in their own way; the texts naming a finding are shared (the steps adding their
 // prefixes and tails) but for the totals, which 数据检查1 sets out over several lines.
 
 #include "workbook/check/voucherblock.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -105,6 +106,16 @@ std::vector<RowFinding> rowAgainstAbove(const ChartCell& cell, int row, const QM
 // The findings of both over the sheet as it stands, from the last account up, each as
 // "科目设置表 中第 18行 V列【归属报表项目1】为空白，…".
 QStringList chartRowFindings(sheet::Worksheet& chart, const QMap<int, int>& levelDigits, int accountingSystem);
+
+// ---- the lines posted to leaf accounts -----------------------------------------------------
+
+// Whether a row of 科目设置表 is a parent's: the code of the row below it is longer than its own
+// (both as their cells print them).
+bool parentRow(const QString& code, const QString& codeBelow);
+// The rows of 凭证表 whose code is no leaf account's of 科目设置表, from the last line up.
+std::vector<int> nonLeafLineRows(sheet::Worksheet& chart, sheet::Worksheet& vouchers);
+// "凭证表 中第 12行 D列【科目编码】为非末级科目或其他错误值，请重新录入。"
+QString nonLeafText(int row);
 
 // ---- the order of the voucher dates ----------------------------------------------------------
 
