@@ -82,6 +82,7 @@ void setCheckStep(ImportRun& run) {
     SetCheckRequest request;
     request.workbook = run.importWorkbook;
     request.brought = run.notes.added;
+    request.accountingSystem = run.chart.accountingSystem;
     request.brought.insert(request.brought.end(), run.notes.addedWithoutFigures.begin(), run.notes.addedWithoutFigures.end());
     try {
         run.setCheck = checkImportedSet(request);

@@ -5,6 +5,7 @@
 #include "platform/sheet/model.h"
 #include "sheetlayout/layout.h"
 #include "workbook/check/rules.h"
+#include "workbook/check/structure.h"
 
 #include <algorithm>
 
@@ -46,6 +47,14 @@ void chartFindings(sheet::Workbook& wb, const std::vector<AddedAccount>& brought
     }
 }
 
+// A row the export had as an account that is none where it stands (an item's code among the
+// accounts, a level-1 account without report lines).
+void rowFindings(sheet::Workbook& wb, int accountingSystem, Findings& findings) {
+    sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
+    if (!chart) return;
+    for (const QString& f : check::chartRowFindings(*chart, check::storedCodeStructure(wb).levelDigits, accountingSystem)) findings.add(f);
+}
+
 void totalsFinding(sheet::Workbook& wb, Findings& findings) {
     sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
     if (!chart) return;
@@ -66,6 +75,8 @@ void voucherFindings(sheet::Workbook& wb, Findings& findings) {
             if (order.monthBack) findings.add(check::monthBackText(r));
         }
     }
+    if (sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet))
+        for (const int r : check::nonLeafLineRows(*chart, *vouchers)) findings.add(check::nonLeafText(r));
     std::vector<int> unbalanced = check::unbalancedVoucherRows(*vouchers);
     std::reverse(unbalanced.begin(), unbalanced.end());
     for (const int r : unbalanced) findings.add(check::unbalancedText(r));
@@ -99,6 +110,7 @@ SetCheck checkImportedSet(const SetCheckRequest& rq) {
     SetCheck out;
     Findings findings{out};
     chartFindings(*rq.workbook, rq.brought, out, findings);
+    rowFindings(*rq.workbook, rq.accountingSystem, findings);
     totalsFinding(*rq.workbook, findings);
     voucherFindings(*rq.workbook, findings);
     return out;
@@ -116,7 +128,7 @@ QString withSetCheck(const QString& message, const SetCheck& check) {
         }
     for (const QString& f : check.findings)
         if (shown < kSetFindingsShown) {
-            out += QStringLiteral("\n    ") + f + QStringLiteral("。");
+            out += QStringLiteral("\n    ") + f + (f.endsWith(QStringLiteral("。")) ? QString() : QStringLiteral("。"));
             ++shown;
         }
     const int all = int(check.unsplit.size()) + check.findingCount;

@@ -1,10 +1,11 @@
 #pragma once
 // The set the import wrote, judged before its last message by the data check's own rules: the
-// openings of 科目设置表 against their children and their first-level totals (数据检查1), the
-// order of 凭证表's dates (数据检查2) and the balance of its vouchers (平衡检查). A parent holding an opening over children that
-// only the journal brought (the balance table gave its opening, not how that splits among
-// accounts it did not list) is told apart: its opening, those children, and what the user has
-// to enter. Nothing here shows anything: the findings come back typed, and their text for the
+// openings of 科目设置表 against their children and their first-level totals, its rows' report
+// lines and codes against the rows above them (数据检查1), 凭证表's lines on accounts that are no
+// leaves and the order of its dates (数据检查2), and the balance of its vouchers (平衡检查). A
+// parent holding an opening over children that only the journal brought (the balance table gave
+// its opening, not how that splits among accounts it did not list) is told apart: its opening,
+// those children, and what the user has to enter. Nothing here shows anything: the findings come back typed, and their text for the
 // last message, which then is no plain 导入完成.
 
 #include "common/amount.h"
@@ -45,6 +46,7 @@ struct SetCheckRequest {
     sheet::Workbook* workbook = nullptr;   // the set as the import left it
     // The accounts the category refresh added for the journal's lines (both of ImportNotes' lists).
     std::vector<AddedAccount> brought;
+    int accountingSystem = 0;   // the set's, 0/10/20/30: which report lines a level-1 account needs
 };
 
 SetCheck checkImportedSet(const SetCheckRequest& request);

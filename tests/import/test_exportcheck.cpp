@@ -573,6 +573,47 @@ TEST(ImportSetCheck, WhatTheDataCheckRefusesHeadsTheMessage) {
     }
 }
 
+// An item's row with a code of its own under an account ("9001 张伟" under 1122, the journal
+// bracketing [9001] as an item's) comes in as an account with no opening, so every opening stays
+// whole; the data check still refuses where it stands (a level-1 code without report lines, a
+// code out of its account's order, an account posted to that is no leaf any more), and so does
+// the import's last message.
+TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
+    struct Case {
+        const char* what;
+        const char* code;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a code like a level-1 account's", "9001", QStringLiteral("行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。")},
+        {"a code of another account's", "100299", QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的一级科目不一致，请检查本行编码是否有录入错误。")},
+        // in line under 1122, which then is no leaf for the journal's lines to post to
+        {"a code one level under the account posted to", "112299", QStringLiteral("\n    凭证表 中第 7行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Line> lines = upTo(kLines, 1);
+        const QString item = QStringLiteral("应收账款-[%1]张伟").arg(QString::fromUtf8(c.code));
+        const QByteArray name = item.toUtf8();
+        for (Line& l : lines)
+            if (QByteArray(l.code) == "1122") l.name = name.constData();
+        std::vector<Row> balance = balanceTable(kAccounts, lines, 1, Layout::DebitCredit);
+        // under 1122 (row 5): its 120.00 by the one item
+        balance.insert(balance.begin() + 5, Row{QString::fromUtf8(c.code), "张伟", "", "", "120", "", "120", "", "120", ""});
+        const Checked got = importInto(balance, journalTable(lines));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.setCheck.has_value());
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(got.setCheck->unsplit.empty());
+        EXPECT_TRUE(got.outcome.failsDataCheck) << qPrintable(m);
+        EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    "))) << qPrintable(m);
+        EXPECT_TRUE(m.contains(c.says)) << qPrintable(m);
+        EXPECT_FALSE(m.contains(QStringLiteral("期初余额与其下级科目期初余额合计值不一致"))) << qPrintable(m);
+        EXPECT_FALSE(m.contains(QStringLiteral("借贷方合计值不平"))) << qPrintable(m);
+        EXPECT_FALSE(m.contains(import::text::kImportDone)) << qPrintable(m);
+    }
+}
+
 // A set with more findings than the message shows: the first twenty, the parents first, and
 // how many more; the notes follow.
 TEST(ImportSetCheck, TheMessageShowsTheFirstTwentyAndCountsTheRest) {

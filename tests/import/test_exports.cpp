@@ -9,6 +9,7 @@
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "reportlines.h"
 #include "stagedsheet.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/readers/cells.h"
@@ -40,12 +41,12 @@ struct Set {
         for (const QString& m : journalMerges) j.RangeA1(m).Merge();
     }
     // `tidyUp`: with the account set's commands after the journal (the category refresh adds
-    // the accounts the journal uses and the chart lacks)
+    // the accounts the journal uses and the chart lacks); without, the report lines alone
     import::RunOutcome run(bool tidyUp = false) {
         import::ImportRun r(wb, map, ui::facadeTalk());
         import::FullImportOptions options;
         options.random01 = [] { return 0.0; };   // a drawn code is the first of its range
-        if (tidyUp) options.tidyUp = import::importTidyUp();
+        options.tidyUp = tidyUp ? import::importTidyUp() : importtest::reportLinesAlone();
         return import::runImportSteps(import::importSteps(import::fullImportParts(options)), r);
     }
     // 科目设置表: code -> opening debit − credit in cents.
@@ -442,7 +443,12 @@ TEST(ImportedExports, AJournalSortedByAccountOrByDateAloneImportsItsVouchers) {
         ui::ScriptedAnswerer answers;
         Set set(bookBalance(BalanceLayout::TwoSides), {}, twoColumns);
         asExported = set.run(true).message;
-        ASSERT_TRUE(asExported.startsWith(import::text::kImportDone)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        // every voucher whole and in order; 5602, which the journal brings under its child's name
+        // 办公费, gets no report lines, and the last message says so as the data check would
+        ASSERT_TRUE(asExported.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    科目设置表 中第 12行 V列【归属报表项目1】为空白")))
+            << qPrintable(asExported);
+        ASSERT_FALSE(asExported.contains(QStringLiteral("借贷不平"))) << qPrintable(asExported);
+        ASSERT_FALSE(asExported.contains(QStringLiteral("小于上一行日期"))) << qPrintable(asExported);
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "sheetlayout/layout.h"
+#include "reportlines.h"
 #include "stagedsheet.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ TEST(JournalPhase, TheLinesAreWrittenThenTheTidyUpRunsInOrder) {
     for (const QString& name : order)
         tidyUp.push_back({name, [&, name](import::TidyRequest& rq) {
                               calls.push_back({name, rq.workbook, rq.lastVoucherRow, rq.accountingSystem, rq.codeStructure.text});
-                              return true;
+                              // the report lines as the import writes them, which the data check needs
+                              return name != QStringLiteral("ResetReportLines") || importtest::reportLinesAlone().front().run(rq);
                           }});
     const import::RunOutcome out = set.run(tidyUp);
     ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));

@@ -107,7 +107,8 @@ TEST(ImportStepTools, CopyTidyPrepareAndRenumberAnExport) {
 // The whole of 开始导入 on the same staging: the tidying, the preparation (the row the journal
 // names as auxiliary detail marked 是), the renumbering of the dotted codes, then the chart,
 // which takes the marked row as the account it is (1122.001 甲公司 and its opening), and the
-// journal. The pause answered No stops before anything is written.
+// journal, whose line on 1122 the data check then refuses. The pause answered No stops before
+// anything is written.
 TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndTheMarkedRows) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("book.xlsm"));
@@ -122,7 +123,11 @@ TEST(ImportStepTools, TheFullImportTakesTheRenumberedCodesAndTheMarkedRows) {
     EXPECT_TRUE(out.contains(QStringLiteral("暂停以进行辅助核算明细标记提示"))) << qPrintable(out);
     EXPECT_FALSE(QFile::exists(dir.file("paused.xlsm")));
 
-    ASSERT_EQ(run({"import", dir.file("staged.xlsm"), dir.file("imported.xlsm"), "--seed", "7"}, &out), 0) << qPrintable(out);
+    // the journal's line on 1122, which the marked row makes a parent, is one the data check
+    // refuses: the set is written all the same, the last message naming the line
+    ASSERT_EQ(run({"import", dir.file("staged.xlsm"), dir.file("imported.xlsm"), "--seed", "7"}, &out), 3) << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("导入后的账套通不过数据检查：\n    凭证表 中第 4行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")))
+        << qPrintable(out);
     QStringList accounts;
     for (const QString& line : out.split(QLatin1Char('\n')))
         if (line.count(QLatin1Char('\t')) == 2) accounts << line;

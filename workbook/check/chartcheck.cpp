@@ -47,26 +47,16 @@ private:
 };
 
 // A value as VB's CStr prints it; errors have no text (their tests count as met).
-QString str(const CellValue& v) {
-    if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    return readers::codeText(v);
-}
+QString str(const CellValue& v) { return printedText(v); }
 constexpr auto blank = layout::isBlank;
 bool numeric(const CellValue& v) {
     double d = 0;
     return v.isNumber() || v.isBoolean() || (v.isText() && vb::parseNumber(v.asText(), &d));
 }
-// A level or an amount as a number; nullopt when it reads as none (errors, other text).
-std::optional<double> number(const CellValue& v) {
-    double d = 0;
-    if (!readers::cellNumber(v, &d)) return std::nullopt;
-    return d;
-}
 QString row(int r) { return QString::number(r); }
 // A code cell as text, trimmed: a number in plain decimal form.
 QString codeOf(const CellValue& v) { return str(v).trimmed(); }
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-using readers::allDigits;
 
 const QString kFound = QStringLiteral("    发现 科目设置表 中第 ");
 const QString kFoundInfo = QStringLiteral("错误提示：发现 科目设置表 中第 ");
@@ -92,7 +82,7 @@ public:
         live_ = Snapshot(last_ >= 3 ? ws_.RangeOf(ws_.Cells(3, C), ws_.Cells(last_, U)).Values() : sheet::Block(), 3, C);
         for (int r = last_; r >= 3; --r) {
             fieldChecks(r);
-            if (codeOf(snap_(r, A)).size() != 4) rowToRow(r);
+            rowToRow(r);
             rollUp(r);
         }
         clearRepeatedLines();
@@ -221,7 +211,7 @@ private:
             }
         }
         if (ctx_.accountingSystem() == 10) restrictedHint(r);
-        if (!a.isError() && str(a).trimmed().size() == 4) reportLines(r);
+        reportLines(r);
     }
 
     // The non-profit system's hint on 损益类 accounts that may be 损益类（限定性）.
@@ -244,19 +234,15 @@ private:
     }
 
     void reportLines(int r) {
-        const bool allThree = ctx_.accountingSystem() <= 0;
-        struct Line { int col; const char16_t* text; };
-        const Line lines[] = {{V, u"行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。"},
-                              {X, u"行 X列【归属报表项目2】为空白，此处为必填项，请补充完整。"},
-                              {Z, u"行 Z列【归属报表项目3】为空白，此处为必填项，请补充完整。"}};
-        for (const Line& l : lines) {
-            if (l.col != V && !allThree) break;
-            const CellValue& v = snap_(r, l.col);
-            if (!blank(v) && !v.isError()) continue;
-            widen(l.col, 12);
-            ctx_.mark(ws_, sheet::Area{r, l.col, r, l.col}, r, l.col);
-            ctx_.inform(kFoundInfo + row(r) + QString::fromUtf16(l.text));
+        for (const RowFinding& f : blankReportLines(cell(), r, ctx_.accountingSystem())) {
+            widen(f.firstCol, 12);
+            ctx_.mark(ws_, sheet::Area{r, f.firstCol, r, f.lastCol}, r, f.firstCol);
+            ctx_.inform(kFoundInfo + row(r) + f.text);
         }
+    }
+
+    ChartCell cell() const {
+        return [this](int r, int c) -> const CellValue& { return snap_(r, c); };
     }
 
     // ---- row to row ---------------------------------------------------------------------
@@ -270,51 +256,9 @@ private:
 
     // Tests of a row that is not a level-1 row against the row above it.
     void rowToRow(int r) {
-        const sheet::Area codeAndLevel{r, A, r, B};
-        if (r == 3) {
-            // nothing above it: the chart does not start with a level-1 account
-            rowFinding(r, codeAndLevel,
-                       QStringLiteral("行 A列【科目编码】 上方没有所属的一级科目，科目设置表的第一个科目应为一级科目，请检查。"), true);
-            return;
-        }
-        const CellValue &d = snap_(r, D), &dUp = snap_(r - 1, D);
-        if (d.isError() || dUp.isError() || (!blank(d) && !blank(dUp) && str(d).left(3) != str(dUp).left(3)))
-            rowFinding(r, sheet::Area{r, D, r, D},
-                       QStringLiteral("行 D列【科目类别】 与 上行科目类别不一致，请检查。同一一级科目下科目类别应相同。"), false);
-
-        const std::optional<double> level = number(snap_(r, B)), levelUp = number(snap_(r - 1, B));
-        const bool levelsRead = level && levelUp;
-        const double step = levelsRead ? *level - *levelUp : 0;
-        if (!levelsRead || step > 1)
-            rowFinding(r, sheet::Area{r, B, r, B},
-                       QStringLiteral("行 B列【科目级次】 与 上行科目级次顺序有问题，请检查。科目级次应该连续不可以间隔。"), true);
-
-        const CellValue &a = snap_(r, A), &aUp = snap_(r - 1, A);
-        const QString code = codeOf(a), codeUp = codeOf(aUp);
-        const bool codesRead = !a.isError() && !aUp.isError();
-        if (levelsRead && step == 1) {
-            // the code above is this code's parent
-            const QString parent = parentOf(code);
-            if (!codesRead || !allDigits(parent) || !allDigits(codeUp) || readers::codeKey(parent) != readers::codeKey(codeUp))
-                rowFinding(r, codeAndLevel,
-                           QStringLiteral("行 A列【科目编码】 与 上行科目的科目编码 的上下级关系有问题，请检查本行编码是否有录入错误。"), true);
-        }
-        if (levelsRead && step == 0) {
-            if (!codesRead || readers::codeKey(parentOf(code)) != readers::codeKey(parentOf(codeUp)))
-                rowFinding(r, codeAndLevel,
-                           QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的上级科目不一致，请检查本行编码是否有录入错误。"), true);
-        }
-        if (!codesRead || code.left(4) != codeUp.left(4))
-            rowFinding(r, codeAndLevel,
-                       QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的一级科目不一致，请检查本行编码是否有录入错误。"), true);
-    }
-
-    // The code of the level the code's length ends, cut off; a length that is no level's
-    // leaves the whole code.
-    QString parentOf(const QString& code) const {
-        const int n = int(code.size());
-        const int d = levelDigits_.value(n, 0);
-        return code.left(n - d);
+        // the category finding shows its cell; the code and level ones the codes, switches on
+        for (const RowFinding& f : rowAgainstAbove(cell(), r, levelDigits_))
+            rowFinding(r, sheet::Area{r, f.firstCol, r, f.lastCol}, f.text, f.firstCol != D);
     }
 
     // ---- roll-up ------------------------------------------------------------------------

@@ -31,7 +31,98 @@ double amountIn(const sheet::CellValue& v) {
 
 constexpr double kBalanceTolerance = 0.001;
 
+// Columns of 科目设置表 the row rules read.
+constexpr int kCodeCol = 1, kLevelCol = 2, kCategoryCol = 4, kReport1Col = 22, kReport2Col = 24, kReport3Col = 26;
+
+QString codeCellText(const sheet::CellValue& v) { return printedText(v).trimmed(); }
+
+// The code of the level the code's length ends, cut off; a length that is no level's leaves
+// the whole code.
+QString parentCode(const QString& code, const QMap<int, int>& levelDigits) {
+    const int n = int(code.size());
+    return code.left(n - levelDigits.value(n, 0));
+}
+
 } // namespace
+
+QString printedText(const sheet::CellValue& v) {
+    if (v.isBoolean()) return v.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    return readers::codeText(v);
+}
+
+std::vector<RowFinding> blankReportLines(const ChartCell& cell, int r, int accountingSystem) {
+    std::vector<RowFinding> out;
+    const sheet::CellValue& a = cell(r, kCodeCol);
+    if (a.isError() || codeCellText(a).size() != 4) return out;
+    const bool allThree = accountingSystem <= 0;
+    struct Line { int col; const char16_t* text; };
+    const Line lines[] = {{kReport1Col, u"行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。"},
+                          {kReport2Col, u"行 X列【归属报表项目2】为空白，此处为必填项，请补充完整。"},
+                          {kReport3Col, u"行 Z列【归属报表项目3】为空白，此处为必填项，请补充完整。"}};
+    for (const Line& l : lines) {
+        if (l.col != kReport1Col && !allThree) break;
+        const sheet::CellValue& v = cell(r, l.col);
+        if (!L::isBlank(v) && !v.isError()) continue;
+        out.push_back({l.col, l.col, QString::fromUtf16(l.text)});
+    }
+    return out;
+}
+
+std::vector<RowFinding> rowAgainstAbove(const ChartCell& cell, int r, const QMap<int, int>& levelDigits) {
+    std::vector<RowFinding> out;
+    const sheet::CellValue &a = cell(r, kCodeCol), &aUp = cell(r - 1, kCodeCol);
+    if (codeCellText(a).size() == 4) return out;
+    if (r == L::kFirstDataRow) {
+        // nothing above it: the chart does not start with a level-1 account
+        out.push_back({kCodeCol, kLevelCol, QStringLiteral("行 A列【科目编码】 上方没有所属的一级科目，科目设置表的第一个科目应为一级科目，请检查。")});
+        return out;
+    }
+    const sheet::CellValue &d = cell(r, kCategoryCol), &dUp = cell(r - 1, kCategoryCol);
+    if (d.isError() || dUp.isError() || (!L::isBlank(d) && !L::isBlank(dUp) && printedText(d).left(3) != printedText(dUp).left(3)))
+        out.push_back({kCategoryCol, kCategoryCol, QStringLiteral("行 D列【科目类别】 与 上行科目类别不一致，请检查。同一一级科目下科目类别应相同。")});
+
+    const std::optional<double> level = numberIn(cell(r, kLevelCol)), levelUp = numberIn(cell(r - 1, kLevelCol));
+    const bool levelsRead = level && levelUp;
+    const double step = levelsRead ? *level - *levelUp : 0;
+    if (!levelsRead || step > 1)
+        out.push_back({kLevelCol, kLevelCol, QStringLiteral("行 B列【科目级次】 与 上行科目级次顺序有问题，请检查。科目级次应该连续不可以间隔。")});
+
+    const QString code = codeCellText(a), codeUp = codeCellText(aUp);
+    const bool codesRead = !a.isError() && !aUp.isError();
+    if (levelsRead && step == 1) {
+        // the code above is this code's parent
+        const QString parent = parentCode(code, levelDigits);
+        if (!codesRead || !readers::allDigits(parent) || !readers::allDigits(codeUp) || readers::codeKey(parent) != readers::codeKey(codeUp))
+            out.push_back({kCodeCol, kLevelCol, QStringLiteral("行 A列【科目编码】 与 上行科目的科目编码 的上下级关系有问题，请检查本行编码是否有录入错误。")});
+    }
+    if (levelsRead && step == 0) {
+        if (!codesRead || readers::codeKey(parentCode(code, levelDigits)) != readers::codeKey(parentCode(codeUp, levelDigits)))
+            out.push_back({kCodeCol, kLevelCol, QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的上级科目不一致，请检查本行编码是否有录入错误。")});
+    }
+    if (!codesRead || code.left(4) != codeUp.left(4))
+        out.push_back({kCodeCol, kLevelCol, QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的一级科目不一致，请检查本行编码是否有录入错误。")});
+    return out;
+}
+
+QStringList chartRowFindings(sheet::Worksheet& chart, const QMap<int, int>& levelDigits, int accountingSystem) {
+    QStringList out;
+    const int rows = chart.UsedRange().area().r2;
+    int last = L::kHeaderRow;
+    for (int r = rows; r >= L::kFirstDataRow; --r)
+        if (!L::isBlank(chart.valueAt(r, kCodeCol))) {
+            last = r;
+            break;
+        }
+    if (last < L::kFirstDataRow) return out;
+    const sheet::Block b = chart.RangeOf(chart.Cells(1, 1), chart.Cells(last, kReport3Col)).Values();
+    const ChartCell cell = [&](int r, int c) -> const sheet::CellValue& { return b(r, c); };
+    for (int r = last; r >= L::kFirstDataRow; --r) {
+        std::vector<RowFinding> found = blankReportLines(cell, r, accountingSystem);
+        for (RowFinding& f : rowAgainstAbove(cell, r, levelDigits)) found.push_back(std::move(f));
+        for (const RowFinding& f : found) out << QStringLiteral("科目设置表 中第 ") + QString::number(r) + f.text;
+    }
+    return out;
+}
 
 std::optional<int> rollUpLevel(const sheet::CellValue& v) {
     const std::optional<double> d = numberIn(v);
@@ -120,6 +211,34 @@ QString openingTotalsText(const OpeningTotals& t) {
     auto money = [](double x) { return vb::Format(x, QStringLiteral("#,##0.00")); };
     return QStringLiteral("科目设置表中一级科目年初余额借方合计 %1，贷方合计 %2，借贷方合计值不平，差额 %3")
         .arg(money(t.debit()), money(t.credit()), money(std::fabs(t.debit() - t.credit())));
+}
+
+bool parentRow(const QString& code, const QString& codeBelow) { return code.size() < codeBelow.size(); }
+
+std::vector<int> nonLeafLineRows(sheet::Worksheet& chart, sheet::Worksheet& vouchers) {
+    std::vector<int> out;
+    QSet<QString> leaves;
+    const int m = chart.UsedRange().area().r2;
+    if (m >= L::kFirstDataRow) {
+        const sheet::Block b = chart.RangeOf(chart.Cells(1, 1), chart.Cells(m, kCodeCol)).Values();
+        auto code = [&](int r) { return r <= b.rows() ? b(r, kCodeCol) : sheet::CellValue(); };
+        int k = m;
+        while (k >= L::kFirstDataRow && L::isBlank(code(k))) --k;
+        if (k >= L::kFirstDataRow) leaves.insert(readers::codeKey(code(k)));
+        for (int q = k - 1; q >= L::kFirstDataRow; --q) {
+            if (L::isBlank(code(q)) || parentRow(readers::codeText(code(q)), readers::codeText(code(q + 1)))) continue;
+            leaves.insert(readers::codeKey(code(q)));
+        }
+    }
+    // the lines as the data check finds them: down to the last row with anything in A to D
+    const VoucherBlock block(vouchers, L::vcCode, VoucherBlock::Read::AsStored, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode});
+    for (int r = block.lastLineRow(); r >= L::kFirstDataRow; --r)
+        if (!leaves.contains(readers::codeKey(block.at(r, L::vcCode)))) out.push_back(r);
+    return out;
+}
+
+QString nonLeafText(int row) {
+    return QStringLiteral("凭证表 中第 ") + QString::number(row) + QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。");
 }
 
 DateOrder dateOrder(const VoucherBlock& block, int r) {

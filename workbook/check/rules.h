@@ -1,15 +1,19 @@
 #pragma once
 // Rules of the data check that other areas judge a set by as well (the import, after it wrote
-// 科目设置表 and 凭证表): the openings against their children and their first-level totals
-// (数据检查1), the order of the voucher dates (数据检查2) and the balance of each voucher
-// (平衡检查). The steps report what these find in their own way; the texts naming a finding are
-// shared (the steps adding their prefixes and tails) but for the totals, which 数据检查1 sets
-// out over several lines.
+// 科目设置表 and 凭证表): the openings against their children and their first-level totals,
+// each row's report lines and codes against the row above it (数据检查1), the lines posted to
+// accounts that are no leaves and the order of the voucher dates (数据检查2) and the balance of each voucher (平衡检查). The steps report what
+// these find in their own way; the texts naming a finding are shared (the steps adding their
+// prefixes and tails) but for the totals, which 数据检查1 sets out over several lines.
 
 #include "workbook/check/voucherblock.h"
 
+#include <QMap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +78,44 @@ private:
 OpeningTotals openingTotals(sheet::Worksheet& chart);
 // "科目设置表中一级科目年初余额借方合计 1,000.00，贷方合计 900.00，借贷方合计值不平，差额 100.00"
 QString openingTotalsText(const OpeningTotals& totals);
+
+// ---- a row of 科目设置表 on its own and against the row above it -----------------------------
+
+// A value as VB's CStr prints it; errors have no text.
+QString printedText(const sheet::CellValue& v);
+
+// A cell of 科目设置表 by sheet row and column, as one snapshot of the sheet holds it.
+using ChartCell = std::function<const sheet::CellValue&(int row, int col)>;
+
+// A finding on one row: the cells of that row it names and its text after "…中第 12"
+// ("行 A列【科目编码】 与 …").
+struct RowFinding {
+    int firstCol = 0, lastCol = 0;
+    QString text;
+};
+
+// A level-1 row's report lines left blank: 归属报表项目1, and 2 and 3 where the accounting
+// system (0/10/20/30) has all three.
+// Each returns nothing for a row the rule does not concern.
+std::vector<RowFinding> blankReportLines(const ChartCell& cell, int row, int accountingSystem);
+// A row that is no level-1 row against the row above it (none above it at the first data row):
+// the category, the level's step and the code's parent and level-1 account. `levelDigits`
+// maps a code's length to the digits of its last level.
+std::vector<RowFinding> rowAgainstAbove(const ChartCell& cell, int row, const QMap<int, int>& levelDigits);
+
+// The findings of both over the sheet as it stands, from the last account up, each as
+// "科目设置表 中第 18行 V列【归属报表项目1】为空白，…".
+QStringList chartRowFindings(sheet::Worksheet& chart, const QMap<int, int>& levelDigits, int accountingSystem);
+
+// ---- the lines posted to leaf accounts -----------------------------------------------------
+
+// Whether a row of 科目设置表 is a parent's: the code of the row below it is longer than its own
+// (both as their cells print them).
+bool parentRow(const QString& code, const QString& codeBelow);
+// The rows of 凭证表 whose code is no leaf account's of 科目设置表, from the last line up.
+std::vector<int> nonLeafLineRows(sheet::Worksheet& chart, sheet::Worksheet& vouchers);
+// "凭证表 中第 12行 D列【科目编码】为非末级科目或其他错误值，请重新录入。"
+QString nonLeafText(int row);
 
 // ---- the order of the voucher dates ----------------------------------------------------------
 

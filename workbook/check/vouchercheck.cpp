@@ -188,7 +188,7 @@ private:
                           QStringLiteral("行，第一列，科目代码  ") + layout::shortText(codeText) + blankLine() +
                           QStringLiteral("            录入有错误，不是数值型数据，请检查修改后重新运行本检查过程。"));
             }
-            if (codeText.size() < readers::codeText(a(q + 1)).size()) continue;   // a parent account
+            if (parentRow(codeText, readers::codeText(a(q + 1)))) continue;
             const QString key = readers::codeKey(code);
             if (!leaves_.contains(key)) {
                 add(q);
@@ -271,7 +271,7 @@ private:
         if (!isLeaf(code)) {
             ctx_.switchesOn();
             ctx_.mark(ws_, cell(r, L::vcCode), r, L::vcCode);
-            ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。"),
+            ctx_.prompt(QStringLiteral("    发现 ") + nonLeafText(r),
                         longTail());
         }
     }
