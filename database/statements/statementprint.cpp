@@ -1,6 +1,7 @@
 #include "database/statements/statementprint.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace dbstatements {
@@ -446,6 +447,32 @@ double amountEdgeTwips(const StatementPrintLayout& l, const PrintAmountColumn& c
     return std::round(twips(l.left + c.rightRule - 0.1));
 }
 
+namespace {
+
+// Where an amount of the column may begin: just right of the rule on its left.
+double amountRoomLeftTwips(const StatementPrintLayout& l, const PrintAmountColumn& c) {
+    double x = 0;
+    for (const PrintRule& r : l.verticalRules)
+        if (r.x < c.rightRule) x = std::max(x, r.x);
+    return twips(l.left + x + 0.1);
+}
+
+// An amount wider than its column (ten figures and more in the narrow columns) is drawn
+// smaller to fit, never across the rule on its left into the line number.
+void printAmount(print::Printer& p, const QString& text, double left, double edge, double y) {
+    const double x = amountTextX(p, text, edge);
+    if (x >= left) {
+        printAt(p, x, y, text);
+        return;
+    }
+    const double size = p.fontSize();
+    p.setFontSize(size * (edge - left) / (edge - x));
+    printAt(p, edge - p.textWidth(text), y, text);
+    p.setFontSize(size);
+}
+
+} // namespace
+
 void printStatement(print::Printer& p, StatementPrint kind, const CellTable& cells, const QString& periodCaption,
                     const QString& unitName) {
     const StatementPrintLayout& l = statementPrintLayout(kind);
@@ -482,11 +509,11 @@ void printStatement(print::Printer& p, StatementPrint kind, const CellTable& cel
     for (const PrintAmountColumn& c : l.amounts) {
         printRun(p, l, c.headings);
         p.setFontName(kNarrow);
-        const double edge = amountEdgeTwips(l, c);
+        const double edge = amountEdgeTwips(l, c), left = amountRoomLeftTwips(l, c);
         for (int r = l.firstAmountRow; r <= l.lastAmountRow; ++r) {
             const QString t = cellText(cells, r - 1, c.gridColumn);
             if (t.isEmpty()) continue;
-            printAt(p, amountTextX(p, t, edge), printTextLine(r), t);
+            printAmount(p, t, left, edge, printTextLine(r));
         }
         p.setFontName(kArial);
     }

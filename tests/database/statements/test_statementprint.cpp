@@ -110,6 +110,39 @@ TEST(StatementPrint, AmountsStartByTheWidthTableOnTheColumnsRightEdge) {
     for (int n : {1, 3, 15, 17}) EXPECT_FALSE(dbstatements::amountTextWidth(n)) << n;
 }
 
+// The largest amounts a set holds stay within their columns on paper: drawn smaller where the
+// column is narrow, never across the rule on their left into the line number.
+TEST(StatementPrint, TheLargestAmountsStayWithinTheirColumns) {
+    const QString amounts[] = {QStringLiteral("-9,999,999,999.99"), QStringLiteral("11,014,280,952.30"), QStringLiteral("999,999.99")};
+    for (StatementPrint k : dbstatements::kAllStatementPrints) {
+        const auto& l = layout(k);
+        for (const auto& c : l.amounts) {
+            double leftRule = 0;
+            for (const auto& r : l.verticalRules)
+                if (r.x < c.rightRule) leftRule = std::max(leftRule, r.x);
+            for (const QString& amount : amounts) {
+                CellTable cells = emptyCells(l.rows, gridColumns(k));
+                cells[std::size_t(l.firstAmountRow - 1)][c.gridColumn] = amount;
+                const RecordingPrinter p = printed(k, cells);
+                const PrintOp* t = p.findText(amount);
+                ASSERT_NE(t, nullptr);
+                RecordingPrinter measure;
+                measure.setFontName(t->font);
+                measure.setFontSize(t->size);
+                const double edge = dbstatements::amountEdgeTwips(l, c);
+                SCOPED_TRACE(amount.toStdString() + " in column " + std::to_string(c.gridColumn) + " of layout " + std::to_string(int(k)));
+                EXPECT_GT(t->x, (l.left + leftRule) * kCm);
+                if (t->size < 10) {
+                    EXPECT_NEAR(t->x + measure.textWidth(amount), edge, 1.0) << "ends on its edge";
+                }
+                if (amount.size() < 12) {
+                    EXPECT_EQ(t->size, 10) << "what fits keeps its size";
+                }
+            }
+        }
+    }
+}
+
 TEST(StatementPrint, RuleCountsOfEveryLayout) {
     const struct {
         StatementPrint kind;
