@@ -102,7 +102,10 @@ void Form9004::Command2_Click() {
 void Form9004::Form_QueryUnload(int& cancel, int unloadMode) {
     Q_UNUSED(cancel);
     Q_UNUSED(unloadMode);
-    // The start window loads afresh, so that its list holds the new file.
-    if (ui::isLoaded<Form9002>()) ui::form<Form9002>().Unload();
-    ui::form<Form9002>().Show();
+    // The start window lists afresh, so that its list holds the new file. It is not unloaded
+    // for that: unloading it with no other window up ends the program, which is what happens
+    // when this page goes with the set it opened.
+    Form9002& start = ui::form<Form9002>();
+    start.Form_Load();
+    start.Show();
 }

@@ -176,8 +176,10 @@ TEST(Sheetview, WritesItsFilesAndItsUsageWithoutADisplay) {
                                                {QStringLiteral("--help")},
                                                {QStringLiteral("-h")},
                                                {QStringLiteral("--bogus"), sample()},
-                                               {sample(), QStringLiteral("--sheet")}};
-    const int codes[] = {0, 0, 0, 0, 2, 2};
+                                               {sample(), QStringLiteral("--sheet")},
+                                               {},
+                                               {sample()}};
+    const int codes[] = {0, 0, 0, 0, 2, 2, 2, 2};
     const std::vector<ViewRun> runs = runAll(argLists, bare);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(argLists[i].join(QLatin1Char(' ')).toStdString());
@@ -186,7 +188,9 @@ TEST(Sheetview, WritesItsFilesAndItsUsageWithoutADisplay) {
     }
     EXPECT_TRUE(runs[4].text.contains(QStringLiteral("没有选项“--bogus”"))) << runs[4].text.toStdString();
     EXPECT_TRUE(runs[5].text.contains(QStringLiteral("选项 --sheet 后面缺少值"))) << runs[5].text.toStdString();
-    for (std::size_t i : {4u, 5u}) EXPECT_TRUE(runs[i].text.contains(QStringLiteral("用法：sheetview"))) << runs[i].text.toStdString();
+    for (std::size_t i : {4u, 5u, 6u, 7u}) EXPECT_TRUE(runs[i].text.contains(QStringLiteral("用法：sheetview"))) << runs[i].text.toStdString();
+    // a window asked for where there is no screen: said, with the ways that need none
+    for (std::size_t i : {6u, 7u}) EXPECT_TRUE(runs[i].text.contains(QStringLiteral("没有显示器"))) << runs[i].text.toStdString();
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5).startsWith("%PDF-"));

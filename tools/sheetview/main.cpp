@@ -7,7 +7,7 @@
 // With --shot or --pdf no one is there to answer: every message goes to stderr (a question is
 // answered Yes: a file another program holds opens read-only), and a file that is refused
 // makes the exit status 1; without a display they draw off screen. --help (or -h) prints the
-// usage.
+// usage; a window asked for where there is no display is refused with it (exit status 2).
 
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/sheetwindow.h"
@@ -63,16 +63,18 @@ bool parseOptions(const QStringList& all, Options& o) {
 }
 
 // A run that only writes a file needs no screen: without one it draws off screen, where the
-// fonts and the pictures are the same.
-void drawOffScreenWithoutDisplay(int argc, char** argv) {
+// fonts and the pictures are the same. False where a window is asked for and there is no
+// screen to show it on.
+bool drawOffScreenWithoutDisplay(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return;
+        return true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--shot") == 0 || std::strcmp(argv[i], "--pdf") == 0) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            return;
+            return true;
         }
+    return false;
 }
 
 // The picture of the n-th window (from 1): the named file, then NAME-2.png, NAME-3.png ...
@@ -98,7 +100,10 @@ int main(int argc, char** argv) {
         Options checked;
         if (!parseOptions(raw, checked)) return usage();
     }
-    drawOffScreenWithoutDisplay(argc, argv);
+    if (!drawOffScreenWithoutDisplay(argc, argv)) {
+        std::fputs("没有显示器，不能打开窗口；不要窗口时用 --pdf 或 --shot 写成文件。\n", stderr);
+        return usage();
+    }
     QApplication qapp(argc, argv);
     sheetwindow::installQtTranslations(&qapp);
     // again without the options Qt took for itself

@@ -38,8 +38,7 @@ std::vector<NewLine> inWriteOrder(const std::vector<NewLine>& lines) {
 } // namespace
 
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number) {
-    return QStringLiteral("自动结转损益完成， 凭证号为 ;  ") + yearText + QStringLiteral(" 年") + monthText +
-           QStringLiteral(" 月份 ") + number + QStringLiteral(" 号。");
+    return QStringLiteral("自动结转损益完成，凭证号为：%1 年 %2 月份 %3 号。").arg(yearText.trimmed(), monthText.trimmed(), number);
 }
 
 LineList buildLineList(const LineListInput& in) {

@@ -170,7 +170,7 @@ Outcome book(sheet::Workbook& wb, const QString& word) {
     v.lines = sums.lines;
     v.namesGiven = false;
     const Inserted inserted = insertVoucher(wb, v);
-    return {v.number, QStringLiteral("计提折旧完成， 凭证号为 ;  %1 年%2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
+    return {v.number, QStringLiteral("计提折旧完成，凭证号为：%1 年 %2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
             last, inserted.raiseSpreadsheet, std::nullopt};
 }
 

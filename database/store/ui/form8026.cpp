@@ -11,7 +11,7 @@ using dbstoreui::placed;
 
 Form8026::Form8026() : ui::Form(QStringLiteral("Form8026")) {
     setCaption(QStringLiteral("新建账套文件格式选择"));
-    setTwipsSize(8400, 5200);
+    setTwipsSize(8400, 5560);
     dbstoreui::labelColumn(this,
                            {{&Label1, "说明："},
                             {&Label2, "  1、不了解如何选择请选择默认第一项。"},
@@ -19,11 +19,12 @@ Form8026::Form8026() : ui::Form(QStringLiteral("Form8026")) {
                             {&Label4, "  3、选择数据库格式文件，不需要单独安装数据库软件，本财务软件可以直接打开文件操作。"},
                             {&Label5, "  4、如选择Excel格式文件，建议用户熟练安装office办公软件，会启用宏。"},
                             {&Label6, "  5、如有较多的数据整理、复制粘贴等可以考虑使用excel格式。"},
-                            {&Label7, "  6、选择任一格式，都可以在需要时使用本软件转换为另一格式。"}},
+                            {&Label7, "  6、小企业会计准则、民间非营利组织会计制度的账套，可以在需要时使用本软件转换为"},
+                            {&Label8, "     另一格式；政府会计制度、村集体经济组织会计制度的账套不能转换。"}},
                            360, 240, 360, 7800);
-    Option1 = placed<QRadioButton>(this, 600, 3000, 6000, 360, QStringLiteral("  新建.mdb数据库格式账套文件"));
-    Option2 = placed<QRadioButton>(this, 600, 3480, 6000, 360, QStringLiteral("  新建 Excel格式账套文件"));
-    Command1 = placed<QPushButton>(this, 5880, 4200, 1800, 480, QStringLiteral("下一步"));
+    Option1 = placed<QRadioButton>(this, 600, 3360, 6000, 360, QStringLiteral("  新建.mdb数据库格式账套文件"));
+    Option2 = placed<QRadioButton>(this, 600, 3840, 6000, 360, QStringLiteral("  新建 Excel格式账套文件"));
+    Command1 = placed<QPushButton>(this, 5880, 4560, 1800, 480, QStringLiteral("下一步"));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

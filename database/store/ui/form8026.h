@@ -17,6 +17,7 @@ public:
     QLabel* Label5;
     QLabel* Label6;
     QLabel* Label7;
+    QLabel* Label8;
     QRadioButton* Option1;
     QRadioButton* Option2;
     QPushButton* Command1;

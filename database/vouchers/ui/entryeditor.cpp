@@ -246,8 +246,9 @@ void VoucherEntryPage::MSFlexGrid4_Click() {
     QString t = withoutLineBreaks(g->Text());
     if (c > ecUnitPrice) t.remove(QLatin1Char(','));
     Text3->setText(t);
-    Text3->setSelStart(int(t.size()));
-    Text3->setSelLength(int(t.size()) + 1);
+    // what is typed into a chosen cell takes the place of its text, as in a spreadsheet (the
+    // step after a move by Enter places the caret as it needs)
+    Text3->selectAll();
     Text3->setFocus();
 
     if (c != ecCode || !Text3->Text().isEmpty()) List1->hide();

@@ -338,6 +338,33 @@ TEST_F(Windows, ClosingTheLastSetClosesTheWindowsOpenedForIt) {
     }
 }
 
+// The new set opened from the page that made it, the page not kept: closing the workbook
+// brings back the start window, listing the new file, and the program goes on.
+TEST_F(Windows, ClosingASetOpenedFromTheNewSetPageReturnsToTheStartWindow) {
+    net::setServerAddress(QString());
+    Form9003::clock = [] { return QDateTime(QDate(2024, 5, 6), QTime(7, 9, 0)); };
+    ui::form<Form9002>().Hide();   // the start window gives way to the wizard
+    ui::form<Form9003>().Command1_Click();
+    QApplication::processEvents();
+    Form9004& page = ui::form<Form9004>();
+    const QString name = app::state().params.g_openFilePath.section(QLatin1Char('/'), -1);
+    ASSERT_FALSE(page.Check1->isChecked());
+    page.Command1_Click();
+    sheet::Workbook* wb = app::state().link.g_workbook;
+    ASSERT_NE(wb, nullptr);
+    ASSERT_FALSE(page.isVisible());
+
+    wb->Close(false);
+    EXPECT_EQ(app::followAccountSet(), app::FollowResult::StartWindow);
+    QApplication::processEvents();
+    EXPECT_EQ(ended, 0) << "the program goes on";
+    EXPECT_FALSE(ui::isLoaded<Form9004>());
+    EXPECT_FALSE(ui::form<Form9000>().isVisible());
+    Form9002& start = ui::form<Form9002>();
+    EXPECT_TRUE(start.isVisible());
+    EXPECT_TRUE(start.selectFile(name)) << name.toStdString();
+}
+
 TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
     {
         QFile f(home.file(QStringLiteral("坏文件.xlsx")));

@@ -74,7 +74,14 @@ TEST_F(ClosingWindowTest, OpensOnTheLatestPeriodAndHandsItsLastDayOver) {
     f.Combo1_Click();
     EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-02-28"));
     f.Command3_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，直接使用第二个也可以。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，请直接使用下面的“1、生成结转凭证（损益科目结转时按辅助核算项目明细分行结转）”。"));
+    // the message and the window's note name only the buttons the window has
+    EXPECT_TRUE(answers.lastMessage().contains(f.Command4->text()));
+    for (const QChar c : f.Label7->text()) {
+        if (!c.isDigit()) continue;
+        const QString number = QString(c) + QStringLiteral("、");
+        EXPECT_TRUE(f.Command3->text().startsWith(number) || f.Command4->text().startsWith(number)) << QString(c).toStdString();
+    }
 }
 
 TEST_F(ClosingWindowTest, RunMatchesTheDeletedVoucherAndSavesAsAClosing) {

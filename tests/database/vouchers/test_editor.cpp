@@ -150,6 +150,30 @@ TEST_F(EditorTest, ASummaryCopiedDownIsPlacedForItsLength) {
     expectEditor(want.left, want.top, want.width, want.height);
 }
 
+// A cell chosen with the mouse takes what is typed in place of its text, as a spreadsheet's
+// does: the summary proposed from the line above, a summary of its own, a code, an amount.
+TEST_F(EditorTest, TypingIntoACellChosenWithTheMouseReplacesItsText) {
+    g().setTextMatrix(1, 1, QStringLiteral("cash sale"));
+    place(2, 1);
+    ASSERT_EQ(cell(2, 1), QStringLiteral("cash sale"));
+    typeHere(QStringLiteral("refund"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("refund"));
+
+    struct Case {
+        int col;
+        const char* held;
+        const char* typed;
+    };
+    const Case cases[] = {{ecSummary, "旧摘要", "新摘要"}, {ecCode, "1001", "1002"}, {ecDebit, "100", "250"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        g().setTextMatrix(3, c.col, QString::fromUtf8(c.held));
+        place(3, c.col);
+        typeHere(QString::fromUtf8(c.typed));
+        EXPECT_EQ(p().Text3->Text(), QString::fromUtf8(c.typed));
+    }
+}
+
 TEST_F(EditorTest, EnterInTheCodeColumnOverTheHiddenItemColumn) {
     g().setTextMatrix(1, 2, QStringLiteral("1001"));
     place(1, 2);

@@ -377,7 +377,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterWithoutValues) {
     assets = wb->Sheets(layout::kFixedAssetSheet);
     EXPECT_EQ(cents(assets->Cells(4, 14).Value2()), 332500) << "月折旧额";
     const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
-    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成，凭证号为：2024 年 9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
 }
@@ -402,7 +402,7 @@ TEST_F(TemplateBook, DepreciationOfARegisterFilledByOpenpyxl) {
     assets->Unprotect(layout::kFixedAssetPassword);
     assets->Cells(2, 12).setDate(vb::DateSerial(2024, 9, 30));   // September, after its one voucher
     const vouchers::depreciation::Outcome o = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
-    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2024 年9 月份 记-2 号。"));
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成，凭证号为：2024 年 9 月份 记-2 号。"));
     const QMap<QString, qint64> expected = {{QStringLiteral("560223"), 332500}, {QStringLiteral("1602"), -332500}};
     EXPECT_EQ(voucherAt(ws->Selection().Row(), o.number), expected);
 }
@@ -469,7 +469,7 @@ TEST_F(PeriodEndSample, DepreciationBooksMarchAgain) {
     EXPECT_EQ(o.number, QStringLiteral("记-29")) << "after March's last line, 记-28";
     EXPECT_FALSE(o.stop.has_value());
     EXPECT_TRUE(o.raiseSpreadsheet);
-    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 记-29 号。"));
+    EXPECT_EQ(o.message, QStringLiteral("计提折旧完成，凭证号为：2025 年 3 月份 记-29 号。"));
     const int first = ws->Selection().Row();
     EXPECT_EQ(ws->Cells(first - 1, 2).Text(), QStringLiteral("记-28"));
     QMap<QString, qint64> expected = {{QStringLiteral("560107"), 332500}, {QStringLiteral("560223"), 322578}, {QStringLiteral("1602"), -655078}};

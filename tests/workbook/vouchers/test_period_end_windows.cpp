@@ -222,7 +222,7 @@ TEST_F(SampleWindows, ClosingWindowWritesMarchsVoucher) {
     EXPECT_EQ(f.Combo2->currentText(), QStringLiteral("3"));
     f.Option2->setChecked(true);
     f.Command3_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("自动结转损益完成， 凭证号为 ;  2025 年3 月份 转-1 号。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("自动结转损益完成，凭证号为：2025 年 3 月份 转-1 号。"));
     EXPECT_EQ(f.pzzx, QStringLiteral("转-"));
     EXPECT_EQ(ws->Cells(255, 2).Text(), QStringLiteral("转-1"));
     EXPECT_EQ(ws->Cells(254, 2).Text(), QStringLiteral("记-27"));
@@ -241,7 +241,7 @@ TEST_F(SampleWindows, BooksTheVoucherAndShowsTheFloatingButton) {
     f.Option2->setChecked(true);
     f.Command1_Click();
     EXPECT_FALSE(::ui::isLoaded<Form9028>()) << "unloaded after a run";
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("计提折旧完成， 凭证号为 ;  2025 年3 月份 转-1 号。"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("计提折旧完成，凭证号为：2025 年 3 月份 转-1 号。"));
     EXPECT_EQ(app::state().params.g_voucherWord, QStringLiteral("转-"));
     EXPECT_GE(floating, 1);
     sheet::Worksheet* ws = wb->Sheets(layout::kVoucherSheet);
