@@ -126,6 +126,7 @@ bool needsNotesSheet(const ImportNotes& n) {
 
 QString completionMessage(const ImportNotes& n, bool sheetWritten) {
     QString out = text::kImportDone + text::totalRowsLeftOut(n.balanceTotalRows, n.journalTotalRows);
+    if (!n.postingDate.isEmpty()) out += QStringLiteral("\n\n") + text::postingDateUsed(n.postingDate);
     if (!n.splitRows.empty()) {
         QStringList rows;
         for (std::size_t i = 0; i < n.splitRows.size() && i < std::size_t(kNotesShown); ++i) rows << QString::number(n.splitRows[i]);

@@ -39,6 +39,9 @@ struct ImportNotes {
     std::vector<AddedAccount> added;
     // Added the same way, though the balance table holds them: their rows had no amounts.
     std::vector<AddedAccount> addedWithoutFigures;
+    // The journal's posting or entry date column its dates were read from, when it has no
+    // column of the vouchers' own date ("B 列“记账日期”"); empty otherwise.
+    QString postingDate;
     // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
     int balanceTotalRows = 0, journalTotalRows = 0;
     // Where the export shows auxiliary-item detail, which the import does not bring in: the

@@ -149,4 +149,9 @@ QString totalRowsLeftOut(int balanceRows, int journalRows) {
         .arg(journalRows);
 }
 
+QString postingDateUsed(const QString& column) {
+    return QStringLiteral("%1中没有凭证日期列（凭证日期、日期、业务日期），凭证的日期取自 %2，即记账或制单的日期；请核对凭证的日期和月份是否正确。")
+        .arg(kStagedJournalSheet, column);
+}
+
 } // namespace import::text

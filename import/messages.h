@@ -53,6 +53,9 @@ QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
 // What an amount cell holding a comma that is no thousands separator ("10000,50") is told:
 // it follows the cell's text.
 QString strayComma();
+// A journal without the vouchers' own date: its dates were read from the posting or entry date
+// `column` ("B 列“记账日期”"), said in 测试's list and at the end of the import.
+QString postingDateUsed(const QString& column);
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
 // Why one account code stands on two rows of a balance table: the rows of two currencies

@@ -55,15 +55,13 @@ int yearFromTitle(const sheet::Worksheet& ws, const HeaderPlace& place) {
 // The first cell outside the header rows, rows 1-1000 and columns 1-80 left to right, that
 // reads as a date heading: a header the search did not take ("A35"), or empty.
 QString dateHeadingElsewhere(const sheet::Worksheet& ws, const HeaderPlace& place) {
-    const WordRule* date = nullptr;
-    for (const WordRule& rule : journalFirstPass())
-        if (rule.field == &ImportColumnMap::jnlDateCol) date = &rule;
     const int last = std::min(ws.UsedRange().area().r2, 1000);
     for (int r = 1; r <= last; ++r) {
         if (r >= place.topRow() && r <= place.bottomRow()) continue;
         for (int c = 1; c <= 80; ++c) {
             const QString text = headerText(ws, r, c);
-            if (!text.isEmpty() && matches(*date, text)) return sheet::columnName(c) + QString::number(r);
+            if (!text.isEmpty() && (isOneOf(kVoucherDateWords, text) || isOneOf(kPostingDateWords, text)))
+                return sheet::columnName(c) + QString::number(r);
         }
     }
     return {};
@@ -241,6 +239,15 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
         out.messages << unread;
     }
     return out;
+}
+
+QString postingDateColumn(const sheet::Worksheet& ws, const ImportColumnMap& m) {
+    if (m.jnlDateCol <= 0) return {};
+    for (int r = std::max(1, m.stagedFirstDataRow - 2); r < m.stagedFirstDataRow; ++r) {
+        const QString text = headerText(ws, r, m.jnlDateCol);
+        if (isOneOf(kPostingDateWords, text)) return QStringLiteral("%1 列“%2”").arg(sheet::columnName(m.jnlDateCol), text);
+    }
+    return {};
 }
 
 StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {

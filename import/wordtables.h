@@ -28,11 +28,17 @@ struct WordRule {
 inline constexpr std::array<std::u16string_view, 10> kDirectionWords{
     u"方向", u"借贷方向", u"借/贷", u"借／贷", u"借\\贷", u"借贷", u"借或贷", u"借贷标志", u"借贷标识", u"借贷类型"};
 
+// The voucher's own date, wherever it stands, before the day it was posted or typed: a journal
+// posted later than its vouchers' dates would re-date them, and merge two months' vouchers of
+// one number.
+inline constexpr std::array<std::u16string_view, 3> kVoucherDateWords{u"凭证日期", u"日期", u"业务日期"};
+inline constexpr std::array<std::u16string_view, 3> kPostingDateWords{u"记账日期", u"记账时间", u"制单日期"};
+
 // 序时账导入用, first pass: the strong words.
 inline const std::array<WordRule, 13>& journalFirstPass() {
     using M = ImportColumnMap;
     static const std::array<WordRule, 13> rules{{
-        {&M::jnlDateCol, Match::Exact, {u"记账时间", u"日期", u"记账日期", u"制单日期", u"凭证日期"}},
+        {&M::jnlDateCol, Match::Exact, {kVoucherDateWords.begin(), kVoucherDateWords.end()}},
         {&M::jnlVoucherNoCol, Match::Exact, {u"凭证号", u"凭证号数", u"凭证编号", u"凭证字号", u"号"}},
         {&M::jnlSummaryCol, Match::Contains, {u"摘要"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目编号", u"科目编码", u"科目代码", u"代码"}},
@@ -62,10 +68,12 @@ inline const std::array<WordRule, 3>& journalSecondPass() {
 }
 
 // 序时账导入用, last: the foreign currency's amount serves only a journal without one of the
-// book's currency beside it, wherever that stands.
-inline const std::array<WordRule, 1>& journalLastPass() {
+// book's currency beside it, and the posting or entry date one without the voucher's date,
+// wherever those stand.
+inline const std::array<WordRule, 2>& journalLastPass() {
     using M = ImportColumnMap;
-    static const std::array<WordRule, 1> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}}}};
+    static const std::array<WordRule, 2> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}},
+                                                {&M::jnlDateCol, Match::Exact, {kPostingDateWords.begin(), kPostingDateWords.end()}}}};
     return rules;
 }
 

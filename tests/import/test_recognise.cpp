@@ -54,6 +54,19 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
          {{"日期", "凭 证 号", "摘 要", "科目", "", "金额", ""}, {"", "", "", "科目编码", "科目名称", "借方", "贷方"},
           journalData(7)},
          {"A1:A2", "D1:E1", "F1:G1"}, 3, {1, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        // the voucher's own date before the day it was posted or typed, wherever it stands
+        {"凭证日期 right of 记账日期",
+         {{"记账日期", "凭证日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, journalData(8)},
+         {}, 2, {2, 3, 4, 5, 6, 7, 8, 3, 0, 0, 0}, {}},
+        {"业务日期 right of 制单日期",
+         {{"制单日期", "凭证号", "摘要", "科目编码", "借方", "贷方", "业务日期"}, journalData(7)},
+         {}, 2, {7, 2, 3, 4, 4, 5, 6, 2, 0, 0, 0}, {}},
+        {"日期 right of 记账时间",
+         {{"记账时间", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "日期"}, journalData(8)},
+         {}, 2, {8, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        {"a posting date alone serves",
+         {{"凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "记账日期"}, journalData(7)},
+         {}, 2, {7, 1, 2, 3, 4, 5, 6, 1, 0, 0, 0}, {}},
         {"neither summary nor code: two messages in one call",
          {{"日期", "凭证号", "借方", "贷方"}, journalData(4)},
          {}, 2, {1, 2, 0, 0, 0, 3, 4, 2, 0, 0, 0},
@@ -80,6 +93,28 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
         EXPECT_EQ(r.messages, t.messages);
         EXPECT_EQ(r.failed, !t.messages.isEmpty());
         EXPECT_EQ(m.balCodeCol, 9);
+    }
+}
+
+// The date column the vouchers' dates come from is named where it is a posting or entry date.
+TEST(RecogniseJournal, APostingDateColumnIsNamedOnlyWhereItServes) {
+    struct Case {
+        Row header;
+        QString named;
+    };
+    const Case cases[] = {
+        {{"记账日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QStringLiteral("A 列“记账日期”")},
+        {{"凭证号", "摘要", "科目编码", "借方", "贷方", "制单日期"}, QStringLiteral("F 列“制单日期”")},
+        {{"记账日期", "凭证日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QString()},
+        {{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.header.join(QLatin1Char(' '))));
+        sheet::Application app;
+        importtest::stagedSheet(app, J, {c.header, journalData(int(c.header.size()))});
+        ImportColumnMap m;
+        ASSERT_FALSE(import::RecogniseJournalColumns(*app.Workbooks(1), m).failed);
+        EXPECT_EQ(import::postingDateColumn(*app.Workbooks(1)->findSheet(J), m), c.named);
     }
 }
 
