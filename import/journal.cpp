@@ -412,6 +412,18 @@ QString codeDigits(const QString& code) {
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }
 
+namespace {
+
+bool isHyphen(QChar c) { return c == QLatin1Char('-') || c == QChar(u'－'); }
+
+bool digitsAndPoints(QStringView s) {
+    for (const QChar c : s)
+        if (!asciiDigit(c) && c != QLatin1Char('.')) return false;
+    return true;
+}
+
+} // namespace
+
 CodeCellParts splitCodeCell(const QString& cell) {
     const QString t = cell.trimmed();
     qsizetype end = 0;
@@ -419,7 +431,31 @@ CodeCellParts splitCodeCell(const QString& cell) {
     qsizetype k = 0;
     while (k < end && (asciiDigit(t[k]) || t[k] == QLatin1Char('.'))) ++k;
     if (k > 0 && k < end && !isNumeric(withoutPoints(t.left(end))) && !isExponent(QStringView(t).mid(k, end - k))) end = k;
-    return {t.left(end), t.mid(end)};
+    QString code = t.left(end);
+    // Parts after a hyphen or blanks (1002-01, 1122 03 01) are the code's as parts after a point
+    // are; blanks then digits running on into a name (1122 001甲公司) leave the digits to it.
+    if (!code.isEmpty() && asciiDigit(code[0]) && digitsAndPoints(code)) {
+        for (;;) {
+            qsizetype s = end;
+            while (s < t.size() && t[s].isSpace()) ++s;
+            const bool hyphen = s < t.size() && isHyphen(t[s]);
+            if (hyphen)
+                for (++s; s < t.size() && t[s].isSpace();) ++s;
+            if (s == end || s >= t.size() || !asciiDigit(t[s])) break;
+            // the part's digits, and points between digits as the cell writes them (1002-01.02)
+            qsizetype e = s;
+            while (e < t.size() && (asciiDigit(t[e]) || (t[e] == QLatin1Char('.') && e + 1 < t.size() && asciiDigit(t[e + 1])))) ++e;
+            if (!hyphen && e < t.size() && !t[e].isSpace() && !isHyphen(t[e])) break;
+            code += QLatin1Char('.') + t.mid(s, e - s);
+            end = e;
+        }
+    }
+    return {code, t.mid(end)};
+}
+
+QString pointedCode(const QString& cell) {
+    const CodeCellParts parts = splitCodeCell(cell);
+    return parts.rest.trimmed().isEmpty() && !parts.code.isEmpty() ? parts.code : cell;
 }
 
 JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const JournalLine&)>& take) {

@@ -154,4 +154,13 @@ QString postingDateUsed(const QString& column) {
         .arg(kStagedJournalSheet, column);
 }
 
+QString parentsMissing(int count, const QString& named) {
+    return QStringLiteral("余额表中缺少 %1 个上级科目：%2。余额表须列出每一级科目及其余额（导出时选了“只显示末级科目”，"
+                          "或上级科目的行没有金额而在整理时删去，都会缺少上级科目），否则上级科目没有余额，下级科目也会被当作其上一行科目的下级。"
+                          "请在原软件中导出列出全部级次科目及其金额的科目余额表，重新复制后再导入；或在余额表导入用中补上这些科目的行"
+                          "（科目代码、科目名称，期初、期末等金额为其下级科目之和）后再导入。导入已停止，账套未作任何改动。")
+        .arg(count)
+        .arg(named);
+}
+
 } // namespace import::text

@@ -56,6 +56,9 @@ QString strayComma();
 // A journal without the vouchers' own date: its dates were read from the posting or entry date
 // `column` ("B 列“记账日期”"), said in 测试's list and at the end of the import.
 QString postingDateUsed(const QString& column);
+// A balance table lacking `count` parents of its accounts (`named`: each with a child under
+// it): what they are and what to do. Nothing of the set is written.
+QString parentsMissing(int count, const QString& named);
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
 // Why one account code stands on two rows of a balance table: the rows of two currencies

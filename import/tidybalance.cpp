@@ -1,6 +1,7 @@
 #include "import/tidybalance.h"
 
 #include "import/headerfinder.h"
+#include "import/journal.h"
 #include "import/tablesteps.h"
 #include "import/wordtables.h"
 
@@ -153,6 +154,25 @@ void amountsTwoRows(const sheet::Worksheet& ws, TidyFields& f) {
         }
 }
 
+// Codes written with hyphens or blanks between their parts (1002-01, 1002 01) rewritten with
+// points, as the journal reads its own: the preparation and the renumbering then take them as
+// dotted codes, and the two files read one rule.
+void pointCodes(sheet::Worksheet& ws, int first, int last, int codeCol) {
+    if (codeCol < 1 || first > last) return;
+    const sheet::Range column = ws.RangeOf(ws.Cells(first, codeCol), ws.Cells(last, codeCol));
+    sheet::Block codes = column.Values();
+    bool changed = false;
+    for (int r = 1; r <= codes.rows(); ++r) {
+        if (!codes(r, 1).isText()) continue;
+        const QString written = codes(r, 1).asText();
+        const QString pointed = pointedCode(written);
+        if (pointed == written || pointed == written.trimmed()) continue;
+        codes(r, 1) = sheet::CellValue::text(pointed);
+        changed = true;
+    }
+    if (changed) column.setValues(codes, sheet::Range::Empty::Leaves);
+}
+
 } // namespace
 
 Recognition RecogniseBalanceTableColumns(const sheet::Worksheet& ws) {
@@ -268,6 +288,7 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
 
         setRowHeights(ws, f.balHeaderRow, f.balLastRow, 16, &out.notes);
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
+        pointCodes(ws, f.balHeaderRow + 1, f.balLastRow, f.balCodeCol);
         out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol, out.moves, f.balCodeCol);
         if (f.stagedFirstDataRow <= f.balUsedRows)
             formatting(&out.notes, [&] {

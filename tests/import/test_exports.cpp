@@ -68,6 +68,13 @@ struct Set {
                        .arg(qRound64(ws.valueAt(r, 7).asNumber() * 100));
         return out;
     }
+    // 科目设置表's codes in its order.
+    QStringList chartCodes() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("科目设置表"));
+        QStringList out;
+        for (int r = 3; !layout::isBlank(ws.valueAt(r, 1)); ++r) out << readers::codeText(ws.valueAt(r, 1));
+        return out;
+    }
     QString structure() const { return layout::cellText(wb->findSheet(QStringLiteral("账套基础信息表"))->valueAt(65, 3)); }
 };
 
@@ -586,4 +593,109 @@ TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
     EXPECT_TRUE(answers.messages().join(QLatin1Char('\n')).contains(QStringLiteral("科目代码 1002 在工作表“余额表导入用”的第 3 行和第 4 行重复出现：两行的币种不同（C 列的币种：美元、本位币）")))
         << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_TRUE(set.lines().isEmpty());
+}
+
+// Codes written with hyphens or blanks between their parts, in the balance table and the
+// journal alike (1002-01, 1122-03-01, "1002 01"): each account and each line keeps its code,
+// by the rule dotted codes are read by, whichever way each file writes them.
+TEST(ImportedExports, CodesWithHyphensOrBlanksBetweenTheirPartsKeepTheirAccounts) {
+    struct Case {
+        const char* what;
+        QString table, journal;   // the separators each file writes
+    };
+    const Case cases[] = {
+        {"hyphens", "-", "-"},
+        {"blanks", " ", " "},
+        {"hyphens in the table, blanks in the journal", "-", " "},
+        {"points in the table, hyphens in the journal", ".", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto code = [](const QString& sep, const QStringList& parts) { return QStringLiteral("'") + parts.join(sep); };
+        const std::vector<Row> balance{kOneRowHeader,
+                                       account("'1001", "库存现金", "1000", "", "950", ""),
+                                       account("'1002", "银行存款", "500", "", "570", ""),
+                                       account(code(c.table, {"1002", "01"}), "工商银行", "300", "", "350", ""),
+                                       account(code(c.table, {"1002", "02"}), "建设银行", "200", "", "220", ""),
+                                       account("'1122", "应收账款", "100", "", "80", ""),
+                                       account(code(c.table, {"1122", "03"}), "华东", "100", "", "80", ""),
+                                       account(code(c.table, {"1122", "03", "01"}), "甲公司", "100", "", "80", ""),
+                                       account("'4001", "实收资本", "", "1600", "", "1600")};
+        const std::vector<Row> journal{kJournalHeader,
+                                       {"'2025-01-05", "1", "存现", code(c.journal, {"1002", "01"}), "工商银行", "50", ""},
+                                       {"", "", "", "'1001", "库存现金", "", "50"},
+                                       {"'2025-01-06", "2", "收款", code(c.journal, {"1002", "02"}), "建设银行", "20", ""},
+                                       {"", "", "", code(c.journal, {"1122", "03", "01"}), "甲公司", "", "20"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+        const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000},     {"100201", 30000},   {"100202", 20000},
+                                             {"1122", 10000},  {"112203", 10000},   {"11220301", 10000}, {"4001", -160000}};
+        EXPECT_EQ(set.openings(), want);
+        EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000", "记-2|100202|2000|0", "记-2|11220301|0|2000"}));
+    }
+}
+
+// A table sorted by its codes as numbers, as a spreadsheet's sort leaves it (every level-1 row,
+// then level 2, then level 3): 科目设置表 lists each account under its parent all the same,
+// and the set passes the data check's rules.
+TEST(ImportedExports, ATableSortedByItsCodesAsNumbersWritesTheChartInCodeOrder) {
+    const std::vector<Row> balance{kOneRowHeader,
+                                   account("1001", "库存现金", "1000", "", "950", ""),
+                                   account("1002", "银行存款", "500", "", "550", ""),
+                                   account("1122", "应收账款", "100", "", "100", ""),
+                                   account("4001", "实收资本", "", "1600", "", "1600"),
+                                   account("100201", "工商银行", "300", "", "350", ""),
+                                   account("100202", "建设银行", "200", "", "200", ""),
+                                   account("112203", "华东", "100", "", "100", ""),
+                                   account("11220301", "甲公司", "100", "", "100", "")};
+    const std::vector<Row> journal{kJournalHeader,
+                                   {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", ""},
+                                   {"", "", "", "1001", "库存现金", "", "50"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+    EXPECT_EQ(set.chartCodes(), QStringList({"1001", "1002", "100201", "100202", "1122", "112203", "11220301", "4001"}));
+    EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000"}));
+}
+
+// A table of leaf accounts only, or one whose parents' rows hold no amounts (deleted by the
+// tidying): the import stops before it writes, naming each parent missing with a child under
+// it, and says what to do.
+TEST(ImportedExports, ATableWithoutItsParentsStopsNamingThem) {
+    struct Case {
+        const char* what;
+        std::vector<Row> accounts;
+        QString named;
+    };
+    const Case cases[] = {
+        {"leaf accounts only",
+         {account("1001", "库存现金", "1000", ""), account("100201", "工商银行", "300", ""), account("100202", "建设银行", "200", ""),
+          account("11220301", "甲公司", "100", ""), account("4001", "实收资本", "", "1600")},
+         import::text::parentsMissing(3, QStringLiteral("1002（其下级有 100201 工商银行）、1122（其下级有 11220301 甲公司）、112203（其下级有 11220301 甲公司）"))},
+        {"parents without amounts",
+         {account("1001", "库存现金", "1000", ""), {"1002", "银行存款"}, account("100201", "工商银行", "300", ""),
+          account("100202", "建设银行", "200", ""), account("4001", "实收资本", "", "1500")},
+         import::text::parentsMissing(1, QStringLiteral("1002（其下级有 100201 工商银行）"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance{kOneRowHeader};
+        balance.insert(balance.end(), c.accounts.begin(), c.accounts.end());
+        const std::vector<Row> journal{kJournalHeader,
+                                       {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", ""},
+                                       {"", "", "", "1001", "库存现金", "", "50"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const QStringList chartBefore = set.chartCodes();
+        const import::RunOutcome out = set.run();
+        EXPECT_FALSE(out.completed);
+        EXPECT_TRUE(answers.messages().contains(c.named)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(set.lines().isEmpty());
+        EXPECT_EQ(set.chartCodes(), chartBefore);
+    }
 }
