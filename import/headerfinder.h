@@ -37,7 +37,8 @@ bool captionSpansNext(const sheet::Worksheet& ws, int row, int col);
 
 // Which merged cells the merged search accepts.
 enum class MergedRule {
-    AnyMerged,        // the journal: any cell of a merged range
+    AnyMerged,        // the journal: a cell of a merged range that holds a journal heading, or
+                      // whose row holds two (a voucher's cells merged down its lines are none)
     BalanceHeading,   // the balance tables: not empty, none of 余额表, 单位, 期间 in it, and more
                       // than 7 distinct cells in its row
 };

@@ -15,8 +15,16 @@ QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadin
     const QString rows = headerTop == headerBottom ? QStringLiteral("第 %1 行").arg(headerTop)
                                                    : QStringLiteral("第 %1 至 %2 行").arg(headerTop).arg(headerBottom);
     QString note = QStringLiteral("（软件在前 30 行中查找标题行，本表按%1识别为标题行").arg(rows);
+    // the row of the heading: above the rows taken, or beyond the rows searched
+    qsizetype digits = dateHeadingCell.size();
+    while (digits > 0 && dateHeadingCell.at(digits - 1).isDigit()) --digits;
+    const int headingRow = dateHeadingCell.mid(digits).toInt();
     if (dateHeadingCell.isEmpty())
         note += QStringLiteral("。）");
+    else if (headingRow > 0 && headingRow < headerTop)
+        note += QStringLiteral("；%1 单元格是日期列的标题，但它下方的%2被当作了标题行（该处有合并的单元格，或其上一行只有少数几格有内容，如小计、合计行）："
+                               "请取消数据行中的单元格合并，或删除标题行与%2之间的汇总行、空行，再重新操作。）")
+                    .arg(dateHeadingCell, rows);
     else
         note += QStringLiteral("；%1 单元格是日期列的标题，请删除它上方的标题、说明等行，使它所在的标题行位于前 30 行内，再重新操作。）").arg(dateHeadingCell);
     return journalNoDate() + note;

@@ -20,7 +20,8 @@ inline const QString kCaptionTidyingSet = QStringLiteral("序时账数据导入�
 QString noWorkbook();
 QString journalNoDate();          // 1016
 // 1016 with where the header was looked for: the rows taken as the header and, when some other
-// cell reads as a date heading (a header further down), that cell ("A35").
+// cell reads as a date heading, that cell ("A35"): beyond the rows searched, the rows above it
+// to be deleted; above the rows taken, what below it was taken for the header.
 QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadingCell);
 QString journalNoYear();
 QString journalNoVoucherNo();

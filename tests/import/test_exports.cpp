@@ -9,6 +9,7 @@
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
 #include "reportlines.h"
 #include "stagedsheet.h"
 #include "sheetlayout/cells.h"
@@ -66,6 +67,17 @@ struct Set {
                        .arg(ws.valueAt(r, 2).asText(), readers::codeText(ws.valueAt(r, 4)))
                        .arg(qRound64(ws.valueAt(r, 6).asNumber() * 100))
                        .arg(qRound64(ws.valueAt(r, 7).asNumber() * 100));
+        return out;
+    }
+    // 凭证表: date|number|code|debit|credit in cents, in order.
+    QStringList datedLines() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("凭证表"));
+        QStringList out;
+        const QStringList plain = lines();
+        for (int i = 0; i < plain.size(); ++i) {
+            const vb::DateValue d = ws.valueAt(3 + i, 1).asNumber();
+            out << QStringLiteral("%1-%2|").arg(vb::Month(d)).arg(vb::Day(d)) + plain[i];
+        }
         return out;
     }
     // 科目设置表's codes in its order.
@@ -697,5 +709,57 @@ TEST(ImportedExports, ATableWithoutItsParentsStopsNamingThem) {
         EXPECT_TRUE(answers.messages().contains(c.named)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
         EXPECT_TRUE(set.lines().isEmpty());
         EXPECT_EQ(set.chartCodes(), chartBefore);
+    }
+}
+
+// A journal whose voucher cells (日期, 凭证字, 凭证号 and 摘要, or 凭证字号 and 摘要) are merged
+// down each voucher's lines within the rows the header is looked for in: the merges are no
+// headings, and each merged cell's value is read on every row it covers.
+TEST(ImportedExports, VoucherCellsMergedDownTheirLinesAreReadOnEachLine) {
+    const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1180", ""),
+                                   account("1002", "银行存款", "500", "", "320", ""), account("4001", "实收资本", "", "1500", "", "1500")};
+    struct Case {
+        const char* what;
+        Row header;
+        bool wordColumn;   // 凭证字 and 凭证号 apart
+    };
+    const Case cases[] = {
+        {"日期, 凭证字, 凭证号 and 摘要 merged", {"日期", "凭证字", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, true},
+        {"日期, 凭证字号 and 摘要 merged", {"日期", "凭证字号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> journal{c.header};
+        QStringList merges, want;
+        // vouchers of two and three lines, each moving 10 from the bank to cash and back
+        for (int v = 1, row = 2; v <= 12; ++v) {
+            const int count = v % 2 ? 2 : 3;
+            const QString day = QStringLiteral("'2025-01-%1").arg(v, 2, 10, QLatin1Char('0'));
+            for (int k = 0; k < count; ++k) {
+                const bool first = k == 0;
+                const QString code = k == 0 ? "1001" : "1002";
+                const QString debit = k == 0 ? QString::number(10 * (count - 1)) : QString();
+                const QString credit = k == 0 ? QString() : "10";
+                Row r{first ? day : QString()};
+                if (c.wordColumn) r << (first ? "记" : "") << (first ? QString::number(v) : QString());
+                else r << (first ? QStringLiteral("记-%1").arg(v) : QString());
+                r << (first ? QStringLiteral("调拨%1").arg(v) : QString()) << code << (k == 0 ? "库存现金" : "银行存款") << debit << credit;
+                journal.push_back(r);
+                want << QStringLiteral("1-%1|记-%2|%3|%4|%5").arg(v).arg(v).arg(code).arg(qRound64(debit.toDouble() * 100)).arg(qRound64(credit.toDouble() * 100));
+            }
+            const int merged = c.wordColumn ? 4 : 3;
+            for (int col = 0; col < merged; ++col) {
+                const QChar letter(u'A' + col);
+                merges << QStringLiteral("%1%2:%1%3").arg(letter).arg(row).arg(row + count - 1);
+            }
+            row += count;
+        }
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal, merges);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.datedLines().join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+        // the closings agree: no line moved, none lost
+        EXPECT_EQ(out.message.toStdString(), import::text::kImportDone.toStdString());
     }
 }

@@ -145,7 +145,8 @@ TEST(RecogniseJournal, NoDateColumnSaysWhereTheHeaderWasLookedFor) {
     };
     const Case cases[] = {
         {"header in row 33 under notes", 32, false, import::text::journalNoDate(1, 1, QStringLiteral("A33"))},
-        {"header in row 31 under a merged title", 30, true, import::text::journalNoDate(29, 30, QStringLiteral("A31"))},
+        // a merged title holds no heading: it is no header row
+        {"header in row 31 under a merged title", 30, true, import::text::journalNoDate(1, 1, QStringLiteral("A31"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +162,22 @@ TEST(RecogniseJournal, NoDateColumnSaysWhereTheHeaderWasLookedFor) {
         ASSERT_EQ(r.messages.size(), 1);
         EXPECT_EQ(r.messages[0], c.message);
         EXPECT_TRUE(r.messages[0].startsWith(import::text::journalNoDate()));
+    }
+    {
+        SCOPED_TRACE("a sparse row of sums above a full one below the header");
+        std::vector<Row> rows{header};
+        for (int i = 0; i < 4; ++i) rows.push_back(journalData(9));
+        rows.push_back({"合计", "", "", "", "", "500"});
+        rows.push_back(journalData(9));
+        sheet::Application app;
+        importtest::stagedSheet(app, J, rows);
+        ImportColumnMap m;
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.messages[0], import::text::journalNoDate(7, 7, QStringLiteral("A1")));
+        // the heading above the rows taken: what was taken below it, not a title above it
+        EXPECT_TRUE(r.messages[0].contains(QStringLiteral("A1 单元格是日期列的标题，但它下方的第 7 行被当作了标题行"))) << qPrintable(r.messages[0]);
+        EXPECT_FALSE(r.messages[0].contains(QStringLiteral("请删除它上方的标题"))) << qPrintable(r.messages[0]);
     }
     EXPECT_TRUE(import::text::journalNoDate(29, 30, QStringLiteral("A31")).contains(QStringLiteral("第 29 至 30 行")));
     EXPECT_TRUE(import::text::journalNoDate(1, 1, QStringLiteral("A33")).contains(QStringLiteral("A33 单元格是日期列的标题")));
