@@ -74,14 +74,6 @@ Sense senseOf(QString t) {
     return s;
 }
 
-// The caption of the upper header row standing over `col`: its own, or one written or merged
-// over it from the left.
-QString captionOver(const sheet::Worksheet& ws, int row, int col) {
-    QString t = headerText(ws, row, col);
-    for (int k = col - 1; t.isEmpty() && k >= 1 && captionSpansNext(ws, row, k); --k) t = headerText(ws, row, k);
-    return t;
-}
-
 QString columnHeader(const sheet::Worksheet& ws, const HeaderPlace& place, int col) {
     if (place.twoRowHeader == 0 || place.topRow() < 1) return headerText(ws, place.bottomRow(), col);
     return captionOver(ws, place.topRow(), col) + headerText(ws, place.bottomRow(), col);

@@ -72,6 +72,12 @@ bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
     return false;
 }
 
+QString captionOver(const sheet::Worksheet& ws, int row, int col) {
+    QString t = headerText(ws, row, col);
+    for (int k = col - 1; t.isEmpty() && k >= 1 && captionSpansNext(ws, row, k); --k) t = headerText(ws, row, k);
+    return t;
+}
+
 int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening, int at) {
     const DirectionScope side = opening ? DirectionScope::Opening : DirectionScope::Closing;
     auto tells = [&](int d) {

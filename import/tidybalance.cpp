@@ -96,19 +96,31 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
 void amountsOneRow(const sheet::Worksheet& ws, TidyFields& f) {
     const int h = f.stagedFirstDataRow - 1;
     // the year's opening (年初) before the month's (期初) in a table showing both
-    OpeningPick openingDebit{true}, openingCredit{true};
-    for (int c = 1; c <= 20; ++c) {
-        const QString t = noSpaces(cellText(ws, h, c));
-        const bool debit = has(t, u"借"), credit = has(t, u"贷");
-        if (debit && has(t, u"初")) openingDebit.offer(c, t);
-        if (credit && has(t, u"初")) openingCredit.offer(c, t);
-        if (debit && has(t, u"累计")) f.balTidyYearDebitCol = c;
-        if (credit && has(t, u"累计")) f.balTidyYearCreditCol = c;
-        if (debit && has(t, u"末")) f.balTidyClosingDebitCol = c;
-        if (credit && has(t, u"末")) f.balTidyClosingCreditCol = c;
+    // a foreign currency's columns (期初借方原币) only where the book's (期初借方本位币) are none
+    for (const bool foreign : {false, true}) {
+        OpeningPick openingDebit{true}, openingCredit{true};
+        TidyFields found;
+        for (int c = 1; c <= 20; ++c) {
+            const QString t = noSpaces(cellText(ws, h, c));
+            if (foreignCurrencyHeading(t) != foreign) continue;
+            const bool debit = has(t, u"借"), credit = has(t, u"贷");
+            if (debit && has(t, u"初")) openingDebit.offer(c, t);
+            if (credit && has(t, u"初")) openingCredit.offer(c, t);
+            if (debit && has(t, u"累计")) found.balTidyYearDebitCol = c;
+            if (credit && has(t, u"累计")) found.balTidyYearCreditCol = c;
+            if (debit && has(t, u"末")) found.balTidyClosingDebitCol = c;
+            if (credit && has(t, u"末")) found.balTidyClosingCreditCol = c;
+        }
+        auto take = [](int& field, int col) {
+            if (field == 0) field = col;
+        };
+        take(f.balTidyOpeningDebitCol, openingDebit.col);
+        take(f.balTidyOpeningCreditCol, openingCredit.col);
+        take(f.balTidyYearDebitCol, found.balTidyYearDebitCol);
+        take(f.balTidyYearCreditCol, found.balTidyYearCreditCol);
+        take(f.balTidyClosingDebitCol, found.balTidyClosingDebitCol);
+        take(f.balTidyClosingCreditCol, found.balTidyClosingCreditCol);
     }
-    f.balTidyOpeningDebitCol = openingDebit.col;
-    f.balTidyOpeningCreditCol = openingCredit.col;
     if (f.balTidyOpeningDebitCol && f.balTidyOpeningCreditCol && f.balTidyClosingDebitCol && f.balTidyClosingCreditCol) return;
     const HeaderPlace place{f.stagedFirstDataRow, 0};
     OpeningPick opening;

@@ -109,6 +109,28 @@ inline constexpr std::array<std::u16string_view, 4> kOpeningGroupWords{u"年初�
 inline constexpr std::array<std::u16string_view, 6> kOpeningBalanceWords{u"期初", u"期初余额", u"期初金额",
                                                                           u"年初余额", u"年初", u"年初金额"};
 
+// A heading of a foreign currency's amounts (期初借方原币, 原币, 外币金额): where a column of the
+// book's currency (本位币, 人民币, or no currency named) stands for the same figure, this one
+// holds no amount of the set's.
+inline bool foreignCurrencyHeading(QStringView text) { return text.contains(u"原币") || text.contains(u"外币"); }
+
+// A heading with the book's currency named in it read as without: 期初借方本位币, 借方(人民币)
+// are 期初借方 and 借方.
+inline QString withoutHomeCurrency(QString text) {
+    for (const char16_t* word : {u"(本位币)", u"（本位币）", u"(人民币)", u"（人民币）", u"本位币", u"人民币"})
+        text.remove(QString::fromUtf16(word));
+    return text;
+}
+
+// A lower heading that tells which currency the caption over it is in (借方 over 原币 | 本位币).
+inline bool currencySubheading(QStringView text) {
+    static constexpr std::array<std::u16string_view, 8> words{u"原币", u"外币", u"本位币", u"人民币", u"本币",
+                                                               u"原币金额", u"外币金额", u"本位币金额"};
+    for (std::u16string_view w : words)
+        if (text == QStringView(w.data(), qsizetype(w.size()))) return true;
+    return false;
+}
+
 // Whether a header text meets a rule.
 inline bool matches(const WordRule& rule, QStringView text) {
     for (std::u16string_view w : rule.words) {

@@ -763,3 +763,30 @@ TEST(ImportedExports, VoucherCellsMergedDownTheirLinesAreReadOnEachLine) {
         EXPECT_EQ(out.message.toStdString(), import::text::kImportDone.toStdString());
     }
 }
+
+// A table with 原币 and 本位币 columns for each figure, and a journal with 借方 and 贷方 each
+// over 原币 | 本位币: the book's amounts are the 本位币 ones, a dollar account's too.
+TEST(ImportedExports, TheBooksCurrencyIsReadWhereAForeignOneStandsBesideIt) {
+    const std::vector<Row> balance{
+        {"科目编码", "科目名称", "币别", "期初借方原币", "期初借方本位币", "期初贷方原币", "期初贷方本位币", "期末借方原币", "期末借方本位币", "期末贷方原币",
+         "期末贷方本位币"},
+        {"1001", "库存现金", "人民币", "1000", "1000", "", "", "880", "880", "", ""},
+        {"1002", "银行存款", "", "", "1700", "", "", "", "1820", "", ""},
+        {"100201", "工商银行", "人民币", "1000", "1000", "", "", "1050", "1050", "", ""},
+        {"100202", "美元户", "美元", "100", "700", "", "", "110", "770", "", ""},
+        {"4001", "实收资本", "人民币", "", "", "2700", "2700", "", "", "2700", "2700"}};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "", "贷方", ""},
+                                   {"", "", "", "", "", "原币", "本位币", "原币", "本位币"},
+                                   {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", "50", "", ""},
+                                   {"", "", "", "1001", "库存现金", "", "", "50", "50"},
+                                   {"'2025-01-06", "2", "购汇", "100202", "美元户", "10", "70", "", ""},
+                                   {"", "", "", "1001", "库存现金", "", "", "70", "70"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal, {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:E2", "F1:G1", "H1:I1"});
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message.toStdString(), import::text::kImportDone.toStdString());
+    const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 170000}, {"100201", 100000}, {"100202", 70000}, {"4001", -270000}};
+    EXPECT_EQ(set.openings(), want);
+    EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000", "记-2|100202|7000|0", "记-2|1001|0|7000"}));
+}
