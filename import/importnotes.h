@@ -65,7 +65,8 @@ std::vector<UnbalancedVoucher> unbalancedVouchers(const JournalLines& lines);
 // 借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）".
 QString unbalancedVoucherText(const UnbalancedVoucher& voucher);
 
-// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目 …), as
+// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目, 客户,
+// 供应商, 部门, 职员 …), as
 // "序时账导入用 F 列“辅助项”"; the header rows as the recognisers find them, a column named
 // where the user's sheet has it before `moves`.
 QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const SheetMoves* moves = nullptr);

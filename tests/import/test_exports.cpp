@@ -587,6 +587,19 @@ TEST(ImportedExports, TheMessageSaysItemDetailIsNotImported) {
     ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“辅助项”没有读取。"))) << qPrintable(out.message);
     EXPECT_EQ(set.lines(), QStringList({"记-1|1221|20000|0", "记-1|1001|0|20000"}));
+    {
+        SCOPED_TRACE("a column for each kind of item");
+        const std::vector<Row> kinds{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "客户", "供应商", "部门", "项目", "职员"},
+                                     {"'2025-01-05", "1", "借支", "'1221", "其他应收款", "200", "", "", "", "行政部", "", "张伟"},
+                                     {"", "", "", "'1001", "库存现金", "", "200"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, kinds);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“客户”、序时账导入用 I 列“供应商”、序时账导入用 J 列“部门”、"
+                                                        "序时账导入用 K 列“项目”、序时账导入用 L 列“职员”没有读取。")))
+            << qPrintable(out.message);
+    }
 }
 
 // A table listing an account once per currency (美元 and 本位币 rows): the stop says so,
@@ -789,4 +802,44 @@ TEST(ImportedExports, TheBooksCurrencyIsReadWhereAForeignOneStandsBesideIt) {
     const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 170000}, {"100201", 100000}, {"100202", 70000}, {"4001", -270000}};
     EXPECT_EQ(set.openings(), want);
     EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000", "记-2|100202|7000|0", "记-2|1001|0|7000"}));
+}
+
+// A journal holding the day each voucher was posted (记账日期, five days late) left of its own
+// date (凭证日期): the vouchers keep their own dates, so 记-45 of February and 记-45 of March
+// stay two vouchers. A posting date alone dates them, and the last message says so.
+TEST(ImportedExports, TheVouchersOwnDateBeforeTheDayItWasPosted) {
+    const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1030", ""),
+                                   account("1002", "银行存款", "500", "", "470", ""), account("4001", "实收资本", "", "1500", "", "1500")};
+    struct Case {
+        const char* what;
+        bool voucherDate;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"凭证日期 right of 记账日期", true, {"2-25|记-45|1001|1000|0", "2-25|记-45|1002|0|1000", "3-23|记-45|1001|2000|0", "3-23|记-45|1002|0|2000"}},
+        {"记账日期 alone", false, {"3-2|记-45|1001|1000|0", "3-2|记-45|1002|0|1000", "3-28|记-45|1001|2000|0", "3-28|记-45|1002|0|2000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = [&](const QString& posted, const QString& dated, const Row& rest) {
+            Row r{posted};
+            if (c.voucherDate) r << dated;
+            return r + rest;
+        };
+        Row header{"记账日期"};
+        if (c.voucherDate) header << "凭证日期";
+        header << "凭证号" << "摘要" << "科目编码" << "科目名称" << "借方" << "贷方";
+        const std::vector<Row> journal{header,
+                                       row("'2025-03-02", "'2025-02-25", {"45", "存现", "1001", "库存现金", "10", ""}),
+                                       row("'2025-03-02", "'2025-02-25", {"45", "存现", "1002", "银行存款", "", "10"}),
+                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1001", "库存现金", "20", ""}),
+                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1002", "银行存款", "", "20"})};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.datedLines(), c.lines);
+        EXPECT_EQ(out.message.contains(import::text::postingDateUsed(QStringLiteral("A 列“记账日期”"))), !c.voucherDate) << qPrintable(out.message);
+        EXPECT_TRUE(out.message.startsWith(import::text::kImportDone)) << qPrintable(out.message);
+    }
 }
