@@ -260,10 +260,9 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(taken.size()).arg(rules.maxAccounts);
         return out;
     }
-    // 科目设置表 lists each account under its parent, whatever order the table lists them in (a
-    // table sorted as numbers in a spreadsheet puts every level 1 before level 2): by the
-    // code's digits, a parent before its children, equal codes as the table has them
-    std::stable_sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return numericCode(a.code) < numericCode(b.code); });
+    // by the code's digits: a parent before its children, equal codes as the table has them
+    if (rules.codeOrder)
+        std::stable_sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return numericCode(a.code) < numericCode(b.code); });
     // the code in front of the name
     for (Taken& t : taken)
         if (t.name.startsWith(t.code) && t.name.size() > t.code.size()) t.name = t.name.mid(t.code.size()).trimmed();
@@ -325,7 +324,7 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(misfits.join(QStringLiteral("，")), misfitCount > 5 ? QStringLiteral("等") : QString());
         return out;
     }
-    if (const QString missing = missingParents(codes, taken, out.structure); !missing.isEmpty()) {
+    if (const QString missing = rules.parentsRequired ? missingParents(codes, taken, out.structure) : QString(); !missing.isEmpty()) {
         out.stop = missing;
         return out;
     }

@@ -112,6 +112,8 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;
+    rq.rules.codeOrder = true;
+    rq.rules.parentsRequired = true;
     if (staged.oneBalanceColumn())
         rq.rules.balances = BalanceMode::DirectionColumn;
     else if (m.balOpeningCreditCol > 0 && m.balOpeningCreditCol != m.balOpeningDebitCol)
