@@ -12,6 +12,9 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
+
+#include <algorithm>
 
 namespace import {
 
@@ -50,6 +53,33 @@ struct Taken {
     Opening opening;
     QString currency;
 };
+
+// The parents no row of the table gives (a table of leaf accounts only, or one whose parents'
+// rows held no amounts and were deleted): the stop naming them and what to do, or empty.
+// Without them every parent's balance would be missing, and a child would read as the
+// account above it in 科目设置表.
+QString missingParents(const QStringList& codes, const std::vector<Taken>& taken, const QString& structure) {
+    std::vector<int> lengths;
+    int length = 0;
+    for (const QChar d : structure) lengths.push_back(length += d.digitValue());
+    const QSet<QString> present(codes.begin(), codes.end());
+    QStringList missing;
+    QHash<QString, QString> childOf;   // a missing parent -> its first child, as named
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        for (const int len : lengths) {
+            if (len >= codes[i].size()) break;
+            const QString parent = codes[i].left(len);
+            if (present.contains(parent) || childOf.contains(parent)) continue;
+            missing << parent;
+            childOf.insert(parent, codes[i] + QLatin1Char(' ') + taken[std::size_t(i)].name);
+        }
+    if (missing.isEmpty()) return {};
+    std::sort(missing.begin(), missing.end());
+    QStringList named;
+    for (qsizetype i = 0; i < missing.size() && i < 20; ++i)
+        named << QStringLiteral("%1（其下级有 %2）").arg(missing[i], childOf.value(missing[i]));
+    return text::parentsMissing(int(missing.size()), named.join(QStringLiteral("、")) + (missing.size() > 20 ? QStringLiteral(" 等") : QString()));
+}
 
 } // namespace
 
@@ -230,6 +260,9 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(taken.size()).arg(rules.maxAccounts);
         return out;
     }
+    // by the code's digits: a parent before its children, equal codes as the table has them
+    if (rules.codeOrder)
+        std::stable_sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return numericCode(a.code) < numericCode(b.code); });
     // the code in front of the name
     for (Taken& t : taken)
         if (t.name.startsWith(t.code) && t.name.size() > t.code.size()) t.name = t.name.mid(t.code.size()).trimmed();
@@ -289,6 +322,10 @@ ChartResult buildChart(const ChartRequest& rq) {
                        .arg(structureText(out.structure))
                        .arg(misfitCount)
                        .arg(misfits.join(QStringLiteral("，")), misfitCount > 5 ? QStringLiteral("等") : QString());
+        return out;
+    }
+    if (const QString missing = rules.parentsRequired ? missingParents(codes, taken, out.structure) : QString(); !missing.isEmpty()) {
+        out.stop = missing;
         return out;
     }
     int villageCount = 0;

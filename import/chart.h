@@ -60,6 +60,13 @@ struct ChartRules {
     // (the full import decides categories before its structure).
     enum class FirstLevel { Derived, Provisional } firstLevel = FirstLevel::Derived;
     BalanceMode balances = BalanceMode::None;
+    // The accounts in code order, each under its parent, whatever order the table lists them in
+    // (the full import: a table sorted as numbers in a spreadsheet lists every level 1 first);
+    // the window keeps the order of the rows the user chose.
+    bool codeOrder = false;
+    // Every account's parents must have rows of their own (the full import: a table of leaf
+    // accounts only is refused naming them); the window takes the rows the user chose.
+    bool parentsRequired = false;
     bool examineVillage = true;         // false: the set is already a village collective's
     int maxAccounts = 7998;             // the account list holds 科目设置表 rows 3 to 8000
 };

@@ -18,8 +18,11 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -69,14 +72,6 @@ Sense senseOf(QString t) {
     else if (s.group == Group::Closing && (has(u"余额") || has(u"金额") || has(u"数") || t.endsWith(QChar(u'末'))))
         s.part = Part::Balance;   // 期末, 期末余额, 期末金额, 期末数
     return s;
-}
-
-// The caption of the upper header row standing over `col`: its own, or one written or merged
-// over it from the left.
-QString captionOver(const sheet::Worksheet& ws, int row, int col) {
-    QString t = headerText(ws, row, col);
-    for (int k = col - 1; t.isEmpty() && k >= 1 && captionSpansNext(ws, row, k); --k) t = headerText(ws, row, k);
-    return t;
 }
 
 QString columnHeader(const sheet::Worksheet& ws, const HeaderPlace& place, int col) {
@@ -147,21 +142,67 @@ std::vector<FigureDifference> differing(const StatedAccount& a, const Imported& 
     return out;
 }
 
-// The months the lines of 凭证表 run over, as year * 12 + month - 1; none without a dated line.
-std::optional<std::pair<int, int>> journalMonths(sheet::Workbook& wb, int lastRow) {
-    if (lastRow < layout::kFirstDataRow) return std::nullopt;
-    const readers::SheetColumns dates(*wb.Sheets(layout::kVoucherSheet), {layout::vcDate}, readers::SheetColumns::Reading::InPlace);
-    std::optional<std::pair<int, int>> span;
-    for (int r = layout::kFirstDataRow; r <= std::min(lastRow, dates.rows()); ++r) {
-        const sheet::CellValue v = dates.at(r, layout::vcDate);
-        if (!v.isNumber() || v.asNumber() < 1 || v.asNumber() > 2958465) continue;
+// The lines of 凭证表: the months they run over, as year * 12 + month - 1 (none without a dated
+// line), and how many fall in each year.
+struct JournalSpan {
+    std::optional<std::pair<int, int>> months;
+    std::map<int, int> linesByYear;
+    // The year most lines fall in, the earlier on a tie; 0 without a dated line.
+    int mainYear() const {
+        int year = 0, most = 0;
+        for (const auto& [y, n] : linesByYear)
+            if (n > most) {
+                year = y;
+                most = n;
+            }
+        return year;
+    }
+};
+
+bool isDay(const sheet::CellValue& v) { return v.isNumber() && v.asNumber() >= 1 && v.asNumber() <= 2958465; }
+
+JournalSpan journalSpan(const readers::SheetColumns& lines, int lastRow) {
+    JournalSpan span;
+    for (int r = layout::kFirstDataRow; r <= std::min(lastRow, lines.rows()); ++r) {
+        const sheet::CellValue v = lines.at(r, layout::vcDate);
+        if (!isDay(v)) continue;
         const vb::DateValue d = v.asNumber();
         const int ym = vb::Year(d) * 12 + vb::Month(d) - 1;
-        if (!span) span = std::pair{ym, ym};
-        span->first = std::min(span->first, ym);
-        span->second = std::max(span->second, ym);
+        if (!span.months) span.months = std::pair{ym, ym};
+        span.months->first = std::min(span.months->first, ym);
+        span.months->second = std::max(span.months->second, ym);
+        ++span.linesByYear[vb::Year(d)];
     }
     return span;
+}
+
+// The vouchers of 凭证表 dated outside `year`, each once (its date and number), in order.
+QStringList vouchersOutside(const readers::SheetColumns& lines, int lastRow, int year) {
+    QStringList out;
+    QSet<QString> seen;
+    for (int r = layout::kFirstDataRow; r <= std::min(lastRow, lines.rows()); ++r) {
+        const sheet::CellValue v = lines.at(r, layout::vcDate);
+        if (!isDay(v) || vb::Year(v.asNumber()) == year) continue;
+        const vb::DateValue d = v.asNumber();
+        const QString number = layout::cellText(lines.at(r, layout::vcNumber)).trimmed();
+        // a voucher is its month and number, as 凭证表 tells them apart
+        const QString key = QStringLiteral("%1-%2 %3").arg(vb::Year(d)).arg(vb::Month(d)).arg(number);
+        if (seen.contains(key)) continue;
+        seen.insert(key);
+        out << QStringLiteral("%1-%2-%3 %4").arg(vb::Year(d)).arg(vb::Month(d), 2, 10, QLatin1Char('0')).arg(vb::Day(d), 2, 10, QLatin1Char('0')).arg(number);
+    }
+    return out;
+}
+
+// The vouchers outside the table's year, said after the check's findings.
+QString outsideText(const ExportCheck& check) {
+    if (check.outsideVouchers == 0) return {};
+    return QStringLiteral("\n序时账中有 %1 张凭证不在余额表的 %2 年度内（余额表只列一个年度的数，导入结果按 %2 年 %3 月末与它核对）：%4%5。"
+                          "这些凭证已照原样导入，但未与余额表核对；请确认序时账的日期列读得对（见【测试】），以及导出的序时账是否多出了其他年度的凭证。")
+        .arg(check.outsideVouchers)
+        .arg(check.year)
+        .arg(check.month)
+        .arg(check.outsideNamed.join(QStringLiteral("、")), check.outsideVouchers > check.outsideNamed.size() ? QStringLiteral(" 等") : QString());
 }
 
 QString amountText(const Amount& a) { return a.standardText(); }
@@ -273,6 +314,29 @@ StatedColumns findStatedColumns(const sheet::Worksheet& ws, const HeaderPlace& p
     return out;
 }
 
+std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop) {
+    // a year and a month (2024年12月, 2024.12, 2024-12, 2024/12), the last one a cell writes
+    static const QRegularExpression yearMonth(QStringLiteral("(20\\d\\d)\\s*[年.\\-/]\\s*(\\d{1,2})(?!\\d)"));
+    static const QRegularExpression yearOnly(QStringLiteral("(20\\d\\d)\\s*年度"));
+    std::pair<int, int> found{0, 0};
+    for (int r = 1; r < headerTop; ++r)
+        for (int c = 1; c <= 30; ++c) {
+            const QString t = layout::cellText(ws.valueAt(r, c)).trimmed();
+            // a date the table was printed or made on is no period
+            if (t.isEmpty() || t.contains(QStringLiteral("打印")) || t.contains(QStringLiteral("制表")) || t.contains(QStringLiteral("日期"))) continue;
+            std::pair<int, int> cell{0, 0};
+            for (auto it = yearMonth.globalMatch(t); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const int month = m.captured(2).toInt();
+                if (month >= 1 && month <= 12) cell = {m.captured(1).toInt(), month};
+            }
+            if (cell.first == 0)
+                if (const QRegularExpressionMatch m = yearOnly.match(t); m.hasMatch()) cell = {m.captured(1).toInt(), 12};
+            if (cell.first > 0) found = cell;
+        }
+    return found;
+}
+
 ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     sheet::Workbook& wb = *rq.workbook;
     sheet::Worksheet* staged = wb.findSheet(text::kStagedBalanceSheet);
@@ -346,15 +410,25 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
 
     accounting::CodeStructure cs;
     layout::readCodeStructure(wb, cs);
-    const std::optional<std::pair<int, int>> months = journalMonths(wb, rq.lastVoucherRow);
+    std::optional<readers::SheetColumns> lines;
+    if (rq.lastVoucherRow >= layout::kFirstDataRow)
+        lines.emplace(*wb.Sheets(layout::kVoucherSheet), std::vector<int>{layout::vcDate, layout::vcNumber}, readers::SheetColumns::Reading::InPlace);
+    const JournalSpan span = lines ? journalSpan(*lines, rq.lastVoucherRow) : JournalSpan();
+    const std::optional<std::pair<int, int>>& months = span.months;
     const int first = months ? months->first : QDate::currentDate().year() * 12;
     const int last = months ? months->second : first;
+    // the one year the table covers: the period it states, else the journal's main year
+    const auto [statedYear, statedMonth] = statedPeriod(*staged, place.topRow());
+    out.periodStated = statedYear > 0;
+    const int tableYear = out.periodStated ? statedYear : months ? span.mainYear() : first / 12;
 
-    // the month the fewest accounts differ at, the later one on a tie
+    // the month the table states, else the month of its year the fewest accounts differ at,
+    // the later one on a tie
     int best = -1;
     std::vector<AccountDifference> bestDifferences;
     std::vector<std::array<Amount, 2>> since(accounts.size());
-    for (int year = first / 12; year <= last / 12; ++year) {
+    {
+        const int year = tableYear;
         balances::BalanceRequest request;
         request.year = year;
         request.month = 12;
@@ -366,7 +440,9 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
         for (const balances::MonthlyRow& r : report.rows) rows.insert(r.key.trimmed(), &r);
         for (int m = 1; m <= 12; ++m) {
             const int ym = year * 12 + m - 1;
-            if (ym < first || ym > last) continue;
+            const bool inJournal = ym >= first && ym <= last;
+            const bool candidate = out.periodStated ? m == statedMonth : inJournal;
+            if (!inJournal && !candidate) continue;
             std::vector<AccountDifference> found;
             for (std::size_t i = 0; i < accounts.size(); ++i) {
                 const StatedAccount& a = accounts[i];
@@ -388,10 +464,11 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
                 }
                 got.since[0] = since[i][0];
                 got.since[1] = since[i][1];
+                if (!candidate) continue;
                 std::vector<FigureDifference> figures = differing(a, got, debitSide);
                 if (!figures.empty()) found.push_back({a.code, a.importedCode, a.name.isEmpty() && r ? r->name.trimmed() : a.name, std::move(figures)});
             }
-            if (best < 0 || found.size() <= bestDifferences.size()) {
+            if (candidate && (best < 0 || found.size() <= bestDifferences.size())) {
                 best = ym;
                 bestDifferences = std::move(found);
             }
@@ -399,6 +476,11 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     }
     out.year = best / 12;
     out.month = best % 12 + 1;
+    if (lines) {
+        const QStringList outside = vouchersOutside(*lines, rq.lastVoucherRow, tableYear);
+        out.outsideVouchers = int(outside.size());
+        out.outsideNamed = outside.mid(0, 5);
+    }
     out.accounts = int(accounts.size());
     out.differences = std::move(bestDifferences);
     out.result = out.differences.empty() ? ExportCheck::Result::Agrees : ExportCheck::Result::Differs;
@@ -407,7 +489,7 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
 
 QString withExportCheck(const QString& done, const ExportCheck& check) {
     if (check.result == ExportCheck::Result::Agrees) {
-        const QString left = leftOutText(check);
+        const QString left = leftOutText(check) + outsideText(check);
         return done + (left.isEmpty() ? QString() : QStringLiteral("\n") + left);
     }
     // the notes after the head, when the message is headed as usual
@@ -433,6 +515,7 @@ QString withExportCheck(const QString& done, const ExportCheck& check) {
     }
     if (check.differences.size() > shown) out += QStringLiteral("\n    另有 %1 个科目未列出。").arg(check.differences.size() - shown);
     out += leftOutText(check);
+    out += outsideText(check);
     out += QStringLiteral("\n科目和凭证已照导入的结果写入账套，可在科目余额表中查看。请检查余额表与序时账是否出自同一账套、序时账是否从年初记到余额表的月份，"
                           "以及【测试】所示的列是否读对。");
     return out + notes;

@@ -19,6 +19,7 @@
 #include "import/headerfinder.h"
 
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct ExportCheck {
     int unreadCells = 0;                        // stated cells that hold no amount: not compared
     std::vector<std::pair<QString, QString>> unreadAccounts;   // the accounts of those cells: code, name
     std::vector<std::pair<QString, QString>> itemRows;   // rows marked as item detail, not compared: code, name
+    // A balance table covers one year: the one its rows above the header state (期间 2024年12月),
+    // else the year most of the journal's lines fall in. Its vouchers outside that year are
+    // not compared: counted, the first named ("2025-01-03 记-1").
+    bool periodStated = false;
+    int outsideVouchers = 0;
+    QStringList outsideNamed;
     bool differs() const { return result == Result::Differs; }
 };
 
@@ -85,6 +92,9 @@ struct ExportCheckRequest {
 };
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& request);
+// The year and month a balance table states in its rows above the header (1 to `headerTop` − 1):
+// the last date of a period written there (2024年1月-2024年12月, 2024.12, 2024-12); 0, 0 when none.
+std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop);
 // A balance as its side and size: 借 1,234.50, 贷 1,234.50, 平.
 QString balanceText(const common::Amount& net);
 // What a check that could compare nothing says, and why.

@@ -14,6 +14,7 @@
 #include "sheetlayout/layout.h"
 #include "templates/charts.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -111,6 +112,8 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
     rq.rules.blanks = ChartRules::Blanks::RemoveAll;
     rq.rules.rows = ChartRules::Rows::NumericCodes;
     rq.rules.firstLevel = ChartRules::FirstLevel::Provisional;
+    rq.rules.codeOrder = true;
+    rq.rules.parentsRequired = true;
     if (staged.oneBalanceColumn())
         rq.rules.balances = BalanceMode::DirectionColumn;
     else if (m.balOpeningCreditCol > 0 && m.balOpeningCreditCol != m.balOpeningDebitCol)
@@ -154,6 +157,8 @@ ChartWritten importStagedChart(const ChartPhaseRequest& r) {
         out.accountLines << QStringLiteral("%1\t%2\t%3").arg(e.code, e.name).arg(e.level);
         out.accountRows.emplace_back(e.sourceRow, e.code);
     }
+    // the check names differences as the table lists its accounts
+    std::sort(out.accountRows.begin(), out.accountRows.end());
     out.threeDigitCode = chart.threeDigitCode;
     out.fourDigitCode = chart.fourDigitCode;
     out.widened = chart.widened;

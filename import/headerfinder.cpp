@@ -17,9 +17,32 @@ bool inMerge(const sheet::Worksheet& ws, int row, int col) {
     return false;
 }
 
+// Whether a cell's text is one of the journal's headings.
+bool journalHeading(const sheet::Worksheet& ws, int row, int col) {
+    const QString text = headerText(ws, row, col);
+    if (text.isEmpty()) return false;
+    auto heading = [&](const auto& rules) {
+        for (const WordRule& rule : rules)
+            if (matches(rule, text)) return true;
+        return false;
+    };
+    return heading(journalFirstPass()) || heading(journalSecondPass()) || heading(journalLastPass());
+}
+
+// The journal's voucher cells merged down their lines (日期, 凭证号, 摘要) are data: a merged
+// cell is a heading's where it holds a heading (日期 over two header rows, 金额 over 借方 and
+// 贷方) or its row holds two.
+bool journalHeadingMerge(const sheet::Worksheet& ws, int row, int col) {
+    for (const sheet::Area& a : ws.merges)
+        if (row >= a.r1 && row <= a.r2 && col >= a.c1 && col <= a.c2 && journalHeading(ws, a.r1, a.c1)) return true;
+    int headings = 0;
+    for (int c = 1; c <= kHeaderSearchCols && headings < 2; ++c) headings += journalHeading(ws, row, c);
+    return headings >= 2;
+}
+
 bool acceptedMerged(const sheet::Worksheet& ws, int row, int col, MergedRule rule) {
     if (!inMerge(ws, row, col)) return false;
-    if (rule == MergedRule::AnyMerged) return true;
+    if (rule == MergedRule::AnyMerged) return journalHeadingMerge(ws, row, col);
     const sheet::CellValue v = ws.valueAt(row, col);
     if (layout::isBlank(v)) return false;
     const QString text = headerText(ws, row, col);
@@ -47,6 +70,12 @@ bool captionSpansNext(const sheet::Worksheet& ws, int row, int col) {
     for (const sheet::Area& a : ws.merges)
         if (row >= a.r1 && row <= a.r2 && col >= a.c1 && col + 1 <= a.c2) return true;
     return false;
+}
+
+QString captionOver(const sheet::Worksheet& ws, int row, int col) {
+    QString t = headerText(ws, row, col);
+    for (int k = col - 1; t.isEmpty() && k >= 1 && captionSpansNext(ws, row, k); --k) t = headerText(ws, row, k);
+    return t;
 }
 
 int directionColumnOf(const sheet::Worksheet& ws, const HeaderPlace& place, int col, bool opening, int at) {

@@ -35,9 +35,14 @@ int distinctCellCount(const sheet::Worksheet& ws, int row);
 // its value, or one merged range holds both (期初余额 merged over its 借方 and 贷方).
 bool captionSpansNext(const sheet::Worksheet& ws, int row, int col);
 
+// The caption of a header row standing over `col`: its own, or one written or merged over it
+// from the left (期初余额 over its 借方 and 贷方, 借方 over 原币 and 本位币).
+QString captionOver(const sheet::Worksheet& ws, int row, int col);
+
 // Which merged cells the merged search accepts.
 enum class MergedRule {
-    AnyMerged,        // the journal: any cell of a merged range
+    AnyMerged,        // the journal: a cell of a merged range that holds a journal heading, or
+                      // whose row holds two (a voucher's cells merged down its lines are none)
     BalanceHeading,   // the balance tables: not empty, none of 余额表, 单位, 期间 in it, and more
                       // than 7 distinct cells in its row
 };

@@ -1,5 +1,7 @@
 #include "import/importnotes.h"
 
+#include <algorithm>
+
 #include "import/headerfinder.h"
 #include "import/messages.h"
 #include "platform/sheet/address.h"
@@ -108,9 +110,13 @@ QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const She
         for (int r = h.topRow(); r <= h.bottomRow(); ++r) {
             const QString t = headerText(ws, r, c);
             // the preparation's own flag column is no item column
+            // the auxiliary items exports name by their kind: 客户, 供应商, 部门, 职员 …
+            static const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("部门"),  QStringLiteral("职员"),
+                                           QStringLiteral("员工"), QStringLiteral("个人"),   QStringLiteral("往来单位"), QStringLiteral("存货")};
+            const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const QString& k) { return t.startsWith(k); });
             const bool item = t != QStringLiteral("是否辅助核算代码") &&
                               (t.contains(QStringLiteral("辅助")) || t.contains(QStringLiteral("核算项目")) || t.contains(QStringLiteral("核算维度")) ||
-                               (t.startsWith(QStringLiteral("项目")) && !t.contains(QStringLiteral("现金流量"))));
+                               (t.startsWith(QStringLiteral("项目")) && !t.contains(QStringLiteral("现金流量"))) || kind);
             if (!item) continue;
             const int given = moves ? moves->originalColumn(c) : c;
             out << QStringLiteral("%1 %2 列“%3”").arg(ws.Name(), sheet::columnName(given > 0 ? given : c), t);
@@ -126,6 +132,7 @@ bool needsNotesSheet(const ImportNotes& n) {
 
 QString completionMessage(const ImportNotes& n, bool sheetWritten) {
     QString out = text::kImportDone + text::totalRowsLeftOut(n.balanceTotalRows, n.journalTotalRows);
+    if (!n.postingDate.isEmpty()) out += QStringLiteral("\n\n") + text::postingDateUsed(n.postingDate);
     if (!n.splitRows.empty()) {
         QStringList rows;
         for (std::size_t i = 0; i < n.splitRows.size() && i < std::size_t(kNotesShown); ++i) rows << QString::number(n.splitRows[i]);

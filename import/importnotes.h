@@ -39,6 +39,9 @@ struct ImportNotes {
     std::vector<AddedAccount> added;
     // Added the same way, though the balance table holds them: their rows had no amounts.
     std::vector<AddedAccount> addedWithoutFigures;
+    // The journal's posting or entry date column its dates were read from, when it has no
+    // column of the vouchers' own date ("B 列“记账日期”"); empty otherwise.
+    QString postingDate;
     // Rows of sums (小计, 合计, 本月合计 …) left out of each staging sheet: counted only.
     int balanceTotalRows = 0, journalTotalRows = 0;
     // Where the export shows auxiliary-item detail, which the import does not bring in: the
@@ -62,7 +65,8 @@ std::vector<UnbalancedVoucher> unbalancedVouchers(const JournalLines& lines);
 // 借方 100.00，贷方 99.99，差额 0.01（借方大于贷方）".
 QString unbalancedVoucherText(const UnbalancedVoucher& voucher);
 
-// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目 …), as
+// The header cells of a staged sheet that name auxiliary items (辅助项, 核算项目, 项目, 客户,
+// 供应商, 部门, 职员 …), as
 // "序时账导入用 F 列“辅助项”"; the header rows as the recognisers find them, a column named
 // where the user's sheet has it before `moves`.
 QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const SheetMoves* moves = nullptr);

@@ -144,12 +144,47 @@ struct CodeCell {
     QString code, written, name;
 };
 
+// The cells of ranges merged below the header in the columns a line's date, number, summary and
+// account come from, each holding its range's value (and whether it shows a date): a voucher's
+// cells merged down its lines are read on each of them. Amount columns are left as written: an
+// amount merged over two lines is one amount.
+class MergedCells {
+public:
+    MergedCells(const sheet::Worksheet& ws, int firstRow, const std::set<int>& columns) {
+        for (const sheet::Area& a : ws.merges) {
+            if (a.r2 < firstRow || a.r2 == a.r1) continue;
+            bool isDate = false;
+            const sheet::CellValue v = ws.valueAt(a.r1, a.c1, &isDate);
+            for (int c = a.c1; c <= a.c2; ++c)
+                if (columns.count(c))
+                    for (int r = std::max(a.r1, firstRow); r <= a.r2; ++r)
+                        if (r != a.r1 || c != a.c1) cells_.insert(key(r, c), {v, isDate});
+        }
+    }
+    const std::pair<sheet::CellValue, bool>* find(int r, int c) const {
+        if (cells_.isEmpty()) return nullptr;
+        const auto it = cells_.constFind(key(r, c));
+        return it == cells_.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    static quint64 key(int r, int c) { return quint64(quint32(r)) << 32 | quint32(c); }
+    QHash<quint64, std::pair<sheet::CellValue, bool>> cells_;
+};
+
 class Converter {
 public:
-    Converter(const readers::SheetColumns& cols, const ImportColumnMap& m, bool widen)
-        : cols_(cols), m_(m), widen_(widen), sharedName_(m.jnlAccountNameCol == m.jnlAccountCodeCol) {}
+    Converter(const readers::SheetColumns& cols, const MergedCells& merged, const ImportColumnMap& m, bool widen)
+        : cols_(cols), merged_(merged), m_(m), widen_(widen), sharedName_(m.jnlAccountNameCol == m.jnlAccountCodeCol) {}
 
-    sheet::CellValue at(int r, int c) const { return c > 0 ? cols_.at(r, c) : sheet::CellValue(); }
+    sheet::CellValue at(int r, int c) const { return c > 0 ? read(r, c) : sheet::CellValue(); }
+    sheet::CellValue read(int r, int c, bool* isDate = nullptr) const {
+        if (const auto* m = merged_.find(r, c)) {
+            if (isDate) *isDate = m->second;
+            return m->first;
+        }
+        return cols_.at(r, c, isDate);
+    }
 
     const CodeCell& code(const sheet::CellValue& v) {
         const Memo<1, CodeCell>::Key k{keyOf(v)};
@@ -161,7 +196,7 @@ public:
     QString date(int r, JournalLine& line, const JournalLine* previous) {
         if (m_.jnlDateCol > 0) {
             bool isDate = false;
-            const sheet::CellValue v = cols_.at(r, m_.jnlDateCol, &isDate);
+            const sheet::CellValue v = read(r, m_.jnlDateCol, &isDate);
             if (layout::isBlank(v)) {
                 if (!previous)
                     return QStringLiteral("%1 工作表第 %2 行是第一条凭证行，但日期（%3）为空，导入已停止，账套未作任何改动。")
@@ -363,6 +398,7 @@ private:
     }
 
     const readers::SheetColumns& cols_;
+    const MergedCells& merged_;
     const ImportColumnMap& m_;
     const bool widen_, sharedName_;
     // The number and word cells of the line above, with what it carried down.
@@ -412,6 +448,18 @@ QString codeDigits(const QString& code) {
 
 QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0') + code.mid(2); }
 
+namespace {
+
+bool isHyphen(QChar c) { return c == QLatin1Char('-') || c == QChar(u'－'); }
+
+bool digitsAndPoints(QStringView s) {
+    for (const QChar c : s)
+        if (!asciiDigit(c) && c != QLatin1Char('.')) return false;
+    return true;
+}
+
+} // namespace
+
 CodeCellParts splitCodeCell(const QString& cell) {
     const QString t = cell.trimmed();
     qsizetype end = 0;
@@ -419,7 +467,31 @@ CodeCellParts splitCodeCell(const QString& cell) {
     qsizetype k = 0;
     while (k < end && (asciiDigit(t[k]) || t[k] == QLatin1Char('.'))) ++k;
     if (k > 0 && k < end && !isNumeric(withoutPoints(t.left(end))) && !isExponent(QStringView(t).mid(k, end - k))) end = k;
-    return {t.left(end), t.mid(end)};
+    QString code = t.left(end);
+    // Parts after a hyphen or blanks (1002-01, 1122 03 01) are the code's as parts after a point
+    // are; blanks then digits running on into a name (1122 001甲公司) leave the digits to it.
+    if (!code.isEmpty() && asciiDigit(code[0]) && digitsAndPoints(code)) {
+        for (;;) {
+            qsizetype s = end;
+            while (s < t.size() && t[s].isSpace()) ++s;
+            const bool hyphen = s < t.size() && isHyphen(t[s]);
+            if (hyphen)
+                for (++s; s < t.size() && t[s].isSpace();) ++s;
+            if (s == end || s >= t.size() || !asciiDigit(t[s])) break;
+            // the part's digits, and points between digits as the cell writes them (1002-01.02)
+            qsizetype e = s;
+            while (e < t.size() && (asciiDigit(t[e]) || (t[e] == QLatin1Char('.') && e + 1 < t.size() && asciiDigit(t[e + 1])))) ++e;
+            if (!hyphen && e < t.size() && !t[e].isSpace() && !isHyphen(t[e])) break;
+            code += QLatin1Char('.') + t.mid(s, e - s);
+            end = e;
+        }
+    }
+    return {code, t.mid(end)};
+}
+
+QString pointedCode(const QString& cell) {
+    const CodeCellParts parts = splitCodeCell(cell);
+    return parts.rest.trimmed().isEmpty() && !parts.code.isEmpty() ? parts.code : cell;
 }
 
 JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const JournalLine&)>& take) {
@@ -433,7 +505,11 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
     // read in place: the sheet is only read, and a large journal is not copied
     const readers::SheetColumns cols(const_cast<sheet::Worksheet&>(*rq.journal), std::vector<int>(wanted.begin(), wanted.end()),
                                      readers::SheetColumns::Reading::InPlace);
-    Converter conv(cols, m, rq.widen);
+    std::set<int> texts(wanted);
+    for (int c : {m.jnlDebitCol, m.jnlCreditCol, m.jnlDirectionCol})
+        if (c != m.jnlAccountCodeCol && c != m.jnlSummaryCol) texts.erase(c);
+    const MergedCells merged(*rq.journal, std::max(1, m.stagedFirstDataRow), texts);
+    Converter conv(cols, merged, m, rq.widen);
     // a code longer than the structure's longest would go on as an account no level holds
     const QMap<int, int> levels = accounting::codeStructureTables(rq.structure).levelNumber;
     const int longest = levels.isEmpty() ? 0 : levels.lastKey();

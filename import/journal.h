@@ -94,10 +94,17 @@ QString codeDigits(const QString& code);
 // "." ("1002.01工商银行"). A cell that reads as a number in another writing (1E+16, 1e400, -1001)
 // or does not begin with a digit or "." is not parted: it is no code, and is refused as such
 // rather than read as a shorter one.
+// A code written with hyphens or blanks between its parts (1002-01, 1122 03 01, 1002 - 01)
+// is read as the same code written with points (1002.01, 1122.03.01), and `code` holds it so;
+// blanks followed by digits that run on into a name (1122 001甲公司) end the code.
 struct CodeCellParts {
     QString code, rest;
 };
 CodeCellParts splitCodeCell(const QString& cell);
+
+// A code cell holding a code alone as splitCodeCell reads it (1002-01 gives 1002.01); any other
+// cell as it is. The balance table's codes are rewritten so, so that both files read one rule.
+QString pointedCode(const QString& cell);
 
 // Converted lines kept until 凭证表 is written, for a journal of a million lines: a line is its
 // date, its amount and its side, and the numbers of its texts in a table holding each text the

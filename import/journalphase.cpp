@@ -115,6 +115,7 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     run.notes.splitRows = scan.splitRows;
     run.notes.unbalanced = unbalancedVouchers(lines);
     run.notes.journalTotalRows = scan.totalRows;
+    run.notes.postingDate = postingDateColumn(*wb.findSheet(text::kStagedJournalSheet), run.columns);
     return true;
 }
 

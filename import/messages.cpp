@@ -15,8 +15,16 @@ QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadin
     const QString rows = headerTop == headerBottom ? QStringLiteral("第 %1 行").arg(headerTop)
                                                    : QStringLiteral("第 %1 至 %2 行").arg(headerTop).arg(headerBottom);
     QString note = QStringLiteral("（软件在前 30 行中查找标题行，本表按%1识别为标题行").arg(rows);
+    // the row of the heading: above the rows taken, or beyond the rows searched
+    qsizetype digits = dateHeadingCell.size();
+    while (digits > 0 && dateHeadingCell.at(digits - 1).isDigit()) --digits;
+    const int headingRow = dateHeadingCell.mid(digits).toInt();
     if (dateHeadingCell.isEmpty())
         note += QStringLiteral("。）");
+    else if (headingRow > 0 && headingRow < headerTop)
+        note += QStringLiteral("；%1 单元格是日期列的标题，但它下方的%2被当作了标题行（该处有合并的单元格，或其上一行只有少数几格有内容，如小计、合计行）："
+                               "请取消数据行中的单元格合并，或删除标题行与%2之间的汇总行、空行，再重新操作。）")
+                    .arg(dateHeadingCell, rows);
     else
         note += QStringLiteral("；%1 单元格是日期列的标题，请删除它上方的标题、说明等行，使它所在的标题行位于前 30 行内，再重新操作。）").arg(dateHeadingCell);
     return journalNoDate() + note;
@@ -147,6 +155,20 @@ QString totalRowsLeftOut(int balanceRows, int journalRows) {
         .arg(balanceRows + journalRows)
         .arg(balanceRows)
         .arg(journalRows);
+}
+
+QString postingDateUsed(const QString& column) {
+    return QStringLiteral("%1中没有凭证日期列（凭证日期、日期、业务日期），凭证的日期取自 %2，即记账或制单的日期；请核对凭证的日期和月份是否正确。")
+        .arg(kStagedJournalSheet, column);
+}
+
+QString parentsMissing(int count, const QString& named) {
+    return QStringLiteral("余额表中缺少 %1 个上级科目：%2。余额表须列出每一级科目及其余额（导出时选了“只显示末级科目”，"
+                          "或上级科目的行没有金额而在整理时删去，都会缺少上级科目），否则上级科目没有余额，下级科目也会被当作其上一行科目的下级。"
+                          "请在原软件中导出列出全部级次科目及其金额的科目余额表，重新复制后再导入；或在余额表导入用中补上这些科目的行"
+                          "（科目代码、科目名称，期初、期末等金额为其下级科目之和）后再导入。导入已停止，账套未作任何改动。")
+        .arg(count)
+        .arg(named);
 }
 
 } // namespace import::text

@@ -20,7 +20,8 @@ inline const QString kCaptionTidyingSet = QStringLiteral("序时账数据导入�
 QString noWorkbook();
 QString journalNoDate();          // 1016
 // 1016 with where the header was looked for: the rows taken as the header and, when some other
-// cell reads as a date heading (a header further down), that cell ("A35").
+// cell reads as a date heading, that cell ("A35"): beyond the rows searched, the rows above it
+// to be deleted; above the rows taken, what below it was taken for the header.
 QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadingCell);
 QString journalNoYear();
 QString journalNoVoucherNo();
@@ -53,6 +54,12 @@ QString journalTooLong(std::size_t lines, std::size_t room, int firstRowLeft);
 // What an amount cell holding a comma that is no thousands separator ("10000,50") is told:
 // it follows the cell's text.
 QString strayComma();
+// A journal without the vouchers' own date: its dates were read from the posting or entry date
+// `column` ("B 列“记账日期”"), said in 测试's list and at the end of the import.
+QString postingDateUsed(const QString& column);
+// A balance table lacking `count` parents of its accounts (`named`: each with a child under
+// it): what they are and what to do. Nothing of the set is written.
+QString parentsMissing(int count, const QString& named);
 // The completion message's line on the rows of sums left out; empty when there were none.
 QString totalRowsLeftOut(int balanceRows, int journalRows);
 // Why one account code stands on two rows of a balance table: the rows of two currencies

@@ -10,6 +10,7 @@
 #include "sheetlayout/cells.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace import {
 
@@ -34,6 +35,48 @@ void firstPass(const sheet::Worksheet& ws, const HeaderPlace& place, const std::
     });
 }
 
+// The journal's header cells as its words are matched against them: the book's currency named
+// in a heading dropped (借方本位币 is 借方); under a two-row header a column whose lower heading
+// names its currency (原币 | 本位币) takes the caption written or merged over it (借方). A column
+// of a foreign currency's amounts is told apart: the book's amounts come from the other one
+// where both stand.
+class JournalHeadings {
+public:
+    JournalHeadings(const sheet::Worksheet& ws, const HeaderPlace& place) : ws_(ws), place_(place) {}
+    QString text(int r, int c) const {
+        QString t = headerText(ws_, r, c);
+        if (place_.twoRowHeader && r == place_.topRow() && r >= 1 && currencySubheading(headerText(ws_, place_.bottomRow(), c)))
+            t = captionOver(ws_, r, c);
+        return withoutHomeCurrency(t);
+    }
+    bool foreign(int c) const {
+        for (int r = std::max(1, place_.topRow()); r <= place_.bottomRow(); ++r)
+            if (foreignCurrencyHeading(headerText(ws_, r, c))) return true;
+        return false;
+    }
+
+private:
+    const sheet::Worksheet& ws_;
+    const HeaderPlace& place_;
+};
+
+// A pass of the journal's words over its header cells; the amount columns of a foreign currency
+// only with `foreignToo`. `after` runs after each cell.
+template <std::size_t N>
+void journalPass(const JournalHeadings& headings, const HeaderPlace& place, const std::array<WordRule, N>& rules, ImportColumnMap& map,
+                 bool foreignToo, const std::function<void()>& after = {}) {
+    forEachHeaderCell(place, 80, [&](int r, int c) {
+        const QString text = headings.text(r, c);
+        const bool amount = foreignToo || !headings.foreign(c);
+        for (const WordRule& rule : rules) {
+            if (map.*rule.field != 0 || text.isEmpty() || !matches(rule, text)) continue;
+            if (!amount && (rule.field == &ImportColumnMap::jnlDebitCol || rule.field == &ImportColumnMap::jnlCreditCol)) continue;
+            map.*rule.field = c;
+        }
+        if (after) after();
+    });
+}
+
 constexpr int kFirstTitleYear = 2020;
 constexpr int kLastTitleYear = 2037;
 
@@ -55,15 +98,13 @@ int yearFromTitle(const sheet::Worksheet& ws, const HeaderPlace& place) {
 // The first cell outside the header rows, rows 1-1000 and columns 1-80 left to right, that
 // reads as a date heading: a header the search did not take ("A35"), or empty.
 QString dateHeadingElsewhere(const sheet::Worksheet& ws, const HeaderPlace& place) {
-    const WordRule* date = nullptr;
-    for (const WordRule& rule : journalFirstPass())
-        if (rule.field == &ImportColumnMap::jnlDateCol) date = &rule;
     const int last = std::min(ws.UsedRange().area().r2, 1000);
     for (int r = 1; r <= last; ++r) {
         if (r >= place.topRow() && r <= place.bottomRow()) continue;
         for (int c = 1; c <= 80; ++c) {
             const QString text = headerText(ws, r, c);
-            if (!text.isEmpty() && matches(*date, text)) return sheet::columnName(c) + QString::number(r);
+            if (!text.isEmpty() && (isOneOf(kVoucherDateWords, text) || isOneOf(kPostingDateWords, text)))
+                return sheet::columnName(c) + QString::number(r);
         }
     }
     return {};
@@ -196,16 +237,16 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
     const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
     m.stagedFirstDataRow = place.firstDataRow;
 
-    firstPass(ws, place, journalFirstPass(), m);
+    const JournalHeadings headings(ws, place);
+    journalPass(headings, place, journalFirstPass(), m, false);
     const bool debitColumn = m.jnlDebitCol > 0;   // headed as a debit, not as the one amount
-    forEachHeaderCell(place, 80, [&](int r, int c) {
-        const QString text = headerText(ws, r, c);
-        for (const WordRule& rule : journalSecondPass())
-            if (m.*rule.field == 0 && !text.isEmpty() && matches(rule, text)) m.*rule.field = c;
+    journalPass(headings, place, journalSecondPass(), m, false, [&] {
         if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
     });
     if (m.jnlAccountNameCol == 0) m.jnlAccountNameCol = m.jnlAccountCodeCol;
-    firstPass(ws, place, journalLastPass(), m);
+    journalPass(headings, place, journalLastPass(), m, true);
+    // a journal in a foreign currency's columns alone: those are its amounts
+    if (m.jnlDebitCol == 0 && m.jnlCreditCol == 0) journalPass(headings, place, journalFirstPass(), m, true);
 
     const bool yearInMonthColumn = m.jnlYearCol == 0 || m.jnlYearCol == m.jnlMonthCol;
     if (m.jnlDateCol == 0 && m.jnlMonthCol > 0 && m.jnlDayCol > 0 && yearInMonthColumn) {
@@ -243,6 +284,15 @@ StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap&
     return out;
 }
 
+QString postingDateColumn(const sheet::Worksheet& ws, const ImportColumnMap& m) {
+    if (m.jnlDateCol <= 0) return {};
+    for (int r = std::max(1, m.stagedFirstDataRow - 2); r < m.stagedFirstDataRow; ++r) {
+        const QString text = headerText(ws, r, m.jnlDateCol);
+        if (isOneOf(kPostingDateWords, text)) return QStringLiteral("%1 列“%2”").arg(sheet::columnName(m.jnlDateCol), text);
+    }
+    return {};
+}
+
 StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {
     const sheet::Worksheet* ws = sheetNamed(wb, text::kStagedJournalSheet);
     if (!ws) {
@@ -265,14 +315,21 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
     // is taken wherever it stands
     OpeningPick debit{true}, credit{true};
     if (m.balTwoRowHeader == 0) {
-        // within one kind every match replaces the one before: the rightmost column wins
+        // within one kind every match replaces the one before: the rightmost column wins; a
+        // foreign currency's column (期初借方原币) only where the book's (期初借方本位币) is none
+        OpeningPick foreignDebit{true}, foreignCredit{true};
         const int row = place.bottomRow();
         for (int c = 1; c <= kHeaderSearchCols; ++c) {
-            const QString text = headerText(ws, row, c);
-            if (text.isEmpty()) continue;
+            const QString written = headerText(ws, row, c);
+            if (written.isEmpty()) continue;
+            const bool foreign = foreignCurrencyHeading(written);
+            const QString text = withoutHomeCurrency(written);
             for (const WordRule& rule : stagedOpeningOneRow())
-                if (matches(rule, text)) (rule.field == &ImportColumnMap::balOpeningDebitCol ? debit : credit).offer(c, text);
+                if (matches(rule, text))
+                    (rule.field == &ImportColumnMap::balOpeningDebitCol ? (foreign ? foreignDebit : debit) : (foreign ? foreignCredit : credit)).offer(c, text);
         }
+        if (debit.col == 0) debit = foreignDebit;
+        if (credit.col == 0) credit = foreignCredit;
     } else {
         debit.lastWins = credit.lastWins = false;
         const int upper = place.topRow(), lower = place.bottomRow();
@@ -290,12 +347,15 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
     // The single opening-balance heading: the first header cell (columns left to right, rows
     // top to bottom), the year's before the period's.
     auto singleOpening = [&](int lastCol) {
-        OpeningPick pick;
+        OpeningPick pick, foreign;
         forEachHeaderCell(place, lastCol, [&](int r, int c) {
-            const QString text = headerText(ws, r, c);
+            const QString written = headerText(ws, r, c);
+            const QString text = withoutHomeCurrency(written);
             if (isOneOf(kOpeningBalanceWords, text)) pick.offer(c, text);
+            else if (foreignCurrencyHeading(written) && isOneOf(kOpeningBalanceWords, QString(text).remove(QStringLiteral("原币")).remove(QStringLiteral("外币"))))
+                foreign.offer(c, text);
         });
-        return pick.col;
+        return pick.col ? pick.col : foreign.col;
     };
     // Its side is told by the column beside it (方向, 余额方向, 期初方向 …, before or after it): with 余额方向 before
     // 期初余额 and again before 期末余额, the opening's is the first. Without one, the leftmost
@@ -320,12 +380,12 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
     }
 
     auto firstContaining = [&](const QString& side) {
-        OpeningPick pick;
+        OpeningPick pick, foreign;
         forEachHeaderCell(place, kHeaderSearchCols, [&](int r, int c) {
             const QString t = headerText(ws, r, c);
-            if (t.contains(side) && (t.contains(QStringLiteral("期初")) || t.contains(QStringLiteral("年初")))) pick.offer(c, t);
+            if (t.contains(side) && (t.contains(QStringLiteral("期初")) || t.contains(QStringLiteral("年初")))) (foreignCurrencyHeading(t) ? foreign : pick).offer(c, t);
         });
-        return pick.col;
+        return pick.col ? pick.col : foreign.col;
     };
     // A column right of a single opening heading is its credit only when it says so: 贷方 in
     // its heading, or the opening heading standing over both (merged, repeated, or the

@@ -35,6 +35,10 @@ struct StagingRecognition {
 StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map);
 StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& map);
 
+// The date column of a journal recognised into `map` as "B 列“记账日期”" when it is the day the
+// vouchers were posted or typed (a journal without the vouchers' own date), else empty.
+QString postingDateColumn(const sheet::Worksheet& ws, const ImportColumnMap& map);
+
 // 余额表导入用 before the chart is imported. Resets the staged-balance fields, the two-row flag
 // and stagedFirstDataRow. A missing sheet gives 错误提示10.
 StagingRecognition RecogniseStagedBalanceColumns(const sheet::Workbook& wb, ImportColumnMap& map);

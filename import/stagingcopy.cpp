@@ -86,6 +86,65 @@ void keepShownValues(sheet::Worksheet& source, sheet::Worksheet& copy) {
     }
 }
 
+// The heading rows of a journal's sheet as texts, row by row (blanks gone, trailing empty cells
+// dropped), as the import finds them.
+QStringList headingTexts(const sheet::Worksheet& ws, const HeaderPlace& place) {
+    QStringList rows;
+    const int last = std::min(ws.UsedRange().area().c2, 80);
+    for (int r = std::max(1, place.topRow()); r <= place.bottomRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= last; ++c) cells << headerText(ws, r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+        rows << cells.join(QChar(0x1f));
+    }
+    return rows;
+}
+
+// A journal kept one sheet a month: the sheets after the one copied that share its heading rows
+// have their rows below the heading added under the copy (as values, with their number
+// formats), in the export's order; the others are named as left. What to say of them, or empty.
+QString takeLaterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table, sheet::Worksheet& copy) {
+    const QStringList heading = headingTexts(table, findHeader(table, MergedRule::AnyMerged));
+    QStringList taken, left;
+    int rows = 0;
+    bool after = false;
+    for (int i = 1; i <= source.SheetCount(); ++i) {
+        sheet::Worksheet& ws = *source.Sheets(i);
+        if (&ws == &table) {
+            after = true;
+            continue;
+        }
+        if (!after || !holdsValues(ws)) continue;
+        const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
+        const sheet::Area used = ws.UsedRange().area();
+        if (headingTexts(ws, place) != heading) {
+            left << QStringLiteral("“%1”").arg(ws.Name());
+            continue;
+        }
+        taken << QStringLiteral("“%1”").arg(ws.Name());
+        if (used.r2 < place.firstDataRow) continue;
+        const int at = copy.UsedRange().area().r2 + 1;
+        const int count = used.r2 - place.firstDataRow + 1;
+        ws.RangeOf(ws.Cells(place.firstDataRow, 1), ws.Cells(used.r2, used.c2)).Copy();
+        copy.Cells(at, 1).PasteSpecial(sheet::xlPasteValuesAndNumberFormats);
+        rows += count;
+    }
+    source.Parent()->CutCopyMode = 0;
+    QString out;
+    if (!taken.isEmpty())
+        out += QStringLiteral("\n\n导出文件中标题行与“%1”相同的另 %2 张工作表 %3 的 %4 行已一并接在其后复制。")
+                   .arg(table.Name())
+                   .arg(taken.size())
+                   .arg(taken.join(QStringLiteral("、")))
+                   .arg(rows);
+    if (!left.isEmpty())
+        out += QStringLiteral("\n\n导出文件中另有 %1 张工作表 %2 的标题行与“%3”不同，没有复制。它们若也是序时账，请把其中的凭证行复制到【%4】的末尾，"
+                              "并使各列与【%4】的标题对齐，再开始导入。")
+                   .arg(left.size())
+                   .arg(left.join(QStringLiteral("、")), table.Name(), kStagedJournalSheet);
+    return out;
+}
+
 } // namespace
 
 QString stagingSheetName(StagingKind kind) { return kind == StagingKind::Journal ? kStagedJournalSheet : kStagedBalanceSheet; }
@@ -160,6 +219,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         out.message = stagingMessage(kind, StagingMessage::StagingExists);
         return out;
     }
+    QString later;   // the journal's later sheets: taken, or named as left
     try {
         QString refusal;
         sheet::Worksheet* table = tableSheet(*source, kind, &refusal);
@@ -182,6 +242,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         }
         sheet::Worksheet* copy = table->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         keepShownValues(*table, *copy);
+        if (kind == StagingKind::Journal) later = takeLaterJournalSheets(*source, *table, *copy);
         target->setActiveSheet(copy);
         source->Close(false);
         sourceClosed = true;
@@ -203,7 +264,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         return out;
     }
     out.copied = true;
-    out.message = stagingMessage(kind, StagingMessage::Copied);
+    out.message = stagingMessage(kind, StagingMessage::Copied) + later;
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "import/tidybalance.h"
 
 #include "import/headerfinder.h"
+#include "import/journal.h"
 #include "import/tablesteps.h"
 #include "import/wordtables.h"
 
@@ -95,19 +96,31 @@ void findHeader(const sheet::Worksheet& ws, TidyFields& f) {
 void amountsOneRow(const sheet::Worksheet& ws, TidyFields& f) {
     const int h = f.stagedFirstDataRow - 1;
     // the year's opening (年初) before the month's (期初) in a table showing both
-    OpeningPick openingDebit{true}, openingCredit{true};
-    for (int c = 1; c <= 20; ++c) {
-        const QString t = noSpaces(cellText(ws, h, c));
-        const bool debit = has(t, u"借"), credit = has(t, u"贷");
-        if (debit && has(t, u"初")) openingDebit.offer(c, t);
-        if (credit && has(t, u"初")) openingCredit.offer(c, t);
-        if (debit && has(t, u"累计")) f.balTidyYearDebitCol = c;
-        if (credit && has(t, u"累计")) f.balTidyYearCreditCol = c;
-        if (debit && has(t, u"末")) f.balTidyClosingDebitCol = c;
-        if (credit && has(t, u"末")) f.balTidyClosingCreditCol = c;
+    // a foreign currency's columns (期初借方原币) only where the book's (期初借方本位币) are none
+    for (const bool foreign : {false, true}) {
+        OpeningPick openingDebit{true}, openingCredit{true};
+        TidyFields found;
+        for (int c = 1; c <= 20; ++c) {
+            const QString t = noSpaces(cellText(ws, h, c));
+            if (foreignCurrencyHeading(t) != foreign) continue;
+            const bool debit = has(t, u"借"), credit = has(t, u"贷");
+            if (debit && has(t, u"初")) openingDebit.offer(c, t);
+            if (credit && has(t, u"初")) openingCredit.offer(c, t);
+            if (debit && has(t, u"累计")) found.balTidyYearDebitCol = c;
+            if (credit && has(t, u"累计")) found.balTidyYearCreditCol = c;
+            if (debit && has(t, u"末")) found.balTidyClosingDebitCol = c;
+            if (credit && has(t, u"末")) found.balTidyClosingCreditCol = c;
+        }
+        auto take = [](int& field, int col) {
+            if (field == 0) field = col;
+        };
+        take(f.balTidyOpeningDebitCol, openingDebit.col);
+        take(f.balTidyOpeningCreditCol, openingCredit.col);
+        take(f.balTidyYearDebitCol, found.balTidyYearDebitCol);
+        take(f.balTidyYearCreditCol, found.balTidyYearCreditCol);
+        take(f.balTidyClosingDebitCol, found.balTidyClosingDebitCol);
+        take(f.balTidyClosingCreditCol, found.balTidyClosingCreditCol);
     }
-    f.balTidyOpeningDebitCol = openingDebit.col;
-    f.balTidyOpeningCreditCol = openingCredit.col;
     if (f.balTidyOpeningDebitCol && f.balTidyOpeningCreditCol && f.balTidyClosingDebitCol && f.balTidyClosingCreditCol) return;
     const HeaderPlace place{f.stagedFirstDataRow, 0};
     OpeningPick opening;
@@ -151,6 +164,25 @@ void amountsTwoRows(const sheet::Worksheet& ws, TidyFields& f) {
             if (has(noSpaces(cellText(ws, lower, c)), u"借")) *p.debit = c;
             if (has(noSpaces(cellText(ws, lower, c + 1)), u"贷")) *p.credit = c + 1;
         }
+}
+
+// Codes written with hyphens or blanks between their parts (1002-01, 1002 01) rewritten with
+// points, as the journal reads its own: the preparation and the renumbering then take them as
+// dotted codes, and the two files read one rule.
+void pointCodes(sheet::Worksheet& ws, int first, int last, int codeCol) {
+    if (codeCol < 1 || first > last) return;
+    const sheet::Range column = ws.RangeOf(ws.Cells(first, codeCol), ws.Cells(last, codeCol));
+    sheet::Block codes = column.Values();
+    bool changed = false;
+    for (int r = 1; r <= codes.rows(); ++r) {
+        if (!codes(r, 1).isText()) continue;
+        const QString written = codes(r, 1).asText();
+        const QString pointed = pointedCode(written);
+        if (pointed == written || pointed == written.trimmed()) continue;
+        codes(r, 1) = sheet::CellValue::text(pointed);
+        changed = true;
+    }
+    if (changed) column.setValues(codes, sheet::Range::Empty::Leaves);
 }
 
 } // namespace
@@ -268,6 +300,7 @@ TidyOutcome TidyBalanceTable(sheet::Worksheet& ws) {
 
         setRowHeights(ws, f.balHeaderRow, f.balLastRow, 16, &out.notes);
         cutNamePrefixes(ws, f.balHeaderRow, f.balLastRow, f.balCodeCol, f.balNameCol);
+        pointCodes(ws, f.balHeaderRow + 1, f.balLastRow, f.balCodeCol);
         out.rowsDeleted = deleteRowsWithoutAmounts(ws, f.balHeaderRow, &f.balLastRow, f.balTidyOpeningDebitCol, f.balLastCol, out.moves, f.balCodeCol);
         if (f.stagedFirstDataRow <= f.balUsedRows)
             formatting(&out.notes, [&] {

@@ -28,11 +28,17 @@ struct WordRule {
 inline constexpr std::array<std::u16string_view, 10> kDirectionWords{
     u"方向", u"借贷方向", u"借/贷", u"借／贷", u"借\\贷", u"借贷", u"借或贷", u"借贷标志", u"借贷标识", u"借贷类型"};
 
+// The voucher's own date, wherever it stands, before the day it was posted or typed: a journal
+// posted later than its vouchers' dates would re-date them, and merge two months' vouchers of
+// one number.
+inline constexpr std::array<std::u16string_view, 3> kVoucherDateWords{u"凭证日期", u"日期", u"业务日期"};
+inline constexpr std::array<std::u16string_view, 3> kPostingDateWords{u"记账日期", u"记账时间", u"制单日期"};
+
 // 序时账导入用, first pass: the strong words.
 inline const std::array<WordRule, 13>& journalFirstPass() {
     using M = ImportColumnMap;
     static const std::array<WordRule, 13> rules{{
-        {&M::jnlDateCol, Match::Exact, {u"记账时间", u"日期", u"记账日期", u"制单日期", u"凭证日期"}},
+        {&M::jnlDateCol, Match::Exact, {kVoucherDateWords.begin(), kVoucherDateWords.end()}},
         {&M::jnlVoucherNoCol, Match::Exact, {u"凭证号", u"凭证号数", u"凭证编号", u"凭证字号", u"号"}},
         {&M::jnlSummaryCol, Match::Contains, {u"摘要"}},
         {&M::jnlAccountCodeCol, Match::Exact, {u"科目编号", u"科目编码", u"科目代码", u"代码"}},
@@ -62,10 +68,12 @@ inline const std::array<WordRule, 3>& journalSecondPass() {
 }
 
 // 序时账导入用, last: the foreign currency's amount serves only a journal without one of the
-// book's currency beside it, wherever that stands.
-inline const std::array<WordRule, 1>& journalLastPass() {
+// book's currency beside it, and the posting or entry date one without the voucher's date,
+// wherever those stand.
+inline const std::array<WordRule, 2>& journalLastPass() {
     using M = ImportColumnMap;
-    static const std::array<WordRule, 1> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}}}};
+    static const std::array<WordRule, 2> rules{{{&M::jnlDebitCol, Match::Exact, {u"原币金额"}},
+                                                {&M::jnlDateCol, Match::Exact, {kPostingDateWords.begin(), kPostingDateWords.end()}}}};
     return rules;
 }
 
@@ -100,6 +108,28 @@ inline constexpr std::array<std::u16string_view, 4> kOpeningGroupWords{u"年初�
 // A single opening-balance heading.
 inline constexpr std::array<std::u16string_view, 6> kOpeningBalanceWords{u"期初", u"期初余额", u"期初金额",
                                                                           u"年初余额", u"年初", u"年初金额"};
+
+// A heading of a foreign currency's amounts (期初借方原币, 原币, 外币金额): where a column of the
+// book's currency (本位币, 人民币, or no currency named) stands for the same figure, this one
+// holds no amount of the set's.
+inline bool foreignCurrencyHeading(QStringView text) { return text.contains(u"原币") || text.contains(u"外币"); }
+
+// A heading with the book's currency named in it read as without: 期初借方本位币, 借方(人民币)
+// are 期初借方 and 借方.
+inline QString withoutHomeCurrency(QString text) {
+    for (const char16_t* word : {u"(本位币)", u"（本位币）", u"(人民币)", u"（人民币）", u"本位币", u"人民币"})
+        text.remove(QString::fromUtf16(word));
+    return text;
+}
+
+// A lower heading that tells which currency the caption over it is in (借方 over 原币 | 本位币).
+inline bool currencySubheading(QStringView text) {
+    static constexpr std::array<std::u16string_view, 8> words{u"原币", u"外币", u"本位币", u"人民币", u"本币",
+                                                               u"原币金额", u"外币金额", u"本位币金额"};
+    for (std::u16string_view w : words)
+        if (text == QStringView(w.data(), qsizetype(w.size()))) return true;
+    return false;
+}
 
 // Whether a header text meets a rule.
 inline bool matches(const WordRule& rule, QStringView text) {

@@ -79,6 +79,7 @@ QString journalColumnsRead(const sheet::Workbook& wb, const import::ImportColumn
         const QString heading = headingOf(*ws, m.stagedFirstDataRow, column);
         lines << QStringLiteral("%1 → %2 列%3").arg(name, sheet::columnName(column), heading.isEmpty() ? QString() : QStringLiteral("（%1）").arg(heading));
     }
+    if (const QString posting = import::postingDateColumn(*ws, m); !posting.isEmpty()) lines << import::text::postingDateUsed(posting);
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -2,6 +2,7 @@
 // categories and sides, openings and the refusals, on rows the tests write out.
 
 #include "import/chart.h"
+#include "import/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -361,4 +362,29 @@ TEST(ImportChartVillage, MoreThanSixNames) {
     EXPECT_FALSE(buildChart(rq).village);
     rows.pop_back();
     EXPECT_FALSE(buildChart(request(rows)).village);
+}
+
+// The full import's rules: the accounts in code order whatever the table's order (every level 1
+// first, as a spreadsheet's sort leaves it), and a parent no row gives refused naming it with a
+// child under it; the window keeps the rows the user chose as they are.
+TEST(ImportChartRows, TheFullImportPutsCodesInOrderAndWantsEveryParent) {
+    const std::vector<std::vector<QVariant>> sorted{{1001, "库存现金"}, {1002, "银行存款"}, {4001, "实收资本"}, {100201, "工行"}, {10020101, "基本户"}};
+    ChartRequest rq = request(sorted);
+    ChartResult r = buildChart(rq);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.stop);
+    EXPECT_EQ(codes(r), (QStringList{"1001", "1002", "4001", "100201", "10020101"}));
+    rq.rules.codeOrder = rq.rules.parentsRequired = true;
+    r = buildChart(rq);
+    ASSERT_TRUE(r.ok()) << qPrintable(r.stop);
+    EXPECT_EQ(codes(r), (QStringList{"1001", "1002", "100201", "10020101", "4001"}));
+    // under its parent, the child takes the parent's category and side
+    EXPECT_EQ(r.entries[2].category, r.entries[1].category);
+
+    const std::vector<std::vector<QVariant>> leaves{{1001, "库存现金"}, {100201, "工行"}, {11220301, "甲公司"}, {4001, "实收资本"}};
+    rq = request(leaves);
+    EXPECT_TRUE(buildChart(rq).ok());
+    rq.rules.codeOrder = rq.rules.parentsRequired = true;
+    r = buildChart(rq);
+    EXPECT_EQ(r.stop, import::text::parentsMissing(3, QStringLiteral("1002（其下级有 100201 工行）、1122（其下级有 11220301 甲公司）、112203（其下级有 11220301 甲公司）")));
+    EXPECT_TRUE(r.entries.empty());
 }

@@ -5,6 +5,7 @@
 
 #include "import/stagingcopy.h"
 #include "import/tidybalance.h"
+#include "platform/vb/vb.h"
 #include "support/test_env.h"
 #include "tests/platform/sheet/fixture.h"
 
@@ -303,4 +304,33 @@ TEST(CopyExportToStaging, StagesWhatTheExportShowsNeverItsFormulas) {
     for (int c = 1; c <= 8; ++c) EXPECT_FALSE(staged->Cells(2, c).HasFormula()) << c;
     EXPECT_EQ(staged->valueAt(2, 3), sheet::CellValue::number(1234.56));
     EXPECT_EQ(staged->valueAt(2, 6), sheet::CellValue::number(99));
+}
+
+// A journal kept one sheet a month: the later sheets sharing the first one's heading rows are
+// copied on under it, their dates still dates; a sheet of another heading is named as left,
+// an empty one passed over.
+TEST(CopyExportToStaging, AJournalKeptOneSheetAMonthIsTakenWhole) {
+    TwoBooks b;
+    const QStringList header{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"};
+    const char* months[] = {"1月", "2月", "3月"};
+    for (int m = 0; m < 3; ++m) {
+        sheet::Worksheet* ws = m == 0 ? b.exported->Sheets(1) : b.exported->addSheet(QString::fromUtf8(months[m]));
+        ws->setName(QString::fromUtf8(months[m]));
+        putRows(*ws, 1, {header, {"", QStringLiteral("#%1").arg(m + 1), "存现", QStringLiteral("100%1").arg(m + 1), "现金", "#5"},
+                         {"", "", "", "1002", "银行存款", "", "#5"}});
+        ws->Cells(2, 1).setDate(vb::DateSerial(2025, m + 1, 5));
+    }
+    putRows(*b.exported->addSheet(QStringLiteral("说明")), 1, {{"本账套按月导出", "", "", "", "共三个月"}});
+    b.exported->addSheet(QStringLiteral("Sheet5"));
+    const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+    ASSERT_TRUE(o.copied) << qPrintable(o.message);
+    EXPECT_TRUE(o.message.startsWith(import::stagingMessage(StagingKind::Journal, StagingMessage::Copied)));
+    EXPECT_TRUE(o.message.contains(QStringLiteral("标题行与“1月”相同的另 2 张工作表 “2月”、“3月” 的 4 行已一并接在其后复制"))) << qPrintable(o.message);
+    EXPECT_TRUE(o.message.contains(QStringLiteral("另有 1 张工作表 “说明” 的标题行与“1月”不同，没有复制"))) << qPrintable(o.message);
+    EXPECT_FALSE(o.message.contains(QStringLiteral("Sheet5"))) << qPrintable(o.message);
+    const sheet::Worksheet& staged = *b.accountSet->findSheet(import::kStagedJournalSheet);
+    EXPECT_EQ(column(staged, 4, 1, 7), QStringList({"科目编码", "1001", "1002", "1002", "1002", "1003", "1002"}));
+    EXPECT_EQ(column(staged, 2, 2, 6), QStringList({"1", "", "2", "", "3"}));
+    EXPECT_TRUE(sheet::Range(const_cast<sheet::Worksheet*>(&staged), {6, 1, 6, 1}).IsDate());
+    EXPECT_EQ(b.app.WorkbooksCount(), 1);
 }

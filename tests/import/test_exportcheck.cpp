@@ -573,20 +573,84 @@ TEST(ImportSetCheck, WhatTheDataCheckRefusesHeadsTheMessage) {
     }
 }
 
+// A balance table covers one year: a journal running past it is compared within that year,
+// and its vouchers outside it are named. February's voucher dated a year late (a posting date
+// taken for the voucher's) no longer agrees at the journal's last month; a voucher of the next
+// year beside a complete one is named, the rest silent.
+TEST(ExportCheck, AJournalRunningPastTheTablesYearIsComparedWithinIt) {
+    struct Case {
+        const char* what;
+        std::vector<Row> journal;
+        import::ExportCheck::Result result;
+        QString outside;   // the vouchers the message names
+    };
+    std::vector<Row> late = journalTable(kLines);
+    for (std::size_t i = 1; i < late.size(); ++i)
+        if (late[i][0].startsWith(QStringLiteral("'2025-02"))) late[i][0] = QStringLiteral("'2026-02-03");
+    std::vector<Row> beyond = journalTable(kLines);
+    beyond.push_back({"'2026-01-10", "1", "摘要", "1001", "库存现金", "10.00", ""});
+    beyond.push_back({"", "", "", "5001", "主营业务收入", "", "10.00"});
+    const Case cases[] = {
+        {"February's voucher a year late", late, import::ExportCheck::Result::Differs, QStringLiteral("2026-02-03 记-1")},
+        {"a voucher of the next year after the table's months", beyond, import::ExportCheck::Result::Agrees, QStringLiteral("2026-01-10 记-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Checked got = importInto(balanceTable(kAccounts, kLines, 2, Layout::DebitCredit), c.journal);
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, c.result);
+        EXPECT_EQ(got.check->year, 2025);
+        EXPECT_EQ(got.check->outsideVouchers, 1);
+        EXPECT_EQ(got.outcome.differsFromExport, c.result == import::ExportCheck::Result::Differs);
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(m.contains(QStringLiteral("序时账中有 1 张凭证不在余额表的 2025 年度内"))) << qPrintable(m);
+        EXPECT_TRUE(m.contains(c.outside)) << qPrintable(m);
+        EXPECT_EQ(m.startsWith(import::text::kImportDone), c.result == import::ExportCheck::Result::Agrees) << qPrintable(m);
+    }
+}
+
+// The period a balance table states above its header, as exports write it; a date it was
+// printed on is none.
+TEST(ExportCheck, ThePeriodATableStatesAboveItsHeader) {
+    struct Case {
+        std::vector<Row> rows;
+        std::pair<int, int> period;
+    };
+    const Case cases[] = {
+        {{{"科目余额表"}, {"期间：2024年1月-2024年12月"}}, {2024, 12}},
+        {{{"单位：甲公司", "", "会计期间：2024.03"}}, {2024, 3}},
+        {{{"2024-06"}}, {2024, 6}},
+        {{{"2024年度"}}, {2024, 12}},
+        {{{"2024年 11 月"}, {"打印日期：2025-01-15"}}, {2024, 11}},
+        {{{"科目余额表"}}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.rows.front().join(QLatin1Char('|'))));
+        sheet::Application app;
+        std::vector<Row> rows = c.rows;
+        rows.push_back({"科目编码", "科目名称", "期初借方", "期初贷方"});
+        const sheet::Worksheet& ws = importtest::stagedSheet(app, import::text::kStagedBalanceSheet, rows);
+        EXPECT_EQ(import::statedPeriod(ws, int(rows.size())), c.period);
+    }
+}
+
 // An item's row with a code of its own under an account ("9001 张伟" under 1122, the journal
 // bracketing [9001] as an item's) comes in as an account with no opening, so every opening stays
 // whole; the data check still refuses where it stands (a level-1 code without report lines, a
-// code out of its account's order, an account posted to that is no leaf any more), and so does
-// the import's last message.
+// an account posted to that is no leaf any more), and so does the import's last message. A code
+// of another account's (100299) is written under that account, as 科目设置表 lists its codes in
+// order, where the data check passes it: the message names it as an item's row not compared.
 TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
     struct Case {
         const char* what;
         const char* code;
         QString says;
+        bool refused = true;
     };
     const Case cases[] = {
         {"a code like a level-1 account's", "9001", QStringLiteral("行 V列【归属报表项目1】为空白，此处为必填项，请补充完整。")},
-        {"a code of another account's", "100299", QStringLiteral("行 A列【科目编码】 与 上行科目的【科目编码】 的一级科目不一致，请检查本行编码是否有录入错误。")},
+        {"a code of another account's", "100299", QStringLiteral("（【是否辅助核算代码】列为“是”）的 1 行未与余额表核对：100299 张伟。"), false},
         // in line under 1122, which then is no leaf for the journal's lines to post to
         {"a code one level under the account posted to", "112299", QStringLiteral("\n    凭证表 中第 7行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")},
     };
@@ -605,12 +669,12 @@ TEST(ImportSetCheck, AnItemRowWithACodeIsJudgedWhereItStands) {
         ASSERT_TRUE(got.setCheck.has_value());
         const QString& m = got.outcome.message;
         EXPECT_TRUE(got.setCheck->unsplit.empty());
-        EXPECT_TRUE(got.outcome.failsDataCheck) << qPrintable(m);
-        EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    "))) << qPrintable(m);
+        EXPECT_EQ(got.outcome.failsDataCheck, c.refused) << qPrintable(m);
+        EXPECT_EQ(m.startsWith(QStringLiteral("导入结束，但导入后的账套通不过数据检查：\n    ")), c.refused) << qPrintable(m);
         EXPECT_TRUE(m.contains(c.says)) << qPrintable(m);
         EXPECT_FALSE(m.contains(QStringLiteral("期初余额与其下级科目期初余额合计值不一致"))) << qPrintable(m);
         EXPECT_FALSE(m.contains(QStringLiteral("借贷方合计值不平"))) << qPrintable(m);
-        EXPECT_FALSE(m.contains(import::text::kImportDone)) << qPrintable(m);
+        EXPECT_EQ(m.contains(import::text::kImportDone), !c.refused) << qPrintable(m);
     }
 }
 

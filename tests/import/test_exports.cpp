@@ -9,6 +9,7 @@
 #include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
 #include "reportlines.h"
 #include "stagedsheet.h"
 #include "sheetlayout/cells.h"
@@ -66,6 +67,24 @@ struct Set {
                        .arg(ws.valueAt(r, 2).asText(), readers::codeText(ws.valueAt(r, 4)))
                        .arg(qRound64(ws.valueAt(r, 6).asNumber() * 100))
                        .arg(qRound64(ws.valueAt(r, 7).asNumber() * 100));
+        return out;
+    }
+    // 凭证表: date|number|code|debit|credit in cents, in order.
+    QStringList datedLines() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("凭证表"));
+        QStringList out;
+        const QStringList plain = lines();
+        for (int i = 0; i < plain.size(); ++i) {
+            const vb::DateValue d = ws.valueAt(3 + i, 1).asNumber();
+            out << QStringLiteral("%1-%2|").arg(vb::Month(d)).arg(vb::Day(d)) + plain[i];
+        }
+        return out;
+    }
+    // 科目设置表's codes in its order.
+    QStringList chartCodes() const {
+        const sheet::Worksheet& ws = *wb->findSheet(QStringLiteral("科目设置表"));
+        QStringList out;
+        for (int r = 3; !layout::isBlank(ws.valueAt(r, 1)); ++r) out << readers::codeText(ws.valueAt(r, 1));
         return out;
     }
     QString structure() const { return layout::cellText(wb->findSheet(QStringLiteral("账套基础信息表"))->valueAt(65, 3)); }
@@ -568,6 +587,19 @@ TEST(ImportedExports, TheMessageSaysItemDetailIsNotImported) {
     ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“辅助项”没有读取。"))) << qPrintable(out.message);
     EXPECT_EQ(set.lines(), QStringList({"记-1|1221|20000|0", "记-1|1001|0|20000"}));
+    {
+        SCOPED_TRACE("a column for each kind of item");
+        const std::vector<Row> kinds{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "客户", "供应商", "部门", "项目", "职员"},
+                                     {"'2025-01-05", "1", "借支", "'1221", "其他应收款", "200", "", "", "", "行政部", "", "张伟"},
+                                     {"", "", "", "'1001", "库存现金", "", "200"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, kinds);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(out.message.contains(QStringLiteral("辅助核算明细没有导入：序时账导入用 H 列“客户”、序时账导入用 I 列“供应商”、序时账导入用 J 列“部门”、"
+                                                        "序时账导入用 K 列“项目”、序时账导入用 L 列“职员”没有读取。")))
+            << qPrintable(out.message);
+    }
 }
 
 // A table listing an account once per currency (美元 and 本位币 rows): the stop says so,
@@ -586,4 +618,228 @@ TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
     EXPECT_TRUE(answers.messages().join(QLatin1Char('\n')).contains(QStringLiteral("科目代码 1002 在工作表“余额表导入用”的第 3 行和第 4 行重复出现：两行的币种不同（C 列的币种：美元、本位币）")))
         << qPrintable(answers.messages().join(QLatin1Char('\n')));
     EXPECT_TRUE(set.lines().isEmpty());
+}
+
+// Codes written with hyphens or blanks between their parts, in the balance table and the
+// journal alike (1002-01, 1122-03-01, "1002 01"): each account and each line keeps its code,
+// by the rule dotted codes are read by, whichever way each file writes them.
+TEST(ImportedExports, CodesWithHyphensOrBlanksBetweenTheirPartsKeepTheirAccounts) {
+    struct Case {
+        const char* what;
+        QString table, journal;   // the separators each file writes
+    };
+    const Case cases[] = {
+        {"hyphens", "-", "-"},
+        {"blanks", " ", " "},
+        {"hyphens in the table, blanks in the journal", "-", " "},
+        {"points in the table, hyphens in the journal", ".", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto code = [](const QString& sep, const QStringList& parts) { return QStringLiteral("'") + parts.join(sep); };
+        const std::vector<Row> balance{kOneRowHeader,
+                                       account("'1001", "库存现金", "1000", "", "950", ""),
+                                       account("'1002", "银行存款", "500", "", "570", ""),
+                                       account(code(c.table, {"1002", "01"}), "工商银行", "300", "", "350", ""),
+                                       account(code(c.table, {"1002", "02"}), "建设银行", "200", "", "220", ""),
+                                       account("'1122", "应收账款", "100", "", "80", ""),
+                                       account(code(c.table, {"1122", "03"}), "华东", "100", "", "80", ""),
+                                       account(code(c.table, {"1122", "03", "01"}), "甲公司", "100", "", "80", ""),
+                                       account("'4001", "实收资本", "", "1600", "", "1600")};
+        const std::vector<Row> journal{kJournalHeader,
+                                       {"'2025-01-05", "1", "存现", code(c.journal, {"1002", "01"}), "工商银行", "50", ""},
+                                       {"", "", "", "'1001", "库存现金", "", "50"},
+                                       {"'2025-01-06", "2", "收款", code(c.journal, {"1002", "02"}), "建设银行", "20", ""},
+                                       {"", "", "", code(c.journal, {"1122", "03", "01"}), "甲公司", "", "20"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+        const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000},     {"100201", 30000},   {"100202", 20000},
+                                             {"1122", 10000},  {"112203", 10000},   {"11220301", 10000}, {"4001", -160000}};
+        EXPECT_EQ(set.openings(), want);
+        EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000", "记-2|100202|2000|0", "记-2|11220301|0|2000"}));
+    }
+}
+
+// A table sorted by its codes as numbers, as a spreadsheet's sort leaves it (every level-1 row,
+// then level 2, then level 3): 科目设置表 lists each account under its parent all the same,
+// and the set passes the data check's rules.
+TEST(ImportedExports, ATableSortedByItsCodesAsNumbersWritesTheChartInCodeOrder) {
+    const std::vector<Row> balance{kOneRowHeader,
+                                   account("1001", "库存现金", "1000", "", "950", ""),
+                                   account("1002", "银行存款", "500", "", "550", ""),
+                                   account("1122", "应收账款", "100", "", "100", ""),
+                                   account("4001", "实收资本", "", "1600", "", "1600"),
+                                   account("100201", "工商银行", "300", "", "350", ""),
+                                   account("100202", "建设银行", "200", "", "200", ""),
+                                   account("112203", "华东", "100", "", "100", ""),
+                                   account("11220301", "甲公司", "100", "", "100", "")};
+    const std::vector<Row> journal{kJournalHeader,
+                                   {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", ""},
+                                   {"", "", "", "1001", "库存现金", "", "50"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+    EXPECT_EQ(set.chartCodes(), QStringList({"1001", "1002", "100201", "100202", "1122", "112203", "11220301", "4001"}));
+    EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000"}));
+}
+
+// A table of leaf accounts only, or one whose parents' rows hold no amounts (deleted by the
+// tidying): the import stops before it writes, naming each parent missing with a child under
+// it, and says what to do.
+TEST(ImportedExports, ATableWithoutItsParentsStopsNamingThem) {
+    struct Case {
+        const char* what;
+        std::vector<Row> accounts;
+        QString named;
+    };
+    const Case cases[] = {
+        {"leaf accounts only",
+         {account("1001", "库存现金", "1000", ""), account("100201", "工商银行", "300", ""), account("100202", "建设银行", "200", ""),
+          account("11220301", "甲公司", "100", ""), account("4001", "实收资本", "", "1600")},
+         import::text::parentsMissing(3, QStringLiteral("1002（其下级有 100201 工商银行）、1122（其下级有 11220301 甲公司）、112203（其下级有 11220301 甲公司）"))},
+        {"parents without amounts",
+         {account("1001", "库存现金", "1000", ""), {"1002", "银行存款"}, account("100201", "工商银行", "300", ""),
+          account("100202", "建设银行", "200", ""), account("4001", "实收资本", "", "1500")},
+         import::text::parentsMissing(1, QStringLiteral("1002（其下级有 100201 工商银行）"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance{kOneRowHeader};
+        balance.insert(balance.end(), c.accounts.begin(), c.accounts.end());
+        const std::vector<Row> journal{kJournalHeader,
+                                       {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", ""},
+                                       {"", "", "", "1001", "库存现金", "", "50"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const QStringList chartBefore = set.chartCodes();
+        const import::RunOutcome out = set.run();
+        EXPECT_FALSE(out.completed);
+        EXPECT_TRUE(answers.messages().contains(c.named)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(set.lines().isEmpty());
+        EXPECT_EQ(set.chartCodes(), chartBefore);
+    }
+}
+
+// A journal whose voucher cells (日期, 凭证字, 凭证号 and 摘要, or 凭证字号 and 摘要) are merged
+// down each voucher's lines within the rows the header is looked for in: the merges are no
+// headings, and each merged cell's value is read on every row it covers.
+TEST(ImportedExports, VoucherCellsMergedDownTheirLinesAreReadOnEachLine) {
+    const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1180", ""),
+                                   account("1002", "银行存款", "500", "", "320", ""), account("4001", "实收资本", "", "1500", "", "1500")};
+    struct Case {
+        const char* what;
+        Row header;
+        bool wordColumn;   // 凭证字 and 凭证号 apart
+    };
+    const Case cases[] = {
+        {"日期, 凭证字, 凭证号 and 摘要 merged", {"日期", "凭证字", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, true},
+        {"日期, 凭证字号 and 摘要 merged", {"日期", "凭证字号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> journal{c.header};
+        QStringList merges, want;
+        // vouchers of two and three lines, each moving 10 from the bank to cash and back
+        for (int v = 1, row = 2; v <= 12; ++v) {
+            const int count = v % 2 ? 2 : 3;
+            const QString day = QStringLiteral("'2025-01-%1").arg(v, 2, 10, QLatin1Char('0'));
+            for (int k = 0; k < count; ++k) {
+                const bool first = k == 0;
+                const QString code = k == 0 ? "1001" : "1002";
+                const QString debit = k == 0 ? QString::number(10 * (count - 1)) : QString();
+                const QString credit = k == 0 ? QString() : "10";
+                Row r{first ? day : QString()};
+                if (c.wordColumn) r << (first ? "记" : "") << (first ? QString::number(v) : QString());
+                else r << (first ? QStringLiteral("记-%1").arg(v) : QString());
+                r << (first ? QStringLiteral("调拨%1").arg(v) : QString()) << code << (k == 0 ? "库存现金" : "银行存款") << debit << credit;
+                journal.push_back(r);
+                want << QStringLiteral("1-%1|记-%2|%3|%4|%5").arg(v).arg(v).arg(code).arg(qRound64(debit.toDouble() * 100)).arg(qRound64(credit.toDouble() * 100));
+            }
+            const int merged = c.wordColumn ? 4 : 3;
+            for (int col = 0; col < merged; ++col) {
+                const QChar letter(u'A' + col);
+                merges << QStringLiteral("%1%2:%1%3").arg(letter).arg(row).arg(row + count - 1);
+            }
+            row += count;
+        }
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal, merges);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.datedLines().join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+        // the closings agree: no line moved, none lost
+        EXPECT_EQ(out.message.toStdString(), import::text::kImportDone.toStdString());
+    }
+}
+
+// A table with 原币 and 本位币 columns for each figure, and a journal with 借方 and 贷方 each
+// over 原币 | 本位币: the book's amounts are the 本位币 ones, a dollar account's too.
+TEST(ImportedExports, TheBooksCurrencyIsReadWhereAForeignOneStandsBesideIt) {
+    const std::vector<Row> balance{
+        {"科目编码", "科目名称", "币别", "期初借方原币", "期初借方本位币", "期初贷方原币", "期初贷方本位币", "期末借方原币", "期末借方本位币", "期末贷方原币",
+         "期末贷方本位币"},
+        {"1001", "库存现金", "人民币", "1000", "1000", "", "", "880", "880", "", ""},
+        {"1002", "银行存款", "", "", "1700", "", "", "", "1820", "", ""},
+        {"100201", "工商银行", "人民币", "1000", "1000", "", "", "1050", "1050", "", ""},
+        {"100202", "美元户", "美元", "100", "700", "", "", "110", "770", "", ""},
+        {"4001", "实收资本", "人民币", "", "", "2700", "2700", "", "", "2700", "2700"}};
+    const std::vector<Row> journal{{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "", "贷方", ""},
+                                   {"", "", "", "", "", "原币", "本位币", "原币", "本位币"},
+                                   {"'2025-01-05", "1", "存现", "100201", "工商银行", "50", "50", "", ""},
+                                   {"", "", "", "1001", "库存现金", "", "", "50", "50"},
+                                   {"'2025-01-06", "2", "购汇", "100202", "美元户", "10", "70", "", ""},
+                                   {"", "", "", "1001", "库存现金", "", "", "70", "70"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal, {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:E2", "F1:G1", "H1:I1"});
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message.toStdString(), import::text::kImportDone.toStdString());
+    const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 170000}, {"100201", 100000}, {"100202", 70000}, {"4001", -270000}};
+    EXPECT_EQ(set.openings(), want);
+    EXPECT_EQ(set.lines(), QStringList({"记-1|100201|5000|0", "记-1|1001|0|5000", "记-2|100202|7000|0", "记-2|1001|0|7000"}));
+}
+
+// A journal holding the day each voucher was posted (记账日期, five days late) left of its own
+// date (凭证日期): the vouchers keep their own dates, so 记-45 of February and 记-45 of March
+// stay two vouchers. A posting date alone dates them, and the last message says so.
+TEST(ImportedExports, TheVouchersOwnDateBeforeTheDayItWasPosted) {
+    const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1030", ""),
+                                   account("1002", "银行存款", "500", "", "470", ""), account("4001", "实收资本", "", "1500", "", "1500")};
+    struct Case {
+        const char* what;
+        bool voucherDate;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"凭证日期 right of 记账日期", true, {"2-25|记-45|1001|1000|0", "2-25|记-45|1002|0|1000", "3-23|记-45|1001|2000|0", "3-23|记-45|1002|0|2000"}},
+        {"记账日期 alone", false, {"3-2|记-45|1001|1000|0", "3-2|记-45|1002|0|1000", "3-28|记-45|1001|2000|0", "3-28|记-45|1002|0|2000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = [&](const QString& posted, const QString& dated, const Row& rest) {
+            Row r{posted};
+            if (c.voucherDate) r << dated;
+            return r + rest;
+        };
+        Row header{"记账日期"};
+        if (c.voucherDate) header << "凭证日期";
+        header << "凭证号" << "摘要" << "科目编码" << "科目名称" << "借方" << "贷方";
+        const std::vector<Row> journal{header,
+                                       row("'2025-03-02", "'2025-02-25", {"45", "存现", "1001", "库存现金", "10", ""}),
+                                       row("'2025-03-02", "'2025-02-25", {"45", "存现", "1002", "银行存款", "", "10"}),
+                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1001", "库存现金", "20", ""}),
+                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1002", "银行存款", "", "20"})};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(set.datedLines(), c.lines);
+        EXPECT_EQ(out.message.contains(import::text::postingDateUsed(QStringLiteral("A 列“记账日期”"))), !c.voucherDate) << qPrintable(out.message);
+        EXPECT_TRUE(out.message.startsWith(import::text::kImportDone)) << qPrintable(out.message);
+    }
 }

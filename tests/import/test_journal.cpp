@@ -190,6 +190,16 @@ TEST(JournalConversion, ACodeCellPartsAtItsFirstBlankOrItsFirstCharacterNeitherD
         {QStringLiteral(" 5602.99 管理费用-其他费用 "), QStringLiteral("5602.99"), QStringLiteral(" 管理费用-其他费用")},
         {QStringLiteral("1122.02甲公司 华东"), QStringLiteral("1122.02"), QStringLiteral("甲公司 华东")},
         {QStringLiteral("100201"), QStringLiteral("100201"), QString()},
+        // parts after a hyphen or blanks are the code's as parts after a point
+        {QStringLiteral("1002-01"), QStringLiteral("1002.01"), QString()},
+        {QStringLiteral("1122-03-01 应收账款"), QStringLiteral("1122.03.01"), QStringLiteral(" 应收账款")},
+        {QStringLiteral("1002 01"), QStringLiteral("1002.01"), QString()},
+        {QStringLiteral("1002 - 01工商银行"), QStringLiteral("1002.01"), QStringLiteral("工商银行")},
+        {QStringLiteral("1002－01　工商银行"), QStringLiteral("1002.01"), QStringLiteral("　工商银行")},
+        {QStringLiteral("1002-01.02"), QStringLiteral("1002.01.02"), QString()},
+        // blanks then digits running on into a name: the name's
+        {QStringLiteral("1122 001甲公司"), QStringLiteral("1122"), QStringLiteral(" 001甲公司")},
+        {QStringLiteral("1002-"), QStringLiteral("1002"), QStringLiteral("-")},
         // no code, refused whole rather than read as a shorter one
         {QStringLiteral("1e400"), QStringLiteral("1e400"), QString()},
         {QStringLiteral("1.23456789012346E+16"), QStringLiteral("1.23456789012346E+16"), QString()},

@@ -54,6 +54,27 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
          {{"日期", "凭 证 号", "摘 要", "科目", "", "金额", ""}, {"", "", "", "科目编码", "科目名称", "借方", "贷方"},
           journalData(7)},
          {"A1:A2", "D1:E1", "F1:G1"}, 3, {1, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        // the voucher's own date before the day it was posted or typed, wherever it stands
+        {"凭证日期 right of 记账日期",
+         {{"记账日期", "凭证日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"}, journalData(8)},
+         {}, 2, {2, 3, 4, 5, 6, 7, 8, 3, 0, 0, 0}, {}},
+        {"业务日期 right of 制单日期",
+         {{"制单日期", "凭证号", "摘要", "科目编码", "借方", "贷方", "业务日期"}, journalData(7)},
+         {}, 2, {7, 2, 3, 4, 4, 5, 6, 2, 0, 0, 0}, {}},
+        {"日期 right of 记账时间",
+         {{"记账时间", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "日期"}, journalData(8)},
+         {}, 2, {8, 2, 3, 4, 5, 6, 7, 2, 0, 0, 0}, {}},
+        {"a posting date alone serves",
+         {{"凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方", "记账日期"}, journalData(7)},
+         {}, 2, {7, 1, 2, 3, 4, 5, 6, 1, 0, 0, 0}, {}},
+        // the book's currency's amounts where a foreign one's stand beside them
+        {"借方 and 贷方 each over 原币 | 本位币",
+         {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "", "贷方", ""}, {"", "", "", "", "", "原币", "本位币", "原币", "本位币"},
+          journalData(9)},
+         {"A1:A2", "B1:B2", "C1:C2", "D1:D2", "E1:E2", "F1:G1", "H1:I1"}, 3, {1, 2, 3, 4, 5, 7, 9, 2, 0, 0, 0}, {}},
+        {"借方原币 before 借方本位币 in one row",
+         {{"日期", "凭证号", "摘要", "科目编码", "借方原币", "借方本位币", "贷方原币", "贷方本位币"}, journalData(8)},
+         {}, 2, {1, 2, 3, 4, 4, 6, 8, 2, 0, 0, 0}, {}},
         {"neither summary nor code: two messages in one call",
          {{"日期", "凭证号", "借方", "贷方"}, journalData(4)},
          {}, 2, {1, 2, 0, 0, 0, 3, 4, 2, 0, 0, 0},
@@ -80,6 +101,28 @@ TEST(RecogniseJournal, HeadersInAnyOrderUnderTitlesAndTwoRows) {
         EXPECT_EQ(r.messages, t.messages);
         EXPECT_EQ(r.failed, !t.messages.isEmpty());
         EXPECT_EQ(m.balCodeCol, 9);
+    }
+}
+
+// The date column the vouchers' dates come from is named where it is a posting or entry date.
+TEST(RecogniseJournal, APostingDateColumnIsNamedOnlyWhereItServes) {
+    struct Case {
+        Row header;
+        QString named;
+    };
+    const Case cases[] = {
+        {{"记账日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QStringLiteral("A 列“记账日期”")},
+        {{"凭证号", "摘要", "科目编码", "借方", "贷方", "制单日期"}, QStringLiteral("F 列“制单日期”")},
+        {{"记账日期", "凭证日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QString()},
+        {{"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.header.join(QLatin1Char(' '))));
+        sheet::Application app;
+        importtest::stagedSheet(app, J, {c.header, journalData(int(c.header.size()))});
+        ImportColumnMap m;
+        ASSERT_FALSE(import::RecogniseJournalColumns(*app.Workbooks(1), m).failed);
+        EXPECT_EQ(import::postingDateColumn(*app.Workbooks(1)->findSheet(J), m), c.named);
     }
 }
 
@@ -110,7 +153,8 @@ TEST(RecogniseJournal, NoDateColumnSaysWhereTheHeaderWasLookedFor) {
     };
     const Case cases[] = {
         {"header in row 33 under notes", 32, false, import::text::journalNoDate(1, 1, QStringLiteral("A33"))},
-        {"header in row 31 under a merged title", 30, true, import::text::journalNoDate(29, 30, QStringLiteral("A31"))},
+        // a merged title holds no heading: it is no header row
+        {"header in row 31 under a merged title", 30, true, import::text::journalNoDate(1, 1, QStringLiteral("A31"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +170,22 @@ TEST(RecogniseJournal, NoDateColumnSaysWhereTheHeaderWasLookedFor) {
         ASSERT_EQ(r.messages.size(), 1);
         EXPECT_EQ(r.messages[0], c.message);
         EXPECT_TRUE(r.messages[0].startsWith(import::text::journalNoDate()));
+    }
+    {
+        SCOPED_TRACE("a sparse row of sums above a full one below the header");
+        std::vector<Row> rows{header};
+        for (int i = 0; i < 4; ++i) rows.push_back(journalData(9));
+        rows.push_back({"合计", "", "", "", "", "500"});
+        rows.push_back(journalData(9));
+        sheet::Application app;
+        importtest::stagedSheet(app, J, rows);
+        ImportColumnMap m;
+        const import::StagingRecognition r = import::RecogniseJournalColumns(*app.Workbooks(1), m);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.messages[0], import::text::journalNoDate(7, 7, QStringLiteral("A1")));
+        // the heading above the rows taken: what was taken below it, not a title above it
+        EXPECT_TRUE(r.messages[0].contains(QStringLiteral("A1 单元格是日期列的标题，但它下方的第 7 行被当作了标题行"))) << qPrintable(r.messages[0]);
+        EXPECT_FALSE(r.messages[0].contains(QStringLiteral("请删除它上方的标题"))) << qPrintable(r.messages[0]);
     }
     EXPECT_TRUE(import::text::journalNoDate(29, 30, QStringLiteral("A31")).contains(QStringLiteral("第 29 至 30 行")));
     EXPECT_TRUE(import::text::journalNoDate(1, 1, QStringLiteral("A33")).contains(QStringLiteral("A33 单元格是日期列的标题")));
@@ -248,6 +308,19 @@ TEST(RecogniseStagedBalance, OpeningColumnsByTheirHeadings) {
         {"one 期初余额 column beside 方向",
          {{"科目代码", "科目名称", "方向", "期初余额", "本期借方", "本期贷方", "方向", "期末余额"}, balanceData(8)},
          {}, 2, 0, {1, 2, 4, 4, 3}, {}},
+        // the book's currency where a foreign one stands beside it, in either order
+        {"期初借方原币 before 期初借方本位币",
+         {{"科目编码", "科目名称", "币别", "期初借方原币", "期初借方本位币", "期初贷方原币", "期初贷方本位币", "期末借方原币", "期末借方本位币"}, balanceData(9)},
+         {}, 2, 0, {1, 2, 5, 7, 0}, {}},
+        {"期初借方(人民币) before 期初借方(外币)",
+         {{"科目编码", "科目名称", "期初借方(人民币)", "期初借方(外币)", "期初贷方(人民币)", "期初贷方(外币)"}, balanceData(6)},
+         {}, 2, 0, {1, 2, 3, 5, 0}, {}},
+        {"期初余额本位币 and its 方向, after 期初余额原币",
+         {{"科目代码", "科目名称", "期初余额原币", "期初余额本位币", "方向", "本期借方"}, balanceData(6)},
+         {}, 2, 0, {1, 2, 4, 4, 5}, {}},
+        {"a foreign currency's columns alone serve",
+         {{"科目编码", "科目名称", "期初借方原币", "期初贷方原币"}, balanceData(4)},
+         {}, 2, 0, {1, 2, 3, 4, 0}, {}},
         {"one 期初余额 column with 方向 after it",
          {{"科目代码", "科目名称", "期初余额", "方向", "本期借方", "本期贷方", "期末余额", "方向"}, balanceData(8)},
          {}, 2, 0, {1, 2, 3, 3, 4}, {}},

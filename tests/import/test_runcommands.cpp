@@ -131,6 +131,18 @@ TEST(TestJournalColumns, NamesTheMissingColumnsOrListsTheColumnsRead) {
          {QStringLiteral("序时账导入用的列都已识别（数据从第 3 行开始）：\r\n年 → 2023（取自表头上方的标题）\r\n月 → A 列（月）\r\n"
                          "日 → B 列（日）\r\n凭证字 → C 列（凭证字）\r\n凭证号 → D 列（凭证编号）\r\n摘要 → E 列（摘要）\r\n"
                          "科目代码 → F 列（科目代码）\r\n科目名称 → F 列（科目代码）\r\n借方金额 → G 列（借方）\r\n贷方金额 → H 列（贷方）")}},
+        // the voucher's own date before the day it was posted, and a posting date alone said
+        {"凭证日期 right of 记账日期",
+         {{"记账日期", "凭证日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"45689", "45658", "记-1", "x", "1001", "1", ""}},
+         {QStringLiteral("序时账导入用的列都已识别（数据从第 2 行开始）：\r\n日期 → B 列（凭证日期）\r\n凭证号 → C 列（凭证号）\r\n"
+                         "摘要 → D 列（摘要）\r\n科目代码 → E 列（科目编码）\r\n科目名称 → E 列（科目编码）\r\n"
+                         "借方金额 → F 列（借方）\r\n贷方金额 → G 列（贷方）")}},
+        {"记账日期 alone",
+         {{"记账日期", "凭证号", "摘要", "科目编码", "借方", "贷方"}, {"45689", "记-1", "x", "1001", "1", ""}},
+         {QStringLiteral("序时账导入用的列都已识别（数据从第 2 行开始）：\r\n日期 → A 列（记账日期）\r\n凭证号 → B 列（凭证号）\r\n"
+                         "摘要 → C 列（摘要）\r\n科目代码 → D 列（科目编码）\r\n科目名称 → D 列（科目编码）\r\n"
+                         "借方金额 → E 列（借方）\r\n贷方金额 → F 列（贷方）\r\n") +
+              import::text::postingDateUsed(QStringLiteral("A 列“记账日期”"))}},
         {"no summary, no code", {{"日期", "凭证号", "借方", "贷方"}},
          {import::text::journalNoSummary(), import::text::journalNoAccountCode()}},
         {"no sheet", {}, {import::text::noStagedJournalSheet()}},
