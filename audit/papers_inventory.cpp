@@ -45,6 +45,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     q.code = account.code;
     q.name = account.name;
     q.auditYear = run.auditYear();
+    q.endMonth = run.auditEndMonth();
     q.format = format;
     q.multiColumnMode = 1;
     q.selectCounterCell = selectCounterCell;
@@ -64,6 +65,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.multiColumnMode = f.multiColumnMode;
     kept.startYear = f.startYear;
     kept.endYear = f.endYear;
+    kept.endMonth = q.endMonth;
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;

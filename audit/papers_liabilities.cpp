@@ -63,17 +63,8 @@ Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
 
 // The ledger of a snapshot row for the audit year, its values as 明细账 would hold them.
 const sheet::Block& buildLedger(PaperRun& run, int row) {
-    ledgers::LedgerBuildRequest r = run.ledger;
-    const PaperAccount account = run.account(row);
-    setRequestAccount(r, account);
-    r.requested = true;
-    r.format = ledgers::ThreeColumn;
-    r.generalLedger = false;
-    r.startYear = r.endYear = run.auditYear();
-    r.auxMode = 1;
-    r.auxCategory = 0;
-    run.requestLedger(r);
-    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(account.text()));
+    run.requestLedger(run.yearLedger(row, ledgers::ThreeColumn));
+    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(run.account(row).text()));
     return run.ledgerValues;
 }
 

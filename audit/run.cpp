@@ -126,15 +126,6 @@ std::optional<YearMonth> balancePeriodEnd(const QString& periodText) {
     return last;
 }
 
-std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
-    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{4})\\s*[年./-]?\\s*(\\d{1,2})"));
-    const QRegularExpressionMatch m = date.match(cutOffDate);
-    if (!m.hasMatch()) return std::nullopt;
-    const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
-    if (ym.month < 1 || ym.month > 12) return std::nullopt;
-    return ym;
-}
-
 QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate) {
     return QStringLiteral("科目余额表的期间截至 %1年%2月，而审计项目信息中的财务报表截止日是 %3，不在同一个月：底稿中的余额将是 %1年%2月 末的余额。")
                .arg(period.year)

@@ -71,17 +71,9 @@ QString completionWithUnmade(const Family& f, const QString& unmadeLines);
 // Added to the completion message when the papers could not be saved into their file.
 QString papersSaveFailedMessage(const QString& path, const QString& reason);
 
-// A year and month, as a balance table's period ends and a cut-off date falls.
-struct YearMonth {
-    int year = 0, month = 0;
-    bool operator==(const YearMonth&) const = default;
-};
 // The month a balance table's period text ends with ("期间： 2024年1月 — 2024年12月"); none
 // when the text names no month.
 std::optional<YearMonth> balancePeriodEnd(const QString& periodText);
-// The month of a cut-off date as the project window completes it ("2025年6月30日") or as typed
-// with dashes, dots or slashes; none when it does not read.
-std::optional<YearMonth> cutOffMonth(const QString& cutOffDate);
 // The questions asked before anything is fetched: a balance table of another month than the
 // cut-off's, and a unit name the audited set does not hold itself.
 QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate);

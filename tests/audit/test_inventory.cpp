@@ -83,6 +83,7 @@ public:
         run.papers = papers;
         run.snapshot = audit::readBalanceSnapshot(*book->wb->Sheets(QStringLiteral("科目余额表")));
         run.info = zt::test::audit::completeRecord();
+        run.info[audit::afCutOffDate] = vb::Variant(cutOff);
         run.unitName = QStringLiteral("甲公司");
         run.ledger.firstLevelLength = 4;
         run.ledger.nextLevelDigits = app::state().params.g_dicNextLevelDigits;
@@ -130,6 +131,8 @@ public:
     audit::PaperRun run;
     std::vector<Line> pending;
     QStringList progress, told;
+    // the book's lines run to December: the papers read them to the cut-off's month
+    QString cutOff = QStringLiteral("2025年12月31日");
 };
 
 TEST(InventoryWords, EachWordPlacesItsAccount) {
@@ -356,6 +359,29 @@ TEST_F(Inventory, ACostLedgerWithoutLinesGivesHeadingsOpeningAndClosingOnly) {
             if (c == 10) continue;   // the row's sum
             EXPECT_EQ(text(zi10, r, c), QString()) << r << "," << c;
         }
+}
+
+// A cut-off before December: the cost tables and the check tables read the year up to its
+// month, as the balance table of that month holds it; later months stay empty.
+TEST_F(Inventory, ACutOffBeforeDecemberEndsTheLedgersAtItsMonth) {
+    add({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), {100, 0, 0, 0, 500, 0, 600, 0}});
+    add({QStringLiteral("4001"), QStringLiteral("生产成本"), QStringLiteral("借"), {}});
+    add({QStringLiteral("400101"), QStringLiteral("直接材料"), QStringLiteral("借"), {0, 0, 0, 0, 300, 0, 300, 0}});
+    line(QStringLiteral("1405"), 2, 500, {}, QStringLiteral("记-1"))
+        .line(QStringLiteral("1405"), 9, 700, {}, QStringLiteral("记-2"))
+        .line(QStringLiteral("400101"), 5, 300, {}, QStringLiteral("记-3"))
+        .line(QStringLiteral("400101"), 8, 400, {}, QStringLiteral("记-4"));
+    cutOff = QStringLiteral("2025年6月30日");
+    fill();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    sheet::Worksheet& zi10 = sheet(QStringLiteral("ZI10"));
+    EXPECT_EQ(number(zi10, 5 + 11, 3), 300);   // May
+    for (int month = 7; month <= 12; ++month) EXPECT_EQ(text(zi10, month + 11, 3), QString()) << month;
+    sheet::Worksheet& table = sheet(QStringLiteral("ZI11-1"));
+    EXPECT_EQ(text(table, 12, 2), QStringLiteral("记-1"));
+    EXPECT_EQ(text(table, 13, 2), QString());
+    ASSERT_TRUE(run.lastLedger);
+    EXPECT_EQ(run.lastLedger->endMonth, 6);
 }
 
 TEST_F(Inventory, DuplicateKeysKeepTheFirstAndManyAccountsGrowTheSchedule) {
