@@ -50,6 +50,8 @@ TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
         // the order of the sheet, not of the table
         {"04", names({"未分配利润", "实收资本"}), {{QStringLiteral("未分配利润"), 6}, {QStringLiteral("实收资本"), 7}}},
         {"06", names({"营业费用", "管理费用", "财务费用"}), {{QStringLiteral("销售费用"), 6}, {QStringLiteral("管理费用"), 7}}},
+        // a non-profit set keeps its inventory whole as 存货, before its provision
+        {"01", names({"现金", "存货", "存货跌价准备"}), {{QStringLiteral("货币资金"), 6}, {QStringLiteral("存货"), 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
