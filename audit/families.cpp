@@ -71,9 +71,11 @@ QList<Family> build() {
                  member("资本公积", {"资本公积"}, {}, "FillPapersCapitalReserve", "QB"),
                  member("盈余公积", {"盈余公积"}, {}, "FillPapersSurplusReserve", "QC"),
                  // the small-enterprise chart keeps it as 利润分配—未分配利润; a chart without
-                 // either has the year's profit in 本年利润 alone
-                 member("未分配利润", {"未分配利润", "限定性净资产", "事业结余", "经营结余"}, {}, "FillPapersRetainedProfit", "QD",
-                        {"利润分配"}, {"本年利润"})}};
+                 // either has the year's profit in 本年利润 alone. 非限定性净资产 holds the
+                 // words of 限定性净资产 and is its opposite.
+                 member("未分配利润", {"未分配利润", "限定性净资产", "事业结余", "经营结余"}, {"非限定性净资产"},
+                        "FillPapersRetainedProfit", "QD", {"利润分配"}, {"本年利润"})},
+                words({"权益", "净资产"})};
     f << Family{QStringLiteral("06"), QStringLiteral("其他损益类"), QStringLiteral("6、其他损益类底稿生成"),
                 QStringLiteral("06digao.xlsx"), QStringLiteral("06实质性程序-其他损益类"), QStringLiteral("正在打开 其他损益类底稿"),
                 QStringLiteral("生成其他损益类底稿完成"), true,

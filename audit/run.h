@@ -65,9 +65,12 @@ QString missingBalanceSheetMessage();
 QString incompleteRecordMessage();
 QString fetchFailedMessage();
 // Why a member's papers were not made, and the completion message followed by the lines of
-// the papers not made ("实收资本（QA、QA1）：…"), the message alone when there are none.
+// the papers not made ("实收资本（QA、QA1）：…") and by those of the accounts of the family's
+// categories that no paper covers ("3102 限定性净资产：期初余额 …，期末余额 …"), the message
+// alone when there are none.
 QString unmadeReason(const Member& m);
-QString completionWithUnmade(const Family& f, const QString& unmadeLines);
+QString uncoveredHeading(const Family& f);   // 没有底稿覆盖的权益类科目
+QString completionWithUnmade(const Family& f, const QString& unmadeLines, const QString& uncoveredLines = QString());
 // Added to the completion message when the papers could not be saved into their file.
 QString papersSaveFailedMessage(const QString& path, const QString& reason);
 
