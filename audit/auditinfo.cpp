@@ -1,5 +1,7 @@
 #include "audit/auditinfo.h"
 
+#include <QRegularExpression>
+
 namespace audit {
 
 QString AuditInfo::text(AuditField f) const { return vb::CStr((*this)[f]); }
@@ -11,6 +13,20 @@ bool AuditInfo::complete() const {
 }
 
 int AuditInfo::auditYear() const { return int(vb::Val(text(afCutOffDate).left(4))); }
+
+int AuditInfo::auditEndMonth() const {
+    const std::optional<YearMonth> at = cutOffMonth(text(afCutOffDate));
+    return at ? at->month : 12;
+}
+
+std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
+    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{4})\\s*[年./-]?\\s*(\\d{1,2})"));
+    const QRegularExpressionMatch m = date.match(cutOffDate);
+    if (!m.hasMatch()) return std::nullopt;
+    const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (ym.month < 1 || ym.month > 12) return std::nullopt;
+    return ym;
+}
 
 int recordRow(AuditField f) {
     static constexpr int rows[afFieldCount] = {3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 21};

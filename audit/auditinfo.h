@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace audit {
 
@@ -38,7 +39,18 @@ struct AuditInfo {
     bool complete() const;
     // The numeric value of the cut-off date's first four characters (0 when not a number).
     int auditYear() const;
+    // The last month of the audit year the papers read: the cut-off date's, 12 when it names none.
+    int auditEndMonth() const;
 };
+
+// A year and month, as a balance table's period ends and a cut-off date falls.
+struct YearMonth {
+    int year = 0, month = 0;
+    bool operator==(const YearMonth&) const = default;
+};
+// The month of a cut-off date as the project window completes it ("2025年6月30日") or as typed
+// with dashes, dots or slashes; none when it does not read.
+std::optional<YearMonth> cutOffMonth(const QString& cutOffDate);
 
 // The record's row of a field (column B): 3-10, 13-16, 21.
 int recordRow(AuditField f);

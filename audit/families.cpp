@@ -37,7 +37,7 @@ QList<Family> build() {
                         {"原材料", "材料采购", "物资采购", "材料成本差异", "辅助材料", "存货跌价准备", "委托加工材料",
                          "委托加工物资", "消耗性生物资产", "低值易耗品", "包装物", "周转材料", "库存商品", "发出商品",
                          "商品进销差价", "农产品", "在产品", "生产成本", "制造费用", "劳务成本", "研发支出", "在制品", "产成品",
-                         "开发产品", "开发成本", "开发间接费", "间接费用", "工程施工", "机械作业"},
+                         "开发产品", "开发成本", "开发间接费", "间接费用", "工程施工", "机械作业", "存货"},
                         {}, "FillPapersInventory", "ZI")}};
     f << Family{QStringLiteral("02"), QStringLiteral("非流动资产"), QStringLiteral("2、非流动资产 类底稿生成"),
                 QStringLiteral("02digao.xlsx"), QStringLiteral("02实质性程序-非流动资产"), QStringLiteral("正在打开非流动资产底稿"),
@@ -71,9 +71,11 @@ QList<Family> build() {
                  member("资本公积", {"资本公积"}, {}, "FillPapersCapitalReserve", "QB"),
                  member("盈余公积", {"盈余公积"}, {}, "FillPapersSurplusReserve", "QC"),
                  // the small-enterprise chart keeps it as 利润分配—未分配利润; a chart without
-                 // either has the year's profit in 本年利润 alone
-                 member("未分配利润", {"未分配利润", "限定性净资产", "事业结余", "经营结余"}, {}, "FillPapersRetainedProfit", "QD",
-                        {"利润分配"}, {"本年利润"})}};
+                 // either has the year's profit in 本年利润 alone. 非限定性净资产 holds the
+                 // words of 限定性净资产 and is its opposite.
+                 member("未分配利润", {"未分配利润", "限定性净资产", "事业结余", "经营结余"}, {"非限定性净资产"},
+                        "FillPapersRetainedProfit", "QD", {"利润分配"}, {"本年利润"})},
+                words({"权益", "净资产"})};
     f << Family{QStringLiteral("06"), QStringLiteral("其他损益类"), QStringLiteral("6、其他损益类底稿生成"),
                 QStringLiteral("06digao.xlsx"), QStringLiteral("06实质性程序-其他损益类"), QStringLiteral("正在打开 其他损益类底稿"),
                 QStringLiteral("生成其他损益类底稿完成"), true,

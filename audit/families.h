@@ -49,6 +49,10 @@ struct Family {
     QString completionMessage;
     bool showsAdjustments;      // CC1 and CC2 made visible after the scan
     QList<Member> members;
+    // Words of the chart categories (科目类别) whose level-1 accounts the family's papers
+    // answer for: such an account with a figure that no member's papers cover is named on the
+    // cover and after the completion message. Empty: none are named.
+    QStringList answersFor = {};
 };
 
 // The five families in button order: 01, 02, 03, 04, 06.

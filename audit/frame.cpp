@@ -52,6 +52,7 @@ ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request) {
     spec.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
     spec.startYear = f.startYear;
     spec.endYear = f.endYear;
+    spec.endMonth = request.endMonth;
     spec.auxMode = f.auxMode;
     spec.auxCategory = f.auxCategory;
     spec.multiColumnMode = f.multiColumnMode;

@@ -47,6 +47,7 @@ void setRequestAccount(ledgers::LedgerBuildRequest& request, const PaperAccount&
 struct AuditLedgerRequest {
     QString code, name;             // columns 1 and 2 of the snapshot row
     int auditYear = 0;
+    int endMonth = 12;              // the cut-off's month: the audit year up to it
     int format = ledgers::ThreeColumn;
     int multiColumnMode = 1;        // the multi-column format only
     bool selectCounterCell = true;  // I4 of 明细账 selected afterwards, events on
@@ -74,7 +75,7 @@ struct AuditLedgerFields {
 AuditLedgerFields auditLedgerFields(const AuditLedgerRequest& request);
 
 // The ledger request of `request` as the builder takes it: the detail ledger of the account
-// over the audit year, requested by the papers.
+// over the audit year up to the cut-off's month, requested by the papers.
 ledgers::LedgerBuildRequest auditLedgerSpec(const AuditLedgerRequest& request);
 
 struct AuditLedgerResult {

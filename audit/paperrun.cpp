@@ -113,4 +113,19 @@ void PaperRun::fillCounterAccounts() {
 
 PaperAccount PaperRun::account(int row) const { return {snapshot.code(row), snapshot.name(row).trimmed()}; }
 
+ledgers::LedgerBuildRequest PaperRun::yearLedger(int row, int format) const {
+    ledgers::LedgerBuildRequest r = ledger;
+    setRequestAccount(r, account(row));
+    r.requested = true;
+    r.format = format;
+    r.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
+    r.startYear = r.endYear = auditYear();
+    r.endMonth = auditEndMonth();
+    r.auxMode = 1;
+    r.auxCategory = 0;
+    r.item = {};
+    r.itemName.clear();
+    return r;
+}
+
 } // namespace audit

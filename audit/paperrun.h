@@ -106,6 +106,9 @@ struct PaperRun {
     ui::Talk talk;
 
     int auditYear() const { return info.auditYear(); }
+    // The papers read the audit year up to the cut-off's month, as the balance table of that
+    // month holds it.
+    int auditEndMonth() const { return info.auditEndMonth(); }
     // The end year of the ledger options as the audit-year test sees it: the last voucher
     // year until the run's first ledger request, then the year that request asked for (the
     // audit year), so one request clears the test for the rest of the run.
@@ -125,6 +128,9 @@ struct PaperRun {
     void fillCounterAccounts();
     // The account of a snapshot row, as its ledger is asked for.
     PaperAccount account(int row) const;
+    // The detail ledger of snapshot row `row` in `format` over the audit year up to the
+    // cut-off's month: the account set's part of `ledger`, no auxiliary item.
+    ledgers::LedgerBuildRequest yearLedger(int row, int format) const;
 };
 
 } // namespace audit

@@ -122,27 +122,26 @@ void FillPapersRetainedProfit(PaperRun& run) {
         steps::show(run, {QStringLiteral("QD"), QStringLiteral("QD1"), QStringLiteral("QD2"), QStringLiteral("QD3")});
     const BalanceSnapshot& s = run.snapshot;
     const int r0 = run.accountRow.value(kRetained);
-    // a non-profit set's 限定性净资产 and the like get the voucher test only; 未分配利润 is a
-    // level-1 account, 利润分配—未分配利润, or 本年利润 standing in for it
-    if (s.paperAccounts.contains(kRetained) || s.name(r0).contains(kRetained) || s.name(r0).contains(kYearProfit)) {
-        sheet::Worksheet& qd1 = *sheets[1];
-        std::size_t n = 0;
-        std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
-        for (int r : besideRetained(s, r0)) rows.push_back({r, 1});
-        // the list has ten rows and never grows: a longer one is left to the auditor. Balances
-        // are credit − debit, so that a deficit ties to the balance sheet too.
-        constexpr int kListRows = 10, kListFirstRow = 12, kListDepthColumn = 6;
-        if (rows.size() <= std::size_t(kListRows)) {
-            int at = kListFirstRow;
-            for (const ScheduleRow& r : rows) {
-                qd1.Cells(at, 1).setValue(s.at(r.snapshotRow, btName));
-                qd1.Cells(at, 2).setValue(sheet::CellValue::number(closingBalance(s, r.snapshotRow).toDouble()));
-                qd1.Cells(at, kListDepthColumn).setValue(sheet::CellValue::number(r.depth));
-                ++at;
-            }
+    // 未分配利润 is a level-1 account, 利润分配—未分配利润, or 本年利润 standing in for it; a
+    // non-profit set's 限定性净资产 and the like are listed alike, so that the lead is the
+    // account's balance and not an empty list's 0
+    sheet::Worksheet& qd1 = *sheets[1];
+    std::size_t n = 0;
+    std::vector<ScheduleRow> rows = listedRows(s, r0, &n);
+    for (int r : besideRetained(s, r0)) rows.push_back({r, 1});
+    // the list has ten rows and never grows: a longer one is left to the auditor. Balances
+    // are credit − debit, so that a deficit ties to the balance sheet too.
+    constexpr int kListRows = 10, kListFirstRow = 12, kListDepthColumn = 6;
+    if (rows.size() <= std::size_t(kListRows)) {
+        int at = kListFirstRow;
+        for (const ScheduleRow& r : rows) {
+            qd1.Cells(at, 1).setValue(s.at(r.snapshotRow, btName));
+            qd1.Cells(at, 2).setValue(sheet::CellValue::number(closingBalance(s, r.snapshotRow).toDouble()));
+            qd1.Cells(at, kListDepthColumn).setValue(sheet::CellValue::number(r.depth));
+            ++at;
         }
-        qd1.RangeA1(QStringLiteral("B10")).setValue(sheet::CellValue::number(retainedOpening(s, r0).toDouble()));
     }
+    qd1.RangeA1(QStringLiteral("B10")).setValue(sheet::CellValue::number(retainedOpening(s, r0).toDouble()));
     if (movedInYear(s, r0)) steps::voucherTest(run, r0, 0, *sheets[3], steps::kVoucherTestLedger);
 }
 

@@ -45,6 +45,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     q.code = account.code;
     q.name = account.name;
     q.auditYear = run.auditYear();
+    q.endMonth = run.auditEndMonth();
     q.format = format;
     q.multiColumnMode = 1;
     q.selectCounterCell = selectCounterCell;
@@ -64,6 +65,7 @@ void requestLedger(PaperRun& run, int row, int format, bool selectCounterCell) {
     kept.multiColumnMode = f.multiColumnMode;
     kept.startYear = f.startYear;
     kept.endYear = f.endYear;
+    kept.endMonth = q.endMonth;
     kept.auxMode = f.auxMode;
     kept.auxCategory = f.auxCategory;
     run.lastLedger = kept;
@@ -218,7 +220,9 @@ const std::vector<InventoryWord>& inventoryWords() {
         const char* plain[] = {"原材料", "材料采购", "物资采购", "材料成本差异", "辅助材料", "存货跌价准备", "委托加工材料",
                                "委托加工物资", "消耗性生物资产", "低值易耗品", "包装物", "周转材料", "库存商品", "发出商品",
                                "商品进销差价", "农产品", "在产品", "生产成本", "制造费用", "劳务成本", "研发支出", "在制品",
-                               "产成品", "开发产品", "开发成本", "开发间接费", "间接费用", "工程施工", "机械作业"};
+                               "产成品", "开发产品", "开发成本", "开发间接费", "间接费用", "工程施工", "机械作业",
+                               // the non-profit chart keeps its inventory whole as 存货
+                               "存货"};
         for (const char* p : plain) {
             InventoryWord iw;
             iw.word = QString::fromUtf8(p);
@@ -236,10 +240,17 @@ const std::vector<InventoryWord>& inventoryWords() {
     return words;
 }
 
+bool holdsWord(const QString& name, const QString& word) {
+    QString rest = name;
+    for (const InventoryWord& w : inventoryWords())
+        if (w.word.size() > word.size() && w.word.contains(word)) rest.replace(w.word, QStringLiteral("\n"));
+    return rest.contains(word);
+}
+
 InventoryPlace placeOf(const QString& name) {
     InventoryPlace p;
     for (const InventoryWord& w : inventoryWords()) {
-        if (!name.contains(w.word)) continue;
+        if (!holdsWord(name, w.word)) continue;
         p.inventory = true;
         p.provision = p.provision || w.provision;
         p.checkTable = p.checkTable || w.checkTable;
@@ -328,9 +339,7 @@ void fillPapersInventory(PaperRun& run) {
     int k = 0;
     for (int r = std::max(f, 1); r <= s.rowCount; ++r) {
         if (!s.levelOne(r)) continue;
-        bool own = false;
-        for (const InventoryWord& w : inventoryWords()) own = own || (w.checkTable && s.name(r).contains(w.word));
-        if (!own) continue;
+        if (!placeOf(s.name(r)).checkTable) continue;
         requestLedger(run, r, ledgers::ThreeColumn, true);
         if (!LedgerHasLines(ledgerValues(run))) continue;
         const SampleResult sampled = steps::sample(run, kSampleThreshold);

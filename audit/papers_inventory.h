@@ -20,8 +20,12 @@ struct InventoryWord {
     QString key;              // entered in the run's account rows (empty: none)
 };
 const std::vector<InventoryWord>& inventoryWords();
+// Whether the name holds the word other than inside a longer word of the table: 存货跌价准备
+// holds no 存货.
+bool holdsWord(const QString& name, const QString& word);
 
-// How a level-1 name is placed: provision wins over everything; the keys its words give.
+// How a level-1 name is placed by the words it holds: provision wins over everything; the keys
+// its words give.
 struct InventoryPlace {
     bool inventory = false, provision = false, checkTable = false;
     QStringList keys;

@@ -7,6 +7,7 @@
 #include "workbook/ledgers/output.h"
 
 #include <algorithm>
+#include <map>
 
 namespace audit {
 
@@ -63,17 +64,8 @@ Family begin(PaperRun& run, const MemberSteps& m, const QString& key) {
 
 // The ledger of a snapshot row for the audit year, its values as 明细账 would hold them.
 const sheet::Block& buildLedger(PaperRun& run, int row) {
-    ledgers::LedgerBuildRequest r = run.ledger;
-    const PaperAccount account = run.account(row);
-    setRequestAccount(r, account);
-    r.requested = true;
-    r.format = ledgers::ThreeColumn;
-    r.generalLedger = false;
-    r.startYear = r.endYear = run.auditYear();
-    r.auxMode = 1;
-    r.auxCategory = 0;
-    run.requestLedger(r);
-    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(account.text()));
+    run.requestLedger(run.yearLedger(row, ledgers::ThreeColumn));
+    if (run.ledgerValues.rows() == 0) throw PaperFailure(QStringLiteral("明细账没有生成：%1。").arg(run.account(row).text()));
     return run.ledgerValues;
 }
 
@@ -355,25 +347,27 @@ void fillPapersTaxesPayable(PaperRun& run) {
     if (f.count() == 0) {
         copyRow(f.row, 11);
     } else {
-        std::array<common::Amount, 4> others{};
-        bool anyOther = false;
-        for (const ScheduleRow& r : f.subAccounts) {
-            // only the level-2 accounts are sorted: their children are inside their figures
-            if (run.snapshot.code(r.snapshotRow).size() != run.levelTwoLength) continue;
-            const int row = taxKindRow(run.snapshot.name(r.snapshotRow));
-            if (row != kOtherTaxesRow) {
-                copyRow(r.snapshotRow, row);
+        // each kind's level-2 accounts in balance-table order (their children are inside their
+        // figures); two of one kind are summed, as the other taxes are, so that none drops out
+        // of the total the lead shows
+        std::map<int, std::vector<int>> kinds;
+        for (const ScheduleRow& r : f.subAccounts)
+            if (run.snapshot.code(r.snapshotRow).size() == run.levelTwoLength)
+                kinds[taxKindRow(run.snapshot.name(r.snapshotRow))].push_back(r.snapshotRow);
+        for (const auto& [row, accounts] : kinds) {
+            if (row != kOtherTaxesRow && accounts.size() == 1) {
+                copyRow(accounts.front(), row);
                 continue;
             }
-            if (!anyOther) {
+            std::array<common::Amount, 4> sums{};
+            if (row == kOtherTaxesRow) {
                 const sheet::Block held = fg2.RangeOf(fg2.Cells(kOtherTaxesRow, cB), fg2.Cells(kOtherTaxesRow, cE)).Values();
-                for (int i = 0; i < 4; ++i) others[std::size_t(i)] = amountOf(held(1, i + 1));
-                anyOther = true;
+                for (int i = 0; i < 4; ++i) sums[std::size_t(i)] = amountOf(held(1, i + 1));
             }
-            for (int i = 0; i < 4; ++i) others[std::size_t(i)] += amountOf(cell(run, r.snapshotRow, from[i]));
+            for (int account : accounts)
+                for (int i = 0; i < 4; ++i) sums[std::size_t(i)] += amountOf(cell(run, account, from[i]));
+            for (int i = 0; i < 4; ++i) put(fg2, row, cB + i, CellValue::number(sums[std::size_t(i)].toDouble()));
         }
-        if (anyOther)
-            for (int i = 0; i < 4; ++i) put(fg2, kOtherTaxesRow, cB + i, CellValue::number(others[std::size_t(i)].toDouble()));
     }
     ledgerAndSample(run, f.row, kTaxesPayable);
 }

@@ -32,16 +32,7 @@ bool auditYearPasses(PaperRun& run) {
 }
 
 void requestYearLedger(PaperRun& run, int row, const YearLedger& how) {
-    ledgers::LedgerBuildRequest r = run.ledger;
-    setRequestAccount(r, run.account(row));
-    r.requested = true;
-    r.format = how.format;
-    r.generalLedger = false;   // the detail ledger, whatever the ledger tab shows
-    r.startYear = r.endYear = run.auditYear();
-    r.auxMode = 1;
-    r.auxCategory = 0;
-    r.item = {};
-    r.itemName.clear();
+    ledgers::LedgerBuildRequest r = run.yearLedger(row, how.format);
     if (how.multiColumnMode) r.multiColumnMode = *how.multiColumnMode;
     if (how.runApplication && !r.application) r.application = run.application;
     run.requestLedger(r);

@@ -1,12 +1,18 @@
 #include "audit/run.h"
 
 #include "audit/snapshot.h"
+#include "accounting/chart.h"
+#include "sheetlayout/cells.h"
+#include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/sheets.h"
 #include "workbook/ledgers/counteraccounts.h"
 #include "platform/sheet/leftovers.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/ledgers/output.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QDir>
@@ -88,7 +94,93 @@ QString noteUnmade(sheet::Workbook& papers, const Family& family, const PaperRun
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// The category of each account of 科目设置表 by its code's key; none when the set has no chart.
+QHash<QString, QString> chartCategories(sheet::Workbook& wb) {
+    QHash<QString, QString> out;
+    sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
+    if (!chart) return out;
+    const readers::SheetColumns c(*chart, {layout::ccCode, layout::ccCategory});
+    for (int r = 1; r <= c.rows(); ++r) {
+        const QString key = readers::codeKey(c.at(r, layout::ccCode));
+        if (!key.isEmpty() && !out.contains(key)) out.insert(key, layout::cellText(c.at(r, layout::ccCategory)).trimmed());
+    }
+    return out;
+}
+
+// The level-1 accounts of the family's categories (by 科目设置表, else by the code's first
+// digit) that hold a figure and that no member's papers cover: neither the level-1 account of a
+// member's row nor a member's stand-in. Each is named on the cover below the contents, and so
+// is it in the text returned for the completion message.
+QString noteUncovered(sheet::Workbook& papers, sheet::Workbook& accountWorkbook, const Family& family, const PaperRun& run) {
+    if (family.answersFor.isEmpty()) return QString();
+    const BalanceSnapshot& s = run.snapshot;
+    QSet<int> covered;
+    QStringList standIns;
+    for (const Member& m : family.members) {
+        if (!m.procedure || !run.accountRow.Exists(m.key)) continue;
+        covered.insert(s.levelOneOf(run.accountRow.value(m.key)));
+        standIns << m.standIns;
+    }
+    const QHash<QString, QString> categories = chartCategories(accountWorkbook);
+    auto answered = [&](int r) {
+        QString category = categories.value(readers::codeKey(s.code(r)));
+        if (category.isEmpty())
+            if (const std::optional<accounting::AccountKind> k = accounting::kindByDigit(s.code(r), s.name(r))) category = k->category;
+        return std::any_of(family.answersFor.begin(), family.answersFor.end(), [&](const QString& w) { return category.contains(w); });
+    };
+    auto holdsFigure = [&](int r) {
+        for (int c = layout::btOpeningDebit; c <= layout::btClosingCredit; ++c)
+            if (!common::Amount::of(s.cellNumber(r, layout::BalanceTableColumn(c))).isZero()) return true;
+        return false;
+    };
+    // balances on the credit side, as equity is kept
+    auto balance = [&](int r, layout::BalanceTableColumn debit, layout::BalanceTableColumn credit) {
+        return (common::Amount::of(s.cellNumber(r, credit)) - common::Amount::of(s.cellNumber(r, debit))).standardText();
+    };
+    struct Uncovered {
+        QString code, name, figures;
+    };
+    std::vector<Uncovered> found;
+    for (int r = layout::kBalanceTableFirstRow; r <= s.rowCount; ++r) {
+        if (!s.levelOne(r) || covered.contains(r) || !answered(r) || !holdsFigure(r)) continue;
+        const QString name = s.name(r).trimmed();
+        if (std::any_of(standIns.begin(), standIns.end(), [&](const QString& w) { return name.contains(w); })) continue;
+        found.push_back({s.code(r), name,
+                         QStringLiteral("期初余额 %1，期末余额 %2")
+                             .arg(balance(r, layout::btOpeningDebit, layout::btOpeningCredit),
+                                  balance(r, layout::btClosingDebit, layout::btClosingCredit))});
+    }
+    if (found.empty()) return QString();
+    if (sheet::Worksheet* cover = papers.findSheet(QStringLiteral("BI"))) {
+        int end = 0;
+        for (int r = 1; r <= 60 && !end; ++r)
+            if (cover->Cells(r, 1).Text().trimmed() == QStringLiteral("索引号")) end = r + 1;
+        if (end) {
+            while (!cover->Cells(end, 1).Text().trimmed().isEmpty()) ++end;
+            // below the contents a blank row, the heading, one row per account
+            int at = end + 1;
+            cover->RangeOf(cover->Cells(at, 1), cover->Cells(at, 6)).Merge();
+            cover->Cells(at, 1).setValue(sheet::CellValue::text(uncoveredHeading(family)));
+            cover->Cells(at, 1).Font().setBold(true);
+            for (const Uncovered& u : found) {
+                ++at;
+                cover->Cells(at, 1).setNumberFormat(QStringLiteral("@"));
+                cover->Cells(at, 1).setValue(sheet::CellValue::text(u.code));
+                cover->RangeOf(cover->Cells(at, 2), cover->Cells(at, 6)).Merge();
+                cover->Cells(at, 2).setValue(sheet::CellValue::text(u.name + QStringLiteral("（没有底稿覆盖：") + u.figures + QStringLiteral("）")));
+            }
+            cover->RangeOf(cover->Cells(end + 2, 1), cover->Cells(at, 6)).Borders().setLineStyle(sheet::xlContinuous);
+            cover->PageSetup().setPrintArea(QStringLiteral("$A$1:$F$%1").arg(at));
+        }
+    }
+    QStringList lines;
+    for (const Uncovered& u : found) lines << QStringLiteral("%1 %2：%3").arg(u.code, u.name, u.figures);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 } // namespace
+
+QString uncoveredHeading(const Family& f) { return QStringLiteral("没有底稿覆盖的%1科目").arg(f.name); }
 
 QString unmadeReason(const Member& m) {
     // a member found below a level-1 account may be missing as a sub-account too
@@ -99,8 +191,11 @@ QString papersSaveFailedMessage(const QString& path, const QString& reason) {
     return QStringLiteral("保存底稿文件“%1”没有成功：%2\n底稿仍然打开，请另行保存。").arg(QDir::toNativeSeparators(path), reason);
 }
 
-QString completionWithUnmade(const Family& f, const QString& unmade) {
-    return unmade.isEmpty() ? f.completionMessage : f.completionMessage + QStringLiteral("\r\n\r\n未生成的底稿：\r\n") + unmade;
+QString completionWithUnmade(const Family& f, const QString& unmade, const QString& uncovered) {
+    QString m = f.completionMessage;
+    if (!unmade.isEmpty()) m += QStringLiteral("\r\n\r\n未生成的底稿：\r\n") + unmade;
+    if (!uncovered.isEmpty()) m += QStringLiteral("\r\n\r\n") + uncoveredHeading(f) + QStringLiteral("：\r\n") + uncovered;
+    return m;
 }
 
 QString papersFileName(const Family& f, const QDateTime& at) {
@@ -124,15 +219,6 @@ std::optional<YearMonth> balancePeriodEnd(const QString& periodText) {
         if (ym.month >= 1 && ym.month <= 12) last = ym;
     }
     return last;
-}
-
-std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
-    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{4})\\s*[年./-]?\\s*(\\d{1,2})"));
-    const QRegularExpressionMatch m = date.match(cutOffDate);
-    if (!m.hasMatch()) return std::nullopt;
-    const YearMonth ym{m.captured(1).toInt(), m.captured(2).toInt()};
-    if (ym.month < 1 || ym.month > 12) return std::nullopt;
-    return ym;
 }
 
 QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate) {
@@ -217,7 +303,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.sampling = q.sampling;
     run.talk = q.talk;
     sheet::Workbook* papers = nullptr;
-    QString unmade;
+    QString unmade, uncovered;
     try {
         app.DisplayAlerts = false;
         app.ScreenUpdating = true;
@@ -238,6 +324,7 @@ RunOutcome generatePapers(const RunRequest& q) {
             papers->Sheets(QStringLiteral("CC2"))->setVisible(true);
         }
         unmade = noteUnmade(*papers, family, run);
+        uncovered = noteUncovered(*papers, *q.accountWorkbook, family, run);
     } catch (const std::exception& e) {
         // the half-filled papers go, closed unsaved, and their file with them when a step saved
         // it (the name was free when the run began)
@@ -264,7 +351,7 @@ RunOutcome generatePapers(const RunRequest& q) {
     endSteps(q, papers);
     out.completed = true;
     out.papers = papers;
-    out.message = completionWithUnmade(family, unmade);
+    out.message = completionWithUnmade(family, unmade, uncovered);
     if (!saveFailure.isEmpty()) out.message += QStringLiteral("\r\n\r\n") + papersSaveFailedMessage(out.papersPath, saveFailure);
     return out;
 }

@@ -65,23 +65,18 @@ QString missingBalanceSheetMessage();
 QString incompleteRecordMessage();
 QString fetchFailedMessage();
 // Why a member's papers were not made, and the completion message followed by the lines of
-// the papers not made ("实收资本（QA、QA1）：…"), the message alone when there are none.
+// the papers not made ("实收资本（QA、QA1）：…") and by those of the accounts of the family's
+// categories that no paper covers ("3102 限定性净资产：期初余额 …，期末余额 …"), the message
+// alone when there are none.
 QString unmadeReason(const Member& m);
-QString completionWithUnmade(const Family& f, const QString& unmadeLines);
+QString uncoveredHeading(const Family& f);   // 没有底稿覆盖的权益类科目
+QString completionWithUnmade(const Family& f, const QString& unmadeLines, const QString& uncoveredLines = QString());
 // Added to the completion message when the papers could not be saved into their file.
 QString papersSaveFailedMessage(const QString& path, const QString& reason);
 
-// A year and month, as a balance table's period ends and a cut-off date falls.
-struct YearMonth {
-    int year = 0, month = 0;
-    bool operator==(const YearMonth&) const = default;
-};
 // The month a balance table's period text ends with ("期间： 2024年1月 — 2024年12月"); none
 // when the text names no month.
 std::optional<YearMonth> balancePeriodEnd(const QString& periodText);
-// The month of a cut-off date as the project window completes it ("2025年6月30日") or as typed
-// with dashes, dots or slashes; none when it does not read.
-std::optional<YearMonth> cutOffMonth(const QString& cutOffDate);
 // The questions asked before anything is fetched: a balance table of another month than the
 // cut-off's, and a unit name the audited set does not hold itself.
 QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate);

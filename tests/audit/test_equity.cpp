@@ -159,7 +159,7 @@ TEST(RetainedProfitPapers, TheListHoldsUpToTenRowsAndTheOpening) {
         int listed;         // rows of QD1 12-21 written
         bool opening;       // B10 written
     };
-    const Case cases[] = {{"未分配利润", 0, 1, true}, {"未分配利润", 10, 10, true}, {"未分配利润", 11, 0, true}, {"限定性净资产", 2, 0, false}};
+    const Case cases[] = {{"未分配利润", 0, 1, true}, {"未分配利润", 10, 10, true}, {"未分配利润", 11, 0, true}, {"限定性净资产", 2, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " n=" + std::to_string(c.n));
         PapersRun fx(tpl::auditequity::equityPapers());
@@ -211,6 +211,9 @@ TEST(RetainedProfitPapers, TheListAndOpeningTieToTheBalanceSheetsLine) {
         {"a level-1 未分配利润 and a loss in 本年利润", {{"3103", "本年利润", 1, 0, 50, 0}, {"3104", "未分配利润", 1, 70, 0, 900}},
          "3104", {{"未分配利润", 900}, {"本年利润", -50}}, 70, 850},
         {"本年利润 standing in", {{"3001", "实收资本", 1, 100, 0, 100}, {"3103", "本年利润", 1, 0, 200, 0}}, "3103", {{"本年利润", -200}}, 0, -200},
+        // a non-profit set's restricted net assets: the lead is their balance, not an empty list's 0
+        {"限定性净资产", {{"3101", "非限定性净资产", 1, 120000, 0, 170000}, {"3102", "限定性净资产", 1, 500000, 0, 549567.90}}, "3102",
+         {{"限定性净资产", 549567.90}}, 500000, 549567.90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

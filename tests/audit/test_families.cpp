@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -48,14 +49,23 @@ double number(sheet::Worksheet& ws, const QString& cell) {
 }
 QString cents(double v) { return QString::number(std::round(std::fabs(v) * 100) / 100, 'f', 2); }
 
-enum class Book { Sample, Fixture };
+// The books and their cut-offs: the sample and the fixture book at 2025年3月31日, the sample at
+// the end of February and the fixture book at the end of June 2024, the middle of a year whose
+// later months hold lines.
+enum class Book { Sample, Fixture, SampleFebruary, FixtureJune };
 
-// The account set attached as the program attaches it, with its 科目余额表 of January to March
-// 2025 (the fixture book brings its own).
+// The audit year and the cut-off's month of the book last attached.
+struct CutOff {
+    int year = 2025, month = 3;
+};
+CutOff attached;
+
+// The account set attached as the program attaches it, with its 科目余额表 of January to the
+// cut-off's month (the fixture book brings its own of March 2025), and the project record.
 sheet::Workbook* attach(Book which, const zt::test::ScratchDir& dir) {
     resetProgram();
     QString path = QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QStringLiteral("templates/示例账套.xlsx"));
-    if (which == Book::Fixture) {
+    if (which == Book::Fixture || which == Book::FixtureJune) {
         path = dir.file(QStringLiteral("fixture.xlsx"));
         if (!QFileInfo::exists(path)) {
             QString out;
@@ -69,15 +79,20 @@ sheet::Workbook* attach(Book which, const zt::test::ScratchDir& dir) {
     app::attachWorkbook(wb);
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
-    if (which == Book::Sample) {
+    const int year = which == Book::FixtureJune ? 2024 : 2025;
+    const int month = which == Book::FixtureJune ? 6 : which == Book::SampleFebruary ? 2 : 3;
+    if (which != Book::Fixture) {
         app::AppState& st = app::state();
-        st.period.g_reportYear = 2025;
+        st.period.g_reportYear = year;
         st.period.g_reportStartMonth = 1;
-        st.period.g_reportEndMonth = 3;
+        st.period.g_reportEndMonth = month;
         st.flags.g_showAuxDetail = 1;
         balances::runAccountBalanceTable(st);
     }
+    attached = {year, month};
     audit::state().g_auditInfo = completeRecord();
+    audit::state().g_auditInfo[audit::afCutOffDate] =
+        vb::Variant(QStringLiteral("%1年%2月%3日").arg(year).arg(month).arg(QDate(year, month, 1).daysInMonth()));
     return wb;
 }
 
@@ -120,14 +135,15 @@ PaperRunResult runFamily(const audit::Family& f, const zt::test::ScratchDir& dir
     return r;
 }
 
-// The audit-year ledger lines (month, voucher, side, amount, counter account) of the account
-// in snapshot row `row`.
+// The ledger lines (month, voucher, side, amount, counter account) of the account in snapshot
+// row `row`, over the audit year up to the cut-off's month.
 QSet<QString> ledgerLinesOf(const audit::RunOutcome& o, sheet::Workbook& book, int row) {
     audit::AuditLedgerRequest q;
     const ledgers::LedgerBuildRequest base = auditui::ledgerBase(app::state());
     q.code = o.run.snapshot.code(row);
     q.name = o.run.snapshot.name(row).trimmed();
-    q.auditYear = 2025;
+    q.auditYear = attached.year;
+    q.endMonth = attached.month;
     q.firstLevelLength = base.firstLevelLength;
     q.nextLevelDigits = base.nextLevelDigits;
     q.unitName = base.unitName;
@@ -319,8 +335,16 @@ TEST_P(AllFamilies, PapersAgreeWithTheBooksAndRepeatForOneSeed) {
     resetProgram();
 }
 
-INSTANTIATE_TEST_SUITE_P(Books, AllFamilies, ::testing::Values(Book::Sample, Book::Fixture),
-                         [](const auto& info) { return info.param == Book::Sample ? std::string("Sample") : std::string("Fixture"); });
+INSTANTIATE_TEST_SUITE_P(Books, AllFamilies, ::testing::Values(Book::Sample, Book::Fixture, Book::SampleFebruary, Book::FixtureJune),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Book::Sample: return std::string("Sample");
+                             case Book::Fixture: return std::string("Fixture");
+                             case Book::SampleFebruary: return std::string("SampleFebruary");
+                             case Book::FixtureJune: return std::string("FixtureJune");
+                             }
+                             return std::string();
+                         });
 
 // The sample's figures as the papers must show them.
 TEST(SamplePapers, EquityAndExpenseFigures) {
@@ -382,6 +406,42 @@ TEST(SamplePapers, EquityAndExpenseFigures) {
     EXPECT_EQ(app::state().ledger.g_multiColumnMode, 1);
     EXPECT_EQ(app::state().ledger.g_ledgerFormat, 1);
     EXPECT_EQ(app::state().link.g_workbook->findSheet(ledgers::kDetailSheet), nullptr);
+    resetProgram();
+}
+
+// A cut-off before the year's end: the papers read the year up to its month, as the balance
+// table they are made from does. The sample under 2025年2月28日 with its February table:
+// 管理费用's lead is the table's 66,846.56 of January and February, and no later month holds an
+// analysis figure. The fixture book under 2024年6月30日 with its June table: FA2 lists the loans
+// of February and June, not the repayment of December, and the lead is June's balance.
+TEST(SamplePapers, ACutOffBeforeTheYearsEndReadsTheYearUpToIt) {
+    zt::test::ScratchDir dir;
+    attach(Book::SampleFebruary, dir);
+    const PaperRunResult expenses = runFamily(*audit::familyById(QStringLiteral("06")), dir, QStringLiteral("06.xlsx"));
+    ASSERT_TRUE(expenses.outcome.completed) << expenses.outcome.message.toStdString();
+    sheet::Workbook& x = *expenses.outcome.papers;
+    x.Calculate();
+    EXPECT_NEAR(number(*x.Sheets(QStringLiteral("SE")), QStringLiteral("B10")), 66846.56, 0.005);
+    for (const char* analysis : {"SD2", "SE2"}) {
+        sheet::Worksheet& ws = *x.Sheets(QString::fromUtf8(analysis));
+        for (int r = 10; !text(ws, r, 1).isEmpty() && text(ws, r, 1) != QStringLiteral("合计"); ++r)
+            for (int c = 4; c <= 13; ++c) EXPECT_EQ(text(ws, r, c), QString()) << analysis << " " << r << "," << c;
+    }
+
+    attach(Book::FixtureJune, dir);
+    const PaperRunResult liabilities = runFamily(*audit::familyById(QStringLiteral("03")), dir, QStringLiteral("03.xlsx"));
+    ASSERT_TRUE(liabilities.outcome.completed) << liabilities.outcome.message.toStdString();
+    sheet::Workbook& l = *liabilities.outcome.papers;
+    l.Calculate();
+    sheet::Worksheet& fa2 = *l.Sheets(QStringLiteral("FA2"));
+    // date, borrowed, repaid (A11 reads 借款利息 once the interest is summed)
+    QStringList listed;
+    for (int r = 11; !text(fa2, r, 2).isEmpty(); ++r) listed << text(fa2, r, 2) + QLatin1Char('|') + text(fa2, r, 8) + QLatin1Char('|') + text(fa2, r, 10);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("2024-02-5|200000|"), QStringLiteral("2024-06-5|100000|")}));
+    const audit::BalanceSnapshot& s = liabilities.outcome.run.snapshot;
+    const int loans = liabilities.outcome.run.accountRow.value(QStringLiteral("短期借款"));
+    EXPECT_NEAR(s.amount(loans, layout::btClosingCredit).toDouble(), 300000, 0.005);
+    EXPECT_NEAR(number(*l.Sheets(QStringLiteral("FA")), QStringLiteral("B10")), 300000, 0.005);
     resetProgram();
 }
 

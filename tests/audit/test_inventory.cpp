@@ -83,6 +83,7 @@ public:
         run.papers = papers;
         run.snapshot = audit::readBalanceSnapshot(*book->wb->Sheets(QStringLiteral("科目余额表")));
         run.info = zt::test::audit::completeRecord();
+        run.info[audit::afCutOffDate] = vb::Variant(cutOff);
         run.unitName = QStringLiteral("甲公司");
         run.ledger.firstLevelLength = 4;
         run.ledger.nextLevelDigits = app::state().params.g_dicNextLevelDigits;
@@ -130,6 +131,8 @@ public:
     audit::PaperRun run;
     std::vector<Line> pending;
     QStringList progress, told;
+    // the book's lines run to December: the papers read them to the cut-off's month
+    QString cutOff = QStringLiteral("2025年12月31日");
 };
 
 TEST(InventoryWords, EachWordPlacesItsAccount) {
@@ -140,9 +143,9 @@ TEST(InventoryWords, EachWordPlacesItsAccount) {
     };
     QStringList plain;
     for (const audit::InventoryWord& w : audit::inventoryWords()) plain << w.word;
-    ASSERT_EQ(plain.size(), 29);
+    ASSERT_EQ(plain.size(), 30);
     EXPECT_EQ(plain.first(), QStringLiteral("原材料"));
-    EXPECT_EQ(plain.last(), QStringLiteral("机械作业"));
+    EXPECT_EQ(plain.last(), QStringLiteral("存货"));
     for (const QString& w : plain) {
         const audit::InventoryPlace p = audit::placeOf(w);
         EXPECT_TRUE(p.inventory) << w.toStdString();
@@ -157,6 +160,9 @@ TEST(InventoryWords, EachWordPlacesItsAccount) {
                           {"原材料及库存商品", false, true, {QStringLiteral("原材料")}},
                           {"生产成本与制造费用", false, true, {QStringLiteral("生产成本"), QStringLiteral("制造费用")}},
                           {"材料成本差异", false, false, {}},
+                          // the non-profit's 存货, and 存货跌价准备 that holds it inside its own word
+                          {"存货", false, true, {}},
+                          {"存货跌价准备", true, false, {}},
                           {"应收账款", false, false, {}}};
     for (const Case& c : cases) {
         const audit::InventoryPlace p = audit::placeOf(QString::fromUtf8(c.name));
@@ -235,8 +241,36 @@ TEST_F(Inventory, ScheduleProvisionLetterAndACheckTablePerAccountWithLines) {
     EXPECT_TRUE(app::spreadsheetApplication().DisplayAlerts && app::spreadsheetApplication().EnableEvents);
 }
 
+// A non-profit set keeps its inventory whole as 存货: its schedule row, its check table and no
+// message; its provision 存货跌价准备, whose name holds the word too, only the provision line.
+TEST_F(Inventory, TheNonProfitsInventoryAccount) {
+    add({QStringLiteral("1201"), QStringLiteral("存货"), QStringLiteral("借"), {0, 0, 0, 0, 20000, 15000, 5000, 0}});
+    add({QStringLiteral("1202"), QStringLiteral("存货跌价准备"), QStringLiteral("贷"), {0, 0, 0, 0, 0, 300, 0, 300}});
+    line(QStringLiteral("1201"), 1, 20000, {}, QStringLiteral("记-1"))
+        .line(QStringLiteral("1201"), 2, {}, 15000, QStringLiteral("记-2"))
+        .line(QStringLiteral("1202"), 3, {}, 300, QStringLiteral("记-3"));
+    fill();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(run.accountRow.value(QStringLiteral("存货")), rowOf(QStringLiteral("1201")));
+    sheet::Worksheet& zi2 = sheet(QStringLiteral("ZI2"));
+    EXPECT_EQ(text(zi2, 10, 1), shown(QStringLiteral("存货")));
+    const double figures[] = {0, 20000, 15000, 5000};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(number(zi2, 10, 3 + c), figures[c]) << c;
+    EXPECT_EQ(text(zi2, 11, 1), QString());
+    sheet::Worksheet& zi1 = sheet(QStringLiteral("ZI1"));
+    EXPECT_EQ(text(zi1, 24, 1), shown(QStringLiteral("存货跌价准备")));
+    EXPECT_EQ(number(zi1, 24, 2), 300);
+    ASSERT_TRUE(papers->findSheet(QStringLiteral("ZI11-1")));
+    sheet::Worksheet& table = sheet(QStringLiteral("ZI11-1"));
+    EXPECT_EQ(text(table, 2, 1), QStringLiteral("存货(") + shown(QStringLiteral("存货")) + QStringLiteral(")检查情况表"));
+    EXPECT_EQ(text(table, 12, 2), QStringLiteral("记-1"));
+    EXPECT_EQ(text(table, 13, 2), QStringLiteral("记-2"));
+    EXPECT_EQ(papers->findSheet(QStringLiteral("ZI11-2")), nullptr);
+}
+
 TEST_F(Inventory, TheLetterLines) {
     add({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), {100, 0, 0, 0, 0, 0, 100, 0}});
+    cutOff = QStringLiteral("2025年3月31日");
     fill();
     sheet::Worksheet& zi7 = sheet(QStringLiteral("ZI7"));
     EXPECT_EQ(text(zi7, 6, 1),
@@ -356,6 +390,29 @@ TEST_F(Inventory, ACostLedgerWithoutLinesGivesHeadingsOpeningAndClosingOnly) {
             if (c == 10) continue;   // the row's sum
             EXPECT_EQ(text(zi10, r, c), QString()) << r << "," << c;
         }
+}
+
+// A cut-off before December: the cost tables and the check tables read the year up to its
+// month, as the balance table of that month holds it; later months stay empty.
+TEST_F(Inventory, ACutOffBeforeDecemberEndsTheLedgersAtItsMonth) {
+    add({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), {100, 0, 0, 0, 500, 0, 600, 0}});
+    add({QStringLiteral("4001"), QStringLiteral("生产成本"), QStringLiteral("借"), {}});
+    add({QStringLiteral("400101"), QStringLiteral("直接材料"), QStringLiteral("借"), {0, 0, 0, 0, 300, 0, 300, 0}});
+    line(QStringLiteral("1405"), 2, 500, {}, QStringLiteral("记-1"))
+        .line(QStringLiteral("1405"), 9, 700, {}, QStringLiteral("记-2"))
+        .line(QStringLiteral("400101"), 5, 300, {}, QStringLiteral("记-3"))
+        .line(QStringLiteral("400101"), 8, 400, {}, QStringLiteral("记-4"));
+    cutOff = QStringLiteral("2025年6月30日");
+    fill();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    sheet::Worksheet& zi10 = sheet(QStringLiteral("ZI10"));
+    EXPECT_EQ(number(zi10, 5 + 11, 3), 300);   // May
+    for (int month = 7; month <= 12; ++month) EXPECT_EQ(text(zi10, month + 11, 3), QString()) << month;
+    sheet::Worksheet& table = sheet(QStringLiteral("ZI11-1"));
+    EXPECT_EQ(text(table, 12, 2), QStringLiteral("记-1"));
+    EXPECT_EQ(text(table, 13, 2), QString());
+    ASSERT_TRUE(run.lastLedger);
+    EXPECT_EQ(run.lastLedger->endMonth, 6);
 }
 
 TEST_F(Inventory, DuplicateKeysKeepTheFirstAndManyAccountsGrowTheSchedule) {

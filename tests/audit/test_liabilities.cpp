@@ -361,7 +361,8 @@ TEST(Taxes, EachLevelTwoSubAccountToItsKindsRow) {
 }
 
 TEST(Taxes, TheKindsTableOnFG2) {
-    // two 增值税 accounts (the later wins), a level-3 row under the first, two others summed
+    // two 增值税 accounts summed, so that FG's total keeps both; a level-3 row under the first;
+    // two others summed
     Papers p({account(QStringLiteral("2221"), QStringLiteral("应交税费"), 1, 50), account(QStringLiteral("222101"), QStringLiteral("应交增值税"), 2, 1),
               account(QStringLiteral("22210101"), QStringLiteral("进项税额"), 3, 2), account(QStringLiteral("222102"), QStringLiteral("未交增值税"), 2, 3),
               account(QStringLiteral("222103"), QStringLiteral("应交土地增值税"), 2, 4), account(QStringLiteral("222104"), QStringLiteral("教育费附加"), 2, 5),
@@ -370,13 +371,22 @@ TEST(Taxes, TheKindsTableOnFG2) {
               account(QStringLiteral("222109"), QStringLiteral("待认证进项税额"), 2, 10)});
     p.fill(QStringLiteral("应交税费"), QStringLiteral("2221"), audit::fillPapersTaxesPayable);
     const layout::BalanceTableColumn from[] = {layout::btOpeningCredit, layout::btYearDebit, layout::btYearCredit, layout::btClosingCredit};
-    const std::pair<const char*, int> rows[] = {{"222102", 13}, {"222103", 16}, {"222104", 22}, {"222105", 23}, {"222106", 20}, {"222109", 24}};
+    const std::pair<const char*, int> rows[] = {{"222103", 16}, {"222104", 22}, {"222105", 23}, {"222106", 20}, {"222109", 24}};
     sheet::Worksheet& fg2 = p.sheet("FG2");
     for (const auto& [code, row] : rows)
         for (int i = 0; i < 4; ++i) expectSame(fg2.Cells(row, 2 + i).Value(), p.balance(QString::fromLatin1(code), from[i]), code);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_DOUBLE_EQ(fg2.Cells(25, 2 + i).Value().asNumber(),
-                         p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("222107")), from[i]) + p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("222108")), from[i]));
+    auto sum = [&](const char* a, const char* b, int i) {
+        return p.run.snapshot.cellNumber(p.rowOf(QString::fromLatin1(a)), from[i]) + p.run.snapshot.cellNumber(p.rowOf(QString::fromLatin1(b)), from[i]);
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(fg2.Cells(13, 2 + i).Value().asNumber(), sum("222101", "222102", i));
+        EXPECT_DOUBLE_EQ(fg2.Cells(25, 2 + i).Value().asNumber(), sum("222107", "222108", i));
+    }
+    // the kinds' closing balances add up to those of the level-2 accounts: FG's total leaves none out
+    double kinds = 0, accounts = 0;
+    for (int r = 12; r <= 25; ++r) kinds += fg2.Cells(r, 5).Value().asNumber();
+    for (int k = 1; k <= 9; ++k) accounts += p.run.snapshot.cellNumber(p.rowOf(QStringLiteral("22210%1").arg(k)), layout::btClosingCredit);
+    EXPECT_DOUBLE_EQ(kinds, accounts);
     for (int c = 2; c <= 5; ++c) EXPECT_TRUE(fg2.Cells(11, c).Value().isEmpty());   // the account's own row is not written
     EXPECT_TRUE(fg2.Cells(12, 2).Value().isEmpty());
 }

@@ -50,6 +50,8 @@ TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
         // the order of the sheet, not of the table
         {"04", names({"未分配利润", "实收资本"}), {{QStringLiteral("未分配利润"), 6}, {QStringLiteral("实收资本"), 7}}},
         {"06", names({"营业费用", "管理费用", "财务费用"}), {{QStringLiteral("销售费用"), 6}, {QStringLiteral("管理费用"), 7}}},
+        // a non-profit set keeps its inventory whole as 存货, before its provision
+        {"01", names({"现金", "存货", "存货跌价准备"}), {{QStringLiteral("货币资金"), 6}, {QStringLiteral("存货"), 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -63,8 +65,8 @@ TEST(PaperRunScan, MembersCalledOnceInSheetOrderForTheirFirstRow) {
 }
 
 // The retained-profit member takes 未分配利润 wherever the chart keeps it: a level-1 account,
-// a sub-account of 利润分配 (the small-enterprise chart), else 本年利润 alone; a non-profit
-// set's net assets as before.
+// a sub-account of 利润分配 (the small-enterprise chart), else 本年利润 alone; in a non-profit
+// set 限定性净资产, never 非限定性净资产, whose name holds its words.
 TEST(PaperRunScan, RetainedProfitWhereverTheChartKeepsIt) {
     struct Case {
         const char* what;
@@ -78,7 +80,8 @@ TEST(PaperRunScan, RetainedProfitWhereverTheChartKeepsIt) {
         {"level-1 before the stand-in", {{"3103", "本年利润"}, {"3110", "未分配利润"}}, 7},
         {"本年利润 standing in", {{"3001", "实收资本"}, {"3103", "本年利润"}, {"4001", "生产成本"}}, 7},
         {"利润分配 without it: the stand-in", {{"3103", "本年利润"}, {"3104", "利润分配"}, {"310401", "应付利润"}}, 6},
-        {"a non-profit set: the first name holding 限定性净资产", {{"3101", "非限定性净资产"}, {"3102", "限定性净资产"}}, 6},
+        {"a non-profit set: 限定性净资产 itself", {{"3101", "非限定性净资产"}, {"3102", "限定性净资产"}}, 7},
+        {"a non-profit set without it", {{"3101", "非限定性净资产"}, {"4101", "捐赠收入"}}, 0},
         {"none at all", {{"3001", "实收资本"}, {"3104", "利润分配"}}, 0},
     };
     for (const Case& c : cases) {
@@ -113,6 +116,91 @@ TEST(PaperRunScan, TheCoverAndTheMessageNameThePapersNotMade) {
     EXPECT_TRUE(contents.contains(QStringLiteral("QD1 未分配利润明细表")));
     EXPECT_TRUE(contents.contains(QStringLiteral("QB2 资本公积变动表（未生成：科目余额表中没有资本公积一级科目）"))) << contents.join('\n').toStdString();
     EXPECT_EQ(contents.filter(QStringLiteral("未生成")).size(), 4);
+}
+
+// The equity accounts of 科目余额表 that hold a figure and that no paper covers are named after
+// the completion message and on the cover below the contents, each with its opening and closing
+// balance: neither a member's level-1 account (利润分配 for 利润分配—未分配利润) nor the stand-in
+// 本年利润 is named, nor an account of no figure. An account is equity by 科目设置表's category
+// where the chart holds it, else by its code.
+TEST(PaperRunScan, EquityAccountsNoPaperCoversAreNamed) {
+    using Figures = std::array<double, 8>;
+    struct Row {
+        const char* code;
+        const char* name;
+        Figures figures;
+        const char* category = "";   // in 科目设置表; empty: not in the chart
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"a non-profit set's unrestricted net assets",
+         {{"3101", "非限定性净资产", {0, 120000, 0, 0, 30000, 80000, 0, 170000}},
+          {"3102", "限定性净资产", {0, 500000, 0, 0, 250432.10, 300000, 0, 549567.90}}},
+         {QStringLiteral("3101 非限定性净资产：期初余额 120,000.00，期末余额 170,000.00")}},
+        {"a small enterprise: every account covered",
+         {{"3001", "实收资本", {0, 100, 0, 0, 0, 0, 0, 100}},
+          {"3103", "本年利润", {0, 0, 0, 50, 0, 50, 0, 50}},
+          {"3104", "利润分配", {0, 10, 0, 0, 0, 0, 0, 10}},
+          {"310401", "未分配利润", {0, 10, 0, 0, 0, 0, 0, 10}}},
+         {}},
+        {"no figure, no name; a debit balance below zero",
+         {{"3001", "实收资本", {0, 100, 0, 0, 0, 0, 0, 100}}, {"3201", "其他权益", {}}, {"3301", "库存股", {20, 0, 0, 0, 0, 0, 20, 0}}},
+         {QStringLiteral("3301 库存股：期初余额 -20.00，期末余额 -20.00")}},
+        {"the chart's category over the code",
+         {{"3001", "实收资本", {0, 100, 0, 0, 0, 0, 0, 100}, "权益类"},
+          {"3990", "暂记款", {0, 5, 0, 0, 0, 0, 0, 5}, "负债类"},
+          {"6803", "以前年度损益调整", {0, 0, 7, 0, 7, 0, 7, 0}, "权益类"},
+          {"8001", "累计盈余", {0, 9, 0, 0, 0, 0, 0, 9}, "净资产类"}},
+         {QStringLiteral("6803 以前年度损益调整：期初余额 0.00，期末余额 -7.00"), QStringLiteral("8001 累计盈余：期初余额 9.00，期末余额 9.00")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFixture fx;
+        balances::BalanceReport r;
+        bool chart = false;
+        for (const Row& row : c.rows) {
+            r.rows.push_back(zt::test::rep::row({QStringLiteral(" ") + QString::fromLatin1(row.code), QString::fromUtf8(row.name),
+                                                 int(std::strlen(row.code) - 2) / 2, QStringLiteral("贷"), row.figures}));
+            chart = chart || std::strlen(row.category) > 0;
+        }
+        writeBalanceSheet(*fx.book, r);
+        if (chart) {
+            sheet::Worksheet& ws = *fx.book->addSheet(QStringLiteral("科目设置表"));
+            int at = 3;
+            for (const Row& row : c.rows) {
+                ws.Cells(at, 1).setValue(sheet::CellValue::text(QString::fromLatin1(row.code)));
+                ws.Cells(at, 3).setValue(sheet::CellValue::text(QString::fromUtf8(row.name)));
+                ws.Cells(at++, 4).setValue(sheet::CellValue::text(QString::fromUtf8(row.category)));
+            }
+        }
+        const Family f = fx.family(QStringLiteral("04"));
+        const audit::RunOutcome o = audit::generatePapers(fx.request(f));
+        ASSERT_TRUE(o.completed) << o.message.toStdString();
+        const QString heading = QStringLiteral("\r\n\r\n没有底稿覆盖的权益类科目：\r\n");
+        if (c.named.isEmpty()) {
+            EXPECT_FALSE(o.message.contains(QStringLiteral("没有底稿覆盖"))) << o.message.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(o.message.endsWith(heading + c.named.join(QStringLiteral("\r\n")))) << o.message.toStdString();
+        // on the cover: a blank row after the contents, the heading, a row per account
+        sheet::Worksheet& bi = *o.papers->Sheets(QStringLiteral("BI"));
+        int end = 14;
+        while (!bi.Cells(end, 1).Text().isEmpty()) ++end;
+        EXPECT_EQ(bi.Cells(end + 1, 1).Text(), QStringLiteral("没有底稿覆盖的权益类科目"));
+        for (int i = 0; i < c.named.size(); ++i) {
+            const QString& line = c.named[i];
+            const qsizetype blank = line.indexOf(QLatin1Char(' ')), colon = line.indexOf(QStringLiteral("："));
+            EXPECT_EQ(bi.Cells(end + 2 + i, 1).Text(), line.left(blank));
+            EXPECT_EQ(bi.Cells(end + 2 + i, 2).Text(),
+                      line.mid(blank + 1, colon - blank - 1) + QStringLiteral("（没有底稿覆盖：") + line.mid(colon + 1) + QStringLiteral("）"));
+        }
+        EXPECT_EQ(bi.Cells(end + 2 + int(c.named.size()), 1).Text(), QString());
+        EXPECT_EQ(bi.PageSetup().PrintArea(), QStringLiteral("$A$1:$F$%1").arg(end + 1 + c.named.size()));
+    }
 }
 
 TEST(PaperRunScan, CodesTrimmedNumbersAndSubAccounts) {

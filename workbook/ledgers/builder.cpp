@@ -330,6 +330,7 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     req.lastVoucherMonth = lastMonthOf(blocks.index.span(), spec.lastVoucherYear, spec.lastVoucherMonth);
     req.startYear = spec.startYear ? spec.startYear : req.firstVoucherYear;
     req.endYear = spec.endYear ? spec.endYear : req.lastVoucherYear;
+    req.endMonth = spec.endMonth;
     req.unitName = spec.unitName;
     req.auxCategory = start.auxCategory;
     req.itemName = spec.itemName;
@@ -338,6 +339,7 @@ ComputedLedger compute(sheet::Workbook& wb, const LedgerBuildRequest& spec, cons
     if (!wholeSpan(req) && req.startYear > 0) {
         in.chosenFrom = req.startYear;
         in.chosenTo = req.endYear;
+        if (cutsMonths(req)) in.chosenToMonth = req.endMonth;
         req.linesChosen = true;
     }
     const std::vector<LedgerLine> lines = buildLines(chart, vouchers, itemOpenings, in, &blocks.index);

@@ -84,6 +84,7 @@ struct LedgerBuildRequest {
     int format = ThreeColumn;       // 1 三栏式, 2 数量金额式, 3 外币金额式, 4 多栏式
     bool generalLedger = false;     // 总账 (formats 2 and 3 are always detail ledgers)
     int startYear = 0, endYear = 0; // 0: the first (last) voucher year
+    int endMonth = 0;               // 1-11: the end year only up to this month (a cut-off); else all of it
     int auxMode = 1;                // 1 no auxiliary accounting, 2 one account's items, 3 every account's
     int auxCategory = 0;            // the requesting window's category (requested ledgers)
     ItemCode item;                  // mode 2: the chosen item; none: the whole account

@@ -218,7 +218,7 @@ using accounting::PeriodSums;
 class Builder {
 public:
     Builder(const LineInput& in) : in_(in), side_(in.account.side), debit_(in.account.debitSide()) {
-        if (in.chosenFrom) cut_.emplace(lines, in.chosenFrom, in.chosenTo);
+        if (in.chosenFrom) cut_.emplace(lines, in.chosenFrom, in.chosenTo, in.chosenToMonth);
         if (in.multi) {
             const std::size_t n = in.multi->columns.size();
             columnSums_.assign(n, PeriodSums<Amount>());

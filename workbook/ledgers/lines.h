@@ -106,6 +106,7 @@ public:
     }
     QString period() const { return cells_[0].isText() ? cells_[0].asText() : QString(); }
     int year() const { return period().left(4).toInt(); }
+    int month() const { return period().mid(5, 2).toInt(); }
     bool operator==(const LedgerLine& o) const {
         if (kind != o.kind || mc != o.mc) return false;
         for (int n = 1; n <= 18; ++n)
@@ -166,6 +167,7 @@ struct LineInput {
     // Chosen years (0: every line): the lines come out as chosenYears cuts them, and the ones
     // outside them are never kept, so a ledger of one year costs that year's rows.
     int chosenFrom = 0, chosenTo = 0;
+    int chosenToMonth = 12;     // the last month of chosenTo kept
 };
 
 // The opening row of chosen years: the balance of `carried` (the last row before `startYear`;
@@ -174,18 +176,19 @@ struct LineInput {
 std::optional<LedgerLine> chosenYearsOpening(const LedgerLine* carried, const LedgerLine* next, int startYear);
 
 // Lines cut to chosen years as they come, into `out`: the ones before `from` only as the
-// opening the last of them carries, the ones after `to` not at all; finish() gives the opening
-// when no line falls in or after them.
+// opening the last of them carries, the ones after month `toMonth` of `to` not at all (the
+// opening row always stays); finish() gives the opening when no line falls in or after them.
 class ChosenYearsCut {
 public:
-    ChosenYearsCut(std::vector<LedgerLine>& out, int from, int to) : out_(out), from_(from), to_(to) {}
+    ChosenYearsCut(std::vector<LedgerLine>& out, int from, int to, int toMonth = 12)
+        : out_(out), from_(from), to_(to), toMonth_(toMonth) {}
     void push(LedgerLine l);
     void finish();
 
 private:
     void open(const LedgerLine* next);
     std::vector<LedgerLine>& out_;
-    int from_, to_;
+    int from_, to_, toMonth_;
     std::optional<LedgerLine> carried_;
     bool opened_ = false;
 };

@@ -7,7 +7,11 @@ namespace ledgers {
 
 using sheet::CellValue;
 
-bool wholeSpan(const OutputRequest& r) { return r.startYear == r.firstVoucherYear && r.endYear == r.lastVoucherYear; }
+bool cutsMonths(const OutputRequest& r) { return r.endMonth >= 1 && r.endMonth <= 11; }
+
+bool wholeSpan(const OutputRequest& r) {
+    return r.startYear == r.firstVoucherYear && r.endYear == r.lastVoucherYear && !cutsMonths(r);
+}
 
 namespace {
 
@@ -20,7 +24,7 @@ double value(const CellValue& v) { return v.isNumber() ? v.asNumber() : 0; }
 
 QString periodText(const OutputRequest& r) {
     const int end = endOf(r);
-    const int endMonth = end == r.lastVoucherYear ? r.lastVoucherMonth : 12;
+    const int endMonth = cutsMonths(r) ? r.endMonth : end == r.lastVoucherYear ? r.lastVoucherMonth : 12;
     return QStringLiteral("期间： %1年1月 至 %2年%3月").arg(startOf(r)).arg(end).arg(endMonth);
 }
 
@@ -51,7 +55,7 @@ void ChosenYearsCut::push(LedgerLine l) {
         return;
     }
     if (!opened_) open(&l);
-    if (y <= to_) out_.push_back(std::move(l));
+    if (y < to_ || (y == to_ && (l.kind == RowKind::Opening || l.month() <= toMonth_))) out_.push_back(std::move(l));
 }
 
 void ChosenYearsCut::finish() {
@@ -63,9 +67,9 @@ void ChosenYearsCut::open(const LedgerLine* next) {
     if (std::optional<LedgerLine> o = chosenYearsOpening(carried_ ? &*carried_ : nullptr, next, from_)) out_.push_back(std::move(*o));
 }
 
-std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear) {
+std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear, int endMonth) {
     std::vector<LedgerLine> out;
-    ChosenYearsCut cut(out, startYear, endYear);
+    ChosenYearsCut cut(out, startYear, endYear, endMonth);
     for (const LedgerLine& l : lines) cut.push(l);
     cut.finish();
     return out;
@@ -115,7 +119,7 @@ LedgerSheet layoutLedger(const std::vector<LedgerLine>& all, const LedgerAccount
     std::vector<LedgerLine> chosen;
     const std::vector<LedgerLine>* lines = &all;
     if (!wholeSpan(r) && !r.linesChosen) {
-        chosen = chosenYears(all, r.startYear, r.endYear);
+        chosen = chosenYears(all, r.startYear, r.endYear, cutsMonths(r) ? r.endMonth : 12);
         lines = &chosen;
     }
     std::vector<const LedgerLine*> rows;

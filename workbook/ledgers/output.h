@@ -19,6 +19,7 @@ struct OutputRequest {
     int format = ThreeColumn;       // the format the sheet is written in (1, 2 or 3)
     bool generalLedger = false;     // 总分类账; formats 2 and 3 are always detail ledgers
     int startYear = 0, endYear = 0;
+    int endMonth = 0;               // 1-11: endYear only up to this month; else the whole of it
     int firstVoucherYear = 0, lastVoucherYear = 0, lastVoucherMonth = 0;
     QString unitName;
     int auxCategory = 0;            // not 0: the detail ledger on 明细账 names the item
@@ -48,7 +49,9 @@ struct LedgerSheet {
     int lastRow() const { return block.rows() + kFirstEntryRow - 1; }
 };
 
-// Whether the years chosen are the whole voucher span.
+// Whether the request ends its last year before December (endMonth 1-11).
+bool cutsMonths(const OutputRequest& r);
+// Whether the years chosen are the whole voucher span, to the end of its last year.
 bool wholeSpan(const OutputRequest& r);
 // "期间： 2024年1月 至 2025年3月".
 QString periodText(const OutputRequest& r);
@@ -58,9 +61,9 @@ int lastMonthOf(const readers::LineSpan& lines, int lastYear, int lastMonth);
 // The exchange rate of an amount and a foreign amount: empty without a foreign amount.
 sheet::CellValue exchangeRate(const sheet::CellValue& amount, const sheet::CellValue& foreign);
 
-// The rows of the chosen years: every entry of those years, after an opening row that
-// carries a balance not 0 from before the start year.
-std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear);
+// The rows of the chosen years: every entry of those years up to month `endMonth` of the end
+// year, after an opening row that carries a balance not 0 from before the start year.
+std::vector<LedgerLine> chosenYears(const std::vector<LedgerLine>& lines, int startYear, int endYear, int endMonth = 12);
 
 LedgerSheet layoutLedger(const std::vector<LedgerLine>& lines, const LedgerAccount& account, const OutputRequest& r);
 

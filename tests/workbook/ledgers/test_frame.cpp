@@ -174,5 +174,67 @@ TEST_F(LedgerFrame, GeneralLedgerAndChosenYears) {
     EXPECT_EQ(cellText(*ws, 7, 8), QStringLiteral("1121"));
 }
 
+
+// A year asked to end at a month (a cut-off before December) gets the ledger of its months up
+// to it: the rows of the whole year's ledger up to that month's totals, nothing after, the
+// heading's period ending there. So in a book of one year too, whose year is its whole span,
+// and in the multi-column and quantity formats; December is the whole year.
+TEST_F(LedgerTest, AnEndMonthCutsTheYearAtThatMonth) {
+    struct Case {
+        const char* what;
+        int firstYear, format;
+    };
+    const Case cases[] = {{"one year", 2024, ledgers::ThreeColumn},
+                          {"one year, multi-column", 2024, ledgers::MultiColumn},
+                          {"one year, quantities", 2024, ledgers::QuantityAmount},
+                          {"the later of two years", 2023, ledgers::ThreeColumn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LedgerBook b;
+        b.accounts({Account(QStringLiteral("5602"), QStringLiteral("管理费用")), Account(QStringLiteral("560201"), QStringLiteral("办公费")),
+                    Account(QStringLiteral("560202"), QStringLiteral("差旅费"))});
+        if (c.firstYear == 2023) b.line({2023, 11, 3, QStringLiteral("560201"), 7.0, {}});
+        for (int m = 1; m <= 12; ++m) b.line({2024, m, 5, m % 2 ? QStringLiteral("560201") : QStringLiteral("560202"), 10.0 * m, {}});
+        auto build = [&](int endMonth) {
+            ledgers::LedgerBuildRequest q;
+            q.account = QStringLiteral("5602          管理费用");
+            q.requested = true;
+            q.format = c.format;
+            q.startYear = q.endYear = 2024;
+            q.endMonth = endMonth;
+            q.firstVoucherYear = c.firstYear;
+            q.lastVoucherYear = 2024;
+            q.lastVoucherMonth = 12;
+            q.nextLevelDigits = {{4, 2}, {6, 2}};
+            EXPECT_TRUE(ledgers::buildLedger(*b.wb, q).written);
+            sheet::Worksheet& ws = *b.wb->findSheet(c.format == ledgers::QuantityAmount ? ledgers::kQuantitySheet : ledgers::kDetailSheet);
+            const sheet::Area used = ws.UsedRange().area();
+            return ws.RangeOf(ws.Cells(1, 1), ws.Cells(used.r2, used.c2)).Values();
+        };
+        auto period = [](const sheet::Block& v) {
+            for (int k = 1; k <= v.cols(); ++k)
+                if (cell(v(3, k)).startsWith(QStringLiteral("期间："))) return cell(v(3, k));
+            return QString();
+        };
+        const sheet::Block whole = build(0), june = build(6);
+        int last = 6;
+        while (last < whole.rows() && cell(whole(last + 1, 1)) <= QStringLiteral("2024-06") && !cell(whole(last + 1, 1)).isEmpty()) ++last;
+        ASSERT_EQ(cell(whole(last, 1)), QStringLiteral("2024-06"));
+        ASSERT_EQ(cell(whole(last + 1, 1)), QStringLiteral("2024-07"));
+        // the ledger's columns (the whole span's small three-column ledger has its tip beside them)
+        const int columns = c.format == ledgers::ThreeColumn ? 8 : std::min(june.cols(), whole.cols());
+        ASSERT_GE(june.cols(), columns);
+        for (int r = 6; r <= last; ++r)
+            for (int k = 1; k <= columns; ++k) EXPECT_EQ(cell(june(r, k)), cell(whole(r, k))) << r << "," << k;
+        EXPECT_TRUE(june.rows() <= last || cell(june(last + 1, 1)).isEmpty());
+        EXPECT_EQ(period(june), QStringLiteral("期间： 2024年1月 至 2024年6月"));
+        EXPECT_EQ(period(whole), QStringLiteral("期间： 2024年1月 至 2024年12月"));
+        const sheet::Block december = build(12);
+        ASSERT_EQ(december.cols(), whole.cols());
+        for (int r = 1; r <= whole.rows(); ++r)
+            for (int k = 1; k <= whole.cols(); ++k) EXPECT_EQ(cell(december(r, k)), cell(whole(r, k))) << r << "," << k;
+    }
+}
+
 } // namespace
 } // namespace ledgertest

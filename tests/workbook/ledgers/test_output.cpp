@@ -86,6 +86,33 @@ TEST(LedgerOutput, ChosenYears) {
     EXPECT_EQ(cell(out[0].field(4)), ledgers::openingLabel());
 }
 
+// An end month cuts the end year after it, totals and all; the opening row stays whatever its
+// month (it stands in the month of the book's first line), and the years before are whole.
+TEST(LedgerOutput, ChosenYearsEndingAtAMonth) {
+    struct Case {
+        const char* name;
+        std::vector<LedgerLine> lines;
+        int start, end, endMonth;
+        QStringList want;   // period keys, * marks an opening row
+    };
+    const Case cases[] = {
+        {"months after the end month left out",
+         {row(RowKind::Detail, "2024-05", 1), row(RowKind::MonthTotal, "2024-05", 1), row(RowKind::YearTotal, "2024-05", 1),
+          row(RowKind::Detail, "2024-07", 2), row(RowKind::MonthTotal, "2024-07", 2)},
+         2024, 2024, 6, {"2024-05", "2024-05", "2024-05"}},
+        {"the end month itself kept", {row(RowKind::Detail, "2024-06", 1), row(RowKind::Detail, "2024-07", 2)}, 2024, 2024, 6, {"2024-06"}},
+        {"an opening row in a later month stays", {row(RowKind::Opening, "2024-09", 100), row(RowKind::Detail, "2024-09", 150)}, 2024, 2024, 6,
+         {"2024-09*"}},
+        {"the earlier years whole", {row(RowKind::Detail, "2023-08", 1), row(RowKind::Detail, "2024-03", 2), row(RowKind::Detail, "2024-08", 3)},
+         2023, 2024, 6, {"2023-08", "2024-03"}},
+        {"December: the whole year", {row(RowKind::Detail, "2024-12", 1)}, 2024, 2024, 12, {"2024-12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(periods(ledgers::chosenYears(c.lines, c.start, c.end, c.endMonth)), c.want);
+    }
+}
+
 // An empty 摘要 does not end the copy of the chosen years.
 TEST(LedgerOutput, EmptySummaryIsCopied) {
     LedgerLine blank = row(RowKind::Detail, "2024-02", 5);
@@ -158,12 +185,14 @@ TEST(LedgerOutput, ItemHeadingAndPeriods) {
     EXPECT_EQ(ledgers::layoutLedger({}, account(), r).account, QStringLiteral("科目名称： 1002  银行存款【甲公司】"));
     r.generalLedger = true;
     EXPECT_EQ(ledgers::layoutLedger({}, account(), r).account, QStringLiteral("科目名称：    1002  银行存款"));
-    struct Case { int start, end, last, lastMonth; const char* want; };
-    const Case cases[] = {{2021, 2022, 2024, 3, "期间： 2021年1月 至 2022年12月"}, {2023, 2024, 2024, 3, "期间： 2023年1月 至 2024年3月"}};
+    struct Case { int start, end, last, lastMonth; const char* want; int endMonth = 0; };
+    const Case cases[] = {{2021, 2022, 2024, 3, "期间： 2021年1月 至 2022年12月"}, {2023, 2024, 2024, 3, "期间： 2023年1月 至 2024年3月"},
+                          {2021, 2022, 2024, 3, "期间： 2021年1月 至 2022年6月", 6}, {2020, 2024, 2024, 3, "期间： 2020年1月 至 2024年2月", 2}};
     for (const Case& c : cases) {
         ledgers::OutputRequest p = request(1);
         p.startYear = c.start;
         p.endYear = c.end;
+        p.endMonth = c.endMonth;
         p.firstVoucherYear = 2020;
         p.lastVoucherYear = c.last;
         p.lastVoucherMonth = c.lastMonth;
