@@ -30,8 +30,10 @@ std::optional<QString> systemRefusal(StatementPrint statement, int storeCode) {
     const std::optional<AccountingSystem> system = common::systemOfStoreCode(storeCode);
     if (system != AccountingSystem::Government && system != AccountingSystem::VillageCollective) return std::nullopt;
     const bool village = system == AccountingSystem::VillageCollective;
-    // the village chart's 归属报表项目3 feeds the small-enterprise balance sheet and income statement
-    if (village && (statement == StatementPrint::SmallEnterpriseBalanceSheet || statement == StatementPrint::IncomeStatement))
+    // the village chart's 归属报表项目3 feeds the small-enterprise balance sheet and income
+    // statement, and its sets carry the small-enterprise cash-flow form as a small enterprise's
+    if (village && (statement == StatementPrint::SmallEnterpriseBalanceSheet || statement == StatementPrint::IncomeStatement ||
+                    statement == StatementPrint::SmallEnterpriseCashFlow))
         return std::nullopt;
     const QString name = common::systemName(*system);
     const QString own = village ? QStringLiteral("资产负债表（村会01表）和收益及收益分配表（村会02表）")

@@ -3,8 +3,8 @@
 // system. The pages compute the small-enterprise and the non-profit forms from the chart's
 // report lines; a government unit's chart carries in them the lines of its own forms (会政财01表,
 // 会政财02表) and a village collective's those of 村会01表 and 村会02表, which the workbook format
-// fills. A village chart also carries the lines of 会小企01表 and 会小企02表, so those pages
-// compute for it as they do for a small enterprise.
+// fills. A village chart also carries the lines of 会小企01表 and 会小企02表, and village sets
+// the small-enterprise cash-flow form, so those pages compute for it as for a small enterprise.
 
 #include "database/statements/statementprint.h"
 

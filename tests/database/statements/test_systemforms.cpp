@@ -1,7 +1,7 @@
 // The statement pages of a government unit's and a village collective's database set: a page
 // whose form the set's chart does not feed refuses, naming the system and where its own
-// statements come from, before anything is computed or written; the pages a village chart
-// feeds (会小企01表, 会小企02表) compute as for a small enterprise.
+// statements come from, before anything is computed or written; the small-enterprise pages of
+// a village set (会小企01表, 会小企02表, 会小企03表) compute as for a small enterprise.
 #include "database/statements/systemforms.h"
 #include "support/test_env.h"
 
@@ -22,7 +22,7 @@ TEST(SystemForms, WhichPagesEachSystemHas) {
         {20, {std::begin(dbstatements::kAllStatementPrints), std::end(dbstatements::kAllStatementPrints)}, "会政财01表"},
         {30,
          {StatementPrint::NonProfitBalanceSheet, StatementPrint::ActivityFirstLayout, StatementPrint::ActivitySecondLayout,
-          StatementPrint::SmallEnterpriseCashFlow, StatementPrint::NonProfitCashFlow},
+          StatementPrint::NonProfitCashFlow},
          "村会01表"},
     };
     for (const auto& c : cases)
@@ -50,7 +50,7 @@ TEST(SystemForms, TheToolRefusesWithTheReason) {
     } cases[] = {
         {"20", "bs-se", true}, {"20", "bs-np", true}, {"20", "is-se", true}, {"20", "is-np1", true}, {"20", "is-np2", true},
         {"20", "cf-se", true}, {"20", "cf-np", true}, {"30", "bs-np", true}, {"30", "is-np1", true}, {"30", "is-np2", true},
-        {"30", "cf-se", true}, {"30", "cf-np", true}, {"30", "bs-se", false}, {"30", "is-se", false},
+        {"30", "cf-np", true}, {"30", "bs-se", false}, {"30", "is-se", false}, {"30", "cf-se", false},
     };
     // each set with a voucher of income in January
     for (const auto& [system, income] : {std::pair{"20", "4001"}, std::pair{"30", "500101"}}) {

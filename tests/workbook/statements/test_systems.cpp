@@ -277,6 +277,32 @@ TEST_F(SystemYear, VillageSmallEnterpriseStatementLeavesTheClosingOut) {
     EXPECT_EQ(cents(is->Cells(revenue, 4).Value()), 70000) << "本月";
 }
 
+// The cash-flow forms a system's sets carry no template for say so, and name no upgrade: a
+// government unit has neither form, a village collective the small-enterprise one alone.
+TEST_F(SystemYear, CashFlowFormsTheSystemHasNot) {
+    const struct {
+        int system;
+        Result (*command)(app::AppState&);
+        const char* says;
+    } cases[] = {
+        {20, runCashFlowStatement, "小企业准则格式（会小企03表）的现金流量表不适用于政府会计制度的账套"},
+        {20, runNonProfitCashFlowStatement, "民非格式（会民非03表）的现金流量表不适用于政府会计制度的账套"},
+        {30, runNonProfitCashFlowStatement, "民非格式（会民非03表）的现金流量表不适用于村集体经济组织会计制度的账套"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        make(c.system, {});
+        line(2025, 2, "记-1", "收入", "1001", "现金", 100, 0);
+        line(2025, 2, "记-1", "收入", c.system == 20 ? "4609" : "5031", "其他收入", 0, 100);
+        attachFor(2025, 2, 2);
+        answers.clear();
+        EXPECT_EQ(c.command(app::state()), Result::Stopped);
+        EXPECT_TRUE(answers.messages().join(QString()).contains(QString::fromUtf8(c.says))) << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.messages().join(QString()).contains(QStringLiteral("升级")));
+        EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表")), nullptr);
+    }
+}
+
 // 会政财01表: both deductions shown positive and subtracted alike, and a unit's signers.
 TEST_F(SystemYear, GovernmentBalanceSheetDeductionsAndSigners) {
     make(20, {{"1002", 200000, 0}, {"1601", 300000, 0}, {"1602", 0, 65200.03}, {"1701", 100000, 0}, {"1702", 0, 24000}, {"3001", 0, 510799.97}});
