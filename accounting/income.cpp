@@ -181,6 +181,124 @@ Amount NetAssetTransfers::year() {
     return year_;
 }
 
+namespace {
+
+const QString kVillageResult = QStringLiteral("本年收益");
+const QString kDistribution = QStringLiteral("收益分配");
+
+} // namespace
+
+VillageDistribution::VillageDistribution(const std::vector<ChartRow>& chart, int startMonth, int endMonth)
+    : startMonth_(startMonth), endMonth_(endMonth) {
+    std::optional<double> resultLine;
+    for (const ChartRow& r : chart)
+        if (r.code.size() == 4 && r.name == kVillageResult && r.line) resultLine = r.line;
+    if (!resultLine) return;
+    // the ancestors of the row in hand: codes and kinds, and whether it is 收益分配
+    struct Parent {
+        QString code;
+        Kind kind;
+        bool distribution;
+    };
+    std::vector<Parent> path;
+    for (const ChartRow& r : chart) {
+        if (r.code.isEmpty()) continue;
+        while (!path.empty() && (!r.code.startsWith(path.back().code) || r.code == path.back().code)) path.pop_back();
+        Kind kind = Kind::Outside;
+        bool distribution = false;
+        if (r.code.size() == 4 || path.empty()) {
+            if (r.category.contains(kResultCategory)) kind = Kind::Income;
+            else if (r.line == resultLine) {
+                kind = Kind::Result;
+                distribution = r.name == kDistribution;
+            }
+        } else if (path.back().distribution && path.back().code.size() == 4) {
+            // a sub-account of 收益分配 by what its name says it distributes
+            const QString& n = r.name;
+            if (n.contains(QStringLiteral("未分配")) || n.contains(QStringLiteral("损益调整"))) kind = Kind::Result;
+            else if (n.contains(QStringLiteral("公积")) || n.contains(QStringLiteral("公益"))) kind = Kind::Reserve;
+            else if (n.contains(QStringLiteral("福利"))) kind = Kind::Welfare;
+            else if (n.contains(QStringLiteral("投资"))) kind = Kind::Investors;
+            else if (n.contains(QStringLiteral("农户"))) kind = Kind::Households;
+            else kind = Kind::OtherDistribution;
+        } else {
+            kind = path.back().kind;
+        }
+        path.push_back({r.code, kind, distribution});
+        if (!kinds_.contains(r.code)) kinds_.insert(r.code, kind);
+    }
+}
+
+VillageDistribution::Kind VillageDistribution::kindOf(const QString& code) const {
+    // the longest code of the chart the line's code begins with
+    for (qsizetype n = code.size(); n > 0; --n) {
+        const auto it = kinds_.constFind(code.left(n));
+        if (it != kinds_.cend()) return *it;
+    }
+    return Kind::Outside;
+}
+
+void VillageDistribution::opening(const QString& code, Amount movement) {
+    const Kind k = kindOf(code);
+    if (k != Kind::Outside) opening_ += movement;
+}
+
+void VillageDistribution::add(const QString& voucher, bool earlier, int month, const QString& code, Amount movement) {
+    if (kinds_.isEmpty()) return;
+    const Kind k = kindOf(code);
+    if (earlier) {
+        if (k != Kind::Outside) opening_ += movement;
+        return;
+    }
+    if (open_ && voucher != voucher_) close();
+    if (!open_) {
+        open_ = true;
+        voucher_ = voucher;
+    }
+    if (k == Kind::Outside || k == Kind::Income) outside_ = true;
+    else pending_.push_back({k, month, movement});
+}
+
+void VillageDistribution::leaveOut(const QString& voucher) {
+    if (open_ && voucher == voucher_) leftOut_ = true;
+}
+
+void VillageDistribution::close() {
+    if (!open_) return;
+    if (!leftOut_ && outside_)
+        for (const Pending& p : pending_) {
+            int line = kOtherTransferLine;
+            switch (p.kind) {
+            case Kind::Reserve: line = 25; break;
+            case Kind::Welfare: line = 26; break;
+            case Kind::Investors: line = 27; break;
+            case Kind::Households: line = 28; break;
+            case Kind::OtherDistribution: line = 29; break;
+            case Kind::Outside:
+            case Kind::Income:
+            case Kind::Result: break;
+            }
+            // a distribution is a debit, what comes in a credit
+            const Amount a = line == kOtherTransferLine ? -p.movement : p.movement;
+            Amounts& l = lines_[line];
+            l.year += a;
+            if (p.month >= startMonth_ && p.month <= endMonth_) l.period += a;
+        }
+    open_ = leftOut_ = outside_ = false;
+    pending_.clear();
+}
+
+std::map<int, VillageDistribution::Amounts> VillageDistribution::lines() {
+    close();
+    std::map<int, Amounts> out = lines_;
+    if (!kinds_.isEmpty()) {
+        Amounts& o = out[kOpeningUndistributedLine];
+        o.year = -opening_;
+        if (startMonth_ == 1) o.period = o.year;
+    }
+    return out;
+}
+
 QString activityNoDataMessage(ActivityLayout layout) {
     return layout == ActivityLayout::Split ? QStringLiteral("当前选择期间内无损益类凭证数据，报表数据为空。")
                                            : QStringLiteral("当前选择期间内无损益类凭证数据，报表为空。");

@@ -8,6 +8,7 @@
 
 #include "common/amount.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <array>
@@ -105,6 +106,60 @@ private:
     int month_ = 0;
     common::Amount restricted_, unrestricted_;   // the open voucher's movements, debit − credit
     common::Amount period_, year_;
+};
+
+// The distribution part of the village 收益及收益分配表: 年初未分配收益 (22), 其他转入 (23) and the
+// distributions 提取公积公益金 (25), 提取应付福利费 (26), 外来投资分利 (27), 农户分配 (28) and 其他
+// (29), so that 年末未分配收益 reaches the balance sheet's 未分配收益. The undistributed income is
+// what the balance sheet puts on that line: the level-1 accounts on the line of 本年收益 with
+// their sub-accounts, and the 损益类 accounts. 年初 is its balance at 1 January (the stored
+// openings and every earlier year); in the report year a voucher's lines on those accounts
+// other than income count by the sub-account of 收益分配 they post to, 其他转入 for the rest,
+// unless the statement left the voucher out as a closing or every line of it stays among those
+// accounts (the year-end transfer of 本年收益 and of the distributions into 未分配收益).
+inline constexpr int kOpeningUndistributedLine = 22, kOtherTransferLine = 23;
+
+class VillageDistribution {
+public:
+    // One row of the chart, in the chart's order: its code, name and category, and a level-1
+    // row's balance-sheet line (归属报表项目1).
+    struct ChartRow {
+        QString code, name, category;
+        std::optional<double> line;
+    };
+    VillageDistribution(const std::vector<ChartRow>& chart, int startMonth, int endMonth);
+    // Whether the chart has 本年收益 with a line: without it nothing is counted.
+    bool applies() const { return !kinds_.isEmpty(); }
+    // A level-1 account's stored opening (which holds its sub-accounts'), debit − credit.
+    void opening(const QString& code, common::Amount movement);
+    // A voucher line in voucher order: `voucher` any key a voucher's lines share and the next
+    // voucher's do not; `earlier` for a year before the report year; `movement` debit − credit.
+    void add(const QString& voucher, bool earlier, int month, const QString& code, common::Amount movement);
+    // The statement left this voucher out as a closing.
+    void leaveOut(const QString& voucher);
+    // Period and year to date by line; a line without amounts is not there. Line 22's period
+    // amount is the year's opening when the period begins in January.
+    struct Amounts {
+        common::Amount period, year;
+    };
+    std::map<int, Amounts> lines();
+
+private:
+    enum class Kind { Outside, Income, Result, Reserve, Welfare, Investors, Households, OtherDistribution };
+    Kind kindOf(const QString& code) const;
+    void close();
+    QHash<QString, Kind> kinds_;   // by chart code
+    int startMonth_, endMonth_;
+    common::Amount opening_;       // debit − credit
+    struct Pending {
+        Kind kind;
+        int month;
+        common::Amount movement;
+    };
+    QString voucher_;
+    bool open_ = false, leftOut_ = false, outside_ = false;
+    std::vector<Pending> pending_;
+    std::map<int, Amounts> lines_;
 };
 
 enum class ActivityLayout {

@@ -149,7 +149,10 @@ StatementLineSums sumLines(const balances::BalanceReport& report, const LineOpti
 int shownSign(Side side, const QString& caption) {
     if (side == Side::Claims) return -1;
     // a line the form subtracts shows its credit balance positive
-    return caption.contains(QStringLiteral("累计折旧")) || caption.contains(QStringLiteral("减值准备")) ? -1 : 1;
+    return caption.contains(QStringLiteral("累计折旧")) || caption.contains(QStringLiteral("减值准备")) ||
+                   caption.trimmed().startsWith(QStringLiteral("减："))
+               ? -1
+               : 1;
 }
 
 StatementLine balanceSheetLine(Side side, const QString& caption, double line, const LineAmounts& amounts) {
@@ -184,8 +187,9 @@ QString smallEnterpriseFooter(const Signers& s) {
            QStringLiteral("制表：") + or11(s.preparer);
 }
 
-std::array<QString, 3> formSignerTexts(const Signers& s) {
-    return {vb::Space(4) + QStringLiteral("企业负责人：") + s.head, QStringLiteral("会计机构负责人：") + s.accountant,
+std::array<QString, 3> formSignerTexts(const Signers& s, common::AccountingSystem system) {
+    const QString head = system == common::AccountingSystem::Government ? QStringLiteral("单位负责人：") : QStringLiteral("企业负责人：");
+    return {vb::Space(4) + head + s.head, QStringLiteral("会计机构负责人：") + s.accountant,
             QStringLiteral("制表人：") + s.preparer};
 }
 

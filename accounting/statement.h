@@ -6,6 +6,7 @@
 // values made here; none of them knows a sheet, a table or a window.
 
 #include "accounting/report.h"
+#include "common/accountingsystem.h"
 #include "common/amount.h"
 
 #include <QString>
@@ -93,7 +94,8 @@ struct StatementLine {
 };
 
 // The sign a balance-sheet line is shown with: the other side's credit balances positive,
-// and on the asset side the lines the form subtracts (累计折旧, 减：…减值准备) too.
+// and on the asset side the lines the form subtracts (累计折旧, 减：…减值准备, any caption
+// beginning 减：) too.
 int shownSign(Side side, const QString& caption);
 // The line of a balance sheet with caption `caption` and number `line` as the sheet shows it:
 // of its amounts, or of the sums (none when the sums have no such line).
@@ -112,7 +114,8 @@ struct Signers {
     QString head, accountant, reviewer, preparer;
 };
 QString smallEnterpriseFooter(const Signers& s);
-// The other forms' signer texts, in their three cells: 企业负责人, 会计机构负责人, 制表人.
-std::array<QString, 3> formSignerTexts(const Signers& s);
+// The other forms' signer texts, in their three cells: 企业负责人 (单位负责人 on a government
+// unit's form), 会计机构负责人, 制表人.
+std::array<QString, 3> formSignerTexts(const Signers& s, common::AccountingSystem system = common::AccountingSystem::SmallEnterprise);
 
 } // namespace accounting

@@ -1,5 +1,6 @@
 #include "templates/statement_templates.h"
 
+#include "accounting/statement.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "templates/look.h"
@@ -145,8 +146,8 @@ StatementPlan plan20() {
               I("  预付账款", 7), I("  应收股利", 8), I("  应收利息", 9), I("  其他应收款净额", 10), I("  存货", 11),
               I("  待摊费用", 12), T("    流动资产合计", 15, R(2, 12)), I("  长期股权投资", 17), I("  长期债券投资", 18),
               I("  固定资产原值", 19), I("  减：固定资产累计折旧", 20), T("  固定资产净值", 21, {19, -20}),
-              I("  工程物资", 22), I("  在建工程", 23), I("  无形资产原值", 24), I("  无形资产累计摊销", 25),
-              T("  无形资产净值", 26, {24, 25}), I("  研发支出", 27), I("  公共基础设施原值", 28),
+              I("  工程物资", 22), I("  在建工程", 23), I("  无形资产原值", 24), I("  减：无形资产累计摊销", 25),
+              T("  无形资产净值", 26, {24, -25}), I("  研发支出", 27), I("  公共基础设施原值", 28),
               I("  减：公共基础设施累计折旧（摊销）", 29), I("  政府储备物资", 31), I("  文物文化资产", 32),
               I("  保障性住房原值", 33), I("  减：保障性住房累计折旧", 34), I("  长期待摊费用", 36),
               I("  待处理财产损溢", 37),
@@ -301,9 +302,12 @@ void statementTemplate(Worksheet& ws, const QString& suffix) {
         text(ws, p.footerRow, 1, QStringLiteral("      单位负责人：                             财会负责人：                           复核：                                 制表："));
         f.setRowHeight(24);
     } else if (p.footerRow) {
-        text(ws, p.footerRow, 1, QStringLiteral("    企业负责人："));
-        text(ws, p.footerRow, 4, QStringLiteral("会计机构负责人："));
-        text(ws, p.footerRow, 7, QStringLiteral("制表人："));
+        // the labels the balance-sheet command writes with the names after them
+        const std::array<QString, 3> labels = accounting::formSignerTexts(
+            {}, common::systemOfWorkbookCode(suffix.toInt()).value_or(common::AccountingSystem::SmallEnterprise));
+        text(ws, p.footerRow, 1, labels[0]);
+        text(ws, p.footerRow, 4, labels[1]);
+        text(ws, p.footerRow, 7, labels[2]);
         area(ws, p.footerRow, 1, p.footerRow, 8).setRowHeight(24);
     }
     // widths and print set-up: one A4 page, landscape

@@ -1,6 +1,7 @@
 #include "database/statements/activity.h"
 
 #include "common/accountingsystem.h"
+#include "database/statements/systemforms.h"
 #include "database/store/settings.h"
 #include "platform/db/db.h"
 
@@ -150,6 +151,10 @@ ResultRun computeActivity(ActivityLayout layout, const ResultRequest& request) {
     try {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(path, settings);
+        if (const std::optional<QString> refusal = systemRefusal(layout == ActivityLayout::Split ? StatementPrint::ActivityFirstLayout : StatementPrint::ActivitySecondLayout, settings.accountingSystem)) {
+            run.stop = *refusal;
+            return run;
+        }
         const std::vector<ResultAccount> chart = readResultChart(path, 2);
         const std::vector<ResultVoucherLine> lines = readActivityVoucherLines(path, period.year, period.endMonth);
         const bool nonProfit = common::systemOfStoreCode(settings.accountingSystem) == common::AccountingSystem::NonProfit;

@@ -2,6 +2,7 @@
 
 #include "database/books/engine.h"
 #include "database/books/query.h"
+#include "database/statements/systemforms.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/talk.h"
@@ -768,6 +769,12 @@ CashFlowResult computeCashFlow(CashFlowForm form, const CashFlowRequest& request
     std::optional<dbbooks::PostedLines> posted;
     if (form == CashFlowForm::SmallEnterprise) posted.emplace(request.year, request.items);
     try {
+        if (const std::optional<QString> refusal = systemRefusal(
+                form == CashFlowForm::SmallEnterprise ? StatementPrint::SmallEnterpriseCashFlow : StatementPrint::NonProfitCashFlow,
+                request.mdbPath)) {
+            out.messages.push_back({*refusal, modal, QString()});
+            return out;
+        }
         sums = readCashFlowSums(form, request.mdbPath, request.year, request.period, kCashFlowBlock, posted ? &*posted : nullptr);
     } catch (const db::Error& e) {
         out.messages.push_back({QString::fromUtf8(e.what()), modal, QString()});

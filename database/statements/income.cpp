@@ -1,6 +1,7 @@
 #include "database/statements/income.h"
 
 #include "database/books/query.h"
+#include "database/statements/systemforms.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/vouchers/rowcheck.h"
@@ -190,6 +191,10 @@ ResultRun computeIncome(const ResultRequest& request) {
     try {
         store::AccountSetSettings settings;
         store::LoadAccountSetSettings(path, settings);
+        if (const std::optional<QString> refusal = systemRefusal(StatementPrint::IncomeStatement, settings.accountingSystem)) {
+            run.stop = *refusal;
+            return run;
+        }
         const std::vector<ResultAccount> chart = readResultChart(path, 3);
         const std::vector<ResultVoucherLine> lines = readIncomeVoucherLines(path, period.year, period.endMonth);
         const IncomeLines result = computeIncomeLines(chart, lines, period, settings.codeTables.levelDigits, request.itemCode);

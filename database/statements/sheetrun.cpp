@@ -3,6 +3,7 @@
 #include "accounting/period.h"
 #include "accounting/statement.h"
 #include "database/statements/pagecommands.h"
+#include "database/statements/systemforms.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
 #include "database/window/pages.h"
@@ -34,6 +35,16 @@ std::optional<SheetForm> sheetFormOfTab(int tab) {
 
 SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq) {
     SheetRun out;
+    try {
+        if (const std::optional<QString> refusal = systemRefusal(
+                form == SheetForm::SmallEnterprise ? StatementPrint::SmallEnterpriseBalanceSheet : StatementPrint::NonProfitBalanceSheet,
+                rq.mdbPath)) {
+            out.lineStop = *refusal;
+            return out;
+        }
+    } catch (const db::Error&) {
+        // a file the settings cannot be read of: the balance run says what is wrong with it
+    }
     dbbooks::DbRunRequest run;
     run.mdbPath = rq.mdbPath;
     run.year = rq.year;

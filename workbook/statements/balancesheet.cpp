@@ -199,7 +199,7 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
         ws->RangeA1(QStringLiteral("A37")).setValue(CellValue::text(accounting::smallEnterpriseFooter(signers)));
     } else if (!(rq.format == Format::New && system == 30)) {
         const int f = rq.format == Format::Old ? 45 : 39;
-        const std::array<QString, 3> texts = accounting::formSignerTexts(signers);
+        const std::array<QString, 3> texts = accounting::formSignerTexts(signers, common::workbookSystemOrSmallEnterprise(system));
         ws->Cells(f, L::sfCaption).setValue(CellValue::text(texts[0]));
         ws->Cells(f, L::sfSecondAmount).setValue(CellValue::text(texts[1]));
         ws->Cells(f, L::sfRightFirstAmount).setValue(CellValue::text(texts[2]));

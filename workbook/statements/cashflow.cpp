@@ -1,6 +1,7 @@
 #include "workbook/statements/cashflow.h"
 
 #include "accounting/codestructure.h"
+#include "common/accountingsystem.h"
 #include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -181,6 +182,17 @@ int signOf(CashFlowKind kind, int line) {
     return 0;
 }
 
+// A form whose template the system's sets do not carry by design: a government unit's carry
+// neither, a village collective's only the small-enterprise one. No upgrade would bring it.
+std::optional<QString> formRefusal(sheet::Workbook& wb, const Form& f) {
+    const bool government = settingIs(wb, S::AccountingSystem, 20);
+    const bool village = settingIs(wb, S::AccountingSystem, 30);
+    if (!government && !(village && f.kind == CashFlowKind::NonProfit)) return std::nullopt;
+    return QStringLiteral("    提示：%1的现金流量表不适用于%2的账套，没有生成现金流量表。")
+        .arg(f.kind == CashFlowKind::NonProfit ? QStringLiteral("民非格式（会民非03表）") : QStringLiteral("小企业准则格式（会小企03表）"),
+             common::systemName(government ? common::AccountingSystem::Government : common::AccountingSystem::VillageCollective));
+}
+
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
                           L::Placement::BeforeActive};
 
@@ -199,6 +211,10 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
             return;
         }
         if (f.followsSystem && settingIs(wb, S::AccountingSystem, 10)) f = kNonProfitForm;
+        if (const std::optional<QString> refusal = formRefusal(wb, f)) {
+            out.stop = *refusal;
+            return;
+        }
         const bool nonProfit = f.kind == CashFlowKind::NonProfit;
         Worksheet* tmpl = wb.findSheet(f.templateName);
         if (!tmpl) {

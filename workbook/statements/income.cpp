@@ -54,15 +54,32 @@ IncomeRun newFormatRun(AccountingSystem system) {
         run.templateSheet = QStringLiteral("利润表模板30");
         lastRow = 25;
         run.villageHeader = true;
+        run.distribution = true;
         break;
     }
     run.lineNumberRange = QStringLiteral("B5:B%1").arg(lastRow);
     return run;
 }
 
-IncomeRun detailRun() {
+IncomeRun detailRun(AccountingSystem system) {
     IncomeRun run;
     run.button = IncomeButton::Detail;
+    if (system == AccountingSystem::Government) {
+        // the government set's template for it is its own 收入费用表 (23 lines, to row 27), whose
+        // accounts are of the categories 收入类 and 费用类, closed into 本期盈余; its period
+        // heading is that form's
+        run.templateSheet = QStringLiteral("利润表模板20");
+        run.outputSheet = QStringLiteral("收支明细表");
+        run.copyBeforeActive = true;
+        run.categories = {QStringLiteral("损益类"), {QStringLiteral("收入类"), QStringLiteral("费用类")}};
+        run.lineNumberRange = QStringLiteral("B5:B27");
+        run.lastLineRow = 50;
+        run.endCell = QStringLiteral("I5");
+        run.closing = ClosingVariant::VillageDetail;
+        run.ownResult = ownResultAccount(system);
+        run.finishActivates = false;
+        return run;
+    }
     run.templateSheet = QStringLiteral("收支明细表模板30");
     run.outputSheet = QStringLiteral("收支明细表");
     run.copyBeforeActive = true;
@@ -80,7 +97,9 @@ IncomeRun detailRun() {
 }
 
 std::vector<int> incomeChartColumns(const IncomeRun& run) {
-    return {L::ccCode, L::ccName, L::ccCategory, L::ccDirection, run.reportLineColumn};
+    std::vector<int> c{L::ccCode, L::ccName, L::ccCategory, L::ccDirection, run.reportLineColumn};
+    if (run.distribution) c.insert(c.end(), {L::ccOpenDebit, L::ccOpenCredit});
+    return c;
 }
 
 std::vector<int> incomeVoucherColumns() {
@@ -171,7 +190,17 @@ std::optional<QString> levelOneCheck(const IncomeRun& run, const readers::SheetC
     return std::nullopt;
 }
 
-bool isResultRow(ClosingVariant variant, const QString& name, const QString& summary) {
+QString ownResultAccount(AccountingSystem system) {
+    switch (system) {
+    case AccountingSystem::Government: return QStringLiteral("本期盈余");
+    case AccountingSystem::VillageCollective: return QStringLiteral("本年收益");
+    case AccountingSystem::SmallEnterprise:
+    case AccountingSystem::NonProfit: break;
+    }
+    return QString();
+}
+
+bool isResultRow(ClosingVariant variant, const QString& name, const QString& summary, const QString& ownResult) {
     auto begins = [&](std::initializer_list<const char16_t*> words) {
         for (const char16_t* w : words)
             if (name.startsWith(QString::fromUtf16(w))) return true;
@@ -183,8 +212,8 @@ bool isResultRow(ClosingVariant variant, const QString& name, const QString& sum
     case ClosingVariant::Profit: return begins({u"本年利润", u"本期盈余", u"本年收益"});
     case ClosingVariant::OldFormat: return begins({u"本年利润", u"事业结转结余", u"经营结转结余"}) || net;
     case ClosingVariant::SmallEnterprise:
-    case ClosingVariant::Form04: return begins({u"本年利润"}) || net;
-    case ClosingVariant::VillageDetail: return begins({u"本年收益"});
+    case ClosingVariant::Form04: return begins({u"本年利润"}) || net || (!ownResult.isEmpty() && name.startsWith(ownResult));
+    case ClosingVariant::VillageDetail: return begins({u"本年收益"}) || (!ownResult.isEmpty() && name.startsWith(ownResult));
     }
     return false;
 }
@@ -333,6 +362,34 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             netAssets.consider(readers::codeText(chart.at(r, L::ccCode)), textOf(chart.at(r, L::ccName)));
         transfers.emplace(netAssets, period.startMonth, period.endMonth);
     }
+    std::optional<accounting::VillageDistribution> distribution;
+    if (run.distribution) {
+        std::vector<accounting::VillageDistribution::ChartRow> rows;
+        for (int r = L::kFirstDataRow; r <= chart.rows(); ++r) {
+            const QString code = readers::codeText(chart.at(r, L::ccCode));
+            double line = 0;
+            const bool lined = code.size() == 4 && readers::cellNumber(chart.at(r, run.reportLineColumn), &line) &&
+                               !isEmptyCell(chart.at(r, run.reportLineColumn));
+            rows.push_back({code, textOf(chart.at(r, L::ccName)), textOf(chart.at(r, L::ccCategory)),
+                            lined ? std::optional<double>(line) : std::nullopt});
+        }
+        distribution.emplace(rows, period.startMonth, period.endMonth);
+        if (!distribution->applies()) distribution.reset();
+        // the level-1 rows' openings, as the balance sheet takes them (a parent holds its sub-accounts')
+        for (int r = L::kFirstDataRow; distribution && r <= chart.rows(); ++r) {
+            if (rows[std::size_t(r - L::kFirstDataRow)].code.size() != 4) continue;
+            double amounts[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                const int column = k == 0 ? L::ccOpenDebit : L::ccOpenCredit;
+                if (!readers::cellNumber(chart.at(r, column), &amounts[k]) || !common::Amount::fromDouble(amounts[k])) {
+                    sums.stop = readers::badOpeningMessage(r, column, chart.at(r, column));
+                    return sums;
+                }
+            }
+            distribution->opening(readers::codeText(chart.at(r, L::ccCode)),
+                                  *common::Amount::fromDouble(amounts[0]) - *common::Amount::fromDouble(amounts[1]));
+        }
+    }
     readers::Rollup rollup(levelDigits);
     QHash<QString, int> levelOne;   // code text -> account index or -1, per distinct code
     auto levelOneOf = [&](const sheet::CellValue& code) {
@@ -356,15 +413,23 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 badColumn = column;
                 return false;
             }
-        return isResultRow(run.closing, textOf(vouchers.at(k, L::vcName)), textOf(vouchers.at(k, L::vcSummary)));
+        return isResultRow(run.closing, textOf(vouchers.at(k, L::vcName)), textOf(vouchers.at(k, L::vcSummary)), run.ownResult);
     };
     const readers::BadCell bad = readers::forEachVoucherLine(
         vouchers, rollup, readers::LineAmounts::Money,
-        [&](int y, int m) { return (y == period.year || (run.previousYear && y == period.year - 1)) && m <= period.endMonth; },
+        [&](int y, int m) {
+            return ((y == period.year || (run.previousYear && y == period.year - 1)) && m <= period.endMonth) ||
+                   (distribution && y < period.year);
+        },
         [&](const readers::VoucherLine& line) -> int {
             const int r = line.row;
             const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
             const bool previous = line.year != period.year;
+            // every line up to the end month, those of a closing voucher too: the voucher decides
+            if (distribution && !isEmptyCell(vouchers.at(r, L::vcCode)))
+                distribution->add(QString::number(first), previous, line.month, readers::codeText(vouchers.at(r, L::vcCode)),
+                                  line.debit - line.credit);
+            if (previous && !(run.previousYear && line.year == period.year - 1 && line.month <= period.endMonth)) return 0;
             // every line of the year, those of a closing voucher too: the transfer is measured per voucher
             if (transfers && !previous && !isEmptyCell(vouchers.at(r, L::vcCode)))
                 transfers->add(QString::number(first), line.month, readers::codeText(vouchers.at(r, L::vcCode)),
@@ -392,6 +457,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
                 const ClosingWarning w = warningOf(run.closing, textOf(vouchers.at(found, L::vcName)),
                                                    textOf(vouchers.at(found, L::vcSummary)));
                 if (w != ClosingWarning::None) sums.notices << closingWarningText(w, found, upward);
+                if (distribution) distribution->leaveOut(QString::number(first));
                 skipTo = last;
                 return 0;
             }
@@ -431,6 +497,12 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         sums.stop = readers::badCellMessage(vouchers, bad);
         return sums;
     }
+    if (distribution)
+        for (const auto& [n, a] : distribution->lines()) {
+            IncomeLine& l = sums.lines[double(n)];
+            l.period += a.period;
+            l.year += a.year;
+        }
     if (transfers) {
         sums.transfer.period = transfers->period();
         sums.transfer.year = transfers->year();

@@ -77,6 +77,12 @@ struct IncomeRun {
     int ownSignLine = 0;
     bool previousYear = false;             // also sums January to the end month of the year before
     QString restrictedCategory;            // lines posted to accounts of it are summed apart too
+    // The village form's distribution part (accounting::VillageDistribution): its lines are
+    // filled from the undistributed income's accounts, earlier years read for the opening.
+    bool distribution = false;
+    // The set's own result account (本期盈余, 本年收益): a closing voucher is also known by it
+    // where the button's rule names only 本年利润.
+    QString ownResult;
     // Lines whose item cell (凭证表 M, fetched then) it refuses reach no sum; empty: every line.
     std::function<bool(const sheet::CellValue& item)> takesItem;
 };
@@ -84,9 +90,10 @@ struct IncomeRun {
 // The caption of the row that receives the transfer amounts.
 inline const QString kTransferCaption = QStringLiteral("限定性净资产转为非限定性净资产");
 
-// The run of the 新准则格式 button in an accounting system, and of the hidden 收支明细表 button.
+// The run of the 新准则格式 button in an accounting system, and of the hidden 收支明细表 button
+// (收支明细表模板30; in a government set its own 利润表模板20).
 IncomeRun newFormatRun(common::AccountingSystem system);
-IncomeRun detailRun();
+IncomeRun detailRun(common::AccountingSystem system);
 
 // The columns the run fetches of 科目设置表 and of 凭证表.
 std::vector<int> incomeChartColumns(const IncomeRun& run);
@@ -128,7 +135,10 @@ std::optional<QString> levelOneCheck(const IncomeRun& run, const readers::SheetC
 // Whether a 凭证表 row books into the result account of a closing voucher (科目名称 in E,
 // 摘 要 in C), and the warning it draws.
 enum class ClosingWarning { None, ThreeRule, FourRule };
-bool isResultRow(ClosingVariant variant, const QString& name, const QString& summary);
+bool isResultRow(ClosingVariant variant, const QString& name, const QString& summary, const QString& ownResult = QString());
+// The result account a system closes its income into, where it is neither 本年利润 nor a net
+// asset: 本期盈余, 本年收益; empty for the others.
+QString ownResultAccount(common::AccountingSystem system);
 ClosingWarning warningOf(ClosingVariant variant, const QString& name, const QString& summary);
 // The warning's text for the found row; `upward` picks the form of the four-rule warning.
 QString closingWarningText(ClosingWarning warning, int row, bool upward);

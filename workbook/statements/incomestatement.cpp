@@ -18,7 +18,7 @@ using sheet::Worksheet;
 namespace L = ::layout;
 
 QString incomeMissingSheetMessage(const QString& name, bool isTemplate, const QString& output) {
-    if (isTemplate && output == kIncomeDetailSheet)   // only village sets carry it; an upgrade would not help
+    if (isTemplate && output == kIncomeDetailSheet && name == QStringLiteral("收支明细表模板30"))   // only village sets carry it; an upgrade would not help
         return QStringLiteral("    提示：当前账套文件中没有%1的模板工作表【%2】，无法生成%1。").arg(output, name) + vb::vbCrLf() +
                QStringLiteral("    %1模板只随村集体经济组织会计制度的账套文件提供。").arg(output);
     if (isTemplate)
@@ -177,7 +177,7 @@ StatementOutcome incomeStatement(const IncomeRequest& request) {
 }
 
 StatementOutcome incomeDetail(const IncomeRequest& request) {
-    return runIncome(request, [](int) { return detailRun(); });
+    return runIncome(request, [](int system) { return detailRun(common::workbookSystemOrSmallEnterprise(system)); });
 }
 
 } // namespace statements

@@ -20,7 +20,8 @@ StatementOutcome incomeStatement(const IncomeRequest& request);
 inline const QString kIncomeDetailSheet = QStringLiteral("收支明细表");
 
 // Command16, the hidden 收支明细表 button: 收支明细表 from 收支明细表模板30 in every
-// accounting system, placed before the active sheet; 利润表 is not touched.
+// accounting system but the government one, which has its own 利润表模板20 for it; placed
+// before the active sheet; 利润表 is not touched.
 StatementOutcome incomeDetail(const IncomeRequest& request);
 
 // The message when the account set lacks a sheet the run reads (the template or a source)

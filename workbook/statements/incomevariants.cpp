@@ -294,6 +294,14 @@ const QString kUpgrade04 = QStringLiteral(
     " 提示： 当前功能需要使用最新版本的excel数据文件配合，请先使用小灵雀软件升级当前的excel数据文件到最新版本，再使用此功能。"
     "升级方法请打开小灵雀软件：凭证标签下--软件设置、软件升级--Excel文件升级向导--方案一");
 
+// The tax-filing forms are small-enterprise forms: a government set has neither, and no upgrade
+// brings them (its templates carry its own 收入费用表).
+std::optional<QString> governmentRefusal(int system, const QString& form) {
+    if (common::workbookSystemOrSmallEnterprise(system) != common::AccountingSystem::Government) return std::nullopt;
+    return QStringLiteral("    提示：%1是小企业会计准则的报表，政府会计制度的账套没有这张报表，没有生成利润表。").arg(form) + vb::vbCrLf() +
+           QStringLiteral("    政府会计制度的收入费用表（会政财02表）请使用报表标签中的“行政事业单位制度”按钮生成。");
+}
+
 } // namespace
 
 StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
@@ -437,11 +445,16 @@ StatementOutcome incomeStatementSmallEnterprise(const IncomeRequest& rq) {
     runTrapped([&] {
         Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
+        if (const auto refusal = governmentRefusal(rq.system, QStringLiteral("小企业准则利润表（会小企02表）"))) {
+            out.stop = *refusal;
+            return;
+        }
         if (!wb.findSheet(QStringLiteral("利润表模板04"))) {
             out.stop = kUpgrade04;
             return;
         }
         IncomeRun run = smallEnterpriseRun();
+        run.ownResult = ownResultAccount(common::workbookSystemOrSmallEnterprise(rq.system));
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
             out.stop = incomeMissingSheetMessage(run.templateSheet, true);
@@ -505,7 +518,12 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
     runTrapped([&] {
         Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
-        const IncomeRun run = form04Run();
+        if (const auto refusal = governmentRefusal(rq.system, QStringLiteral("利润表04"))) {
+            out.stop = *refusal;
+            return;
+        }
+        IncomeRun run = form04Run();
+        run.ownResult = ownResultAccount(common::workbookSystemOrSmallEnterprise(rq.system));
         Worksheet* tmpl = wb.findSheet(run.templateSheet);
         if (!tmpl) {
             out.stop = kUpgrade04;

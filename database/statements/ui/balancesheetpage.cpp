@@ -125,6 +125,8 @@ void BalanceSheetPage::dateClick() {
 }
 
 void BalanceSheetPage::exportSheet() {
+    // the small-enterprise export computes afresh and says so itself
+    if (form_ == SheetForm::NonProfit && refusedForOpenSet(dbstatements::StatementPrint::NonProfitBalanceSheet)) return;
     auto& as = app::state();
     sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* wb = form_ == SheetForm::SmallEnterprise

@@ -121,6 +121,9 @@ void CashFlowPage::refresh() {
 void CashFlowPage::periodClick() { askReportPeriod(); }
 
 void CashFlowPage::exportSheet() {
+    if (refusedForOpenSet(form_ == CashFlowForm::SmallEnterprise ? dbstatements::StatementPrint::SmallEnterpriseCashFlow
+                                                                 : dbstatements::StatementPrint::NonProfitCashFlow))
+        return;
     sheet::Workbook* wb = nullptr;
     {
         // raised while the export runs, as the page's other exports do

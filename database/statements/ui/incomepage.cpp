@@ -209,6 +209,9 @@ void IncomeStatementPage::exportSheet() {
         ui::MsgBox(dbstatements::kNotEnabledMessage, ui::vbOKOnly);
         return;
     }
+    if (refusedForOpenSet(kind_ == ResultPage::Income ? dbstatements::StatementPrint::IncomeStatement
+                                                      : dbstatements::StatementPrint::ActivityFirstLayout))
+        return;
     auto& as = app::state();
     sheet::Application& xl = app::spreadsheetApplication();
     const dbstatements::IncomeHeading heading{dateLabel->text(), unitLabel->text()};

@@ -7,6 +7,10 @@
 
 namespace dbstatementsui {
 
+// The refusal of a statement the open set's system has no page for, shown (OK, system-modal);
+// true when refused. The print and the export of such a page would give its empty form.
+bool refusedForOpenSet(dbstatements::StatementPrint kind);
+
 // True when the sheet went to the printer or into a PDF file.
 bool printStatementPage(dbstatements::StatementPrint kind, const dbstatements::CellTable& cells, const QString& periodCaption);
 

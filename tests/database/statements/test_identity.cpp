@@ -1,8 +1,8 @@
 // The database balance sheets against the workbook format's on the same books, through the two
 // tools: the sample account set (示例账套.mdb and 示例账套.xlsx) for January-March, and the
 // generated books of booktool and dbtool with the same arguments every month, small enterprise
-// (bs3 against bs-se) and non-profit (bs1 against bs-np): every amount cell to the cent, and
-// the two totals equal.
+// and village collective (bs3 against bs-se) and non-profit (bs1 against bs-np): every amount
+// cell to the cent, and the two totals equal.
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
@@ -71,7 +71,8 @@ TEST(DbBalanceSheetIdentity, GeneratedBooksEveryMonth) {
         const char *workbookSystem, *databaseSystem, *workbookKind, *databaseKind;
         int lastRow;
     };
-    for (const Form& f : {Form{"0", "1", "bs3", "bs-se", 36}, Form{"10", "10", "bs1", "bs-np", 35}}) {
+    // a village chart feeds 会小企01表 as a small enterprise's does
+    for (const Form& f : {Form{"0", "1", "bs3", "bs-se", 36}, Form{"10", "10", "bs1", "bs-np", 35}, Form{"30", "30", "bs3", "bs-se", 36}}) {
         const QString xlsx = dir.file(QStringLiteral("g%1.xlsx").arg(f.workbookSystem)), mdb = dir.file(QStringLiteral("g%1.mdb").arg(f.databaseSystem));
         const QStringList size{QStringLiteral("150"), QStringLiteral("3000"), QStringLiteral("--system")};
         run(QStringLiteral("booktool"), QStringList{QStringLiteral("generate"), xlsx} + size + QStringList{QString::fromLatin1(f.workbookSystem)});

@@ -184,6 +184,31 @@ TEST(IncomeClosing, ResultAccountAndWarningByVariant) {
     EXPECT_EQ(closingVariantOf(IncomeButton::NewFormat, common::AccountingSystem::Government), ClosingVariant::Profit);
 }
 
+// The tax-filing forms and the detail statement also know a closing by the set's own result
+// account (本年收益 of a village set, 本期盈余 of a government one), and only by that one.
+TEST(IncomeClosing, TheSetsOwnResultAccount) {
+    using common::AccountingSystem;
+    const struct {
+        ClosingVariant variant;
+        AccountingSystem system;
+        const char* name;
+        bool result;
+    } cases[] = {
+        {ClosingVariant::SmallEnterprise, AccountingSystem::VillageCollective, "本年收益", true},
+        {ClosingVariant::SmallEnterprise, AccountingSystem::VillageCollective, "本期盈余", false},
+        {ClosingVariant::SmallEnterprise, AccountingSystem::VillageCollective, "本年利润", true},
+        {ClosingVariant::SmallEnterprise, AccountingSystem::SmallEnterprise, "本年收益", false},
+        {ClosingVariant::Form04, AccountingSystem::VillageCollective, "本年收益", true},
+        {ClosingVariant::Form04, AccountingSystem::Government, "本期盈余", true},
+        {ClosingVariant::VillageDetail, AccountingSystem::Government, "本期盈余", true},
+        {ClosingVariant::VillageDetail, AccountingSystem::VillageCollective, "本期盈余", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isResultRow(c.variant, QString::fromUtf8(c.name), QString(), ownResultAccount(c.system)), c.result)
+            << c.name << " " << int(c.variant) << " " << int(c.system);
+    EXPECT_TRUE(ownResultAccount(AccountingSystem::NonProfit).isEmpty());
+}
+
 TEST(IncomeClosing, WarningTexts) {
     const QString three = closingWarningText(ClosingWarning::ThreeRule, 12, true);
     EXPECT_TRUE(three.startsWith(QStringLiteral("  异常提示：\r\n\r\n      凭证表第 12 行的凭证中包含 本年利润 科目")));
@@ -340,7 +365,7 @@ TEST(IncomeSumsTest, CategoriesByRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
         EXPECT_EQ(kRun.categories(QString::fromUtf8(c.category)), c.newFormat);
-        EXPECT_EQ(detailRun().categories(QString::fromUtf8(c.category)), c.detail);
+        EXPECT_EQ(detailRun(common::AccountingSystem::VillageCollective).categories(QString::fromUtf8(c.category)), c.detail);
     }
 }
 

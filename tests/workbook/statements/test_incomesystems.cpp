@@ -19,6 +19,7 @@
 #include "sheetlayout/readers/sheets.h"
 #include "sheetlayout/readers/vouchers.h"
 #include "workbook/statements/incomestatement.h"
+#include "workbook/statements/incomevariants.h"
 #include "workbook/statements/ui/reportcommands.h"
 
 #include <QHash>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace statements;
 using sheet::CellValue;
@@ -90,7 +92,8 @@ TEST(IncomeTemplates, EverySummedLevelOneLineOfThePresetChartStandsOnAnAmountRow
         {10, newFormatRun(common::AccountingSystem::NonProfit), {&tpl::incomeLines10()}, 10},
         {20, newFormatRun(common::AccountingSystem::Government), {&tpl::incomeLines20()}, 18},
         {30, newFormatRun(common::AccountingSystem::VillageCollective), {&tpl::incomeLines30()}, 9},
-        {30, detailRun(), {&tpl::detailIncomeLines30(), &tpl::detailExpenseLines30()}, 9},
+        {30, detailRun(common::AccountingSystem::VillageCollective), {&tpl::detailIncomeLines30(), &tpl::detailExpenseLines30()}, 9},
+        {20, detailRun(common::AccountingSystem::Government), {&tpl::incomeLines20()}, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run.templateSheet.toStdString());
@@ -385,7 +388,7 @@ TEST_F(IncomeDetail, BothHalvesFromTheirOwnColumns) {
 }
 
 TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
-    for (int system : {0, 10, 20}) {
+    for (int system : {0, 10}) {
         SCOPED_TRACE(system);
         book(system);
         attach(wb);
@@ -402,6 +405,58 @@ TEST_F(IncomeDetail, SameSheetInEverySystemAndNoneWithoutTheTemplate) {
         ASSERT_EQ(runOn(incomeDetail, {2025, 3, 3, 0}), Result::Completed) << answers.lastMessage().toStdString();
         EXPECT_EQ(sheet(kIncomeSheet), nullptr);
         EXPECT_NE(sheet(kIncomeDetailSheet), nullptr);
+    }
+}
+
+// A government set's 收支明细表 is made from its own 利润表模板20: the lines of its 收入类 and
+// 费用类 accounts as its 收入费用表 shows them, the closing into 本期盈余 left out, placed before
+// the active sheet; 利润表 is not touched.
+TEST_F(SystemBook, GovernmentDetailFromItsOwnTemplate) {
+    make(20);
+    line(3, 5, 1, "拨款", "1002", "银行存款", 1000, 0);
+    line(3, 5, 1, "拨款", "4001", "财政拨款收入", 0, 1000);
+    line(3, 6, 2, "费用", "5001", "业务活动费用", 240.5, 0);
+    line(3, 6, 2, "费用", "1002", "银行存款", 0, 240.5);
+    line(3, 31, 3, "结转", "4001", "财政拨款收入", 1000, 0);
+    line(3, 31, 3, "结转", "5001", "业务活动费用", 0, 240.5);
+    line(3, 31, 3, "结转", "3301", "本期盈余", 0, 759.5);
+    attach(wb);
+    for (const auto& [start, end, quarter] : {std::tuple{3, 3, 0}, std::tuple{1, 3, 1}}) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(runOn(incomeStatement, {2025, start, end, quarter}), Result::Completed) << answers.lastMessage().toStdString();
+        sheet(L::kVoucherSheet)->Activate();
+        answers.clear();
+        ASSERT_EQ(runOn(incomeDetail, {2025, start, end, quarter}), Result::Completed) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+        Worksheet* detail = sheet(kIncomeDetailSheet);
+        Worksheet* statement = sheet(kIncomeSheet);
+        ASSERT_TRUE(detail && statement);
+        EXPECT_EQ(sheetIndex(wb, kIncomeDetailSheet) + 1, sheetIndex(wb, L::kVoucherSheet)) << "placed before the active sheet";
+        EXPECT_EQ(sheet(QStringLiteral("利润表模板20"))->Visible(), sheet::xlSheetHidden);
+        detail->Calculate();
+        statement->Calculate();
+        for (int r = 1; r <= 30; ++r)
+            for (int c = 1; c <= 4; ++c) EXPECT_EQ(detail->Cells(r, c).Text(), statement->Cells(r, c).Text()) << r << "," << c;
+        EXPECT_EQ(amount(detail, 6, 3), 1000);
+        EXPECT_EQ(amount(detail, 19, 4), 240.5);
+        EXPECT_EQ(amount(detail, 27, 4), 759.5) << "本期盈余";
+    }
+}
+
+// The tax-filing forms are small-enterprise forms: a government set has neither, and is told
+// so, and where its own statement is, with no upgrade named.
+TEST_F(SystemBook, GovernmentSetHasNoTaxFilingForms) {
+    make(20);
+    line(3, 5, 1, "拨款", "1002", "银行存款", 1000, 0);
+    line(3, 5, 1, "拨款", "4001", "财政拨款收入", 0, 1000);
+    attach(wb);
+    for (auto command : {incomeStatementSmallEnterprise, incomeStatement04}) {
+        answers.clear();
+        EXPECT_EQ(runOn(command, {2025, 3, 3, 0}), Result::Stopped);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("政府会计制度的账套没有这张报表"))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("行政事业单位制度")));
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("升级")));
+        EXPECT_EQ(sheet(kIncomeSheet), nullptr);
     }
 }
 

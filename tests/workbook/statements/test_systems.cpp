@@ -15,7 +15,9 @@
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
+#include "workbook/statements/incomestatement.h"
 #include "workbook/statements/ui/balancesheetrun.h"
+#include "workbook/statements/ui/reportcommands.h"
 
 #include <gtest/gtest.h>
 
@@ -150,5 +152,179 @@ TEST_P(EachSystemBalances, EveryFormatOfTheSystemBalancesInBothColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, EachSystemBalances, ::testing::Values(0, 1, 2, 3));
+
+// A set of one system with its openings and vouchers, attached, for the statements of a period.
+class SystemYear : public ::testing::Test {
+public:
+    void TearDown() override { close(); }
+    void close() {
+        sheet::Application& a = app::spreadsheetApplication();
+        while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
+        app::resetState();
+    }
+    void make(int system, const std::vector<Line>& openings) {
+        close();
+        wb = tpl::buildAccountSet(app::spreadsheetApplication(), system);
+        for (const Line& l : openings) setChartLine(wb->findSheet(layout::kChartSheet), QString::fromLatin1(l.code), l.dr, l.cr);
+        vouchers = wb->findSheet(layout::kVoucherSheet);
+    }
+    void line(int year, int month, const char* number, const char* summary, const char* code, const char* name, double dr, double cr) {
+        vouchers->Cells(row, 1).setDate(vb::DateSerial(year, month, 28));
+        vouchers->Cells(row, 2).setValue(CellValue::text(QString::fromUtf8(number)));
+        vouchers->Cells(row, 3).setValue(CellValue::text(QString::fromUtf8(summary)));
+        vouchers->Cells(row, 4).setValue(CellValue::text(QString::fromLatin1(code)));
+        vouchers->Cells(row, 5).setValue(CellValue::text(QString::fromUtf8(name)));
+        if (dr) vouchers->Cells(row, 6).setValue(dr);
+        if (cr) vouchers->Cells(row, 7).setValue(cr);
+        ++row;
+    }
+    void attachFor(int year, int startMonth, int endMonth) {
+        app::attachWorkbook(wb);
+        app::AttachSpreadsheet();
+        app::LoadCodeStructure(*wb);
+        app::AppState& as = app::state();
+        as.period.g_reportYear = year;
+        as.period.g_reportStartMonth = startMonth;
+        as.period.g_reportEndMonth = endMonth;
+        as.period.g_reportQuarter = 0;
+    }
+    // The sheet's row whose line-number cell (column `lineColumn`) holds `line`; 0 for none.
+    static int rowOfLine(Worksheet* ws, int lineColumn, int line) {
+        for (int r = 5; r <= 60; ++r)
+            if (ws->Cells(r, lineColumn).Value().isNumber() && ws->Cells(r, lineColumn).Value().asNumber() == line) return r;
+        return 0;
+    }
+    sheet::Workbook* wb = nullptr;
+    Worksheet* vouchers = nullptr;
+    int row = 3;
+    ui::ScriptedAnswerer answers;
+};
+
+// The village 收益及收益分配表 over a year with an opening undistributed balance, an earlier
+// year's unclosed income, a distribution, the closing and the year-end transfers: its
+// 年末未分配收益 is the balance sheet's 未分配收益 at every month end, before the closing and after.
+TEST_F(SystemYear, VillageUndistributedIncomeReachesTheBalanceSheet) {
+    make(30, {{"1002", 37000, 0}, {"3022", 0, 37000}, {"302210", 0, 37000}});
+    line(2024, 6, "记-1", "承包费", "1002", "银行存款", 500, 0);
+    line(2024, 6, "记-1", "承包费", "5011", "发包及上交收入", 0, 500);
+    line(2025, 3, "记-1", "经营收入", "1002", "银行存款", 10000, 0);
+    line(2025, 3, "记-1", "经营收入", "5001", "经营收入", 0, 10000);
+    line(2025, 3, "记-2", "管理费用", "5041", "管理费用", 1500, 0);
+    line(2025, 3, "记-2", "管理费用", "1002", "银行存款", 0, 1500);
+    line(2025, 6, "记-1", "提取公益金", "302202", "收益分配-提取公益金", 6000, 0);
+    line(2025, 6, "记-1", "提取公益金", "301103", "公积公益金-公益金", 0, 6000);
+    line(2025, 6, "记-2", "农户分配", "302205", "收益分配-农户分配", 2000, 0);
+    line(2025, 6, "记-2", "农户分配", "1002", "银行存款", 0, 2000);
+    line(2025, 12, "转-1", "结转本年收益", "5001", "经营收入", 10000, 0);
+    line(2025, 12, "转-1", "结转本年收益", "5041", "管理费用", 0, 1500);
+    line(2025, 12, "转-1", "结转本年收益", "3021", "本年收益", 0, 8500);
+    // the year-end transfers into 未分配收益 stay among the undistributed accounts
+    line(2025, 12, "转-2", "结转本年收益", "3021", "本年收益", 8500, 0);
+    line(2025, 12, "转-2", "结转本年收益", "302210", "收益分配-未分配收益", 0, 8500);
+    line(2025, 12, "转-3", "结转收益分配", "302210", "收益分配-未分配收益", 8000, 0);
+    line(2025, 12, "转-3", "结转收益分配", "302202", "收益分配-提取公益金", 0, 6000);
+    line(2025, 12, "转-3", "结转收益分配", "302205", "收益分配-农户分配", 0, 2000);
+    const struct {
+        int month;
+        double opening, reserve, households, end;
+    } cases[] = {
+        {3, 37500, 0, 0, 37500 + 8500},
+        {6, 37500, 6000, 2000, 37500 + 8500 - 8000},
+        {12, 37500, 6000, 2000, 37500 + 8500 - 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        attachFor(2025, c.month, c.month);
+        answers.clear();
+        ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        Worksheet* is = wb->findSheet(kIncomeSheet);
+        is->Calculate();
+        auto year = [&](int line) { return cents(is->Cells(rowOfLine(is, 2, line), 4).Value()); };
+        EXPECT_EQ(year(20), 850000);
+        EXPECT_EQ(year(22), qint64(c.opening * 100));
+        EXPECT_EQ(year(25), qint64(c.reserve * 100));
+        EXPECT_EQ(year(28), qint64(c.households * 100));
+        EXPECT_EQ(year(30), qint64(c.end * 100));
+        // the month alone: no opening after January
+        EXPECT_EQ(cents(is->Cells(rowOfLine(is, 2, 22), 3).Value()), 0);
+
+        ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        Worksheet* bs = wb->findSheet(kBalanceSheet);
+        bs->Calculate();
+        const int undistributed = rowOfLine(bs, 6, 52);
+        ASSERT_GT(undistributed, 0);
+        EXPECT_EQ(cents(bs->Cells(undistributed, 8).Value()), year(30)) << "未分配收益 at the month's end";
+        EXPECT_EQ(cents(bs->Cells(undistributed, 7).Value()), year(22)) << "未分配收益 at the year's start";
+    }
+}
+
+// The 小企业准则 income statement of a village set after its closing: the closing voucher, known
+// by 本年收益, moves nothing, and the year's income stays in the year column.
+TEST_F(SystemYear, VillageSmallEnterpriseStatementLeavesTheClosingOut) {
+    make(30, {});
+    line(2025, 3, "记-1", "经营收入", "1002", "银行存款", 10000, 0);
+    line(2025, 3, "记-1", "经营收入", "5001", "经营收入", 0, 10000);
+    line(2025, 12, "记-1", "经营收入", "1002", "银行存款", 700, 0);
+    line(2025, 12, "记-1", "经营收入", "5001", "经营收入", 0, 700);
+    line(2025, 12, "转-1", "结转本年收益", "5001", "经营收入", 10700, 0);
+    line(2025, 12, "转-1", "结转本年收益", "3021", "本年收益", 0, 10700);
+    attachFor(2025, 12, 12);
+    ASSERT_EQ(runWholeSetIncomeStatementSmallEnterprise(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    Worksheet* is = wb->findSheet(kIncomeSheet);
+    const int revenue = rowOfLine(is, 2, 1);
+    ASSERT_GT(revenue, 0);
+    EXPECT_EQ(cents(is->Cells(revenue, 3).Value()), 1070000) << "本年累计";
+    EXPECT_EQ(cents(is->Cells(revenue, 4).Value()), 70000) << "本月";
+}
+
+// The cash-flow forms a system's sets carry no template for say so, and name no upgrade: a
+// government unit has neither form, a village collective the small-enterprise one alone.
+TEST_F(SystemYear, CashFlowFormsTheSystemHasNot) {
+    const struct {
+        int system;
+        Result (*command)(app::AppState&);
+        const char* says;
+    } cases[] = {
+        {20, runCashFlowStatement, "小企业准则格式（会小企03表）的现金流量表不适用于政府会计制度的账套"},
+        {20, runNonProfitCashFlowStatement, "民非格式（会民非03表）的现金流量表不适用于政府会计制度的账套"},
+        {30, runNonProfitCashFlowStatement, "民非格式（会民非03表）的现金流量表不适用于村集体经济组织会计制度的账套"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        make(c.system, {});
+        line(2025, 2, "记-1", "收入", "1001", "现金", 100, 0);
+        line(2025, 2, "记-1", "收入", c.system == 20 ? "4609" : "5031", "其他收入", 0, 100);
+        attachFor(2025, 2, 2);
+        answers.clear();
+        EXPECT_EQ(c.command(app::state()), Result::Stopped);
+        EXPECT_TRUE(answers.messages().join(QString()).contains(QString::fromUtf8(c.says))) << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.messages().join(QString()).contains(QStringLiteral("升级")));
+        EXPECT_EQ(wb->findSheet(QStringLiteral("现金流量表")), nullptr);
+    }
+}
+
+// 会政财01表: both deductions shown positive and subtracted alike, and a unit's signers.
+TEST_F(SystemYear, GovernmentBalanceSheetDeductionsAndSigners) {
+    make(20, {{"1002", 200000, 0}, {"1601", 300000, 0}, {"1602", 0, 65200.03}, {"1701", 100000, 0}, {"1702", 0, 24000}, {"3001", 0, 510799.97}});
+    line(2025, 2, "记-1", "摊销", "5001", "业务活动费用", 2000, 0);
+    line(2025, 2, "记-1", "摊销", "1702", "无形资产累计摊销", 0, 2000);
+    layout::settings::setSetting(*wb, layout::settings::Head, QStringLiteral("张三"));
+    attachFor(2025, 2, 2);
+    ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    Worksheet* bs = wb->findSheet(kBalanceSheet);
+    bs->Calculate();
+    // closing in C, opening in D
+    auto at = [&](int line, int column) { return cents(bs->Cells(rowOfLine(bs, 2, line), column).Value()); };
+    EXPECT_EQ(at(20, 3), 6520003);
+    EXPECT_EQ(at(25, 3), 2600000);
+    EXPECT_EQ(at(25, 4), 2400000);
+    EXPECT_EQ(at(26, 3), 7400000) << "无形资产净值";
+    EXPECT_EQ(at(21, 3), 23479997) << "固定资产净值";
+    EXPECT_TRUE(bs->Cells(rowOfLine(bs, 2, 25), 1).Text().contains(QStringLiteral("减：")));
+    const int total = rowOfLine(bs, 2, 41), claims = rowOfLine(bs, 6, 82);
+    for (int c : {3, 4}) EXPECT_EQ(cents(bs->Cells(total, c).Value()), cents(bs->Cells(claims, c + 4).Value())) << c;
+    EXPECT_EQ(bs->Cells(39, 1).Text(), QStringLiteral("    单位负责人：张三"));
+    for (int c = 1; c <= 8; ++c) EXPECT_FALSE(bs->Cells(39, c).Text().contains(QStringLiteral("企业"))) << c;
+}
 
 } // namespace
