@@ -336,7 +336,8 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     readers::Rollup rollup(levelDigits);
     QHash<QString, int> levelOne;   // code text -> account index or -1, per distinct code
     auto levelOneOf = [&](const sheet::CellValue& code) {
-        const QString text = readers::codeText(code);
+        // blanks around the digits are none of the code, as every report reads it
+        const QString text = readers::codeText(code).trimmed();
         auto it = levelOne.constFind(text);
         if (it != levelOne.cend()) return *it;
         QString key;

@@ -307,6 +307,24 @@ TEST(IncomeSumsTest, StopsFoundBeforeAnythingIsWritten) {
     }
 }
 
+// A code no account can have (a letter, a blank inside, full-width digits, a grouping comma or
+// a decimal point, as a hand-edited sheet holds) stops the statement naming its cell, as the
+// balance sheet stops, by the one rule of a line's code; blanks around the digits are none of it.
+TEST(IncomeSumsTest, ACodeThatIsNotDigitsStopsNamingItsCell) {
+    for (const char* code : {"6001x", "6001 01", "６００１", "6,001", "6001.0"}) {
+        SCOPED_TRACE(code);
+        IncomeBook book(chart(), {{"2025-01-05", 1, "x", t(code), "", 0, 5}, {"2025-01-05", 1, "x", n(1001), "", 5, 0}});
+        const IncomeSums s = book.sum(kRun, {2025, 1, 1});
+        ASSERT_TRUE(s.stop) << "left the line out";
+        EXPECT_TRUE(s.stop->contains(QStringLiteral("凭证表第 3 行 D3 单元格"))) << s.stop->toStdString();
+        EXPECT_TRUE(s.stop->contains(QStringLiteral("不是有效的科目代码"))) << s.stop->toStdString();
+    }
+    IncomeBook book(chart(), {{"2025-01-05", 1, "x", t(" 6001 "), "", 0, 5}, {"2025-01-05", 1, "x", n(1001), "", 5, 0}});
+    const IncomeSums s = book.sum(kRun, {2025, 1, 1});
+    ASSERT_FALSE(s.stop) << s.stop->toStdString();
+    EXPECT_EQ(period(s, 1), 5);
+}
+
 TEST(IncomeSumsTest, AmountThatIsNoNumberNamesItsCell) {
     IncomeBook book(chart(), {{"2025-01-05", 1, "x", n(6001), "", 0, 0}});
     book.voucherSheet().Cells(3, L::vcCredit).setValue(t("十元"));
