@@ -446,6 +446,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;
             debit = at >= 0 && sums.accounts[std::size_t(at)].debitSide;
         }
+        if (run.debitLine && a.line == run.debitLine) debit = true;
         auto signed_ = [debit](common::Amount x) { return debit ? x : -x; };
         l.period += signed_(a.period);
         l.year += signed_(a.year);
