@@ -41,6 +41,19 @@ bool allDigits(const QString& code) {
     return true;
 }
 
+LineCode lineCode(const QString& stored) {
+    LineCode c;
+    const QString t = stored.trimmed();
+    if (t.isEmpty()) return c;
+    if (!allDigits(t)) {
+        c.kind = LineCode::Kind::Invalid;
+        return c;
+    }
+    c.kind = LineCode::Kind::Code;
+    c.code = t;
+    return c;
+}
+
 QString fullWidthSpaces(int n) { return n > 0 ? QString(n, QChar(0x3000)) : QString(); }
 
 namespace {

@@ -26,6 +26,19 @@ QString codeWithFullName(const QString& code, const QString& fullName);
 // Whether a code is one or more of the digits 0-9 and nothing else.
 bool allDigits(const QString& code);
 
+// A voucher line's 科目代码 as every report of both formats reads it, the one rule: digits
+// 0-9, blanks around them aside, are the code of an account; an empty cell is no code; anything
+// else (a letter, a blank inside, full-width digits) is no account's code, and a report stops on
+// the line rather than leave its amount out of one statement while another refuses it.
+struct LineCode {
+    enum class Kind { Code, Empty, Invalid };
+    Kind kind = Kind::Empty;
+    QString code;   // the digits, without the blanks around them (Code only)
+    // Whether a report refuses the line: an invalid code, or none on a line with an amount.
+    bool refused(bool hasAmount) const { return kind == Kind::Invalid || (kind == Kind::Empty && hasAmount); }
+};
+LineCode lineCode(const QString& stored);
+
 // The indentation of a name in the balance tables: `n` full-width spaces (U+3000), none for 0
 // or less.
 QString fullWidthSpaces(int n);

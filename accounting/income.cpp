@@ -105,7 +105,8 @@ IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const st
             if (std::size_t(p) != k && members[std::size_t(p)]->line == a.line) counted = true;
         if (counted) continue;
         IncomeColumns& t = out.totals[*a.line];
-        for (int c = 0; c < 3; ++c) t[std::size_t(c)] += a.side == QStringLiteral("借") ? net[k][std::size_t(c)] : -net[k][std::size_t(c)];
+        const bool debit = a.side == QStringLiteral("借") || *a.line == kInterestExpenseLine;
+        for (int c = 0; c < 3; ++c) t[std::size_t(c)] += debit ? net[k][std::size_t(c)] : -net[k][std::size_t(c)];
     }
     return out;
 }

@@ -60,11 +60,17 @@ struct IncomeLines {
     std::map<int, IncomeColumns> totals;
 };
 
+// 会小企02表's line "其中：利息费用（收入以“-”号填列）": every account on it counts debit − credit,
+// whatever its own 余额方向, so that interest income (利息收入, a 贷 account under 财务费用)
+// shows as less interest expense, as the caption asks.
+constexpr int kInterestExpenseLine = 19;
+
 // The accounts whose category holds 损益类 and which name a line take part; a voucher line
 // counts when the first four characters of its code are one of them, and adds to every
 // participating account on its code's path. An account adds nothing to its line when a
 // participating ancestor names the same line, so a posting counts once per line. With an
-// item code only that item's lines count.
+// item code only that item's lines count. Each account counts by its own 余额方向, but on
+// kInterestExpenseLine.
 IncomeLines computeIncomeLines(const std::vector<ResultAccount>& chart, const std::vector<ResultVoucherLine>& lines,
                                const ResultPeriod& period, const QMap<int, int>& levelDigits,
                                const QString& itemCode = QString());

@@ -1,5 +1,6 @@
 #include "convert/copier.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/chart.h"
 #include "common/amount.h"
 #include "database/store/creation.h"
@@ -226,6 +227,8 @@ struct Context {
     std::vector<Fault> deriveFaults, checkFaults;   // reported in this order
     std::vector<std::pair<QString, int>> counts;
     QHash<QString, QString> categories;   // readers::codeKey of an account code -> 科目类别
+    QHash<QString, QChar> auxAccounts;    // readers::codeKey of an account keeping items -> its category
+    std::optional<accounting::AuxItems> auxItems;   // 项目核算表, read where an account keeps items
 
     void fault(const QString& sheet, int row, int column, const QString& heading, const QString& what) {
         deriveFaults.push_back({sheet, row, column, heading, what});
@@ -461,6 +464,7 @@ void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
     const sheet::Block headerBlock = cx.read(copy.sheet, 1, 2, cols);
     const Rows header(headerBlock);
     const QString heading = textAt(header, 2, 2).isEmpty() ? QStringLiteral("凭证号") : textAt(header, 2, 2);
+    const QString itemHeading = textAt(header, 2, layout::vcItem).isEmpty() ? QStringLiteral("核算项目") : textAt(header, 2, layout::vcItem);
     TableCheck check(cx, copy.table, copy.sheet, header);
     const db::ColumnDef& dateColumn = store::accountSetTable(store::kVoucherTable).columns[store::vfDate];
     const Variant closing = db::coerce(planTable(cx.plan, copy.table).columns[store::vfProfitClosing], Variant(1));
@@ -516,6 +520,15 @@ void streamVouchers(Context& cx, const TableCopy& copy, const Extent& extent) {
                     else
                         cx.fault(copy.sheet, r, 2, heading, QStringLiteral("凭证号“%1”的号码不是整数").arg(key.number));
                 }
+                // an account that keeps items takes one of them or none: any other adds to no item row
+                if (cx.auxItems)
+                    if (const auto account = cx.auxAccounts.constFind(readers::codeKey(cellAt(b, r, layout::vcCode)));
+                        account != cx.auxAccounts.cend()) {
+                        const QString item = readers::codeText(cellAt(b, r, layout::vcItem));
+                        if (const accounting::ItemFault f = cx.auxItems->judge(*account, item); f != accounting::ItemFault::None)
+                            cx.fault(copy.sheet, r, layout::vcItem, itemHeading,
+                                     accounting::itemFaultText(f, item, readers::codeText(cellAt(b, r, layout::vcCode)).trimmed(), *account));
+                    }
                 const bool sameAsAbove = r > kFirstRow && previous == key;
                 previousLine = sameAsAbove ? previousLine + 1 : 1;
                 rec[store::vfLine] = Variant(previousLine);
@@ -616,6 +629,8 @@ void checkAccountCodes(Context& cx, const Rows& b, int last) {
         else {
             seen.insert(key, r);
             cx.categories.insert(key, textAt(b, r, 4));
+            if (const std::optional<QChar> category = accounting::auxCategory(textAt(b, r, layout::ccAuxClass)))
+                cx.auxAccounts.insert(key, *category);
             continue;
         }
         if (++count <= kMaxListedFaults) lines << line;
@@ -754,6 +769,21 @@ void copyAll(Context& cx) {
             checkAccountCodes(cx, Rows(block), extent(copy).last);
         }
     if (!cx.refusal.isEmpty()) return;
+    // the items the lines' items are held to, where an account keeps items
+    if (!cx.auxAccounts.isEmpty())
+        for (const TableCopy& copy : cx.plan.tables)
+            if (copy.derive == Derive::Item) {
+                const sheet::Block block = cx.readAll(copy.sheet);
+                const Rows b(block);
+                std::vector<accounting::AuxItem> items;
+                for (int r = kFirstRow; r <= extent(copy).last; ++r) {
+                    double level = 0;
+                    readers::cellNumber(cellAt(b, r, layout::icLevel), &level);
+                    items.push_back({readers::codeText(cellAt(b, r, layout::icCode)), level,
+                                     textAt(b, r, layout::icBothSides).trimmed() == QStringLiteral("是")});
+                }
+                cx.auxItems.emplace(items);
+            }
     for (const TableCopy& copy : cx.plan.tables)
         if (copy.stop == Stop::Dated) {
             cx.refusal = gapRefusal(cx, copy.sheet, extent(copy));
@@ -1015,7 +1045,7 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     Prepared out;
     BlockSource source(sheets);
     KeepAll keep(out.tables);
-    Context cx{source, system, plan, keep, std::max(1, blockRows), times, {}, {}, {}, {}, {}};
+    Context cx{source, system, plan, keep, std::max(1, blockRows), times, {}, {}, {}, {}, {}, {}, {}};
     copyAll(cx);
     collect(cx, out);
     return out;
@@ -1108,7 +1138,7 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
             bool refused = false;
             DatabaseSink sink(c, written, [&] { return refused; });
             Handoff handoff([&] { return running && (!running->refusal.isEmpty() || !running->deriveFaults.empty() || !running->checkFaults.empty()); });
-            Context cx{source, system, plan, handoff, blockRows, &o.times, {}, {}, {}, {}, {}};
+            Context cx{source, system, plan, handoff, blockRows, &o.times, {}, {}, {}, {}, {}, {}, {}};
             running = &cx;
             {
                 const Reader reader(handoff, [&] {
@@ -1142,7 +1172,7 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
         if (!filling) {
             // the file could not even be started: a refused row still comes first
             Discard none;
-            Context cx{source, system, plan, none, blockRows, nullptr, {}, {}, {}, {}, {}};
+            Context cx{source, system, plan, none, blockRows, nullptr, {}, {}, {}, {}, {}, {}, {}};
             copyAll(cx);
             collect(cx, prepared);
             if (!prepared.ok()) o.message = faultMessage(prepared);

@@ -6,6 +6,7 @@
 #include "database/books/query.h"
 #include "database/store/schema.h"
 #include "database/vouchers/entry.h"
+#include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
@@ -72,22 +73,29 @@ ReportLine reportLine(const Field& v) {
 
 const QString kResultWarningHead = QStringLiteral("异常提示，在科目设置表中未找到");
 
-// An amount field of a table: a number, nothing (0), or a text that must read as a number;
-// rounded to cents here. One beyond the amounts the system computes with throws
-// common::AmountOverflow, as a sum does.
-bool amountOf(const Field& f, Amount* out) {
+// An opening field of a table: a number, nothing (0), or a text that must read as a number;
+// within the limit of a voucher amount, as the lines it stands for are, and rounded to cents
+// here. Empty when it reads, else what is wrong with it, for the message naming the account.
+QString amountOf(const Field& f, Amount* out) {
     *out = Amount();
-    if (f.isNull()) return true;
+    if (f.isNull()) return QString();
+    std::optional<double> d;
     if (f.isNumber()) {
-        *out = Amount::of(f.number());
-        return true;
+        d = f.number();
+    } else {
+        const QString t = f.text().trimmed();
+        if (t.isEmpty()) return QString();
+        d = dbvouchers::cellNumber(t);
+        if (!d) return QStringLiteral("不是有效的金额");
     }
-    const QString t = f.text().trimmed();
-    if (t.isEmpty()) return true;
-    const std::optional<double> d = dbvouchers::cellNumber(t);
-    if (!d) return false;
-    *out = Amount::of(*d);
-    return true;
+    if (const std::optional<Amount> a = common::voucherAmount(*d)) {
+        *out = *a;
+        return QString();
+    }
+    dbvouchers::StoredValue shown;
+    shown.kind = dbvouchers::StoredValue::Kind::Real;
+    shown.real = *d;
+    return QStringLiteral("“%1”%2").arg(shown.shown(), common::voucherAmountRangeText());
 }
 
 // The indentation of a row in this format's table: (L − 4) / 2 full-width spaces for an
@@ -197,9 +205,11 @@ private:
                 if (o->count > 1)
                     return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 有两行期初余额，请删除多余的一行后重新运行本计算过程。")
                                        .arg(account.code, it.code));
-                if (!amountOf(o->debit, &a.openDebit) || !amountOf(o->credit, &a.openCredit))
-                    return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 的期初余额不是有效的金额，请修改后重新运行本计算过程。")
-                                       .arg(account.code, it.code));
+                QString wrong = amountOf(o->debit, &a.openDebit);
+                if (wrong.isEmpty()) wrong = amountOf(o->credit, &a.openCredit);
+                if (!wrong.isEmpty())
+                    return stopped(QStringLiteral("提示：项目核算科目期初余额表中 科目 %1 的项目 %2 的期初余额%3，请修改后重新运行本计算过程。")
+                                       .arg(account.code, it.code, wrong));
             }
             accs_.add(std::move(a));
         }
@@ -248,8 +258,10 @@ private:
             row.direction = q.field(3).text();
             row.debitSide = row.direction == QStringLiteral("借");
             a.shownCode = code;
-            if (!amountOf(q.field(5), &a.openDebit) || !amountOf(q.field(6), &a.openCredit))
-                return stopped(QStringLiteral("提示：科目设置表中科目 %1 的年初余额不是有效的金额，请修改后重新运行本计算过程。").arg(code));
+            QString wrong = amountOf(q.field(5), &a.openDebit);
+            if (wrong.isEmpty()) wrong = amountOf(q.field(6), &a.openCredit);
+            if (!wrong.isEmpty())
+                return stopped(QStringLiteral("提示：科目设置表中科目 %1 的年初余额%2，请修改后重新运行本计算过程。").arg(code, wrong));
             for (int k = 0; k < 3; ++k) row.lines[std::size_t(k)] = reportLine(q.field(7 + k));
             chart.push_back(std::move(a));
             auxClasses.push_back(q.field(4).text());
@@ -339,8 +351,9 @@ private:
     // One 科目代码 as stored: whether it is digits, where its lines go, and its items' sums.
     struct CodeSums {
         Field stored;
-        QString code;                        // trimmed
-        bool digits = false;
+        QString code;                        // the digits (none for a code of no account)
+        accounting::LineCode line;           // the code by the one rule of a line's code
+        bool digits = false;                 // a code of an account
         bool auxiliary = false;              // its lines count under their items too
         Sums sums;
         QHash<QByteArray, int> items;        // 核算项目 as stored -> index into itemSums
@@ -433,8 +446,9 @@ private:
             if (it == codeIndex.cend()) {
                 CodeSums c;
                 c.stored = q.field(0);
-                c.code = c.stored.text().trimmed();
-                c.digits = allDigits(c.code);
+                c.line = accounting::lineCode(dbvouchers::storedCodeText(q.value(0)));
+                c.digits = c.line.kind == accounting::LineCode::Kind::Code;
+                c.code = c.line.code;
                 c.auxiliary = c.digits && items && accs_.auxAccounts.contains(numberKey(c.code));
                 // a code longer than the structure allows names no account: its row stops the run
                 if (const qsizetype longest = longestCode(); c.digits && longest > 0 && c.code.size() > longest)
@@ -451,9 +465,10 @@ private:
             const int cls = year < brq_.year ? 0 : month == brq_.month ? 2 : 1;
             CodeSums& c = codes[std::size_t(ci)];
             if (!c.digits) {
-                if (c.code.isEmpty() && dr == 0 && cr == 0) continue;
-                return stopped(QStringLiteral("提示：凭证表中 %1的科目代码“%2”不是数字，请修改后重新运行本计算过程。")
-                                   .arg(lineText(c.stored, std::nullopt), c.stored.text()));
+                // the one rule of a line's code: a line without one and without amounts adds nowhere
+                if (!c.line.refused(dr != 0 || cr != 0)) continue;
+                check.code(q.value(0), dr != 0 || cr != 0);
+                return stopped(check.stopMessage(placeOf(q.int64(5))));
             }
             c.sums.add(cls, dr, cr);
             if (!c.auxiliary) continue;
@@ -546,13 +561,14 @@ void PostedLines::add(const Query& q, int codeColumn, int itemColumn, int year, 
     if (it == codeIndex_.cend()) {
         Code c;
         c.stored = q.field(codeColumn);
-        c.code = c.stored.text().trimmed();
-        if (!allDigits(c.code)) {
-            // an empty code without amounts is passed over by a run; any other stops it
-            if (c.code.isEmpty() && debit == 0 && credit == 0) return;
+        const accounting::LineCode line = accounting::lineCode(dbvouchers::storedCodeText(q.value(codeColumn)));
+        if (line.kind != accounting::LineCode::Kind::Code) {
+            // a line without a code and without amounts is passed over by a run; any other stops it
+            if (!line.refused(debit != 0 || credit != 0)) return;
             clean_ = false;
             return;
         }
+        c.code = line.code;
         codes_.push_back(std::move(c));
         it = codeIndex_.insert(QByteArray(raw.constData(), raw.size()), int(codes_.size()) - 1);
     }

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <type_traits>
 
 namespace dbbooks {
 
@@ -31,13 +30,11 @@ double value(const db::Variant& v) {
     return vb::Val(vb::CStr(v));
 }
 
-template <class Where>
-Amount amountOf(double d, const Where& where) {
-    const std::optional<Amount> a = Amount::fromDouble(d);
-    if (!a) {
-        if constexpr (std::is_invocable_v<Where>) throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where()));
-        else throw db::Error(QStringLiteral("%1的金额超出了可计算的范围。").arg(where));
-    }
+// An opening within the limit of a voucher amount, as the lines it stands for are; the stop
+// names the table and the account.
+Amount amountOf(double d, const QString& where) {
+    const std::optional<Amount> a = common::voucherAmount(d);
+    if (!a) throw db::Error(QStringLiteral("%1的期初余额%2，请修改后重新运行。").arg(where, common::voucherAmountRangeText()));
     return *a;
 }
 
@@ -167,6 +164,7 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
             if (const auto v = check.number(store::vfQuantityCredit, q.value(11))) l.quantityCredit = quantityOf(*v);
             l.unitPrice = check.number(store::vfUnitPrice, q.value(12));
         }
+        check.checkCode(q.value(3), false);   // the prefix is the account's: never empty here
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(7), q.value(8), q.value(1), q.value(9))));
         l.voucherNo = textAt(1);

@@ -434,6 +434,7 @@ std::vector<CashVoucherLine> readCashVoucherLines(const QString& mdbPath, int ye
         check.whole(store::vfLine, q.value(3));
         l.debit = check.amount(store::vfDebit, q.value(7));
         l.credit = check.amount(store::vfCredit, q.value(8));
+        check.checkCode(q.value(5), false);   // a line without a code is each form's own stop
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(11), q.value(1), q.value(2), q.value(3))));
         l.date = dates.get(q, 0);
@@ -664,6 +665,7 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
         check.whole(store::vfLine, q.value(10));
         std::optional<Amount> debit = check.amount(store::vfDebit, q.value(5));
         std::optional<Amount> credit = check.amount(store::vfCredit, q.value(6));
+        check.checkCode(q.value(3), false);   // a line without a code is each form's own stop
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(9), q.value(0), q.value(1), q.value(10))));
         sums.anyLine = true;

@@ -140,9 +140,13 @@ std::vector<ResultVoucherLine> readVoucherLines(const QString& mdbPath, const QS
         l.credit = check.amount(store::vfCredit, q.value(6));
         const std::optional<qint64> closing = check.whole(store::vfProfitClosing, q.value(8));
         check.date(q.value(10));
+        l.code = check.code(q.value(3), (l.debit && !l.debit->isZero()) || (l.credit && !l.credit->isZero()));
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(0), q.value(1), q.value(9), q.value(2))));
-        l.code = textOf(q.field(3));
+        if (l.code.isEmpty()) {
+            out.pop_back();   // no code and no amount: a line of no account adds nowhere
+            continue;
+        }
         l.name = textOf(q.field(4));
         l.item = textOf(q.field(7));
         l.voucher = textOf(q.field(11)) + QLatin1Char('\t') + textOf(q.field(12));
@@ -174,9 +178,13 @@ std::vector<ResultAccount> readResultChart(const QString& mdbPath, int lineColum
 }
 
 std::vector<ResultVoucherLine> readIncomeVoucherLines(const QString& mdbPath, int year, int endMonth) {
+    // besides the lines of the statement's accounts, every line whose code is not plain digits:
+    // the one rule of a line's code refuses it as the balance sheet does, or reads it (blanks
+    // around the digits) as the account it names
     return readVoucherLines(mdbPath,
                             QStringLiteral("(年=?1-1 OR (年=?1 AND 月<=?2))") + kNotClosing +
-                                QStringLiteral(" AND 科目代码 IN (SELECT 科目编码 FROM 科目设置表 WHERE substr(科目类别,1,3)='损益类')"),
+                                QStringLiteral(" AND (科目代码 IN (SELECT 科目编码 FROM 科目设置表 WHERE substr(科目类别,1,3)='损益类')"
+                                               " OR 科目代码 IS NULL OR 科目代码='' OR 科目代码 GLOB '*[^0-9]*')"),
                             year, endMonth);
 }
 

@@ -1,5 +1,6 @@
 #include "database/vouchers/rowcheck.h"
 
+#include "accounting/chart.h"
 #include "database/vouchers/entry.h"
 #include "platform/db/db.h"
 
@@ -167,6 +168,22 @@ std::optional<qint64> RowCheck::whole(store::VoucherField field, const StoredVal
     return std::nullopt;
 }
 
+QString storedCodeText(const StoredValue& v) {
+    switch (v.kind) {
+    case Kind::Null: return QString();
+    case Kind::Integer: return QString::number(v.integer);
+    case Kind::Real: return v.shown();
+    case Kind::Text: return QString::fromUtf8(v.utf8);
+    }
+    return QString();
+}
+
+QString RowCheck::code(const StoredValue& v, bool hasAmount) {
+    const accounting::LineCode c = accounting::lineCode(storedCodeText(v));
+    if (c.refused(hasAmount)) refuse(store::vfCode, v, c.kind == accounting::LineCode::Kind::Empty ? Reason::NoCode : Reason::Code);
+    return c.code;
+}
+
 bool storedDate(const QByteArray& t, vb::DateValue* out) {
     const auto digits = [&](int from, int count) {
         int n = 0;
@@ -231,8 +248,10 @@ QString RowCheck::stopMessage(const RowPlace& p) const {
     case Reason::Whole: what = QStringLiteral("不是整数"); break;
     case Reason::Date: what = QStringLiteral("不是有效的日期"); break;
     case Reason::NoDate: what = QStringLiteral("为空"); break;
+    case Reason::Code: what = QStringLiteral("不是科目代码（科目代码只能由数字 0-9 组成）"); break;
+    case Reason::NoCode: what = QStringLiteral("为空，但这一行有金额"); break;
     }
-    const QString value = reason_ == Reason::NoDate || (shown_.isEmpty() && reason_ != Reason::Amount)
+    const QString value = reason_ == Reason::NoDate || reason_ == Reason::NoCode || (shown_.isEmpty() && reason_ != Reason::Amount)
                               ? QString()
                               : QStringLiteral("“%1”").arg(shown_);
     return QStringLiteral("提示：账套文件“%1”的凭证表中 %2的【%3】%4%5，计算已停止，没有写出任何内容。请修改后重新运行。")

@@ -40,6 +40,10 @@ struct StoredValue {
     QString shown() const;
 };
 
+// A stored 科目代码 as the one rule of a line's code reads it (accounting::lineCode): a text as
+// it is, a number by its digits, nothing empty.
+QString storedCodeText(const StoredValue& v);
+
 // Where a row is, as its stored 年, 月, 凭证号 and 凭证行号 show it.
 struct RowPlace {
     QString year, month, voucherNo, line;
@@ -113,6 +117,20 @@ public:
         date(v);
     }
 
+    // 科目代码 by the rule every report reads a line's code with (accounting::lineCode): the
+    // digits without the blanks around them; empty for a line without a code. A code that is
+    // not digits is refused, and so is none on a line with an amount (`hasAmount`).
+    QString code(const StoredValue& v, bool hasAmount);
+    // The same check where the code itself is not needed: plain digits pass as bytes.
+    void checkCode(const StoredValue& v, bool hasAmount) {
+        if (v.kind == StoredValue::Kind::Text && !v.utf8.isEmpty()) {
+            bool digits = true;
+            for (char c : v.utf8) digits = digits && c >= '0' && c <= '9';
+            if (digits) return;
+        }
+        code(v, hasAmount);
+    }
+
     // Whether a value of the row was refused; cleared by nextRow().
     bool refused() const { return refused_; }
     void nextRow() { refused_ = false; }
@@ -123,7 +141,7 @@ public:
     QString codeStop(const RowPlace& place, const QString& code, qsizetype longest) const;
 
 private:
-    enum class Reason { Year, Month, Amount, Range, Number, Whole, Date, NoDate };
+    enum class Reason { Year, Month, Amount, Range, Number, Whole, Date, NoDate, Code, NoCode };
     void refuse(store::VoucherField field, const StoredValue& v, Reason why);
     std::optional<common::Amount> amountSlow(store::VoucherField field, const StoredValue& v);
 

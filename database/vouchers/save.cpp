@@ -1,6 +1,7 @@
 #include "database/vouchers/save.h"
 
 #include "database/store/schema.h"
+#include "database/vouchers/itemcheck.h"
 #include "platform/db/db.h"
 
 #include <QFileInfo>
@@ -275,13 +276,16 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
             params.push_back(db::Variant(c));
         }
         QHash<QString, QString> category;
+        QHash<QString, QString> auxClass;
         db::Recordset chart(conn,
-                            QStringLiteral("SELECT 科目编码, 科目类别 FROM 科目设置表 WHERE 科目编码 IN (%1)").arg(marks.join(QLatin1Char(','))) +
+                            QStringLiteral("SELECT 科目编码, 科目类别, 辅助核算类别 FROM 科目设置表 WHERE 科目编码 IN (%1)").arg(marks.join(QLatin1Char(','))) +
                                 store::kSortCodeOrder,
                             params);
         for (; !chart.Eof(); chart.MoveNext()) {
             const QString code = vb::CStr(chart.Field(0));
-            if (!category.contains(code)) category.insert(code, chart.Field(1).isNull() ? QString() : vb::CStr(chart.Field(1)));
+            if (category.contains(code)) continue;
+            category.insert(code, chart.Field(1).isNull() ? QString() : vb::CStr(chart.Field(1)));
+            auxClass.insert(code, chart.Field(2).isNull() ? QString() : vb::CStr(chart.Field(2)));
         }
         std::vector<RuleLine> ruleLines;
         for (std::size_t i = 0; i < v.lines.size(); ++i) {
@@ -304,6 +308,20 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
                                    .arg(i + 1)
                                    .arg(code),
                                int(i) + 1, ecCode);
+        }
+        // the items: a line of an account that keeps items names one of them or none, or its
+        // amount would add to the account and to no row of its items
+        std::optional<accounting::AuxItems> items;
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            const VoucherLine& l = v.lines[i];
+            const std::optional<QChar> cls = accounting::auxCategory(auxClass.value(l.code));
+            if (!cls || l.item.trimmed().isEmpty()) continue;
+            if (!items) items = readAuxItems(conn);
+            if (const accounting::ItemFault fault = items->judge(*cls, l.item); fault != accounting::ItemFault::None)
+                return refused(Refusal::Item,
+                               QStringLiteral("异常提示：第%1行【辅助核算代码】").arg(i + 1) +
+                                   accounting::itemFaultText(fault, l.item, l.code, *cls) + QStringLiteral("，请修改后再保存。"),
+                               int(i) + 1, ecItem);
         }
         // 8. the voucher rule
         const ClosingRule rule = closingRule(ruleLines, system);

@@ -13,7 +13,8 @@
 //      most two decimals;
 //   6. debits equal credits, to the cent;
 //   7. every 科目代码 in 科目设置表, and none with sub-accounts (its lines would vanish under
-//      the roll-up of its sub-accounts: a voucher is kept on leaves);
+//      the roll-up of its sub-accounts: a voucher is kept on leaves); on an account that keeps
+//      items, a 核算项目 that is one of them or none (accounting/auxitems.h);
 //   8. the voucher rule (closingrule.h);
 //   9. the voucher's number free in its month: neither its 凭证号 nor its 凭证字 and 凭证号码
 //      are stored (a voucher under modification does not count against itself);
@@ -52,6 +53,7 @@ enum class Refusal {
     Balance,         // debits and credits differ
     UnknownAccount,  // a 科目代码 not in 科目设置表
     ParentAccount,   // a 科目代码 that has sub-accounts
+    Item,            // a 核算项目 that is no item of the line's account
     Rule,            // the voucher rule refused (2 or 3)
     Duplicate,       // the voucher's number is taken in its month
     Gone,            // the voucher under modification is no longer stored

@@ -4,6 +4,7 @@
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/vouchers.h"
 
 #include <QSet>
 #include <algorithm>
@@ -43,7 +44,8 @@ ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QStrin
     const int read = asked == ChartOpenings::None ? 0 : asked == ChartOpenings::Amounts ? 2 : 4;
     for (int k = 0; k < read; ++k) {
         const auto& [c, field] = openings[k];
-        if (!cellNumber(chart.at(row, c), field)) {
+        // an amount within the limit of a voucher amount, as the lines it stands for
+        if (k < 2 ? !voucherNumber(chart.at(row, c), field) : !cellNumber(chart.at(row, c), field)) {
             *column = c;
             return ChartRowRead::BadOpening;
         }
@@ -55,11 +57,19 @@ ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QStrin
     return ChartRowRead::Account;
 }
 
-QString badOpeningMessage(int row, int column, const sheet::CellValue& v) {
-    return QStringLiteral("科目设置表第 %1 行 %2 列的年初数“%3”不是有效的数字，请改正后重新计算。")
+QString badOpeningMessage(const SheetColumns& chart, int row, int column) {
+    const sheet::CellValue v = chart.at(row, column);
+    double d = 0;
+    const QString what = cellNumber(v, &d) ? common::voucherAmountRangeText() : QStringLiteral("不是有效的数字");
+    return QStringLiteral("科目设置表第 %1 行%2 %3 列的年初数“%4”%5，请改正后重新计算。")
         .arg(row)
-        .arg(sheet::columnName(column))
-        .arg(layout::shortText(codeText(v)));
+        .arg(openingAccountText(chart, row), sheet::columnName(column), layout::shortText(codeText(v)), what);
+}
+
+QString openingAccountText(const SheetColumns& chart, int row) {
+    if (!chart.has(L::ccCode)) return QString();
+    const QString code = codeText(chart.at(row, L::ccCode)).trimmed();
+    return code.isEmpty() ? QString() : QStringLiteral("（科目 %1）").arg(layout::shortText(code));
 }
 
 QString duplicateCodeMessage(const sheet::CellValue& code) {

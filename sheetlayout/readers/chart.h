@@ -47,7 +47,7 @@ std::vector<int> chartColumns(ChartOpenings openings, std::initializer_list<int>
 // Reads the account row `row` into *account. Read for an account; End (as Read with no
 // account) at a blank code; RepeatedCode for a code that does not convert or that `known`
 // holds already; BadOpening with *column for an opening asked for that is no number (P, Q,
-// then T, U). An amount beyond the amounts the system computes with throws
+// then T, U), or an amount (P, Q) beyond the limit of a voucher amount. An amount beyond the amounts the system computes with throws
 // common::AmountOverflow.
 enum class ChartRowRead { Account, End, RepeatedCode, BadOpening };
 ChartRowRead readChartRow(const SheetColumns& chart, int row, const QHash<QString, int>& known, ChartOpenings openings,
@@ -74,8 +74,11 @@ ChartResult forEachChartAccount(const SheetColumns& chart, ChartOpenings opening
     return {};
 }
 
-// The failure of an opening figure of 科目设置表, naming the cell and its content.
-QString badOpeningMessage(int row, int column, const sheet::CellValue& v);
+// The failure of an opening figure of 科目设置表, naming the cell, its account and its content:
+// no number, or an amount beyond the limit of a voucher amount.
+QString badOpeningMessage(const SheetColumns& chart, int row, int column);
+// "（科目 1001）" of row `row` for such a message; empty where the code is not read or blank.
+QString openingAccountText(const SheetColumns& chart, int row);
 // The failure of a code of 科目设置表 that repeats an earlier one or does not convert.
 QString duplicateCodeMessage(const sheet::CellValue& code);
 

@@ -1,5 +1,6 @@
 #include "sheetlayout/readers/vouchers.h"
 
+#include "accounting/chart.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
@@ -15,7 +16,12 @@ namespace L = ::layout;
 Rollup::Entry& Rollup::of(const sheet::CellValue& code) {
     auto build = [&](const QString& text) {
         Entry e;
-        e.ok = rollupKeys(text, digits_, &e.levels) && keyText(code, &e.own);
+        // the one rule of a line's code first: a letter, a blank inside or full-width digits name
+        // no account, where the number reading would take some of them; blanks around the digits
+        // are none of the code, so its levels are the digits'
+        const accounting::LineCode line = accounting::lineCode(text);
+        const QString digits = line.kind == accounting::LineCode::Kind::Code ? line.code : text;
+        e.ok = line.kind != accounting::LineCode::Kind::Invalid && rollupKeys(digits, digits_, &e.levels) && keyText(code, &e.own);
         return e;
     };
     if (code.isNumber()) {

@@ -589,6 +589,31 @@ TEST_F(Refusal, RowFaults) {
 }
 
 // Amounts just inside the limit of a voucher amount are copied as they are.
+// A line of an account that keeps items names one of its items or none: an item code not in
+// 项目核算表 or of another category is refused naming the cell, and no file is made.
+TEST_F(Refusal, AnItemTheAccountDoesNotKeep) {
+    b.account(7, "1122", 1, "应收账款", "资产类");
+    Book::put(b.chart, 7, 7, QStringLiteral("1客户"));
+    int r = 4;
+    for (auto [code, level] : {std::pair{"1", 1}, std::pair{"1001", 2}, std::pair{"2", 1}, std::pair{"2001", 2}}) {
+        Book::put(b.items, r, 1, QString::fromUtf8(code));
+        Book::put(b.items, r, 2, level);
+        Book::put(b.items, r++, 3, QStringLiteral("项目"));
+    }
+    const int good = b.line(2025, 2, QStringLiteral("记-2"), QStringLiteral("1122"), QStringLiteral("应收账款"), 10, 0);
+    const int unknown = b.line(2025, 2, QStringLiteral("记-2"), QStringLiteral("1122"), QStringLiteral("应收账款"), 5, 0);
+    const int other = b.line(2025, 2, QStringLiteral("记-2"), QStringLiteral("1122"), QStringLiteral("应收账款"), 3, 0);
+    const int plain = b.line(2025, 2, QStringLiteral("记-2"), QStringLiteral("1001"), QStringLiteral("库存现金"), 0, 18);
+    Book::put(b.vouchers, good, 13, QStringLiteral("1001"));
+    Book::put(b.vouchers, unknown, 13, QStringLiteral("1009"));
+    Book::put(b.vouchers, other, 13, 2001.0);
+    Book::put(b.vouchers, plain, 13, QStringLiteral("9999"));   // an account that keeps no items: as it is
+    expectRefused(0, {QStringLiteral("凭证表第 %1 行 M 列（核算项目）：核算项目“1009”不在项目核算表中，科目 1122 的核算项目应为项目核算表中以 1 开头的").arg(unknown),
+                      QStringLiteral("凭证表第 %1 行 M 列（核算项目）：核算项目“2001”是第 2 类的项目").arg(other)});
+    const convert::Prepared p = b.prepare();
+    EXPECT_EQ(p.faults.size(), 2u) << convert::faultMessage(p).toStdString();
+}
+
 TEST_F(Refusal, AmountsJustInsideTheLimitConvert) {
     Book::put(b.vouchers, 3, 6, 999999999999.99);
     Book::put(b.vouchers, 4, 7, QStringLiteral("999999999999.99"));

@@ -7,6 +7,7 @@
 #include "database/store/schema.h"
 #include "common/accountingsystem.h"
 #include "database/store/settings.h"
+#include "database/vouchers/itemcheck.h"
 #include "platform/db/db.h"
 #include "app/core/accountsets.h"
 #include "tools/bookgen/dbbook.h"
@@ -62,11 +63,26 @@ int runNew(const QString& path, const QString& systemText) {
     return 0;
 }
 
-// The account set as the program opens it, then the engine's full check of every page and index.
+// The account set as the program opens it, then the engine's full check of every page and index,
+// then the lines whose 核算项目 is no item of their account (exit 3).
 int runCheck(const QString& path) {
     if (const QString problem = store::checkAccountSetFile(path); !problem.isEmpty()) {
         err() << problem << '\n';
         return 1;
+    }
+    int total = 0;
+    QStringList faults;
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        faults = dbvouchers::itemFaultLines(c, 50, &total);
+    }
+    if (total > 0) {
+        err() << "账套文件“" << QFileInfo(path).fileName() << "”的页面和索引完好，但凭证表中有 " << total
+              << " 行的核算项目不是其科目的核算项目，科目余额表中这些金额不在该科目的任何项目行下：\n";
+        for (const QString& f : faults) err() << "  " << f << '\n';
+        if (total > faults.size()) err() << "  …… 另有 " << (total - faults.size()) << " 行\n";
+        err() << "请在凭证查询页修改这些凭证。\n";
+        return 3;
     }
     out() << "账套文件“" << QFileInfo(path).fileName() << "”完好。\n";
     return 0;
@@ -173,7 +189,7 @@ const cli::Command kCommands[] = {
     // keep books
     {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand},
     {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
-    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1）", checkCommand},
+    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1），再找出核算项目不是其科目核算项目的凭证行（退出码 3）", checkCommand},
     {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
     {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"next-number", Group::KeepBooks, "账套文件 日期", "录入页为该日期提出的凭证号", dbtool::voucherCommand},

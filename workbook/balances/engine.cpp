@@ -54,10 +54,11 @@ ReportLine reportLine(const CellValue& v) {
 // the month-by-month and quantity engines show readers::badOpeningMessage.
 BalanceFailure badOpening(const SheetColumns& chart, int row, int column) {
     BalanceFailure f;
-    f.message = QStringLiteral("科目设置表第 %1 行 %2 列的年初余额“%3”不是有效的金额，请改正后重新计算。")
+    double d = 0;
+    const QString what = cellNumber(chart.at(row, column), &d) ? common::voucherAmountRangeText() : QStringLiteral("不是有效的金额");
+    f.message = QStringLiteral("科目设置表第 %1 行%2 %3 列的年初余额“%4”%5，请改正后重新计算。")
                     .arg(row)
-                    .arg(sheet::columnName(column))
-                    .arg(codeText(chart.at(row, column)));
+                    .arg(readers::openingAccountText(chart, row), sheet::columnName(column), codeText(chart.at(row, column)), what);
     f.endsCommand = true;
     return f;
 }

@@ -59,7 +59,7 @@ MonthlyReport computeMonthlyBalances(const sheet::Workbook& wb, const BalanceReq
         return true;
     });
     if (read.end == ChartEnd::BadOpening) {
-        stopWith(out, badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+        stopWith(out, badOpeningMessage(chart, read.row, read.column));
         return out;
     }
     noteRepeatedCode(chart, read, out);

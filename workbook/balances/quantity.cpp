@@ -130,7 +130,7 @@ QuantityReport computeQuantityBalances(const sheet::Workbook& wb, const BalanceR
     });
     if (duplicateItem) return report;
     if (read.end == ChartEnd::BadOpening) {
-        stopWith(report, badOpeningMessage(read.row, read.column, chart.at(read.row, read.column)));
+        stopWith(report, badOpeningMessage(chart, read.row, read.column));
         return report;
     }
     noteRepeatedCode(chart, read, report);

@@ -3,6 +3,7 @@
 
 #include "workbook/check/voucher.h"
 
+#include "accounting/auxitems.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
@@ -51,6 +52,7 @@ bool isAssetSide(const QString& category) {
 // What the tests need of a leaf account of 科目设置表.
 struct Leaf {
     QString category, auxFlag;
+    std::optional<QChar> auxCategory;   // of 辅助核算类别: the items the account keeps
 };
 
 class VoucherCheck {
@@ -164,7 +166,7 @@ private:
         Worksheet* chart = ctx_.workbook().findSheet(L::kChartSheet);
         if (!chart) ctx_.fail(missingChartText());
         const int m = chart->UsedRange().RowsCount();
-        const sheet::Block b = sheet::Range(chart, Area{1, 1, std::max(m, 1), L::ccAuxFlag}).Values();
+        const sheet::Block b = sheet::Range(chart, Area{1, 1, std::max(m, 1), L::ccAuxClass}).Values();
         auto a = [&](int r) -> const CellValue& {
             static const CellValue empty;
             return r >= 1 && r <= b.rows() ? b(r, L::ccCode) : empty;
@@ -173,7 +175,8 @@ private:
         while (k >= L::kFirstDataRow && layout::isBlank(a(k))) --k;
         if (k < L::kFirstDataRow) return;
         auto add = [&](int r) {
-            leaves_.insert(readers::codeKey(a(r)), {layout::cellText(b(r, L::ccCategory)), layout::cellText(b(r, L::ccAuxFlag))});
+            leaves_.insert(readers::codeKey(a(r)), {layout::cellText(b(r, L::ccCategory)), layout::cellText(b(r, L::ccAuxFlag)),
+                                                    accounting::auxCategory(layout::cellText(b(r, L::ccAuxClass)))});
         };
         add(k);
         for (int q = k - 1; q >= L::kFirstDataRow; --q) {
@@ -276,6 +279,24 @@ private:
         }
     }
 
+    // 项目核算表, read at the first line that names an item of an account keeping items.
+    const accounting::AuxItems& auxItems() {
+        if (!auxItems_) {
+            std::vector<accounting::AuxItem> rows;
+            if (Worksheet* items = ctx_.workbook().findSheet(L::kItemSheet)) {
+                const int m = items->UsedRange().RowsCount();
+                const sheet::Block b = sheet::Range(items, Area{1, 1, std::max(m, 1), L::icBothSides}).Values();
+                for (int r = L::kFirstDataRow; r <= b.rows(); ++r) {
+                    double level = 0;
+                    readers::cellNumber(b(r, L::icLevel), &level);
+                    rows.push_back({readers::codeText(b(r, L::icCode)), level, layout::cellText(b(r, L::icBothSides)).trimmed() == QStringLiteral("是")});
+                }
+            }
+            auxItems_.emplace(rows);
+        }
+        return *auxItems_;
+    }
+
     // Whether the code is a leaf account's.
     bool isLeaf(const CellValue& code) { return leafOf(code) != nullptr; }
 
@@ -349,6 +370,19 @@ private:
     // profit (a 本年利润 line above or below it in the same voucher).
     void itemTest(int r) {
         const Leaf* leaf = leafOf(block_.at(r, L::vcCode));
+        if (leaf && leaf->auxCategory && !block_.blank(r, L::vcItem)) {
+            // an item the account does not keep adds to the account and to no item row under it
+            const QString item = readers::codeText(block_.at(r, L::vcItem));
+            const accounting::ItemFault fault = auxItems().judge(*leaf->auxCategory, item);
+            if (fault != accounting::ItemFault::None) {
+                mark(cell(r, L::vcItem), r, std::nullopt, L::vcItem);
+                ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 M列") +
+                                accounting::itemFaultText(fault, item, readers::codeText(block_.at(r, L::vcCode)).trimmed(),
+                                                          *leaf->auxCategory) +
+                                QStringLiteral("，请修改。"),
+                            longTail());
+            }
+        }
         if (!leaf || leaf->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
         for (int step : {-1, 1}) {
             for (int k = r + step; std::abs(k - r) <= kItemScan && block_.sameVoucher(k, r); k += step)
@@ -476,6 +510,7 @@ private:
     bool tidyDue_ = false;
     QHash<double, const Leaf*> leafNumbers_;
     QHash<QString, Leaf> leaves_;
+    std::optional<accounting::AuxItems> auxItems_;
 };
 
 } // namespace

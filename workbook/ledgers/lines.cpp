@@ -178,7 +178,7 @@ MultiColumns childColumns(const readers::SheetColumns& chart, const LedgerAccoun
                     const CellValue& v = chart.at(r, col);
                     double d = 0;
                     if (!readers::voucherNumber(v, &d))
-                        stop(readers::badOpeningMessage(r, col, v));
+                        stop(readers::badOpeningMessage(chart, r, col));
                     return Amount::of(d);
                 };
                 net = read(L::ccOpenDebit) - read(L::ccOpenCredit);
@@ -239,7 +239,7 @@ public:
             const CellValue& v = chart.at(r, col);
             double d = 0;
             if (!readers::voucherNumber(v, &d))
-                stop(readers::badOpeningMessage(r, col, v));
+                stop(readers::badOpeningMessage(chart, r, col));
             return d;
         };
         const double p = read(L::ccOpenDebit), q = read(L::ccOpenCredit);

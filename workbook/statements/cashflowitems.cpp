@@ -1,5 +1,6 @@
 #include "workbook/statements/cashflowitems.h"
 
+#include "accounting/chart.h"
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/layout.h"
@@ -42,7 +43,9 @@ bool codePrefix(const sheet::CellValue& code, double* prefix) {
             return true;
         }
     }
-    return vb::parseNumber(readers::codeText(code).left(4), prefix);
+    // any other code is read by the one rule of a line's code: digits only, blanks around aside
+    const accounting::LineCode c = accounting::lineCode(readers::codeText(code));
+    return c.kind == accounting::LineCode::Kind::Code && vb::parseNumber(c.code.left(4), prefix);
 }
 
 } // namespace statements

@@ -393,7 +393,8 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
     readers::Rollup rollup(levelDigits);
     QHash<QString, int> levelOne;   // code text -> account index or -1, per distinct code
     auto levelOneOf = [&](const sheet::CellValue& code) {
-        const QString text = readers::codeText(code);
+        // blanks around the digits are none of the code, as every report reads it
+        const QString text = readers::codeText(code).trimmed();
         auto it = levelOne.constFind(text);
         if (it != levelOne.cend()) return *it;
         QString key;
@@ -517,6 +518,7 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             const int at = readers::keyText(a.key.trimmed().left(5), &five) ? index.value(five, -1) : -1;
             debit = at >= 0 && sums.accounts[std::size_t(at)].debitSide;
         }
+        if (run.debitLine && a.line == run.debitLine) debit = true;
         auto signed_ = [debit](common::Amount x) { return debit ? x : -x; };
         l.period += signed_(a.period);
         l.year += signed_(a.year);

@@ -72,6 +72,9 @@ struct IncomeRun {
     // The finish brings the spreadsheet window forward and sets calculation to automatic.
     bool finishActivates = true;
     int creditLine = 0;                    // SignRule::CreditOnLine
+    // Every account on this line counts debit minus credit, whatever the sign rule says
+    // (利润表模板03's 其中：利息费用（收入以“-”号填列）); 0: none.
+    int debitLine = 0;
     // SignRule::ByFirstFive: the accounts of this line count by their own 余额方向 (利润表04's
     // 其中：利息费用, an expense shown positive as the 小企业准则 form shows it); 0: none.
     int ownSignLine = 0;

@@ -1,5 +1,6 @@
 #include "workbook/statements/incomevariants.h"
 
+#include "accounting/income.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
@@ -103,6 +104,7 @@ IncomeRun smallEnterpriseRun() {
     run.reportLineColumn = L::ccReportLine3;
     run.categories = {QStringLiteral("损益类"), {}};
     run.closing = ClosingVariant::SmallEnterprise;
+    run.debitLine = accounting::kInterestExpenseLine;
     run.previousYear = true;
     run.previousYearColumn = 5;
     run.endCell = QStringLiteral("G6");

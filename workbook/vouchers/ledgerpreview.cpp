@@ -35,11 +35,10 @@ common::Amount amountOf(const readers::SheetColumns& vouchers, int row, int colu
 
 // An opening cell of 科目设置表 in cents.
 common::Amount openingOf(const readers::SheetColumns& chart, int row, int column) {
-    const CellValue& v = chart.at(row, column);
     double x = 0;
-    if (!readers::cellNumber(v, &x)) throw PreviewError(readers::badOpeningMessage(row, column, v));
-    if (const std::optional<common::Amount> a = common::Amount::fromDouble(x)) return *a;
-    throw PreviewError(readers::badOpeningMessage(row, column, v));
+    // within the limit of a voucher amount, as every reader of the openings takes them
+    if (!readers::voucherNumber(chart.at(row, column), &x)) throw PreviewError(readers::badOpeningMessage(chart, row, column));
+    return common::Amount::of(x);
 }
 
 double dateOf(const readers::SheetColumns& vouchers, int row) {

@@ -10,6 +10,7 @@
 #include "workbook/balances/engine.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using balances::BalanceFigures;
 using balances::BalanceRow;
@@ -208,9 +209,26 @@ TEST(DbBalanceEngine, Stops) {
          DbBalanceStop::DataError, "凭证号 记-14 第 1 行的核算项目“甲”"},
         {"a non-digit voucher code",
          [](Book& b) { b.line(2025, 1, Variant(QStringLiteral("10O1")), 1, 0); }, false, DbBalanceStop::DataError,
-         "日期 2025-01-05 凭证号 记-14 第 1 行的科目代码“10O1”"},
+         "2025年1月 凭证 记-14 第 1 行的【科目代码】“10O1”不是科目代码"},
+        {"a voucher code with a blank inside",
+         [](Book& b) { b.line(2025, 1, Variant(QStringLiteral("1122 01")), 1, 0); }, false, DbBalanceStop::DataError,
+         "2025年1月 凭证 记-14 第 1 行的【科目代码】“1122 01”不是科目代码"},
+        {"a voucher code of full-width digits",
+         [](Book& b) { b.line(2025, 1, Variant(QStringLiteral("１１２２")), 1, 0); }, false, DbBalanceStop::DataError,
+         "2025年1月 凭证 记-14 第 1 行的【科目代码】“１１２２”不是科目代码"},
         {"an empty voucher code with an amount", [](Book& b) { b.line(2025, 1, Variant(QStringLiteral("")), 0, 2); }, false,
-         DbBalanceStop::DataError, "凭证号 记-14 第 1 行的科目代码“”"},
+         DbBalanceStop::DataError, "2025年1月 凭证 记-14 第 1 行的【科目代码】为空，但这一行有金额"},
+        {"an opening beyond the limit of a voucher amount",
+         [](Book& b) { b.account(QStringLiteral("1013"), QStringLiteral("大"), QStringLiteral("借"), 1e15); }, false,
+         DbBalanceStop::DataError, "科目设置表中科目 1013 的年初余额“1000000000000000”超出可计算的范围（绝对值须小于 1 万亿）"},
+        {"an infinite opening, named in 科目设置表",
+         [](Book& b) { b.account(QStringLiteral("1013"), QStringLiteral("大"), QStringLiteral("贷"), 0, std::numeric_limits<double>::infinity()); },
+         false, DbBalanceStop::DataError, "科目设置表中科目 1013 的年初余额“∞”超出可计算的范围"},
+        {"an item opening beyond the limit",
+         [](Book& b) {
+             b.c->execute(QStringLiteral("UPDATE 项目核算科目期初余额表 SET 期初余额借='1000000000000000' WHERE 科目编码='1122' AND 辅助核算项目明细代码='1001'"));
+         },
+         true, DbBalanceStop::DataError, "科目 1122 的项目 1001 的期初余额“1000000000000000”超出可计算的范围"},
         {"a non-digit item code", [](Book& b) { b.item(QStringLiteral("1A01"), 2, QStringLiteral("错")); }, true,
          DbBalanceStop::DataError, "项目代码 1A01 含有非数字字符"},
         {"a repeated item code", [](Book& b) { b.item(QStringLiteral("01001"), 2, QStringLiteral("重"), true); }, true,

@@ -48,7 +48,7 @@ const Account kCash[] = {{"1001", "库存现金"}, {"1002", "银行存款"}, {"1
                          {" 1002", "银行存款"}, {"10", "现金"}};
 const Account kOther[] = {{"6602", "管理费用-办公费"}, {"2211", "应付职工薪酬-工资"}, {"2221", "应交税费-增值税-销项税额"},
                           {"2001", "短期借款"}, {"6001", "主营业务收入"}, {"1221", "其他应收款"}, {"660301", "财务费用-利息"},
-                          {"4301", "捐赠收入"}, {"4101", "会费收入"}, {"1601", "固定资产"}, {"1511", "长期股权投资"}, {"1a", "杂项"},
+                          {"4301", "捐赠收入"}, {"4101", "会费收入"}, {"1601", "固定资产"}, {"1511", "长期股权投资"}, {"1999", "杂项"},
                           {"1122", "应收账款"}, {"4501", "政府补助收入"}};
 const char* const kSummaries[] = {"收会费", "提供服务", "销售商品", "付款", ""};
 
@@ -221,7 +221,6 @@ TEST(DbCashFlowPostedLines, BalanceRunsOnTheStatementsLinesMatchTheirOwnScan) {
     const Case cases[] = {
         {"plain", [](PostedBook&) {}, true},
         {"an empty code without amounts", [](PostedBook& b) { b.line(2025, 2, Variant(QStringLiteral("")), 0, 0); }, true},
-        {"a non-digit code", [](PostedBook& b) { b.line(2025, 3, Variant(QStringLiteral("10O1")), 1, 0); }, false},
         {"an empty code with an amount", [](PostedBook& b) { b.line(2024, 3, Variant(QStringLiteral("")), 0, 2); }, false},
         {"a refused amount of an earlier year", [](PostedBook& b) { b.rawLine(2024, 6, QStringLiteral("6602"), Variant(QStringLiteral("十元"))); },
          false},
@@ -248,6 +247,22 @@ TEST(DbCashFlowPostedLines, BalanceRunsOnTheStatementsLinesMatchTheirOwnScan) {
                 EXPECT_EQ(given.report, scanned.report);
             }
         }
+    }
+    // A code that is not digits stops the statement itself, naming the line, as it stops the
+    // balance run: nothing is gathered for a run to take.
+    {
+        PostedBook book;
+        book.line(2025, 3, Variant(QStringLiteral("10O1")), 1, 0);
+        dbbooks::PostedLines posted(2025, false);
+        for (int block : {16, kCashFlowBlock}) {
+            try {
+                readCashFlowSums(CashFlowForm::SmallEnterprise, book.path, 2025, {12, 12, 0}, block, &posted);
+                ADD_FAILURE() << "read on past 10O1";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("【科目代码】“10O1”不是科目代码"))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(dbbooks::computeDbAccountBalances(book.path, book.request(2025, 3)).stop, dbbooks::DbBalanceStop::DataError);
     }
     // Gathered for another year, the sums are not taken.
     PostedBook book;

@@ -1,10 +1,12 @@
 // The database income statement and activity statement computed from hand-made charts and
 // voucher lines: line totals, the order of the running profit, the project statement's item
 // match, the activity statement's restricted parts, transfers, checks and both layouts.
+#include "database/books/fixture.h"
 #include "database/statements/activity.h"
 #include "database/statements/income.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace dbstatements;
 using common::Amount;
@@ -125,6 +127,10 @@ TEST(DbIncomeStatement, LinesAndTheRunningProfit) {
          {{2024, 1, "5001", -1, 10}, {2024, 12, "5001", -1, 20}, {2024, 12, "5001", 30, -1, "", true}, {2025, 1, "5001", -1, 5},
           {2025, 3, "5001", -1, 1}, {2025, 3, "5001", 6, -1, "", true}, {2025, 4, "5001", -1, 1000}, {2023, 12, "5001", -1, 1000}},
          {{1, {"1.00", "6.00", "30.00"}}, {32, {"1.00", "6.00", "30.00"}}}},
+        {"interest income on line 19 counts against interest expense, as the line's caption asks",
+         {acct("5603", "损益类", "借", 18), acct("560301", "损益类", "贷", 19), acct("560303", "损益类", "借", 19)},
+         {{2025, 3, "560303", 1500, -1}, {2025, 3, "560301", -1, 123.45}, {2024, 6, "560301", -1, 10}},
+         {{18, {"1,376.55", "1,376.55", "-10.00"}}, {19, {"1,376.55", "1,376.55", "-10.00"}}, {21, {"-1,376.55", "-1,376.55", "10.00"}}}},
         {"a posting below an account without a line, or to another category, stays out",
          {acct("5001", "损益类", "贷", 1), acct("5401", "损益类", "借", std::nullopt), acct("540101", "损益类", "借", 2),
           acct("1001", "资产类", "借", 1)},
@@ -135,6 +141,30 @@ TEST(DbIncomeStatement, LinesAndTheRunningProfit) {
         const CellTable t = income(c.chart, c.in);
         for (const auto& [line, texts] : c.expect) EXPECT_EQ(row(t, line), texts) << c.what << ", line " << line;
     }
+}
+
+// A new account set of the preset chart puts 利息收入 on line 19 beside 利息支出: the line shows
+// interest expense less interest income, as 财务费用 on line 18 does.
+TEST(DbIncomeStatement, ANewSetsInterestLineNetsInterestIncome) {
+    zt::test::ScratchDir dir;
+    const QString path = bookstest::newSetCopy(dir, 1);
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        int no = 0;
+        for (auto [code, debit, credit] : {std::tuple{"560303", 1500.0, 0.0}, std::tuple{"100201", 0.0, 1500.0},
+                                           std::tuple{"100201", 123.45, 0.0}, std::tuple{"560301", 0.0, 123.45}}) {
+            const int voucher = no / 2 + 1;
+            c.execute(QStringLiteral("INSERT INTO 凭证表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,本币贷方,年,月,凭证字,凭证号码,凭证行号) "
+                                     "VALUES ('2025-03-05',?,'利息',?,'名称',?,?,2025,3,'记-',?,?)"),
+                      {db::Variant(QStringLiteral("记-%1").arg(voucher)), db::Variant(QString::fromUtf8(code)), bookstest::money(debit),
+                       bookstest::money(credit), db::Variant(voucher), db::Variant(no % 2 + 1)});
+            ++no;
+        }
+    }
+    const ResultRun r = computeIncome({path, {2025, 3, 3, 0}, QString()});
+    ASSERT_TRUE(r.cells) << (r.stop ? r.stop->toStdString() : std::string());
+    EXPECT_EQ(row(*r.cells, 18), (QStringList{"1,376.55", "1,376.55", ""}));
+    EXPECT_EQ(row(*r.cells, 19), (QStringList{"1,376.55", "1,376.55", ""}));
 }
 
 TEST(DbIncomeStatement, QuarterTwoCoversAprilToJune) {

@@ -201,3 +201,43 @@ TEST(VoucherRows, ACodeLongerThanTheStructureStopsTheBalance) {
     b.spoil(QStringLiteral("科目代码"), QStringLiteral("'6602010101'"));
     EXPECT_FALSE(allReaders().front().run(b.path).contains(QStringLiteral("科目代码结构"))) << "ten digits are allowed";
 }
+
+// A 科目代码 that is no account's code (a letter, a blank inside, full-width digits, as a file
+// edited by hand holds) stops every report that reads the line, naming it, by the one rule of a
+// line's code: the income statement no longer prints without it while the balance sheet
+// refuses it. Blanks around the digits are no part of the code, in every report alike.
+TEST(VoucherRows, ACodeThatIsNotDigitsStopsEveryReportNamingItsLine) {
+    struct Case {
+        const char* code;
+        bool ledgerReads;   // the 6602 ledger selects lines by the code's first four characters
+    };
+    const Case cases[] = {{"6602x", true}, {"6602 01", true}, {"６６０２", false}, {"66O2", false}};
+    std::vector<Reader> reports;
+    for (const Reader& r : allReaders())
+        if (QString::fromUtf8(r.name) != QStringLiteral("voucher list") && QString::fromUtf8(r.name) != QStringLiteral("print")) reports.push_back(r);
+    reports.push_back({"activity statement", [](const QString& path) { return caught([&] { dbstatements::readActivityVoucherLines(path, 2025, 3); }); }});
+    for (const Case& k : cases) {
+        const QString code = QString::fromUtf8(k.code);
+        SCOPED_TRACE(code.toStdString());
+        RowBook b;
+        b.spoil(QStringLiteral("科目代码"), QStringLiteral("'%1'").arg(code));
+        for (const Reader& r : reports) {
+            SCOPED_TRACE(r.name);
+            const QString m = r.run(b.path);
+            if (QString::fromUtf8(r.name) == QStringLiteral("ledger") && !k.ledgerReads) {
+                EXPECT_EQ(m, QString());
+                continue;
+            }
+            for (const QString& part : {QStringLiteral("“账套.mdb”"), QStringLiteral("2025年1月 凭证 记-1 第 1 行"),
+                                        QStringLiteral("【科目代码】“%1”不是科目代码").arg(code)})
+                EXPECT_TRUE(m.contains(part)) << part.toStdString() << " in " << m.toStdString();
+        }
+    }
+    // blanks around the digits: the account 6602 in every report, the income statement too
+    RowBook b;
+    b.spoil(QStringLiteral("科目代码"), QStringLiteral("' 6602 '"));
+    for (const Reader& r : reports) EXPECT_EQ(r.run(b.path), QString()) << r.name;
+    const std::vector<accounting::ResultVoucherLine> lines = dbstatements::readIncomeVoucherLines(b.path, 2025, 3);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].code, QStringLiteral("6602"));
+}

@@ -435,6 +435,27 @@ TEST_F(EntryPageTest, RefusedSaveKeepsThePage) {
     EXPECT_TRUE(stored(2025, 3, QStringLiteral("记-29")).empty());
 }
 
+// An item 差旅费 (kept by department) does not keep: refused naming the row and what the item
+// should be, the page as it was; the department saves.
+TEST_F(EntryPageTest, AnItemTheAccountDoesNotKeepIsRefused) {
+    VoucherEntryPage& p = *page();
+    std::vector<DraftRow> rows = twoLines();
+    rows[0].cell(ecItem) = QStringLiteral("4001");
+    p.putRows(rows);
+    p.Command28_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("异常提示：第1行【辅助核算代码】核算项目“4001”是第 4 类的项目，科目 560204 的核算项目应为"
+                                                    "项目核算表中以 3 开头的末级项目（或标为既是客户又是供应商的项目）的代码，或不填，请修改后再保存。"));
+    EXPECT_EQ(grid().TextMatrix(1, ecItem), QStringLiteral("4001"));
+    EXPECT_TRUE(stored(2025, 3, QStringLiteral("记-29")).empty());
+    grid().setTextMatrix(1, ecItem, QStringLiteral("3002"));
+    answers.clear();
+    p.Command28_Click();
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    const std::vector<StoredLine> lines = stored(2025, 3, QStringLiteral("记-29"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].item, QStringLiteral("3002"));
+}
+
 // The unsaved voucher's one question, asked before the main window closes.
 TEST_F(EntryPageTest, UnsavedVoucherIsAskedAbout) {
     VoucherEntryPage& p = *page();

@@ -148,6 +148,79 @@ TEST_F(SaveTest, RefusalsOfTheFileWriteNothing) {
     EXPECT_EQ(save(expense(QStringLiteral("8"))).refusal, Refusal::None);
 }
 
+// A line of an account that keeps items names one of its items or none: an item code that is
+// not in 项目核算表, one of another category (a customer on 应付账款) or a group would add to
+// the account and to no item row of the balance table. Refused naming the row, the code and
+// what it should be, with nothing written.
+TEST_F(SaveTest, AnItemTheAccountDoesNotKeepIsRefused) {
+    {
+        db::Connection c(path);
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET 辅助核算类别='1客户' WHERE 科目编码='11220110'"));
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET 辅助核算类别='2供应商' WHERE 科目编码='2202'"));
+        c.execute(QStringLiteral("UPDATE 项目核算表 SET 是否既是客户又是供应商='是' WHERE 项目代码='1100'"));
+    }
+    auto sale = [](const char* customer, const char* supplier) {
+        DraftRow debit = row(QStringLiteral("往来"), QStringLiteral("11220110"), QStringLiteral("应收账款"), QStringLiteral("700"));
+        debit.cell(ecItem) = QString::fromUtf8(customer);
+        DraftRow credit = row(QStringLiteral("往来"), QStringLiteral("2202"), QStringLiteral("应付账款"), QString(), QStringLiteral("700"));
+        credit.cell(ecItem) = QString::fromUtf8(supplier);
+        return draft(QStringLiteral("2025-03-31"), QStringLiteral("20"), {debit, credit});
+    };
+    const QString tail = QStringLiteral("的代码，或不填，请修改后再保存。");
+    struct Case {
+        const char* customer;
+        const char* supplier;
+        const char* message;   // nullptr: saved
+        int row;
+    };
+    const Case cases[] = {
+        {"1009", "2001", "异常提示：第1行【辅助核算代码】核算项目“1009”不在项目核算表中，科目 11220110 的核算项目应为项目核算表中以 1 开头的末级项目"
+                         "（或标为既是客户又是供应商的项目）", 1},
+        {"1002", "1001", "异常提示：第2行【辅助核算代码】核算项目“1001”不在项目核算表中，科目 2202 的核算项目应为项目核算表中以 2 开头的", 2},
+        {"1002", "1002", "异常提示：第2行【辅助核算代码】核算项目“1002”是第 1 类的项目，科目 2202 的核算项目应为项目核算表中以 2 开头的", 2},
+        {"1150", "2001", "异常提示：第1行【辅助核算代码】核算项目“1150”有下级项目，不是末级项目，科目 11220110", 1},
+        {"甲公司", "2001", "异常提示：第1行【辅助核算代码】核算项目“甲公司”不是项目代码", 1},
+        {"1150002", "1100", nullptr, 0},   // a leaf of its category; an item marked for both sides
+        {"", " 2001 ", nullptr, 0},       // none: 辅助核算未分类
+    };
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " / " + c.supplier);
+        const qint64 before = lines();
+        VoucherDraft d = sale(c.customer, c.supplier);
+        d.number = QString::number(number);
+        const SaveOutcome o = save(d);
+        if (!c.message) {
+            EXPECT_TRUE(o.saved()) << o.message.toStdString();
+            EXPECT_EQ(lines(), before + 2);
+            ++number;
+            continue;
+        }
+        EXPECT_EQ(o.refusal, Refusal::Item);
+        EXPECT_TRUE(o.message.startsWith(QString::fromUtf8(c.message))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.endsWith(tail)) << o.message.toStdString();
+        EXPECT_EQ(o.row, c.row);
+        EXPECT_EQ(o.column, int(ecItem));
+        EXPECT_EQ(lines(), before);
+    }
+    // lines already stored with such an item (an older version saved them): the data check names them
+    QString out;
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("check"), path}, &out), 0) << out.toStdString();
+    {
+        db::Connection c(path);
+        addRaw(c, {QStringLiteral("2025-03-02"), QStringLiteral("记-40"), QStringLiteral("记-"), Variant(40), 1, QStringLiteral("11220110"),
+                   QStringLiteral("应收账款"), 700});
+        addRaw(c, {QStringLiteral("2025-03-02"), QStringLiteral("记-40"), QStringLiteral("记-"), Variant(40), 2, QStringLiteral("2202"),
+                   QStringLiteral("应付账款"), 0, 700});
+        c.execute(QStringLiteral("UPDATE 凭证表 SET 核算项目=CASE 凭证行号 WHEN 1 THEN '1009' ELSE '1002' END WHERE 凭证号='记-40'"));
+    }
+    EXPECT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("check"), path}, &out), 3);
+    for (const char* part : {"凭证表中有 2 行的核算项目不是其科目的核算项目", "2025年3月 凭证 记-40 第 1 行：核算项目“1009”不在项目核算表中，科目 11220110",
+                             "2025年3月 凭证 记-40 第 2 行：核算项目“1002”是第 1 类的项目，科目 2202"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(part))) << part << " in " << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("完好。")));
+}
+
 // 凭证表 rebuilt by another program with one clause more (its rows copied back, our indexes
 // made again) would rewrite or drop what is saved into it: a credit of 7.00 stored with a debit
 // of 1,000.00 beside it, 记-1 deleted by the save of 记-2, the debit lines of a voucher dropped.

@@ -44,6 +44,11 @@ TEST_F(ChartReaderTest, ReadsAccountsUntilABlankRepeatedOrBadCell) {
         {"a code that is no number", 4, L::ccCode, txt(QStringLiteral("10a1")), ChartOpenings::Amounts, ChartEnd::RepeatedCode, 4, 1, 1},
         {"a bad credit opening", 4, L::ccOpenCredit, txt(QStringLiteral("1..2")), ChartOpenings::Amounts, ChartEnd::BadOpening, 4,
          L::ccOpenCredit, 1},
+        // an opening beyond the limit of a voucher amount, as the lines it stands for
+        {"an opening of 1E+15", 4, L::ccOpenDebit, sheet::CellValue::number(1e15), ChartOpenings::Amounts, ChartEnd::BadOpening, 4,
+         L::ccOpenDebit, 1},
+        {"an opening just below the limit", 4, L::ccOpenDebit, sheet::CellValue::number(999999999999.99), ChartOpenings::Amounts,
+         ChartEnd::Read, 0, 0, 3},
         {"a bad quantity opening", 5, L::ccOpenQuantityDebit, txt(QStringLiteral("x")), ChartOpenings::AmountsAndQuantities,
          ChartEnd::BadOpening, 5, L::ccOpenQuantityDebit, 2},
         // the quantity columns are not read for amounts, nor any opening for the summary
@@ -69,6 +74,19 @@ TEST_F(ChartReaderTest, ReadsAccountsUntilABlankRepeatedOrBadCell) {
             EXPECT_EQ(keys.first(), QStringLiteral(" 1001 1000/0")) << c.what;
         }
     }
+}
+
+// The message names 科目设置表, the row, the account and what is wrong with the cell.
+TEST_F(ChartReaderTest, BadOpeningMessageNamesTheAccountAndTheFault) {
+    Book b;
+    b.accounts({{"1001", QStringLiteral("库存现金"), QStringLiteral("借"), 10, 0}, {"1002", QStringLiteral("银行存款"), QStringLiteral("借")}});
+    b.chartCell(4, L::ccOpenCredit, sheet::CellValue::number(-1e15));
+    b.chartCell(3, L::ccOpenDebit, txt(QStringLiteral("十元")));
+    const SheetColumns chart(b.sheet(L::kChartSheet), chartColumns(ChartOpenings::Amounts));
+    EXPECT_EQ(badOpeningMessage(chart, 4, L::ccOpenCredit),
+              QStringLiteral("科目设置表第 4 行（科目 1002） Q 列的年初数“-1E+15”超出可计算的范围（绝对值须小于 1 万亿），请改正后重新计算。"));
+    EXPECT_EQ(badOpeningMessage(chart, 3, L::ccOpenDebit),
+              QStringLiteral("科目设置表第 3 行（科目 1001） P 列的年初数“十元”不是有效的数字，请改正后重新计算。"));
 }
 
 TEST_F(ChartReaderTest, ItemExpansionEndsAtBadCodesAsEachEngineAsks) {

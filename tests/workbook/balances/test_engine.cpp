@@ -162,15 +162,30 @@ TEST_F(EngineTest, StructureWithAThreeDigitLevel) {
                                         {0, 0, 80, 0, 80, 0, 80, 0})));
 }
 
-// A bad opening ends the command with the engine's own wording; nothing else is reported.
+// A bad opening ends the command with the engine's own wording, naming the cell and the
+// account; nothing else is reported. An opening beyond the limit of a voucher amount is one,
+// as the lines it stands for would be.
 TEST_F(EngineTest, AnOpeningThatIsNoAmountEndsTheCommandNamingItsCell) {
-    Book b;
-    b.account({QStringLiteral("1001"), kCash, kDr});
-    b.chartCell(3, 16, txt(QStringLiteral("一千")));
-    BalanceReport expected;
-    expected.failure = balances::BalanceFailure{QStringLiteral("科目设置表第 3 行 P 列的年初余额“一千”不是有效的金额，请改正后重新计算。"),
-                                                QString(), true, 0, true};
-    EXPECT_EQ(run(b), expected);
+    struct Case {
+        sheet::CellValue value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {txt(QStringLiteral("一千")), "科目设置表第 3 行（科目 1001） P 列的年初余额“一千”不是有效的金额，请改正后重新计算。"},
+        {sheet::CellValue::number(1e15), "科目设置表第 3 行（科目 1001） P 列的年初余额“1E+15”超出可计算的范围（绝对值须小于 1 万亿），请改正后重新计算。"},
+        {txt(QStringLiteral("-1000000000000")), "科目设置表第 3 行（科目 1001） P 列的年初余额“-1000000000000”超出可计算的范围"},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.account({QStringLiteral("1001"), kCash, kDr});
+        b.chartCell(3, 16, c.value);
+        const BalanceReport r = run(b);
+        ASSERT_TRUE(r.failure);
+        EXPECT_TRUE(r.failure->message.startsWith(QString::fromUtf8(c.message))) << r.failure->message.toStdString();
+        EXPECT_TRUE(r.failure->endsCommand);
+        EXPECT_TRUE(r.rows.empty());
+        EXPECT_TRUE(r.notices.isEmpty());
+    }
 }
 
 TEST_F(EngineTest, UnreadableVoucherLinesStopTheEngineNamingTheCell) {

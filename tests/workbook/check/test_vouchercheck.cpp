@@ -13,6 +13,7 @@
 #include "sheetlayout/layout.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace checktest;
 using check::MessageKind;
@@ -220,6 +221,38 @@ TEST_F(VoucherCheck, AnAuxiliaryLineNeedsAnItemUnlessItsVoucherClosesTheYear) {
             EXPECT_TRUE(yellow(v(), 3, 13));
         }
     }
+}
+
+// A line of an account that keeps items names one of its items: an item code not in 项目核算表,
+// one of another category or a group adds to the account and to no item row. Each such line
+// is a finding naming its row, the code and what it should be.
+TEST_F(VoucherCheck, AnItemTheAccountDoesNotKeepIsAFinding) {
+    book->cell(6, 7, txt(QStringLiteral("1客户")));
+    int r = 3;
+    for (auto [item, level, both] : {std::tuple{"1", 1, ""}, std::tuple{"1001", 2, ""}, std::tuple{"1150", 2, ""},
+                                     std::tuple{"1150002", 3, ""}, std::tuple{"2", 1, ""}, std::tuple{"2001", 2, ""}, std::tuple{"2100", 2, "是"}}) {
+        book->items().Cells(r, 1).setValue(code(QString::fromUtf8(item)));
+        book->items().Cells(r, 2).setValue(num(level));
+        book->items().Cells(r, 3).setValue(txt(QStringLiteral("项目")));
+        if (*both) book->items().Cells(r, 4).setValue(txt(QString::fromUtf8(both)));
+        ++r;
+    }
+    putLines(*book, {{"2025-03-31", "记-9", "1122", 100, 0},
+                     {"2025-03-31", "记-9", "1122", 50, 0},
+                     {"2025-03-31", "记-9", "1122", 20, 0},
+                     {"2025-03-31", "记-9", "1122", 10, 0},
+                     {"2025-03-31", "记-9", "1122", 5, 0},
+                     {"2025-03-31", "记-9", "5001", 0, 185}});
+    const char* items[] = {"1009", "2001", "1150", "1150002", "2100"};
+    for (int k = 0; k < 5; ++k) v().Cells(3 + k, 13).setValue(code(QString::fromUtf8(items[k])));
+    run();
+    const QString should = QStringLiteral("，科目 1122 的核算项目应为项目核算表中以 1 开头的末级项目（或标为既是客户又是供应商的项目）的代码，或不填，请修改。");
+    // the check walks the lines from the last up
+    EXPECT_EQ(rec.findings(), (QStringList{line(5, QStringLiteral("行 M列核算项目“1150”有下级项目，不是末级项目") + should) + kLong,
+                                           line(4, QStringLiteral("行 M列核算项目“2001”是第 2 类的项目") + should) + kLong,
+                                           line(3, QStringLiteral("行 M列核算项目“1009”不在项目核算表中") + should) + kLong}));
+    EXPECT_TRUE(yellow(v(), 3, 13));
+    EXPECT_FALSE(yellow(v(), 6, 13));
 }
 
 TEST_F(VoucherCheck, DatesInOrder) {

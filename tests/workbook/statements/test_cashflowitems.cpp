@@ -262,7 +262,7 @@ TEST_F(CashFlowColumn, CashCodes) {
 TEST_F(CashFlowColumn, CashCodesStoredAsNumbers) {
     struct Case { double code; bool cash; };
     for (const Case c : {Case{1001, true}, Case{100201, true}, Case{1012, true}, Case{101299, true}, Case{101200000000000, true},
-                         Case{7, true}, Case{12.5, true}, Case{1013, false}, Case{10130, false}, Case{112101, false},
+                         Case{7, true}, Case{1013, false}, Case{10130, false}, Case{112101, false},
                          Case{999999999999999, false}}) {
         v->Cells(3, 17).setValue(CellValue());
         line(3, 2025, 1, CellValue::number(1), "6602", "管理费用", 100, E);
@@ -272,6 +272,14 @@ TEST_F(CashFlowColumn, CashCodesStoredAsNumbers) {
         ASSERT_TRUE(run.ok) << run.message.toStdString();
         EXPECT_EQ(v->Cells(4, 17).Value().isNumber(), c.cash) << c.code;
         v->Cells(4, 17).setValue(CellValue());
+    }
+    // a number that is no account's code (a fraction, a negative) stops the run naming its cell,
+    // by the one rule of a line's code
+    for (double code : {12.5, -1001.0}) {
+        v->Cells(4, 4).setValue(code);
+        const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+        EXPECT_FALSE(run.ok) << code;
+        EXPECT_TRUE(run.message.contains(QStringLiteral("D4"))) << run.message.toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 // the account table with its repeated-code end, closing-voucher recognition and its warnings,
 // and the period and year-to-date line sums.
 #include "workbook/statements/income.h"
+#include "workbook/statements/incomevariants.h"
 
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
@@ -330,6 +331,41 @@ TEST(IncomeSumsTest, StopsFoundBeforeAnythingIsWritten) {
         ASSERT_TRUE(s.stop);
         EXPECT_TRUE(s.stop->contains(QString::fromUtf8(c.stop))) << s.stop->toStdString();
     }
+}
+
+// A code no account can have (a letter, a blank inside, full-width digits, a grouping comma or
+// a decimal point, as a hand-edited sheet holds) stops the statement naming its cell, as the
+// balance sheet stops, by the one rule of a line's code; blanks around the digits are none of it.
+TEST(IncomeSumsTest, ACodeThatIsNotDigitsStopsNamingItsCell) {
+    for (const char* code : {"6001x", "6001 01", "６００１", "6,001", "6001.0"}) {
+        SCOPED_TRACE(code);
+        IncomeBook book(chart(), {{"2025-01-05", 1, "x", t(code), "", 0, 5}, {"2025-01-05", 1, "x", n(1001), "", 5, 0}});
+        const IncomeSums s = book.sum(kRun, {2025, 1, 1});
+        ASSERT_TRUE(s.stop) << "left the line out";
+        EXPECT_TRUE(s.stop->contains(QStringLiteral("凭证表第 3 行 D3 单元格"))) << s.stop->toStdString();
+        EXPECT_TRUE(s.stop->contains(QStringLiteral("不是有效的科目代码"))) << s.stop->toStdString();
+    }
+    IncomeBook book(chart(), {{"2025-01-05", 1, "x", t(" 6001 "), "", 0, 5}, {"2025-01-05", 1, "x", n(1001), "", 5, 0}});
+    const IncomeSums s = book.sum(kRun, {2025, 1, 1});
+    ASSERT_FALSE(s.stop) << s.stop->toStdString();
+    EXPECT_EQ(period(s, 1), 5);
+}
+
+// 利润表模板03's line 19, 其中：利息费用（收入以“-”号填列）: interest income (a 贷 account under
+// 财务费用) counts against interest expense there, as on line 18 财务费用.
+TEST(IncomeSumsTest, InterestIncomeCountsAgainstInterestExpenseOnTheSmallEnterpriseForm) {
+    IncomeBook book({{n(5603), "损益类", "借", {}}, {n(560301), "损益类", "贷", {}}, {n(560303), "损益类", "借", {}}},
+                    {{"2025-03-05", 1, "利息", n(560303), "利息支出", 1500, 0},
+                     {"2025-03-05", 1, "利息", n(1001), "库存现金", 0, 1500},
+                     {"2025-03-20", 2, "利息", n(560301), "利息收入", 0, 123.45},
+                     {"2025-03-20", 2, "利息", n(1001), "库存现金", 123.45, 0}});
+    for (const auto& [row, line] : {std::pair{3, 18}, std::pair{4, 19}, std::pair{5, 19}})
+        book.chartSheet().Cells(row, L::ccReportLine3).setValue(n(line));
+    const IncomeSums s = book.sum(smallEnterpriseRun(), {2025, 3, 3});
+    ASSERT_FALSE(s.stop) << s.stop->toStdString();
+    EXPECT_DOUBLE_EQ(period(s, 18), 1376.55);
+    EXPECT_DOUBLE_EQ(period(s, 19), 1376.55);
+    EXPECT_DOUBLE_EQ(year(s, 19), 1376.55);
 }
 
 TEST(IncomeSumsTest, AmountThatIsNoNumberNamesItsCell) {

@@ -552,7 +552,8 @@ TEST_F(VariantBook, ItemNameIsEmptiedAfterAStoppedRunToo) {
 // ---- 利润表04 ----
 
 // Interest income (line 9) counts credit minus debit; interest expense (line 8) by its
-// account's 余额方向, positive as the 小企业准则 form's line 19 shows the same account.
+// account's 余额方向, positive. The 小企业准则 form's line 19 (其中：利息费用（收入以“-”号填列）)
+// holds both accounts of the preset chart: interest expense less interest income.
 TEST_F(VariantBook, Form04InterestLinesArePositive) {
     make(0, {{2025, 3, "记-1", "560301", "利息收入", 0, 50}, {2025, 3, "记-1", "1002", "银行存款", 50, 0},
              {2025, 3, "记-2", "560303", "利息支出", 80, 0}, {2025, 3, "记-2", "1002", "银行存款", 0, 80},
@@ -562,7 +563,8 @@ TEST_F(VariantBook, Form04InterestLinesArePositive) {
     ASSERT_EQ(runIncomeStatement04(app::state()), Result::Completed) << answers.lastMessage().toStdString();
     EXPECT_DOUBLE_EQ(at(13, 3), 50);    // line 9
     EXPECT_DOUBLE_EQ(at(12, 3), 75);    // line 8
-    EXPECT_DOUBLE_EQ(at(12, 3), line19);
+    EXPECT_DOUBLE_EQ(line19, 25);       // 75 less 50
+    EXPECT_DOUBLE_EQ(at(12, 3) - at(13, 3), line19);
     EXPECT_DOUBLE_EQ(at(11, 3), 25);    // line 7 财务费用, debit minus credit
 }
 
