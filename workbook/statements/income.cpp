@@ -378,16 +378,19 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
         // the level-1 rows' openings, as the balance sheet takes them (a parent holds its sub-accounts')
         for (int r = L::kFirstDataRow; distribution && r <= chart.rows(); ++r) {
             if (rows[std::size_t(r - L::kFirstDataRow)].code.size() != 4) continue;
-            double amounts[2] = {};
+            common::Amount amounts[2];
             for (int k = 0; k < 2; ++k) {
                 const int column = k == 0 ? L::ccOpenDebit : L::ccOpenCredit;
-                if (!readers::cellNumber(chart.at(r, column), &amounts[k]) || !common::Amount::fromDouble(amounts[k])) {
-                    sums.stop = readers::badOpeningMessage(r, column, chart.at(r, column));
+                double d = 0;
+                const std::optional<common::Amount> a =
+                    readers::cellNumber(chart.at(r, column), &d) ? common::voucherAmount(d) : std::nullopt;
+                if (!a) {
+                    sums.stop = readers::badOpeningMessage(chart, r, column);
                     return sums;
                 }
+                amounts[k] = *a;
             }
-            distribution->opening(readers::codeText(chart.at(r, L::ccCode)),
-                                  *common::Amount::fromDouble(amounts[0]) - *common::Amount::fromDouble(amounts[1]));
+            distribution->opening(readers::codeText(chart.at(r, L::ccCode)), amounts[0] - amounts[1]);
         }
     }
     readers::Rollup rollup(levelDigits);
