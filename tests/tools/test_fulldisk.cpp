@@ -3,6 +3,7 @@
 // the database engine's English, or an earlier file left untouched where there was none; and
 // leaves nothing on the disk beside the file.
 
+#include "platform/sheet/model.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -36,6 +37,18 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
             {"摘要": "报销差旅费", "科目代码": "560204", "辅助核算代码": "3003", "借方金额": "12.00"},
             {"摘要": "报销差旅费", "科目代码": "1001", "贷方金额": 12}]})");
     }
+    // another program's journal export, for the staging copy into a new set's empty sheet
+    const QString journal = home.file(QStringLiteral("序时账.xlsx"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Add();
+        const char* lines[][7] = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                  {"2025-01-05", "记-1", "收款", "1001", "库存现金", "500", ""},
+                                  {"2025-01-05", "记-1", "收款", "1122", "应收账款", "", "500"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 7; ++c) wb->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
+        wb->SaveAs(journal);
+    }
     const QString disk = home.file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     // FILE: the copy of `file` on the disk; OUT, OUTDB: a new workbook, a new database there
@@ -52,6 +65,9 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
          "磁盘空间已满", "凭证未保存"},
         {"a workbook copied into a new database", "booktool", {QStringLiteral("to-database"), book, QStringLiteral("OUTDB")}, {}, 64,
          "磁盘空间已满", "没有留下文件"},
+        {"an export copied into a new set's staging sheet", "booktool",
+         {QStringLiteral("copy-staging"), built(QStringLiteral("templates/11moshushujubiao2010.xlsm")), journal, QStringLiteral("journal"), QStringLiteral("OUT")},
+         {}, 64, "磁盘空间已满", "没有写出这个文件"},
     };
     for (const Case& c : cases) {
         const QString onDisk = c.file.isEmpty() ? QString() : disk + '/' + QFileInfo(c.file).fileName();
@@ -86,6 +102,9 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.left))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Unknown error")) || message.contains(QStringLiteral("读写账套文件时出错"))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("SQLite"))) << c.what << ": " << message.toStdString();
+        // what the command did is not said over a save that failed
+        for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到")})
+            EXPECT_FALSE(message.contains(done)) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();
         }

@@ -189,6 +189,30 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     const QString blank = dir.file(QStringLiteral("空白.xlsx"));
     QString made;
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), sample, QStringLiteral("0"), blank}, &made), 0) << made.toStdString();
+    // what audit-papers reads: a set with its balance table, and the audit project's record
+    const QString balanced = dir.file(QStringLiteral("余额表.xlsx")), record = dir.file(QStringLiteral("审计项目.xlsx"));
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &made), 0)
+        << made.toStdString();
+    // what copy-staging copies: another program's journal export
+    const QString journal = dir.file(QStringLiteral("序时账.xlsx"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(builtFile(QStringLiteral("templates/shenjijibenxinxi.xlsx")));
+        sheet::Worksheet* ws = wb->Sheets(1);
+        const std::pair<int, const char*> rows[] = {
+            {2, "江城示例商贸有限公司"}, {3, "财务报表审计"}, {4, "2025年3月31日"}, {5, "张三"}, {6, "2025年4月10日"},
+            {7, "李四"}, {8, "2025年4月12日"}, {9, "2025年4月8日"}, {10, "2025年4月15日"}, {13, "江城市解放路1号"},
+            {14, "王五"}, {15, "027-12345678"}, {16, "审计部"}, {21, "江城会计师事务所"}};
+        for (const auto& [row, value] : rows) ws->Cells(row, 2).setValue(sheet::CellValue::text(QString::fromUtf8(value)));
+        wb->SaveAs(record);
+        sheet::Workbook* exported = app.Add();
+        const char* lines[][7] = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                  {"2025-01-05", "记-1", "收款", "1001", "库存现金", "500", ""},
+                                  {"2025-01-05", "记-1", "收款", "1122", "应收账款", "", "500"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 7; ++c) exported->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
+        exported->SaveAs(journal);
+    }
     // this test program has them open as the user's window has them
     sheet::Application user;
     user.Open(held, sheet::OpenMode::Locked);
@@ -216,6 +240,8 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"booktool", {QStringLiteral("copy-older"), blank, book, held}},
         {"booktool", {QStringLiteral("replace-code"), book, QStringLiteral("1001"), QStringLiteral("1002"), held}},
         {"booktool", {QStringLiteral("indicators"), book, QStringLiteral("2025"), held}},
+        {"booktool", {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), held, QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")}},
+        {"booktool", {QStringLiteral("copy-staging"), blank, journal, QStringLiteral("journal"), held}},
         {"sheettool", {QStringLiteral("roundtrip"), book, held}},
         {"sheettool", {QStringLiteral("time"), book}},
     };

@@ -57,6 +57,8 @@ int auditPapersCommand(const QStringList& args) {
         }
     }
     const QString out = args[3];
+    // before the papers are made and said to be made
+    cli::refuseUnwritable(out);
     sheet::Workbook* wb = openAccountSet(args[1]);
     // the check tables' counter accounts, as the program fills them
     ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
