@@ -3,6 +3,7 @@
 // the database engine's English, or an earlier file left untouched where there was none; and
 // leaves nothing on the disk beside the file.
 
+#include "auditrecord.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
@@ -49,6 +50,18 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
             for (int c = 0; c < 7; ++c) wb->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
         wb->SaveAs(journal);
     }
+    // a set whose March is not closed: the sample database without its closing, as a workbook
+    const QString unclosedMdb = home.file(QStringLiteral("未结转.mdb")), unclosed = home.file(QStringLiteral("未结转.xlsm"));
+    QString made;
+    ASSERT_TRUE(QFile::copy(mdb, unclosedMdb));
+    ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("delete-voucher"), unclosedMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")}, &made), 0)
+        << made.toStdString();
+    ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), unclosedMdb, unclosed}, &made), 0) << made.toStdString();
+    // the sample with its balance table and the audit project's record, for the papers
+    const QString balanced = home.file(QStringLiteral("余额表.xlsx")), record = home.file(QStringLiteral("审计项目.xlsx"));
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &made), 0)
+        << made.toStdString();
+    tooltest::writeSampleAuditRecord(record);
     const QString disk = home.file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     // FILE: the copy of `file` on the disk; OUT, OUTDB: a new workbook, a new database there
@@ -68,6 +81,11 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         {"an export copied into a new set's staging sheet", "booktool",
          {QStringLiteral("copy-staging"), built(QStringLiteral("templates/11moshushujubiao2010.xlsm")), journal, QStringLiteral("journal"), QStringLiteral("OUT")},
          {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"a closing into a new file", "booktool", {QStringLiteral("close"), unclosed, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("OUT")},
+         {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"audit papers into a new file", "booktool",
+         {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), QStringLiteral("OUT"), QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")},
+         {}, 160, "磁盘空间已满", "没有写出这个文件"},   // room for the papers' template, not for the papers
     };
     for (const Case& c : cases) {
         const QString onDisk = c.file.isEmpty() ? QString() : disk + '/' + QFileInfo(c.file).fileName();
@@ -103,7 +121,8 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         EXPECT_FALSE(message.contains(QStringLiteral("Unknown error")) || message.contains(QStringLiteral("读写账套文件时出错"))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("SQLite"))) << c.what << ": " << message.toStdString();
         // what the command did is not said over a save that failed
-        for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到")})
+        for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到"),
+                                    QStringLiteral("结转损益完成"), QStringLiteral("底稿完成")})
             EXPECT_FALSE(message.contains(done)) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();

@@ -7,6 +7,7 @@
 // passes that check.
 
 #include "platform/sheet/model.h"
+#include "auditrecord.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -195,16 +196,9 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         << made.toStdString();
     // what copy-staging copies: another program's journal export
     const QString journal = dir.file(QStringLiteral("序时账.xlsx"));
+    tooltest::writeSampleAuditRecord(record);
     {
         sheet::Application app;
-        sheet::Workbook* wb = app.Open(builtFile(QStringLiteral("templates/shenjijibenxinxi.xlsx")));
-        sheet::Worksheet* ws = wb->Sheets(1);
-        const std::pair<int, const char*> rows[] = {
-            {2, "江城示例商贸有限公司"}, {3, "财务报表审计"}, {4, "2025年3月31日"}, {5, "张三"}, {6, "2025年4月10日"},
-            {7, "李四"}, {8, "2025年4月12日"}, {9, "2025年4月8日"}, {10, "2025年4月15日"}, {13, "江城市解放路1号"},
-            {14, "王五"}, {15, "027-12345678"}, {16, "审计部"}, {21, "江城会计师事务所"}};
-        for (const auto& [row, value] : rows) ws->Cells(row, 2).setValue(sheet::CellValue::text(QString::fromUtf8(value)));
-        wb->SaveAs(record);
         sheet::Workbook* exported = app.Add();
         const char* lines[][7] = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
                                   {"2025-01-05", "记-1", "收款", "1001", "库存现金", "500", ""},
