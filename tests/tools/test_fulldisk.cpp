@@ -50,9 +50,12 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
             for (int c = 0; c < 7; ++c) wb->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
         wb->SaveAs(journal);
     }
+    // what copy-older copies into: a blank set
+    const QString blank = home.file(QStringLiteral("空白.xlsx"));
+    QString made;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), book, QStringLiteral("0"), blank}, &made), 0) << made.toStdString();
     // a set whose March is not closed: the sample database without its closing, as a workbook
     const QString unclosedMdb = home.file(QStringLiteral("未结转.mdb")), unclosed = home.file(QStringLiteral("未结转.xlsm"));
-    QString made;
     ASSERT_TRUE(QFile::copy(mdb, unclosedMdb));
     ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("delete-voucher"), unclosedMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")}, &made), 0)
         << made.toStdString();
@@ -81,6 +84,8 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         {"an export copied into a new set's staging sheet", "booktool",
          {QStringLiteral("copy-staging"), built(QStringLiteral("templates/11moshushujubiao2010.xlsm")), journal, QStringLiteral("journal"), QStringLiteral("OUT")},
          {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"a copy from an older set into a new file", "booktool", {QStringLiteral("copy-older"), blank, book, QStringLiteral("OUT")}, {}, 64,
+         "磁盘空间已满", "没有写出这个文件"},
         {"a closing into a new file", "booktool", {QStringLiteral("close"), unclosed, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("OUT")},
          {}, 64, "磁盘空间已满", "没有写出这个文件"},
         {"audit papers into a new file", "booktool",
@@ -122,7 +127,8 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         EXPECT_FALSE(message.contains(QStringLiteral("SQLite"))) << c.what << ": " << message.toStdString();
         // what the command did is not said over a save that failed
         for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到"),
-                                    QStringLiteral("结转损益完成"), QStringLiteral("底稿完成")})
+                                    QStringLiteral("结转损益完成"), QStringLiteral("底稿完成"),
+                                    QStringLiteral("数据复制完成")})
             EXPECT_FALSE(message.contains(done)) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();
