@@ -654,13 +654,8 @@ TEST_F(Refusal, FailureAfterTheThirdTableLeavesNothing) {
 // The folder made read-only while the copy is written: the failure never says that no file
 // was left while the copy's temporary stays beside it; it names the temporary, emptied.
 TEST_F(Refusal, AFolderMadeReadOnlyOnTheWayNamesTheTemporaryItKeeps) {
-    const QString folder = dir.file(QStringLiteral("只读"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), open) && QFile::setPermissions(folder, open));
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
-    }
+    const QString folder = zt::test::unprivilegedFolder(dir, QStringLiteral("只读"));
+    ASSERT_FALSE(folder.isEmpty());
     const QString out = folder + QStringLiteral("/新账套.mdb");
     const std::optional<QByteArray> said = zt::test::asUnprivileged([&] {
         int written = 0;
@@ -669,7 +664,7 @@ TEST_F(Refusal, AFolderMadeReadOnlyOnTheWayNamesTheTemporaryItKeeps) {
         });
         return o.message.toUtf8();
     });
-    QFile::setPermissions(folder, open);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!said) GTEST_SKIP() << "no user the folder's permissions bind";
     const QString message = QString::fromUtf8(*said);
     const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);

@@ -115,6 +115,8 @@ namespace {
 
 // Runs `f` in a child process once `prepare` (run there first) has made its world; what the
 // child writes to its standard output, then what f returns, comes back. Empty when prepare fails.
+constexpr uid_t kNobody = 65534;
+
 std::optional<QByteArray> inChild(const std::function<bool()>& prepare, const std::function<QByteArray()>& f) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return std::nullopt;
@@ -170,12 +172,19 @@ std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std:
         f);
 }
 
+QString unprivilegedFolder(const ScratchDir& dir, const QString& name) {
+    const QString folder = dir.file(name);
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(dir.path(), open) || !QFile::setPermissions(folder, open)) return QString();
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody) != 0) return QString();
+    return folder;
+}
+
 std::optional<QByteArray> asUnprivileged(const std::function<QByteArray()>& f) {
     return inChild(
         [] {
             if (::geteuid() != 0) return true;
-            constexpr uid_t nobody = 65534;
-            return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 && ::geteuid() == nobody;
+            return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
         },
         f);
 }

@@ -3,8 +3,7 @@
 // the database engine's English, or an earlier file left untouched where there was none; and
 // leaves nothing on the disk beside the file.
 
-#include "auditrecord.h"
-#include "platform/sheet/model.h"
+#include "toolfixtures.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -40,16 +39,7 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
     }
     // another program's journal export, for the staging copy into a new set's empty sheet
     const QString journal = home.file(QStringLiteral("序时账.xlsx"));
-    {
-        sheet::Application app;
-        sheet::Workbook* wb = app.Add();
-        const char* lines[][7] = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
-                                  {"2025-01-05", "记-1", "收款", "1001", "库存现金", "500", ""},
-                                  {"2025-01-05", "记-1", "收款", "1122", "应收账款", "", "500"}};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 7; ++c) wb->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
-        wb->SaveAs(journal);
-    }
+    tooltest::writeJournalExport(journal);
     // what copy-older copies into: a blank set
     const QString blank = home.file(QStringLiteral("空白.xlsx"));
     QString made;
@@ -64,7 +54,7 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
     const QString balanced = home.file(QStringLiteral("余额表.xlsx")), record = home.file(QStringLiteral("审计项目.xlsx"));
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &made), 0)
         << made.toStdString();
-    tooltest::writeSampleAuditRecord(record);
+    tooltest::writeAuditRecord(record, QStringLiteral("江城示例商贸有限公司"));
     const QString disk = home.file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     // FILE: the copy of `file` on the disk; OUT, OUTDB: a new workbook, a new database there

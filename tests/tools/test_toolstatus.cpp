@@ -7,7 +7,7 @@
 // passes that check.
 
 #include "platform/sheet/model.h"
-#include "auditrecord.h"
+#include "toolfixtures.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -196,17 +196,8 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         << made.toStdString();
     // what copy-staging copies: another program's journal export
     const QString journal = dir.file(QStringLiteral("序时账.xlsx"));
-    tooltest::writeSampleAuditRecord(record);
-    {
-        sheet::Application app;
-        sheet::Workbook* exported = app.Add();
-        const char* lines[][7] = {{"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
-                                  {"2025-01-05", "记-1", "收款", "1001", "库存现金", "500", ""},
-                                  {"2025-01-05", "记-1", "收款", "1122", "应收账款", "", "500"}};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 7; ++c) exported->Sheets(1)->Cells(r + 1, c + 1).setValue(sheet::CellValue::text(QString::fromUtf8(lines[r][c])));
-        exported->SaveAs(journal);
-    }
+    tooltest::writeAuditRecord(record, QStringLiteral("江城示例商贸有限公司"));
+    tooltest::writeJournalExport(journal);
     // this test program has them open as the user's window has them
     sheet::Application user;
     user.Open(held, sheet::OpenMode::Locked);

@@ -431,14 +431,8 @@ TEST(DbBuild, AllOrNothingUnderItsOwnName) {
 // over as gone; the next build there, once it can be written, removes it.
 TEST(DbBuild, ATemporaryTheFolderKeepsIsEmptiedAndNamed) {
     zt::test::ScratchDir dir;
-    const QString folder = dir.file(QStringLiteral("账套"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), open) && QFile::setPermissions(folder, open));
-    // the child's own folder, which it may make read-only
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
-    }
+    const QString folder = zt::test::unprivilegedFolder(dir, QStringLiteral("账套"));
+    ASSERT_FALSE(folder.isEmpty());
     const QString path = folder + QStringLiteral("/新.mdb");
     const std::optional<QByteArray> said = zt::test::asUnprivileged([&] {
         try {
@@ -457,7 +451,7 @@ TEST(DbBuild, ATemporaryTheFolderKeepsIsEmptiedAndNamed) {
             return ("failed\n" + e.message()).toUtf8();
         }
     });
-    QFile::setPermissions(folder, open);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!said) GTEST_SKIP() << "no user the folder's permissions bind";
     const QStringList parts = QString::fromUtf8(*said).split(QLatin1Char('\n'));
     ASSERT_EQ(parts.size(), 3) << said->toStdString();
