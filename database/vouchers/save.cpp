@@ -134,7 +134,7 @@ QString closedSinceMessage(const std::vector<VoucherKey>& since) {
     QStringList named;
     for (const VoucherKey& k : since) named << QStringLiteral("%1年%2月份%3 号凭证").arg(k.year).arg(k.month).arg(k.voucherNo);
     return QStringLiteral("异常提示：本次损益结转计算之后，已经保存了损益结转凭证：%1（可能是其他用户或程序同时进行了结转）。"
-                          "本次生成的结转凭证没有保存，以免重复结转。请核对已保存的结转凭证，需要时重新进行损益结转。")
+                          "本次生成的结转凭证没有保存，以免重复结转。请先核对上述结转凭证，需要时重新进行损益结转。")
         .arg(named.join(QStringLiteral("、")));
 }
 
