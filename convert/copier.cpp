@@ -1168,7 +1168,11 @@ Outcome convertWorkbook(sheet::Workbook& workbook, int systemCode, const QString
     } catch (const std::exception& e) {
         o.counts.clear();
         const db::Error* dbError = dynamic_cast<const db::Error*>(&e);
-        o.message = failure(dbError ? dbError->message() : QString::fromUtf8(e.what()));
+        if (dynamic_cast<const db::LeftBehindError*>(&e))
+            // a temporary stayed beside it: the message names it, never "no file left"
+            o.message = QStringLiteral("新建账套文件“%1”没有完成，没有写出这个文件：%2").arg(path, dbError->message());
+        else
+            o.message = failure(dbError ? dbError->message() : QString::fromUtf8(e.what()));
         if (!filling) {
             // the file could not even be started: a refused row still comes first
             Discard none;

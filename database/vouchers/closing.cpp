@@ -3,6 +3,7 @@
 #include "accounting/closing.h"
 #include "common/accountingsystem.h"
 #include "database/store/schema.h"
+#include "database/vouchers/save.h"
 #include "platform/db/db.h"
 
 namespace dbvouchers {
@@ -113,6 +114,30 @@ QHash<QString, QString> accountFullNames(const QString& mdbPath) {
         if (!names.contains(c)) names.insert(c, name.isNull() || name.isEmpty() ? QString() : vb::CStr(name));
     }
     return names;
+}
+
+ClosingBasis readClosingBasis(const QString& mdbPath, int year, int month) {
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    return {year, month, storedClosings(conn, year, month)};
+}
+
+std::vector<DraftRow> closingRows(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames) {
+    auto amount = [](const std::optional<Amount>& a) {
+        return a && !a->isZero() ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();
+    };
+    std::vector<DraftRow> rows;
+    rows.reserve(lines.size());
+    for (const ClosingLine& l : lines) {
+        DraftRow r;
+        r.cell(ecSummary) = l.summary;
+        r.cell(ecCode) = l.code.trimmed();
+        r.cell(ecName) = fullNames.value(r.cell(ecCode));
+        r.cell(ecItem) = l.item;
+        r.cell(ecDebit) = amount(l.debit);
+        r.cell(ecCredit) = amount(l.credit);
+        rows.push_back(std::move(r));
+    }
+    return rows;
 }
 
 MonthRange openingMonths(const VoucherSpan& span) {

@@ -16,6 +16,7 @@
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "accounting/report.h"
+#include "database/vouchers/entry.h"
 
 #include <QHash>
 #include <QString>
@@ -64,6 +65,11 @@ ClosingBuild closeMonth(const balances::BalanceReport& report, int system, int y
 using BalanceRun = std::function<balances::BalanceReport()>;
 // 科目编码 to 科目全名称 of 科目设置表; of a code twice the first row's name.
 QHash<QString, QString> accountFullNames(const QString& mdbPath);
+// The basis of a closing of year/month (entry.h), read before its balances are.
+ClosingBasis readClosingBasis(const QString& mdbPath, int year, int month);
+// The lines as the entry grid holds them once written: 摘要, 科目代码, 科目名称 (the full name
+// of `fullNames`), 项目, the amounts in the Standard format (a zero amount as an empty cell).
+std::vector<DraftRow> closingRows(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames);
 
 // ---- The closing window's period ------------------------------------------------------
 

@@ -29,18 +29,27 @@ struct DraftRow {
     bool anyIn(int first, int last) const;
 };
 
-struct VoucherDraft {
-    QString date;      // the date box, as typed
-    QString number;    // the number box, as typed
-    std::vector<DraftRow> rows;   // grid rows 1, 2, …
-};
-
 // The key of a stored voucher: its lines share 年, 月 and 凭证号.
 struct VoucherKey {
     int year = 0;
     int month = 0;
     QString voucherNo;   // 凭证号, "记-5"
     bool operator==(const VoucherKey&) const = default;
+};
+
+// What a closing voucher the program computed was computed over: its month, and the closing
+// vouchers stored up to that month's end when its balances were read. Its save refuses once
+// another closing has been stored since, as when two users close the same month at once.
+struct ClosingBasis {
+    int year = 0, month = 0;
+    std::vector<VoucherKey> closings;
+};
+
+struct VoucherDraft {
+    QString date;      // the date box, as typed
+    QString number;    // the number box, as typed
+    std::vector<DraftRow> rows;   // grid rows 1, 2, …
+    std::optional<ClosingBasis> closingBasis;   // a computed closing's, none for a typed voucher
 };
 
 // The word of this page's vouchers, and its 凭证字 and 凭证号 forms ("记-", "记-5").

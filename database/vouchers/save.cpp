@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace dbvouchers {
@@ -117,6 +118,25 @@ QString voucherGoneMessage(const VoucherKey& key) {
         .arg(key.year)
         .arg(key.month)
         .arg(key.voucherNo);
+}
+
+std::vector<VoucherKey> storedClosings(db::Connection& conn, int year, int month) {
+    std::vector<VoucherKey> out;
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT DISTINCT 年, 月, 凭证号 FROM 凭证表 WHERE 损益结转=1 AND (年<? OR (年=? AND 月<=?)) "
+                                    "ORDER BY 年, 月, 凭证号"),
+                     {db::Variant(year), db::Variant(year), db::Variant(month)});
+    for (; !rs.Eof(); rs.MoveNext())
+        out.push_back({int(vb::CLng(rs.Field(0))), int(vb::CLng(rs.Field(1))), rs.Field(2).isNull() ? QString() : vb::CStr(rs.Field(2))});
+    return out;
+}
+
+QString closedSinceMessage(const std::vector<VoucherKey>& since) {
+    QStringList named;
+    for (const VoucherKey& k : since) named << QStringLiteral("%1年%2月份%3 号凭证").arg(k.year).arg(k.month).arg(k.voucherNo);
+    return QStringLiteral("异常提示：本次损益结转计算之后，已经保存了损益结转凭证：%1（可能是其他用户或程序同时进行了结转）。"
+                          "本次生成的结转凭证没有保存，以免重复结转。请先核对上述结转凭证，需要时重新进行损益结转。")
+        .arg(named.join(QStringLiteral("、")));
 }
 
 QString voucherUnderModificationMessage(const VoucherKey& key) {
@@ -328,6 +348,15 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
         o.rule = rule;
         if (rule == ClosingRule::ProfitAgainstBalance || rule == ClosingRule::ProfitMixed)
             return refused(Refusal::Rule, closingRuleMessage(rule));
+        // a computed closing closes what its balances held: a closing stored since they were
+        // read has closed it already (read under the write lock, so no second one slips in)
+        if (draft.closingBasis && !replacing && rule == ClosingRule::Closing) {
+            const ClosingBasis& basis = *draft.closingBasis;
+            std::vector<VoucherKey> since;
+            for (const VoucherKey& k : storedClosings(conn, basis.year, basis.month))
+                if (std::find(basis.closings.begin(), basis.closings.end(), k) == basis.closings.end()) since.push_back(k);
+            if (!since.empty()) return refused(Refusal::ClosedSince, closedSinceMessage(since));
+        }
         // 9. the number free in its month, by 凭证号 and by 凭证字 and 凭证号码
         db::Params dup{db::Variant(v.key.year), db::Variant(v.key.month), db::Variant(v.key.voucherNo),
                        db::Variant(voucherWordField()), db::Variant(v.number)};

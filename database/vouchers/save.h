@@ -15,7 +15,8 @@
 //   7. every 科目代码 in 科目设置表, and none with sub-accounts (its lines would vanish under
 //      the roll-up of its sub-accounts: a voucher is kept on leaves); on an account that keeps
 //      items, a 核算项目 that is one of them or none (accounting/auxitems.h);
-//   8. the voucher rule (closingrule.h);
+//   8. the voucher rule (closingrule.h), and for a closing the program computed (its draft's
+//      closingBasis) no closing stored since its balances were read;
 //   9. the voucher's number free in its month: neither its 凭证号 nor its 凭证字 and 凭证号码
 //      are stored (a voucher under modification does not count against itself);
 //  10. a voucher under modification still stored: one deleted meanwhile is not written back.
@@ -55,6 +56,7 @@ enum class Refusal {
     ParentAccount,   // a 科目代码 that has sub-accounts
     Item,            // a 核算项目 that is no item of the line's account
     Rule,            // the voucher rule refused (2 or 3)
+    ClosedSince,     // a closing stored since the draft's closing was computed
     Duplicate,       // the voucher's number is taken in its month
     Gone,            // the voucher under modification is no longer stored
     Database,        // the file could not be read or written
@@ -105,6 +107,13 @@ struct SaveOutcome {
 // (and of the delete of the voucher page 1 is modifying).
 QString voucherGoneMessage(const VoucherKey& key);
 QString voucherUnderModificationMessage(const VoucherKey& key);
+
+// The closing vouchers stored (lines with 损益结转 = 1) dated up to the end of year/month,
+// in date order.
+std::vector<VoucherKey> storedClosings(db::Connection& connection, int year, int month);
+// The refusal of a computed closing whose month, or a month before it, was closed since by
+// the vouchers `since`.
+QString closedSinceMessage(const std::vector<VoucherKey>& since);
 
 // The refusal of a save that the account set's file turned down, `reason` the database
 // layer's message ("凭证未保存（账套文件“…”）：…"); also for what a save reads first.

@@ -46,6 +46,12 @@ Q_LOGGING_CATEGORY(engineLog, "zt.db")
 Error::Error(const QString& message, int engineCode, const QString& engineText)
     : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode), engineText_(engineText) {}
 
+LeftBehindError::LeftBehindError(const QString& cause, const QString& leftover)
+    : Error(QStringLiteral("%1新建时的临时文件“%2”未能删除（所在文件夹已不能写入），已将其清空；文件夹可以写入后，"
+                           "下次在这个文件夹新建账套时会自动删除它，也可以手动删除。")
+                .arg(cause, QDir::toNativeSeparators(leftover))),
+      leftover_(leftover) {}
+
 namespace {
 
 constexpr int kDefaultTextSize = 255;
@@ -979,8 +985,28 @@ void publish(const QString& temporary, const QString& path) {
             ::close(fd);
         }
     }
-    qCWarning(engineLog).noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    const int err = errno;
+    qCWarning(engineLog).noquote() << QStringLiteral("publish %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)));
+    if (err == EACCES || err == EPERM || err == EROFS)
+        throw Error(QStringLiteral("无法把新建的账套文件保存为“%1”：文件夹不能写入。").arg(label));
     throw Error(QStringLiteral("无法把新建的账套文件保存为“%1”。").arg(label));
+}
+
+// The temporary of a failed build goes with its companions; what the folder does not let go
+// (made read-only meanwhile) is emptied instead, so that it holds no room. The temporary's
+// path when any of them stays, else empty.
+QString discardTemporary(const QString& temporary) {
+    removeFileAndCompanions(temporary);
+    bool left = false;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray p = QFile::encodeName(temporary + QLatin1String(suffix));
+        struct stat st {};
+        if (::lstat(p.constData(), &st) != 0) continue;
+        left = true;
+        if (S_ISREG(st.st_mode) && ::truncate(p.constData(), 0) != 0)
+            qCWarning(engineLog).noquote() << QStringLiteral("empty %1: %2").arg(QFile::decodeName(p), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return left ? temporary : QString();
 }
 
 } // namespace
@@ -1022,8 +1048,15 @@ void Connection::build(const QString& path, const std::function<void(Connection&
             throw Error(QStringLiteral("新建账套文件“%1”时未能写完数据，请检查磁盘空间后再试。").arg(label));
         publish(temporary, path);
         syncFile(folder);
+    } catch (const std::exception& e) {
+        const QString left = discardTemporary(temporary);
+        if (left.isEmpty()) throw;
+        // never a failure that says it left nothing while the temporary stays
+        const Error* error = dynamic_cast<const Error*>(&e);
+        throw LeftBehindError(error ? error->message() : QString::fromUtf8(e.what()), left);
     } catch (...) {
-        removeFileAndCompanions(temporary);
+        if (const QString left = discardTemporary(temporary); !left.isEmpty())
+            qCWarning(engineLog).noquote() << QStringLiteral("build %1: left %2").arg(path, left);
         throw;
     }
     removeFileAndCompanions(temporary);

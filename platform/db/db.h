@@ -49,6 +49,18 @@ private:
     QString engineText_;
 };
 
+// The failure of a build (Connection::build) that could not remove its temporary, as when the
+// folder was made read-only while the file was built: the temporary is emptied, so that it
+// holds no room, and the message names it after the cause; the next build in the folder, or
+// the next start of a program over it, removes it once the folder can be written.
+class LeftBehindError : public Error {
+public:
+    LeftBehindError(const QString& cause, const QString& leftover);
+    QString leftover() const { return leftover_; }
+private:
+    QString leftover_;
+};
+
 // ---- Schema -------------------------------------------------------------------------------
 enum class ColumnType { Date, Text, Double, Long };
 
@@ -178,7 +190,8 @@ public:
     // connection is closed. A failure, or a crash at any point, leaves nothing under the
     // name. Refuses a name that exists (a symbolic link too, dangling or not) and a name the
     // file system would not hold as typed. Temporaries left by dead processes in that folder
-    // are removed first.
+    // are removed first. A failure whose temporary the folder no longer lets go throws
+    // LeftBehindError.
     static void build(const QString& path, const std::function<void(Connection&)>& fill);
 
     // Opens a database file for reading only, with no time limit: nothing is written to the

@@ -1110,7 +1110,23 @@ private:
     std::string buf_;
 };
 
+// A failed save's temporary goes; one its folder no longer lets go (made read-only meanwhile)
+// is emptied instead, so that it holds no room, and named for the failure's message (empty
+// when it went).
+QString discardTemporary(const QString& tmpPath) {
+    const QByteArray native = QFile::encodeName(tmpPath);
+    if (::unlink(native.constData()) == 0 || errno == ENOENT) return QString();
+    ::truncate(native.constData(), 0);
+    return QStringLiteral("临时文件“%1”未能删除（所在文件夹已不能写入），已将其清空；文件夹可以写入后，下次保存这个文件时会自动删除它，也可以手动删除。")
+        .arg(QDir::toNativeSeparators(tmpPath));
+}
+
 } // namespace
+
+std::function<void(const QString&)>& saveWrittenHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 void Package::write(const QString& path, const FileStamp* expected) {
     const QString target = realTarget(path);
@@ -1160,8 +1176,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
     TempWriter out(fd);
     auto fail = [&](const QString& why) {
         out.close();
-        ::unlink(QFile::encodeName(tmpPath).constData());
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3").arg(shown, why, left));
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3%4").arg(shown, why, left, discardTemporary(tmpPath)));
     };
     auto failed = [&] { fail(sys::writeErrorText(out.error())); };
     quint64 offset = 0;
@@ -1242,6 +1257,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
     // what the file will be once renamed (a rename keeps the file, its size and its time)
     const FileStamp written = FileStamp::ofOpenFile(out.handle());
     if (!out.close()) failed();
+    if (saveWrittenHook()) saveWrittenHook()(tmpPath);
     // as late as can be: a file another program saved meanwhile is never replaced unasked
     if (expected) {
         const FileStamp now = FileStamp::of(target);
@@ -1252,8 +1268,7 @@ void Package::write(const QString& path, const FileStamp* expected) {
     }
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = sys::writeErrorText(errno);
-        ::unlink(QFile::encodeName(tmpPath).constData());
-        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3").arg(shown, why, left));
+        throw SheetError(QStringLiteral("保存“%1”失败：%2。%3%4").arg(shown, why, left, discardTemporary(tmpPath)));
     }
     // the rename itself reaches the disk with the folder
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

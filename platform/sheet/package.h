@@ -181,6 +181,10 @@ bool readOnlyTarget(const QString& path, QString* folder);
 // Throws ReadOnlyFileError when readOnlyTarget() says so.
 void refuseReadOnlyTarget(const QString& path);
 
+// Tests only: called once a save's temporary is written and closed, before it takes the
+// file's name (a test makes the folder read-only there).
+std::function<void(const QString& temporary)>& saveWrittenHook();
+
 // Removes what saves killed half way left in `folder` (hidden ".~NAME.PID.RANDOM.tmp" files
 // beside the files they were to replace): only this user's, of a process that is gone (or whose
 // number was given again), last written before this process started. Part of removeLeftovers

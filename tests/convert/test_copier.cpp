@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <tuple>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using db::Variant;
 
@@ -672,6 +674,31 @@ TEST_F(Refusal, FailureAfterTheThirdTableLeavesNothing) {
         if (++written == 3) throw db::Error(QStringLiteral("写入中断"));
     });
     EXPECT_EQ(written, 3);
+}
+
+// The folder made read-only while the copy is written: the failure never says that no file
+// was left while the copy's temporary stays beside it; it names the temporary, emptied.
+TEST_F(Refusal, AFolderMadeReadOnlyOnTheWayNamesTheTemporaryItKeeps) {
+    const QString folder = zt::test::unprivilegedFolder(dir, QStringLiteral("只读"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString out = folder + QStringLiteral("/新账套.mdb");
+    const std::optional<QByteArray> said = zt::test::asUnprivileged([&] {
+        int written = 0;
+        const convert::Outcome o = convert::convertWorkbook(*b.wb, 0, out, [&](const QString&) {
+            if (++written == 3) ::chmod(QFile::encodeName(folder).constData(), 0555);
+        });
+        return o.message.toUtf8();
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!said) GTEST_SKIP() << "no user the folder's permissions bind";
+    const QString message = QString::fromUtf8(*said);
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << message.toStdString();
+    EXPECT_TRUE(db::Connection::isBuildTemporary(left[0])) << left[0].toStdString();
+    EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + left[0]).size(), 0);
+    EXPECT_FALSE(message.contains(QStringLiteral("没有留下文件"))) << message.toStdString();
+    for (const QString& w : {QStringLiteral("没有写出这个文件"), left[0], QStringLiteral("未能删除")})
+        EXPECT_TRUE(message.contains(w)) << w.toStdString() << "\n" << message.toStdString();
 }
 
 TEST_F(Refusal, ACompleteCopyOpensAsAnAccountSet) {

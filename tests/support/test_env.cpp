@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <exception>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,11 +111,15 @@ int runTool(const QString& name, const QStringList& args, QString* out, bool wit
     return p.exitCode();
 }
 
-std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std::function<QByteArray()>& f) {
+namespace {
+
+// Runs `f` in a child process once `prepare` (run there first) has made its world; what the
+// child writes to its standard output, then what f returns, comes back. Empty when prepare fails.
+constexpr uid_t kNobody = 65534;
+
+std::optional<QByteArray> inChild(const std::function<bool()>& prepare, const std::function<QByteArray()>& f) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return std::nullopt;
-    const QByteArray where = QFile::encodeName(folder);
-    const QByteArray size = "size=" + QByteArray::number(kib) + "k,mode=0777";
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeEnds[0]);
@@ -125,11 +130,7 @@ std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std:
         ::close(pipeEnds[0]);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         QByteArray said;
-        // a namespace of its own, whose mounts never reach the test's
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", where.constData(), "tmpfs", 0, size.constData()) != 0) {
-            ::_exit(3);
-        }
+        if (!prepare()) ::_exit(3);
         try {
             said = f();
         } catch (const std::exception& e) {
@@ -155,6 +156,37 @@ std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std:
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QByteArray("the child process failed");
     return said;
+}
+
+} // namespace
+
+std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std::function<QByteArray()>& f) {
+    const QByteArray where = QFile::encodeName(folder);
+    const QByteArray size = "size=" + QByteArray::number(kib) + "k,mode=0777";
+    return inChild(
+        [&] {
+            // a namespace of its own, whose mounts never reach the test's
+            return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount("tmpfs", where.constData(), "tmpfs", 0, size.constData()) == 0;
+        },
+        f);
+}
+
+QString unprivilegedFolder(const ScratchDir& dir, const QString& name) {
+    const QString folder = dir.file(name);
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(dir.path(), open) || !QFile::setPermissions(folder, open)) return QString();
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(folder).constData(), kNobody, kNobody) != 0) return QString();
+    return folder;
+}
+
+std::optional<QByteArray> asUnprivileged(const std::function<QByteArray()>& f) {
+    return inChild(
+        [] {
+            if (::geteuid() != 0) return true;
+            return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
+        },
+        f);
 }
 
 } // namespace zt::test

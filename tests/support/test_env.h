@@ -56,6 +56,16 @@ void startChildTest(QProcess& child, const QString& test, const std::vector<std:
 // superuser and mount namespaces): the caller skips.
 std::optional<QByteArray> onSmallDisk(const QString& folder, int kib, const std::function<QByteArray()>& f);
 
+// Runs `f` in a child process that the permission bits of files and folders bind: as nobody
+// when the tests run as the superuser (whom they never stop), else as this user. What f
+// returns (or the text of its exception) comes back; empty when the child could not give up
+// the superuser's rights: the caller skips. What f works on must be open to others.
+std::optional<QByteArray> asUnprivileged(const std::function<QByteArray()>& f);
+// A folder `name` made in `dir` that the child of asUnprivileged owns, so that it may make it
+// read-only (`dir` opened to it); empty when it cannot be made so. Its permissions are the
+// caller's to give back before `dir` goes.
+QString unprivilegedFolder(const ScratchDir& dir, const QString& name);
+
 // Folder of small fixture files kept in the repository (tests/data).
 QString dataPath(const QString& relative);
 

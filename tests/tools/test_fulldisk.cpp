@@ -3,6 +3,7 @@
 // the database engine's English, or an earlier file left untouched where there was none; and
 // leaves nothing on the disk beside the file.
 
+#include "toolfixtures.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -36,6 +37,24 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
             {"摘要": "报销差旅费", "科目代码": "560204", "辅助核算代码": "3003", "借方金额": "12.00"},
             {"摘要": "报销差旅费", "科目代码": "1001", "贷方金额": 12}]})");
     }
+    // another program's journal export, for the staging copy into a new set's empty sheet
+    const QString journal = home.file(QStringLiteral("序时账.xlsx"));
+    tooltest::writeJournalExport(journal);
+    // what copy-older copies into: a blank set
+    const QString blank = home.file(QStringLiteral("空白.xlsx"));
+    QString made;
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), book, QStringLiteral("0"), blank}, &made), 0) << made.toStdString();
+    // a set whose March is not closed: the sample database without its closing, as a workbook
+    const QString unclosedMdb = home.file(QStringLiteral("未结转.mdb")), unclosed = home.file(QStringLiteral("未结转.xlsm"));
+    ASSERT_TRUE(QFile::copy(mdb, unclosedMdb));
+    ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("delete-voucher"), unclosedMdb, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("记-28")}, &made), 0)
+        << made.toStdString();
+    ASSERT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), unclosedMdb, unclosed}, &made), 0) << made.toStdString();
+    // the sample with its balance table and the audit project's record, for the papers
+    const QString balanced = home.file(QStringLiteral("余额表.xlsx")), record = home.file(QStringLiteral("审计项目.xlsx"));
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &made), 0)
+        << made.toStdString();
+    tooltest::writeAuditRecord(record, QStringLiteral("江城示例商贸有限公司"));
     const QString disk = home.file(QStringLiteral("disk"));
     ASSERT_TRUE(QDir().mkpath(disk));
     // FILE: the copy of `file` on the disk; OUT, OUTDB: a new workbook, a new database there
@@ -52,6 +71,16 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
          "磁盘空间已满", "凭证未保存"},
         {"a workbook copied into a new database", "booktool", {QStringLiteral("to-database"), book, QStringLiteral("OUTDB")}, {}, 64,
          "磁盘空间已满", "没有留下文件"},
+        {"an export copied into a new set's staging sheet", "booktool",
+         {QStringLiteral("copy-staging"), built(QStringLiteral("templates/11moshushujubiao2010.xlsm")), journal, QStringLiteral("journal"), QStringLiteral("OUT")},
+         {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"a copy from an older set into a new file", "booktool", {QStringLiteral("copy-older"), blank, book, QStringLiteral("OUT")}, {}, 64,
+         "磁盘空间已满", "没有写出这个文件"},
+        {"a closing into a new file", "booktool", {QStringLiteral("close"), unclosed, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("OUT")},
+         {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"audit papers into a new file", "booktool",
+         {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), QStringLiteral("OUT"), QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")},
+         {}, 160, "磁盘空间已满", "没有写出这个文件"},   // room for the papers' template, not for the papers
     };
     for (const Case& c : cases) {
         const QString onDisk = c.file.isEmpty() ? QString() : disk + '/' + QFileInfo(c.file).fileName();
@@ -86,6 +115,11 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.left))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("Unknown error")) || message.contains(QStringLiteral("读写账套文件时出错"))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("SQLite"))) << c.what << ": " << message.toStdString();
+        // what the command did is not said over a save that failed
+        for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到"),
+                                    QStringLiteral("结转损益完成"), QStringLiteral("底稿完成"),
+                                    QStringLiteral("数据复制完成")})
+            EXPECT_FALSE(message.contains(done)) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();
         }

@@ -5,6 +5,7 @@
 
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
+#include "toolfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,17 +100,7 @@ TEST(ReadmeSteps, AuditPapersOfANewSetWithItsUnitNameAndRecord) {
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), named, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &text), 0)
         << text.toStdString();
     // the record: the template with column B filled, rows 2-10, 13-16 and 21
-    {
-        sheet::Application app;
-        sheet::Workbook* wb = app.Open(fromBin(QStringLiteral("templates/shenjijibenxinxi.xlsx")));
-        sheet::Worksheet* ws = wb->Sheets(1);
-        const std::pair<int, const char*> rows[] = {
-            {2, "江城新办有限公司"}, {3, "财务报表审计"}, {4, "2025年3月31日"}, {5, "张三"}, {6, "2025年4月10日"},
-            {7, "李四"}, {8, "2025年4月12日"}, {9, "2025年4月8日"}, {10, "2025年4月15日"}, {13, "江城市解放路1号"},
-            {14, "王五"}, {15, "027-12345678"}, {16, "审计部"}, {21, "江城会计师事务所"}};
-        for (const auto& [row, value] : rows) ws->Cells(row, 2).setValue(sheet::CellValue::text(QString::fromUtf8(value)));
-        wb->SaveAs(record);
-    }
+    tooltest::writeAuditRecord(record, QStringLiteral("江城新办有限公司"));
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), papers, QStringLiteral("--record"), record,
                                                    QStringLiteral("--seed"), QStringLiteral("1")}, &text), 0)
         << text.toStdString();

@@ -7,6 +7,7 @@
 // passes that check.
 
 #include "platform/sheet/model.h"
+#include "toolfixtures.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,14 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
     const QString blank = dir.file(QStringLiteral("空白.xlsx"));
     QString made;
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("init"), sample, QStringLiteral("0"), blank}, &made), 0) << made.toStdString();
+    // what audit-papers reads: a set with its balance table, and the audit project's record
+    const QString balanced = dir.file(QStringLiteral("余额表.xlsx")), record = dir.file(QStringLiteral("审计项目.xlsx"));
+    ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &made), 0)
+        << made.toStdString();
+    // what copy-staging copies: another program's journal export
+    const QString journal = dir.file(QStringLiteral("序时账.xlsx"));
+    tooltest::writeAuditRecord(record, QStringLiteral("江城示例商贸有限公司"));
+    tooltest::writeJournalExport(journal);
     // this test program has them open as the user's window has them
     sheet::Application user;
     user.Open(held, sheet::OpenMode::Locked);
@@ -216,6 +225,8 @@ TEST(ToolStatus, AWorkbookOpenForEditingIsNotWrittenOver) {
         {"booktool", {QStringLiteral("copy-older"), blank, book, held}},
         {"booktool", {QStringLiteral("replace-code"), book, QStringLiteral("1001"), QStringLiteral("1002"), held}},
         {"booktool", {QStringLiteral("indicators"), book, QStringLiteral("2025"), held}},
+        {"booktool", {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), held, QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")}},
+        {"booktool", {QStringLiteral("copy-staging"), blank, journal, QStringLiteral("journal"), held}},
         {"sheettool", {QStringLiteral("roundtrip"), book, held}},
         {"sheettool", {QStringLiteral("time"), book}},
     };

@@ -5,20 +5,48 @@
 
 #include "platform/ui/core/dialogs.h"
 
+#include <QStringList>
 #include <cstdio>
 
 namespace booktool {
 
 class ConsoleAnswerer : public ui::Answerer {
 public:
-    explicit ConsoleAnswerer(int questionAnswer) : answer_(questionAnswer) { ui::setAnswerer(this); }
-    ~ConsoleAnswerer() override { ui::setAnswerer(nullptr); }
+    explicit ConsoleAnswerer(int questionAnswer) : answer_(questionAnswer) {
+        ui::setAnswerer(this);
+        installed() = this;
+    }
+    ~ConsoleAnswerer() override {
+        ui::setAnswerer(nullptr);
+        installed() = nullptr;
+    }
     ConsoleAnswerer(const ConsoleAnswerer&) = delete;
     ConsoleAnswerer& operator=(const ConsoleAnswerer&) = delete;
+    // The running command's console answerer (main's), or null.
+    static ConsoleAnswerer*& installed() {
+        static ConsoleAnswerer* a = nullptr;
+        return a;
+    }
     int message(const QString& text, int flags, const QString& title) override {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title.isEmpty() ? ui::programTitle() : title), qPrintable(text));
+        const QString line = QStringLiteral("[%1] %2").arg(title.isEmpty() ? ui::programTitle() : title, text);
         const int buttons = flags & 7;
+        if (holding_ && buttons == ui::vbOKOnly) {
+            held_ << line;
+            return ui::vbOK;
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(line));
         return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? answer_ : ui::vbOK;
+    }
+    // From hold() on, a message that only informs (OK alone) waits: release() prints what
+    // waited, drop() forgets it.
+    void hold() { holding_ = true; }
+    void release() {
+        for (const QString& line : held_) std::fprintf(stderr, "%s\n", qPrintable(line));
+        drop();
+    }
+    void drop() {
+        held_.clear();
+        holding_ = false;
     }
     bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
     QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
@@ -27,6 +55,29 @@ public:
 
 private:
     int answer_;
+    bool holding_ = false;
+    QStringList held_;
+};
+
+// What a command that saves its book says of its work ("…完成"), held until the save kept it:
+// release() once OUT is written (or when the command stops, to tell why); over a save that
+// failed, nothing of it is said.
+class HeldMessages {
+public:
+    HeldMessages() : console_(ConsoleAnswerer::installed()) {
+        if (console_) console_->hold();
+    }
+    ~HeldMessages() {
+        if (console_) console_->drop();
+    }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    void release() {
+        if (console_) console_->release();
+    }
+
+private:
+    ConsoleAnswerer* console_;
 };
 
 } // namespace booktool

@@ -9,6 +9,7 @@
 #include "platform/sys/paths.h"
 #include "templates/generator.h"
 #include "templates/sample.h"
+#include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "workbook/balances/commands.h"
 #include "workbook/balances/ui/tablecommands.h"
@@ -57,6 +58,8 @@ int auditPapersCommand(const QStringList& args) {
         }
     }
     const QString out = args[3];
+    // before the papers are made and said to be made
+    cli::refuseUnwritable(out);
     sheet::Workbook* wb = openAccountSet(args[1]);
     // the check tables' counter accounts, as the program fills them
     ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
@@ -83,13 +86,17 @@ int auditPapersCommand(const QStringList& args) {
         return 1;
     }
     edges.programFolder = scratch.path();
+    // "生成…底稿完成" is said once OUT keeps the papers, never over a failed save
+    HeldMessages held;
     const audit::RunOutcome o = auditui::runPaperFamily(as, *family, edges);
     if (!o.completed || !o.papers) {
+        held.release();
         say(QStringLiteral("底稿没有生成，未写出 %1。").arg(out));
         return 1;
     }
     (void)wb;
     cli::saveAs(*o.papers, out);
+    held.release();
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "sheetlayout/layout.h"
 #include "workbook/vouchers/closing.h"
@@ -75,12 +76,18 @@ int closeCommand(const QStringList& args) {
         rq.items = a.items;
         rq.transfer = a.transfer;
         rq.word = vouchers::numbering::configuredWord(*wb);
+        // "自动结转损益完成…" is said once OUT keeps the voucher, never over a failed save
+        HeldMessages held;
         const vouchers::closing::Outcome o = vouchers::closing::runClosing(app::state(), rq);
         if (!o.written) {
+            held.release();
             std::fprintf(stderr, "没有生成结转凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;
         }
-        return saved(wb, args[4], QStringLiteral("结转凭证 %1 写在凭证表第 %2 行起。").arg(o.number).arg(o.firstRow));
+        cli::saveAs(*wb, args[4]);
+        held.release();
+        std::printf("结转凭证 %s 写在凭证表第 %d 行起。\n已保存：%s\n", qPrintable(o.number), o.firstRow, qPrintable(args[4]));
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "失败：%s\n", e.what());
         return 1;

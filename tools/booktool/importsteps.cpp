@@ -160,6 +160,7 @@ int importStepCommand(const QStringList& args) {
         return 0;
     }
     if (cmd == QLatin1String("copy-staging") && args.size() == 5 && (args[3] == QLatin1String("journal") || args[3] == QLatin1String("balance"))) {
+        cli::refuseUnwritable(args[4]);
         sheet::Workbook* wb = openExisting(args[1]);
         wb->Activate();
         const QString exportFile = args[2];
@@ -168,10 +169,12 @@ int importStepCommand(const QStringList& args) {
         const import::StagingKind kind = args[3] == QLatin1String("journal") ? import::StagingKind::Journal : import::StagingKind::Balance;
         const import::StagingCopyOutcome o = import::copyExportToStaging({wb, choice.book, kind, choice.opened});
         if (!o.copied) return stopped(o.message);
+        // what the copy did is said once it is kept
+        cli::saveAs(*wb, args[4]);
         std::printf("%s\n", qPrintable(o.message));
         for (const QString& n : o.notes) std::printf("%s\n", qPrintable(n));
         std::printf("删除的标题行：%d\n", o.rowsDeleted);
-        save(wb, args[4]);
+        std::printf("已保存：%s\n", qPrintable(args[4]));
         return 0;
     }
     std::fprintf(stderr,

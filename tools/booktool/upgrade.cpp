@@ -4,6 +4,7 @@
 #include "app/core/panelcommands.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "tools/booktool/answerer.h"
 #include "tools/booktool/openbook.h"
 #include "sheetlayout/settingsrows.h"
 #include "workbook/setup/copyolder.h"
@@ -118,9 +119,15 @@ int copyOlderCommand(const QStringList& args) {
             std::fprintf(stderr, "旧账套文件中没有凭证表：%s\n", qPrintable(args[2]));
             return 1;
         }
+        // "数据复制完成…" is said once OUT keeps the copy, never over a failed save
+        HeldMessages held;
         const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
-        if (!r.completed) return 1;
+        if (!r.completed) {
+            held.release();
+            return 1;
+        }
         cli::saveAs(*current, QFileInfo(args[3]).absoluteFilePath());
+        held.release();
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());
         std::printf("已复制：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[3]));
         return 0;

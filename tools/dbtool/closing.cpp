@@ -51,10 +51,6 @@ int templateCommand(const QStringList& args) {
     return 0;
 }
 
-QString amountText(const std::optional<common::Amount>& a) {
-    return a && !a->isZero() ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();
-}
-
 int closeCommand(const QStringList& args) {
     const bool save = args.size() == 5 && args[4] == QLatin1String("--save");
     if (args.size() != 4 && !save) return usage();
@@ -75,6 +71,8 @@ int closeCommand(const QStringList& args) {
     rq.balance.levelDigits = settings.codeTables.levelDigits;
     rq.balance.levelNumber = settings.codeTables.levelNumber;
     rq.system = common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+    // the closings stored before the balances are read: the save refuses once another follows
+    const ClosingBasis basis = readClosingBasis(path, year, month);
     const dbbooks::DbBalanceResult balances = dbbooks::computeDbAccountBalances(path, rq);
     for (const QString& n : balances.report.notices) std::fprintf(stderr, "%s\n", qPrintable(n));
     if (balances.stop != dbbooks::DbBalanceStop::None) {
@@ -88,25 +86,17 @@ int closeCommand(const QStringList& args) {
         std::fprintf(stderr, "%s\n", qPrintable(build.stop));
         return 1;
     }
-    for (const ClosingLine& l : build.lines) printLine({l.summary, l.code, l.item, amountText(l.debit), amountText(l.credit)});
+    const std::vector<DraftRow> rows = closingRows(build.lines, accountFullNames(path));
+    for (const DraftRow& r : rows) printLine({r.cell(ecSummary), r.cell(ecCode), r.cell(ecItem), r.cell(ecDebit), r.cell(ecCredit)});
     if (!save) return 0;
 
     // as the entry page holds it once the window wrote it, dated the month's last day
-    const QHash<QString, QString> names = accountFullNames(path);
     VoucherDraft draft;
     draft.date = closingDateText(year, month, true);
     draft.number = QString::number(nextVoucherNumber(path, year, month));
-    for (const ClosingLine& l : build.lines) {
-        DraftRow r;
-        r.cell(ecSummary) = l.summary;
-        r.cell(ecCode) = l.code;
-        r.cell(ecName) = names.value(l.code);
-        r.cell(ecItem) = l.item;
-        r.cell(ecDebit) = amountText(l.debit);
-        r.cell(ecCredit) = amountText(l.credit);
-        draft.rows.push_back(r);
-    }
+    draft.rows = rows;
     draft.rows.emplace_back();
+    draft.closingBasis = basis;
     const SaveOutcome o = saveVoucher(path, draft, rq.system);
     if (!o.message.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(o.message));

@@ -201,6 +201,9 @@ ExportPlan planExport(sheet::Workbook& wb, const LedgerExportRequest& spec) {
         if (const QString problem = net::localProblem(kExportTemplatePath, folder); !problem.isEmpty())
             stop(QStringLiteral("    提示：%1，导出没有进行。").arg(problem));
         QDir().mkpath(folder);   // a folder named for the export is made, as the fetch made it
+        // what a killed export left here goes before this one makes its own: no other run
+        // looks into a folder named for exports
+        sheet::removeLeftovers(folder);
         auto work = std::make_shared<const sheet::WorkFolder>(folder);
         const net::FetchResult fetched = work->isValid() ? net::fetch(kExportTemplatePath.mid(1), work->path(), QFileInfo(path).fileName())
                                                          : net::FetchResult{false, {}, {}, QStringLiteral("无法在“%1”中建立工作文件夹。").arg(folder)};

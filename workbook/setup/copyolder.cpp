@@ -56,18 +56,19 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
 
     StepLog log(beforeStep);
     CopyTotals read, arrived;
-    int lines = 3;
+    int lines = 3;   // the row after the last line
     log.run(QStringLiteral("复制凭证表"), [&] {
-        lines = firstShownEmptyRow(*from, 1, 3, 40000);
+        // every line, read as the upgrade reads them: rows 3 to the last one with a date
+        const VoucherRows rows = readVoucherRows(*from, layout::kFirstDataRow, read);
+        lines = rows.last + 1;
         int tableRows = -1;
         for (std::size_t t = 0; t < to->ListObjects().size(); ++t)
             if (to->ListObjects()[t].ref.r1 == 2 && to->ListObjects()[t].ref.c1 == 1) tableRows = to->tableRowCount(int(t));
         if (tableRows >= 0 && tableRows < lines) to->RowsRange(5, lines - tableRows + 5).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         if (lines == 3) return;
-        // the lines only, A-R (block row i is sheet row i + 2)
-        const Block block = displayedBlock(from->RangeOf(from->Cells(3, 1), from->Cells(lines - 1, 18)));
-        addVoucherTotals(block, 3, lines - 1, read);
-        writeBlock(*to, 3, 1, block);
+        // the lines only, A-R (block row i is sheet row i + 2): what stands below the last
+        // date stays behind
+        to->RangeOf(to->Cells(3, layout::vcDate), to->Cells(lines - 1, layout::vcPictures)).setValues(rows.block);
         fitVoucherTable(*to, lines - 1);
     });
 
@@ -75,9 +76,9 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
     log.run(QStringLiteral("复制科目设置表"), [&] {
         Worksheet& cf = *older.Sheets(layout::kChartSheet);
         Worksheet& ct = *current.Sheets(layout::kChartSheet);
-        const int j = firstShownEmptyRow(ct, 1, 3, 4000);
-        const int i = firstShownEmptyRow(cf, 1, 3, 4000);
-        chartEnd = std::max(i, j);
+        // every account, down to the last code of either chart: the older chart's empty rows
+        // overwrite the rest of a longer current one
+        chartEnd = std::max(lastDataRow(cf), lastDataRow(ct)) + 1;
         if (chartEnd == 3) return;
         const Block block = displayedBlock(cf.RangeOf(cf.Cells(3, 1), cf.Cells(chartEnd - 1, 27)));
         addChartTotals(block, 3, chartEnd - 1, read);

@@ -88,6 +88,19 @@ void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTota
     }
 }
 
+VoucherRows readVoucherRows(sheet::Worksheet& from, int firstRow, CopyTotals& read) {
+    VoucherRows out;
+    const int n = std::max(from.UsedRange().RowsCount(), firstRow);
+    out.block = displayedBlock(from.RangeOf(from.Cells(firstRow, layout::vcDate), from.Cells(n, layout::vcPictures)));
+    for (int r = n; r >= layout::kFirstDataRow; --r)
+        if (!layout::isBlank(out.block(r - firstRow + 1, layout::vcDate))) {
+            out.last = r;
+            break;
+        }
+    addVoucherTotals(out.block, firstRow, out.last, read);
+    return out;
+}
+
 void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t) {
     if (lastRow < 3) return;
     const sheet::Block a = ws.RangeOf(ws.Cells(layout::kFirstDataRow, layout::vcDate), ws.Cells(lastRow, layout::vcDate)).Values();

@@ -60,6 +60,16 @@ struct CopyTotals {
 };
 // Lines of rows 3..lastRow of a 凭证表 block whose first row is sheet row `firstRow`.
 void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTotals& t);
+
+// An older 凭证表 as both copies read it: rows firstRow down to the end of its used range,
+// columns A-R as displayed, and `last`, the last row whose A holds something (2 when none),
+// wherever it lies: no bound of rows and no gap in column A ends the reading early. The lines
+// of rows 3..last are added to `read`.
+struct VoucherRows {
+    sheet::Block block;   // block row i is sheet row firstRow + i - 1
+    int last = 2;
+};
+VoucherRows readVoucherRows(sheet::Worksheet& from, int firstRow, CopyTotals& read);
 // The same for the lines of a 凭证表 itself (columns A, F and G only are read).
 void addSheetVoucherTotals(sheet::Worksheet& ws, int lastRow, CopyTotals& t);
 // Accounts (from sheet row 3) of a 科目设置表 block whose first row is sheet row `firstRow`, up to lastRow.

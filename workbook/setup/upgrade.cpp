@@ -188,15 +188,12 @@ void UpgradeRun::copyVouchers() {
         Worksheet& to = sheetOf(*nb_, kVoucherSheet);
         Worksheet& from = sheetOf(old_, kVoucherSheet);
         const Block header = area(to, kHeaderRow, vcDate, kHeaderRow, vcColumnCount).Values();
-        const int n = std::max(from.UsedRange().RowsCount(), kHeaderRow);
-        // rows 2..n, A-R (block row i is sheet row i + 1); S-U keep the template's content and
-        // the title row stays the template's (its unit line reads C3)
-        const Block block = displayedBlock(area(from, kHeaderRow, vcDate, n, vcPictures));
+        // rows 2 to the end, A-R (block row i is sheet row i + 1); S-U keep the template's
+        // content and the title row stays the template's (its unit line reads C3)
+        const VoucherRows rows = readVoucherRows(from, kHeaderRow, read_);
+        const Block& block = rows.block;
         bar(3200);
-        voucherLast_ = kHeaderRow;
-        for (int r = n; r >= kFirstDataRow; --r)
-            if (!layout::isBlank(block(r - 1, vcDate))) { voucherLast_ = r; break; }
-        addVoucherTotals(block, kHeaderRow, voucherLast_, read_);
+        voucherLast_ = rows.last;
         if (voucherLast_ > kTemplateTableRows) to.RowsRange(5, voucherLast_ - 21).Insert(xlShiftDown, xlFormatFromLeftOrAbove);
         writeBlock(to, kHeaderRow, vcDate, block);
         if (to.Cells(kHeaderRow, vcFormatFlag).Text().left(4) == QStringLiteral("格式标识")) {

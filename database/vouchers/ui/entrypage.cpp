@@ -309,6 +309,7 @@ void VoucherEntryPage::hideEditor() {
 }
 
 void VoucherEntryPage::clearCells() {
+    closingBasis_.reset();
     ui::FlexGrid* g = MSFlexGrid4;
     for (int r = 1; r < g->Rows(); ++r)
         for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, QString());
@@ -640,33 +641,29 @@ bool VoucherEntryPage::confirmReplacingVoucher() {
     return ui::MsgBox(kDiscardVoucherQuestion, ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示")) == ui::vbYes;
 }
 
-void VoucherEntryPage::writeClosingLines(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames) {
+void VoucherEntryPage::writeClosingLines(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames,
+                                         const ClosingBasis& basis) {
     ui::FlexGrid* g = MSFlexGrid4;
     startQuietPeriod();
     hideEditor();
     clearCells();
     g->setRows(int(lines.size()) + 3);
     numberRows();
-    auto amount = [](const std::optional<common::Amount>& a) {
-        return a && !a->isZero() ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();
-    };
-    for (int r = 1; r <= int(lines.size()); ++r) {
-        const ClosingLine& l = lines[std::size_t(r - 1)];
-        g->setTextMatrix(r, ecSummary, l.summary);
-        g->setTextMatrix(r, ecCode, l.code.trimmed());
-        g->setTextMatrix(r, ecDebit, amount(l.debit));
-        g->setTextMatrix(r, ecCredit, amount(l.credit));
-        if (!l.item.isEmpty()) {
+    const std::vector<DraftRow> rows = closingRows(lines, fullNames);
+    for (int r = 1; r <= int(rows.size()); ++r) {
+        const DraftRow& l = rows[std::size_t(r - 1)];
+        for (int c : {ecSummary, ecCode, ecDebit, ecCredit}) g->setTextMatrix(r, c, l.cell(c));
+        if (!l.cell(ecItem).isEmpty()) {
             if (g->ColWidth(ecItem) < 1500) g->setColWidth(ecItem, 1600);
-            g->setTextMatrix(r, ecItem, l.item);
+            g->setTextMatrix(r, ecItem, l.cell(ecItem));
         }
     }
-    for (int r = 1; r <= int(lines.size()) + 1 && r < g->Rows(); ++r) {
-        const QString code = g->TextMatrix(r, ecCode);
-        if (code.isEmpty()) break;
+    for (int r = 1; r <= int(rows.size()) && r < g->Rows(); ++r) {
+        if (rows[std::size_t(r - 1)].cell(ecCode).isEmpty()) break;
         g->setTextMatrix(r, 0, QString::number(r));
-        g->setTextMatrix(r, ecName, fullNames.value(code));
+        g->setTextMatrix(r, ecName, rows[std::size_t(r - 1)].cell(ecName));
     }
+    closingBasis_ = basis;
 }
 
 void VoucherEntryPage::writeTemplateRows(const std::vector<DraftRow>& rows) {
@@ -691,6 +688,7 @@ VoucherDraft VoucherEntryPage::draft() const {
     VoucherDraft d;
     d.date = Text4->text();
     d.number = Text12->text();
+    d.closingBasis = closingBasis_;
     for (int r = 1; r < MSFlexGrid4->Rows(); ++r) {
         DraftRow row;
         for (int c = 1; c < ecColumnCount && c < MSFlexGrid4->Cols(); ++c) row.cell(c) = MSFlexGrid4->TextMatrix(r, c);
@@ -700,6 +698,7 @@ VoucherDraft VoucherEntryPage::draft() const {
 }
 
 void VoucherEntryPage::putRows(const std::vector<DraftRow>& rows) {
+    closingBasis_.reset();
     ui::FlexGrid* g = MSFlexGrid4;
     if (int(rows.size()) + 1 > g->Rows()) {
         g->setRows(int(rows.size()) + 1);

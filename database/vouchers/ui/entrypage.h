@@ -184,7 +184,9 @@ public:
     // The closing lines into the grid (Form8015): columns 1-12 emptied, the row count lines + 3,
     // per line 摘要, 科目代码, 借方金额 or 贷方金额 when not zero, the item code (column 4
     // widened to 1600 when narrower than 1500), the row number and the account's full name.
-    void writeClosingLines(const std::vector<dbvouchers::ClosingLine>& lines, const QHash<QString, QString>& fullNames);
+    // The page keeps `basis` for the save (until the grid is emptied or rows are put).
+    void writeClosingLines(const std::vector<dbvouchers::ClosingLine>& lines, const QHash<QString, QString>& fullNames,
+                           const dbvouchers::ClosingBasis& basis);
 
     // The page as the save reads it: date box, number box, cells of every line row.
     dbvouchers::VoucherDraft draft() const;
@@ -225,6 +227,8 @@ private:
 
     bool built_ = false;
     std::vector<QStringList> clean_;
+    // What the closing in the grid was computed over, while the grid holds it.
+    std::optional<dbvouchers::ClosingBasis> closingBasis_;
     // The cell the editor was last placed over and whether flush with its top; the focus
     // advance follows only a standard placement over the current cell. Forgotten when the
     // editor is hidden by a scroll, a row command or a tab change.

@@ -198,6 +198,8 @@ void Form8015::Command4_Click() {
     Line3->show();
     setLine3End(1200);
     const QHash<QString, QString> names = stopOnDatabaseError([] { return accountFullNames(app::state().params.g_mdbPath); });
+    // the closings stored before the balances are read: the save refuses once another follows
+    const ClosingBasis basis = stopOnDatabaseError([&] { return readClosingBasis(app::state().params.g_mdbPath, year, month); });
     app::AppState& as = app::state();
     as.flags.g_showAuxDetail = 1;
     // the engine shows its own messages
@@ -218,7 +220,7 @@ void Form8015::Command4_Click() {
         // typed boxes hand nothing over: the voucher takes the date and number of the period run
         vb::DateValue shown = 0;
         if (!vb::parseDate(page->Text4->text().trimmed(), &shown) || shown != vb::LastDayOfMonth(year, month)) handOver(false);
-        page->writeClosingLines(build.lines, names);
+        page->writeClosingLines(build.lines, names, basis);
     }
     centreOnScreen();
     setLine3End(6480);

@@ -131,6 +131,30 @@ TEST_F(ClosingWindowTest, RunMatchesTheDeletedVoucherAndSavesAsAClosing) {
     EXPECT_FALSE(ui::isLoaded<Form8015>());
 }
 
+// Another user closes March while the window's closing waits in the grid: 保存并新增 refuses
+// naming that closing, the month stays closed once and the grid keeps its lines.
+TEST_F(ClosingWindowTest, ASaveAfterAnotherClosingOfTheMonthIsRefused) {
+    window().Command4_Click();
+    ASSERT_FALSE(grid().TextMatrix(1, dbvouchers::ecCode).isEmpty());
+    dbvouchers::VoucherDraft other = page().draft();
+    other.number = QStringLiteral("29");
+    other.closingBasis.reset();
+    ASSERT_EQ(dbvouchers::saveVoucher(mdb, other, common::AccountingSystem::SmallEnterprise).message, QString());
+    answers.clear();
+    page().Command28_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("2025年3月份记-29 号凭证"))) << answers.lastMessage().toStdString();
+    EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("保存完成")));
+    db::Connection c(mdb, store::accountSetRequirements());
+    std::vector<dbvouchers::VoucherKey> march;
+    for (const dbvouchers::VoucherKey& k : dbvouchers::storedClosings(c, 2025, 3))
+        if (k.month == 3) march.push_back(k);
+    EXPECT_EQ(march, (std::vector<dbvouchers::VoucherKey>{{2025, 3, QStringLiteral("记-29")}}));
+    EXPECT_FALSE(grid().TextMatrix(1, dbvouchers::ecCode).isEmpty());
+    // emptied and typed again by hand, the page saves as it always did
+    page().Command53_Click();
+    EXPECT_FALSE(page().draft().closingBasis);
+}
+
 TEST_F(ClosingWindowTest, AStaleStepFailureDoesNotEndTheRun) {
     app::state().flags.g_stepFailed = 1;
     window().Command4_Click();

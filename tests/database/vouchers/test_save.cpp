@@ -300,6 +300,61 @@ TEST_F(SaveTest, ClosingVouchersAreMarked) {
     }
 }
 
+// Two closings at once: a closing computed on one connection (the closings stored read before
+// its balances) refuses to save once another closing has been saved on a second connection
+// since, naming it, when that one closes its month or a month before; a closing stored before
+// the computation, a later month's, or a voucher typed by hand lets it save.
+TEST_F(SaveTest, AComputedClosingRefusesWhenAnotherClosedItsMonthSince) {
+    const auto closing = [](const QString& date, const QString& number) {
+        return draft(date, number,
+                     {row(QStringLiteral("结转损益"), QStringLiteral("5001"), QStringLiteral("主营业务收入"), QStringLiteral("500.00")),
+                      row(QStringLiteral("结转损益"), QStringLiteral("3103"), QStringLiteral("本年利润"), QString(), QStringLiteral("500.00"))});
+    };
+    struct Case {
+        const char* name;
+        QString before;    // the date of a closing stored before the computation, empty for none
+        QString since;     // the date of the closing saved meanwhile on the other connection
+        bool computed;     // the voucher carries its computation's basis
+        bool refused;
+    } const cases[] = {
+        {"the same month closed meanwhile", {}, QStringLiteral("2025-12-31"), true, true},
+        {"a month before closed meanwhile", {}, QStringLiteral("2025-11-30"), true, true},
+        {"the year before closed meanwhile", {}, QStringLiteral("2024-12-31"), true, true},
+        {"the month closed before the computation", QStringLiteral("2025-12-31"), {}, true, false},
+        {"a later month closed meanwhile", {}, QStringLiteral("2026-01-31"), true, false},
+        {"a closing typed by hand", {}, QStringLiteral("2025-12-31"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::ScratchDir own;
+        path = newAccountSet(own, 1);
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(save(closing(c.before, QStringLiteral("90"))).saved());
+        }
+        db::Connection mine(path, store::accountSetRequirements()), theirs(path, store::accountSetRequirements());
+        VoucherDraft computed = closing(QStringLiteral("2025-12-31"), QStringLiteral("1"));
+        if (c.computed) computed.closingBasis = ClosingBasis{2025, 12, storedClosings(mine, 2025, 12)};
+        if (!c.since.isEmpty()) {
+            VoucherDraft other = closing(c.since, QStringLiteral("7"));
+            const vb::DateValue d = checkVoucherDate(c.since).date;
+            other.closingBasis = ClosingBasis{vb::Year(d), vb::Month(d), storedClosings(theirs, vb::Year(d), vb::Month(d))};
+            ASSERT_TRUE(saveVoucher(theirs, other, S::SmallEnterprise).saved());
+        }
+        const qint64 before = count(mine);
+        const SaveOutcome o = saveVoucher(mine, computed, S::SmallEnterprise);
+        if (!c.refused) {
+            EXPECT_TRUE(o.saved()) << o.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(o.refusal, Refusal::ClosedSince);
+        const vb::DateValue d = checkVoucherDate(c.since).date;
+        EXPECT_TRUE(o.message.contains(QStringLiteral("%1年%2月份记-7 号凭证").arg(vb::Year(d)).arg(vb::Month(d)))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(QStringLiteral("没有保存"))) << o.message.toStdString();
+        EXPECT_EQ(count(mine), before);
+        EXPECT_TRUE(voucher(2025, 12, QStringLiteral("记-1")).empty());
+    }
+}
+
 // A failure anywhere in the writing takes back what was written before it.
 TEST_F(SaveTest, FailureInTheMiddleWritesNothing) {
     ASSERT_TRUE(save(expense(QStringLiteral("1"))).saved());

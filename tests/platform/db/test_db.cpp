@@ -426,6 +426,46 @@ TEST(DbBuild, AllOrNothingUnderItsOwnName) {
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("新.mdb")});
 }
 
+// A folder made read-only while a file is built in it: nothing takes the name, and the
+// temporary the folder no longer lets go is emptied and named in the failure, never passed
+// over as gone; the next build there, once it can be written, removes it.
+TEST(DbBuild, ATemporaryTheFolderKeepsIsEmptiedAndNamed) {
+    zt::test::ScratchDir dir;
+    const QString folder = zt::test::unprivilegedFolder(dir, QStringLiteral("账套"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString path = folder + QStringLiteral("/新.mdb");
+    const std::optional<QByteArray> said = zt::test::asUnprivileged([&] {
+        try {
+            db::Connection::build(path, [&](Connection& c) {
+                c.createTables(sampleSchema());
+                db::Transaction tx(c);
+                for (int i = 0; i < 2000; ++i)
+                    c.execute("INSERT INTO 样表 (日期, 代码, 名称) VALUES ('2024-01-01', ?, ?)", {Variant(QString::number(i)), Variant(QString(100, u'账'))});
+                tx.commit();
+                if (::chmod(QFile::encodeName(folder).constData(), 0555) != 0) throw db::Error(QStringLiteral("chmod"));
+            });
+            return QByteArray("built");
+        } catch (const db::LeftBehindError& e) {
+            return ("left\n" + e.leftover() + "\n" + e.message()).toUtf8();
+        } catch (const db::Error& e) {
+            return ("failed\n" + e.message()).toUtf8();
+        }
+    });
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!said) GTEST_SKIP() << "no user the folder's permissions bind";
+    const QStringList parts = QString::fromUtf8(*said).split(QLatin1Char('\n'));
+    ASSERT_EQ(parts.size(), 3) << said->toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("left"));
+    const QString leftover = parts[1];
+    EXPECT_TRUE(parts[2].contains(QStringLiteral("文件夹不能写入"))) << parts[2].toStdString();
+    EXPECT_TRUE(parts[2].contains(QStringLiteral("临时文件“%1”未能删除").arg(leftover))) << parts[2].toStdString();
+    EXPECT_EQ(filesIn(folder), QStringList{QFileInfo(leftover).fileName()});
+    EXPECT_EQ(QFileInfo(leftover).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    db::Connection::build(folder + QStringLiteral("/再.mdb"), {});
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("再.mdb")});
+}
+
 TEST(DbBuild, RefusedNames) {
     zt::test::ScratchDir dir;
     zt::test::ScratchDir outside;

@@ -1316,6 +1316,45 @@ TEST_F(Save, AReadOnlyFileOrFolderIsNeverWrittenOver) {
     }
 }
 
+// A folder made read-only while a book is saved into it (after its temporary was written):
+// the save fails, nothing takes the name, and the temporary the folder keeps is emptied and
+// named in the message; the next save of that file, once the folder can be written, removes it.
+TEST_F(Save, ATemporaryTheFolderKeepsIsEmptiedAndNamed) {
+    zt::test::ScratchDir own;
+    const QString folder = zt::test::unprivilegedFolder(own, QStringLiteral("账套"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString target = folder + QStringLiteral("/新.xlsx");
+    Workbook* book = app.Add();
+    book->Sheets(1)->RangeA1("A1").setValue(QStringLiteral("内容"));
+    const std::optional<QByteArray> said = zt::test::asUnprivileged([&] {
+        saveWrittenHook() = [&](const QString&) { ::chmod(QFile::encodeName(folder).constData(), 0555); };
+        try {
+            book->SaveAs(target);
+            return QByteArray("saved");
+        } catch (const SheetError& e) {
+            return e.message().toUtf8();
+        }
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (!said) GTEST_SKIP() << "no user the folder's permissions bind";
+    const QString message = QString::fromUtf8(*said);
+    const QStringList kept = temporaries(folder);
+    ASSERT_EQ(kept.size(), 1) << message.toStdString();
+    EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + kept[0]).size(), 0);
+    for (const QString& w : {QStringLiteral("没有写出这个文件"), kept[0], QStringLiteral("未能删除")})
+        EXPECT_TRUE(message.contains(w)) << w.toStdString() << " in " << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // saved again by the same user
+    EXPECT_EQ(zt::test::asUnprivileged([&] {
+                  saveWrittenHook() = nullptr;
+                  book->SaveAs(target);
+                  return QByteArray("saved");
+              }),
+              QByteArray("saved"));
+    EXPECT_TRUE(temporaries(folder).isEmpty()) << temporaries(folder).join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
 // A book of `cells` texts that do not compress: a package of about 60 bytes a cell.
 void fillWithNoise(Worksheet& ws, int cells) {
     quint32 x = 7;

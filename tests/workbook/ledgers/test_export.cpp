@@ -25,6 +25,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ledgertest {
 namespace {
 
@@ -340,6 +344,36 @@ TEST_F(LedgerExport, TheExportFileTakesItsNameOnlyWhenSaved) {
     ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
     EXPECT_TRUE(during[0].startsWith(QStringLiteral(".~work."))) << during[0].toStdString();
     EXPECT_EQ(everything(), QStringList{QFileInfo(path).fileName()});
+}
+
+// An export killed on its way left its work folder and the empty temporary of its save in the
+// folder named for the export, where no program start looks: the next export there removes
+// them; a living command's work folder stays.
+TEST_F(LedgerExport, TheNextExportRemovesWhatAKilledOneLeft) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const QDir folder(dir.path());
+    const QString work = QStringLiteral(".~work.%1.abcdefghijkl").arg(dead);
+    const QString temporary = QStringLiteral(".~03打印用明细账20250101080000.xlsm.%1.bcdefghijklm.tmp").arg(dead);
+    const QString living = QStringLiteral(".~work.%1.cdefghijklmn").arg(::getpid());
+    ASSERT_TRUE(folder.mkpath(work + QStringLiteral("/模板")) && folder.mkpath(living));
+    for (const QString& name : {temporary, work + QStringLiteral("/模板/03dayinyongmingxizhang.xlsm")}) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // written before this process started, as a killed run's are
+    for (const QString& name : {work, temporary, living}) {
+        const struct timeval old[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(folder.filePath(name)).constData(), old), 0);
+    }
+    ui::ScriptedAnswerer answers;
+    const QString path = ledgersui::exportLedgers(app::state(), page, dir.path());
+    ASSERT_FALSE(path.isEmpty()) << answers.messages().join(QLatin1Char('|')).toStdString();
+    QStringList expected{QFileInfo(path).fileName(), living};
+    expected.sort();
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
 }
 
 // In the comprehensive auxiliary mode the list holds items: the export writes the ledgers of

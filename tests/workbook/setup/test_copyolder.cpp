@@ -94,6 +94,55 @@ TEST_F(CopyOlderTest, StopsAndFailures) {
     EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("数据复制完成")));
 }
 
+// Every line of the older 凭证表 arrives, down to its last date: neither a bound of rows nor a
+// gap in column A ends the copy early with a completion over lines left behind.
+TEST_F(CopyOlderTest, CopiesEveryLineDownToTheLastDate) {
+    struct Case {
+        const char* name;
+        int lastRow;
+        int gapRow;   // a row whose date is cleared (its amount stays), 0 for none
+    } const cases[] = {
+        {"past row 40,000", 40010, 0},
+        {"a gap in column A", 30, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook* current = accountSet();
+        Workbook* older = accountSet();
+        addVouchers(*older, c.lastRow);
+        if (c.gapRow) older->Sheets(layout::kVoucherSheet)->Cells(c.gapRow, 1).ClearContents();
+        setup::CopyTotals held;
+        setup::addSheetVoucherTotals(*older->Sheets(layout::kVoucherSheet), c.lastRow, held);
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
+        ASSERT_TRUE(r.completed) << r.failures.join('\n').toStdString();
+        EXPECT_EQ(r.voucherLines, c.lastRow - 2);
+        Worksheet& v = *current->Sheets(layout::kVoucherSheet);
+        // the last voucher whole: its debit and its credit line
+        EXPECT_EQ(v.Cells(c.lastRow - 1, 3).Text(), QStringLiteral("摘要%1").arg(c.lastRow - 3));
+        EXPECT_EQ(v.Cells(c.lastRow, 3).Text(), QStringLiteral("摘要%1").arg(c.lastRow - 2));
+        EXPECT_EQ(v.ListObjects()[0].ref.r2, c.lastRow);
+        setup::CopyTotals arrived;
+        setup::addSheetVoucherTotals(v, c.lastRow + 5, arrived);
+        EXPECT_TRUE(setup::compareTotals(held, arrived).isEmpty()) << setup::compareTotals(held, arrived).join('\n').toStdString();
+        current->Close(false);
+        older->Close(false);
+    }
+}
+
+// Accounts below a gap in the older chart's column A arrive too.
+TEST_F(CopyOlderTest, CopiesEveryAccountDownToTheLastCode) {
+    Workbook* current = accountSet();
+    setChart(*current, 20);
+    Workbook* older = accountSet();
+    addVouchers(*older, 4);
+    setChart(*older, 40);
+    older->Sheets(layout::kChartSheet)->RowsRange(13, 13).ClearContents();
+    const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
+    ASSERT_TRUE(r.completed) << r.failures.join('\n').toStdString();
+    EXPECT_EQ(r.accounts, 39);
+    EXPECT_EQ(current->Sheets(layout::kChartSheet)->Cells(42, 3).Text(), QStringLiteral("科目40"));
+}
+
 // A current 凭证表 without its table: the copy gives it one over the copied lines.
 TEST_F(CopyOlderTest, VoucherSheetWithoutTableGetsOne) {
     Workbook* current = accountSet();
