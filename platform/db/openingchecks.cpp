@@ -1023,8 +1023,10 @@ QString Connection::check(const QString& path, const Requirements& required) {
 
 QString Connection::checkReading(const QString& path, const Requirements& required) {
     // Another program opening or closing a WAL file makes its -wal and -shm files come and go
-    // under the probe, which then cannot open or read them: it looks again a few times. A
-    // failure it looks past is none; only the last one is logged.
+    // under the probe, which then cannot open or read them (or finds the log's index left for
+    // the next writer to set up, which the engine reports as read-only, though the probe writes
+    // nothing): it looks again a few times. A failure it looks past is none; only the last one
+    // is logged.
     for (int attempt = 0;; ++attempt) {
         try {
             const QuietFailures quiet;
@@ -1033,7 +1035,8 @@ QString Connection::checkReading(const QString& path, const Requirements& requir
             probe.checkRequirements(required);
             return QString();
         } catch (const Error& e) {
-            if (e.engineCode() != SQLITE_CANTOPEN || attempt >= kOpenAttempts || !readsThroughLog(path)) {
+            const bool passing = e.engineCode() == SQLITE_CANTOPEN || e.engineCode() == SQLITE_READONLY;
+            if (!passing || attempt >= kOpenAttempts || !readsThroughLog(path)) {
                 if (!e.engineText().isEmpty()) qCWarning(engineLog).noquote() << e.engineText();
                 return e.message();
             }
