@@ -394,6 +394,23 @@ double workbookAmount(sheet::Worksheet& ws, int line, int column) {
     return 0;
 }
 
+// Every 行次 of dbtool's small-enterprise grid against booktool's statement in `xlsx`, the period
+// and the year, to the cent.
+void expectLinesAsWorkbook(const std::vector<QStringList>& t, const QString& xlsx, const std::string& label) {
+    sheet::Application xl;
+    sheet::Workbook* wb = xl.Open(xlsx);
+    ASSERT_TRUE(wb) << label;
+    wb->Calculate();
+    sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+    ASSERT_TRUE(ws) << label;
+    for (std::size_t r = 1; r < t.size(); ++r) {
+        if (t[r][2].isEmpty()) continue;
+        const int line = t[r][2].toInt();
+        EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
+        EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
+    }
+}
+
 } // namespace
 
 TEST(DbCashFlowIdentity, SampleAccountSet) {
@@ -414,17 +431,7 @@ TEST(DbCashFlowIdentity, SampleAccountSet) {
         // the workbook format's statement of the same books, by 行次
         const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p));
         run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
-        sheet::Application xl;
-        sheet::Workbook* wb = xl.Open(w);
-        wb->Calculate();
-        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
-        ASSERT_TRUE(ws);
-        for (std::size_t r = 1; r < t.size(); ++r) {
-            if (t[r][2].isEmpty()) continue;
-            const int line = t[r][2].toInt();
-            EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << p.toStdString() << " 行次 " << line;
-            EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << p.toStdString() << " 行次 " << line;
-        }
+        expectLinesAsWorkbook(t, w, p.toStdString());
     }
 }
 
@@ -436,18 +443,7 @@ namespace {
 void expectSameAsWorkbook(const QString& tsv, const QString& xlsx, const std::string& label) {
     const std::vector<QStringList> t = readTsv(tsv);
     ASSERT_EQ(t.size(), 26u) << label;
-    sheet::Application xl;
-    sheet::Workbook* wb = xl.Open(xlsx);
-    ASSERT_TRUE(wb) << label;
-    wb->Calculate();
-    sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
-    ASSERT_TRUE(ws) << label;
-    for (std::size_t r = 1; r < t.size(); ++r) {
-        if (t[r][2].isEmpty()) continue;
-        const int line = t[r][2].toInt();
-        EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
-        EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
-    }
+    expectLinesAsWorkbook(t, xlsx, label);
     EXPECT_NE(money(t[2][4]), 0) << label;   // 行次 1 has cash in the year
     EXPECT_NE(money(t[23][4]), 0) << label;
     for (int c : {3, 4}) EXPECT_NEAR(money(t[23][c]), money(t[25][c]) - money(t[24][c]), 0.001) << label;
@@ -614,18 +610,7 @@ TEST(DbCashFlowIdentity, VillageSetCashIsItsCashAndBankAlone) {
             EXPECT_EQ(t[std::size_t(row)][4], QString::fromUtf8(year)) << "行次 " << t[std::size_t(row)][2].toStdString();
 
         run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsm, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
-        sheet::Application xl;
-        sheet::Workbook* wb = xl.Open(w);
-        ASSERT_TRUE(wb);
-        wb->Calculate();
-        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
-        ASSERT_TRUE(ws);
-        for (std::size_t r = 1; r < t.size(); ++r) {
-            if (t[r][2].isEmpty()) continue;
-            const int line = t[r][2].toInt();
-            EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << "行次 " << line;
-            EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << "行次 " << line;
-        }
+        expectLinesAsWorkbook(t, w, k.period);
     }
 }
 
