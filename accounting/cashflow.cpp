@@ -510,6 +510,17 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, 
     return run(lines, r);
 }
 
+bool isCashPrefix(common::AccountingSystem system, double prefix) {
+    using common::AccountingSystem;
+    switch (system) {
+    case AccountingSystem::VillageCollective: return prefix <= 1002;
+    case AccountingSystem::Government: return prefix <= 1011 || prefix == 1021;
+    case AccountingSystem::SmallEnterprise:
+    case AccountingSystem::NonProfit: break;
+    }
+    return prefix <= 1012;
+}
+
 bool isCashFlowItem(CashFlowKind kind, double item) {
     if (item != std::floor(item)) return false;
     return kind == CashFlowKind::NonProfit ? item >= 1 && item <= 55 : (item >= 1 && item <= 18) || item == kNoEffectItem;

@@ -6,6 +6,7 @@
 // are whole cents; a format reads its lines into CashFlowLine values and writes what comes back.
 
 #include "accounting/report.h"
+#include "common/accountingsystem.h"
 #include "common/amount.h"
 
 #include <QHash>
@@ -26,12 +27,20 @@ struct CashFlowLine {
     QString voucher;                 // the voucher number as a comparison key; empty for none
     QString summary;                 // 摘要
     bool hasCode = false;            // the line names an account code
-    bool cash = false;               // the code's first four characters read at most 1012
+    bool cash = false;               // the code is a cash account of the set's system (isCashPrefix)
     QString name;                    // 科目名称
     std::optional<common::Amount> debit;    // none when the side is empty
     std::optional<common::Amount> credit;
     bool hasItem = false;            // the line already holds an item
 };
+
+// Whether a code whose first four characters read as `prefix` (a number; 0 where they hold
+// none) is a cash account of a set kept under `system`. The small-enterprise and non-profit
+// charts keep theirs up to 1012 (1001, 1002, 1009 or 1012 其他货币资金); the village chart only
+// 1001 现金 and 1002 银行存款, its 1011 短期投资 and 1012 应收款 being none; the government
+// chart 1001, 1002, 1011 零余额账户用款额度 and 1021 其他货币资金. A reading below every account
+// (an empty code's 0) counts under every system, so that a line without a code is named.
+bool isCashPrefix(common::AccountingSystem system, double prefix);
 
 // An item per line: none where the line keeps what it holds.
 using CashFlowItems = std::vector<std::optional<int>>;

@@ -58,7 +58,7 @@ void runItems(benchmark::State& st, int system, int accounts, int lines) {
     const QString path = book(system, accounts, lines);
     for (auto _ : st) {
         const auto read = dbstatements::readCashVoucherLines(path, kReportYear, 12);
-        benchmark::DoNotOptimize(dbstatements::cashFlowItems(formOf(system), read));
+        benchmark::DoNotOptimize(dbstatements::cashFlowItems(formOf(system), dbstatements::cashAccountsSystem(path), read));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "database/books/query.h"
 #include "database/statements/systemforms.h"
 #include "database/store/schema.h"
+#include "database/store/settings.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/talk.h"
 #include "platform/vb/vb.h"
@@ -136,17 +137,25 @@ using accounting::kNoEffectItem;   // a transfer between cash accounts on the sm
 
 } // namespace
 
-bool isCashCode(const QString& code) { return vb::Val(code.left(4)) <= 1012; }
+bool isCashCode(common::AccountingSystem system, const QString& code) {
+    return accounting::isCashPrefix(system, vb::Val(code.left(4)));
+}
 
 namespace {
 
+common::AccountingSystem systemOf(db::Connection& c) {
+    store::AccountSetSettings settings;
+    store::LoadSettingsRows(c, settings);
+    return common::systemOfStoreCode(settings.accountingSystem).value_or(common::AccountingSystem::SmallEnterprise);
+}
+
 // The cash test of every line, once per distinct code.
-std::vector<char> cashFlags(const std::vector<CashVoucherLine>& lines) {
+std::vector<char> cashFlags(common::AccountingSystem system, const std::vector<CashVoucherLine>& lines) {
     QHash<QString, bool> known;
     std::vector<char> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto it = known.constFind(lines[i].code);
-        if (it == known.cend()) it = known.insert(lines[i].code, isCashCode(lines[i].code));
+        if (it == known.cend()) it = known.insert(lines[i].code, isCashCode(system, lines[i].code));
         out[i] = *it;
     }
     return out;
@@ -154,9 +163,14 @@ std::vector<char> cashFlags(const std::vector<CashVoucherLine>& lines) {
 
 } // namespace
 
-std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+common::AccountingSystem cashAccountsSystem(const QString& mdbPath) {
+    db::Connection c(mdbPath, store::accountSetRequirements());
+    return systemOf(c);
+}
+
+std::vector<CashItem> cashFlowItems(CashFlowForm form, common::AccountingSystem system, const std::vector<CashVoucherLine>& lines,
                                     const accounting::ReceivableIncome& earlier) {
-    const std::vector<char> cash = cashFlags(lines);
+    const std::vector<char> cash = cashFlags(system, lines);
     const bool np = form == CashFlowForm::NonProfit;
     accounting::ReceivableIncome raised = np ? earlier : accounting::ReceivableIncome();
     const qint64 first = raised.size();
@@ -181,6 +195,7 @@ std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVou
     std::vector<CashItem> out(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!cash[i]) continue;
+        out[i].cash = true;
         if (!lines[i].item.isEmpty()) out[i].stored = lines[i].item;
         else out[i].assigned = assigned[i];
     }
@@ -247,9 +262,8 @@ CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& 
                          const CashFlowPeriod& period) {
     CashFlowSums sums;
     sums.anyLine = !lines.empty();
-    const std::vector<char> cashLine = cashFlags(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!cashLine[i]) continue;
+        if (!items[i].cash) continue;
         const CashVoucherLine& l = lines[i];
         const CashItem& it = items[i];
         if (!addCashLine(form, period, sums, l.month, !l.code.isEmpty(), it.stored ? &*it.stored : nullptr, it.assigned,
@@ -454,6 +468,7 @@ namespace {
 // plain digits; `hasCode` set as the text is empty or not.
 class CashCodes {
 public:
+    explicit CashCodes(common::AccountingSystem system) : system_(system) {}
     bool isCash(const dbbooks::Query& q, int column, bool* hasCode) {
         if (q.type(column) == dbbooks::Field::Type::Text) {
             const QByteArray raw = q.raw(column);
@@ -466,17 +481,20 @@ public:
                 digits = d <= 9;
                 value = value * 10 + int(d);
             }
-            if (digits) return value <= 1012;   // the whole text (or its first four) is the number
+            // the whole text (or its first four) is the number
+            if (digits) return accounting::isCashPrefix(system_, value);
             auto it = known_.constFind(raw);
-            if (it == known_.cend()) it = known_.insert(QByteArray(raw.constData(), raw.size()), isCashCode(QString::fromUtf8(raw)));
+            if (it == known_.cend())
+                it = known_.insert(QByteArray(raw.constData(), raw.size()), isCashCode(system_, QString::fromUtf8(raw)));
             return *it;
         }
         const QString code = q.field(column).text();
         *hasCode = !code.isEmpty();
-        return isCashCode(code);
+        return isCashCode(system_, code);
     }
 
 private:
+    common::AccountingSystem system_;
     QHash<QByteArray, bool> known_;
 };
 
@@ -645,7 +663,7 @@ CashFlowSums readCashFlowSums(CashFlowForm form, const QString& mdbPath, int yea
                           np ? receivablesBefore(c, mdbPath, year) : accounting::ReceivableIncome());
     dbvouchers::RowCheck check(mdbPath);
     SharedTexts names, summaries;
-    CashCodes codes;
+    CashCodes codes(systemOf(c));
     VoucherTurns vouchers;
     dbvouchers::RowCheck earlier(mdbPath);   // the lines of earlier years, for the balance run only
     while (q.next()) {

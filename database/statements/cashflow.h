@@ -6,6 +6,7 @@
 // and the opening and closing cash come from the balances. The result is the page's table of
 // cell texts, so the page, the export and the tool read the same figures.
 
+#include "common/accountingsystem.h"
 #include "common/amount.h"
 #include "database/statements/balancesheet.h"
 #include "accounting/cashflow.h"
@@ -35,17 +36,23 @@ struct CashVoucherLine {
     QString item;        // the stored 现金流量; empty when none
 };
 
-// A cash line: the first four characters of the code read as a number (0 when none) at most 1012.
-bool isCashCode(const QString& code);
+// A cash line of a set kept under `system`: the first four characters of the code read as a
+// number (0 when none) name one of the system's cash accounts (accounting::isCashPrefix).
+bool isCashCode(common::AccountingSystem system, const QString& code);
+// The system whose cash accounts the set's lines are read by: its 序号 52 (a small
+// enterprise's for a code of no system). Throws db::Error when the file cannot be read.
+common::AccountingSystem cashAccountsSystem(const QString& mdbPath);
 
-// The item of every cash line: the stored one, or the one the identification assigns; none
-// when it found no counter-line. Other lines get none. A receivable collected on the non-profit
-// form looks back over the lines and, before them, over `earlier` (readReceivablesBefore).
+// The item of every cash line of a set kept under `system`: the stored one, or the one the
+// identification assigns; none when it found no counter-line. Other lines get none and are
+// not `cash`. A receivable collected on the non-profit form looks back over the lines and,
+// before them, over `earlier` (readReceivablesBefore).
 struct CashItem {
+    bool cash = false;
     std::optional<QString> stored;
     std::optional<int> assigned;
 };
-std::vector<CashItem> cashFlowItems(CashFlowForm form, const std::vector<CashVoucherLine>& lines,
+std::vector<CashItem> cashFlowItems(CashFlowForm form, common::AccountingSystem system, const std::vector<CashVoucherLine>& lines,
                                     const accounting::ReceivableIncome& earlier = {});
 
 struct CashFlowPeriod {
@@ -73,14 +80,14 @@ struct CashFlowSums {
     bool anyLine = false;   // the report year had a line up to the month
 };
 
-// The sums of read and classified lines.
+// The sums of read and classified lines (the cash lines those `items` mark).
 CashFlowSums sumCashFlow(CashFlowForm form, const std::vector<CashVoucherLine>& lines, const std::vector<CashItem>& items,
                          const CashFlowPeriod& period);
 
-// The same straight from the account set, without the year's lines held: the lines are read in
-// voucher order (every line through the checked reading, as readCashVoucherLines reads them),
-// classified a block of `block` lines at a time with the lines a counter-line scan can reach on
-// either side, and summed as they come. Throws db::Error as readCashVoucherLines does. With
+// The same straight from the account set, the cash lines those of its own system, without the
+// year's lines held: the lines are read in voucher order (every line through the checked
+// reading, as readCashVoucherLines reads them), classified a block of `block` lines at a time
+// with the lines a counter-line scan can reach on either side, and summed as they come. Throws db::Error as readCashVoucherLines does. With
 // `posted` the lines of the earlier years are read too and every line is summed into it for a
 // balance run of the year (the statement's own figures are the same).
 inline constexpr int kCashFlowBlock = 8192;

@@ -72,13 +72,13 @@ int cashFlowItemsCommand(const QStringList& args) {
         args[4] == QLatin1String("cf-se") ? dbstatements::CashFlowForm::SmallEnterprise : dbstatements::CashFlowForm::NonProfit;
     const std::vector<dbstatements::CashVoucherLine> lines = dbstatements::readCashVoucherLines(args[1], year, month);
     const std::vector<dbstatements::CashItem> items =
-        dbstatements::cashFlowItems(form, lines,
+        dbstatements::cashFlowItems(form, dbstatements::cashAccountsSystem(args[1]), lines,
                                     form == dbstatements::CashFlowForm::NonProfit ? dbstatements::readReceivablesBefore(args[1], year)
                                                                                  : accounting::ReceivableIncome());
     QByteArray out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const dbstatements::CashVoucherLine& l = lines[i];
-        if (!dbstatements::isCashCode(l.code)) continue;
+        if (!items[i].cash) continue;
         const common::Amount a = l.debit ? *l.debit : l.credit.value_or(common::Amount());
         QString item, how = QStringLiteral("none");
         if (items[i].stored) item = *items[i].stored, how = QStringLiteral("stored");

@@ -28,7 +28,6 @@ namespace S = layout::settings;
 
 namespace {
 
-constexpr double kCashCodeBound = 1012;
 using accounting::kNoEffectItem;
 
 QString rowText(int row) { return QString::number(row); }
@@ -73,7 +72,8 @@ QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate) {
     return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成现金流量表，请检查账套文件。").arg(name);
 }
 
-CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& p) {
+CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
+                              const CashFlowPeriod& p) {
     const bool nonProfit = kind == CashFlowKind::NonProfit;
     CashFlowSums out;
     if (nonProfit) {
@@ -102,7 +102,7 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
             double prefix = 0;
             if (!codePrefix(code, &prefix))
                 return stop(readers::badCellMessage(vouchers, {r, L::vcCode}));
-            if (prefix > kCashCodeBound) continue;
+            if (!accounting::isCashPrefix(system, prefix)) continue;
         }
         double amounts[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
@@ -246,7 +246,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         CashFlowSums sums;
         {
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
-            sums = sumCashFlowItems(vouchers, f.kind, {period.year, period.startMonth, period.endMonth});
+            sums = sumCashFlowItems(vouchers, f.kind, cashAccountsSystem(wb), {period.year, period.startMonth, period.endMonth});
         }
         if (sums.stop) {
             if (sums.showColumnQ) showColumnQ(*voucherSheet);

@@ -46,10 +46,11 @@ struct CashFlowSums {
 
 // Scans every line of 凭证表 (columns A to G and Q, read through readers::voucherColumns) dated
 // in the report year up to the end month, wherever it stands; empty rows up to the last dated
-// row are skipped and a line without a date stops the scan. The small-enterprise
-// scan passes over cash lines without amounts; the non-profit one needs an item on every cash
-// line.
-CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, const CashFlowPeriod& period);
+// row are skipped and a line without a date stops the scan. The cash lines are those of the
+// set's `system` (accounting::isCashPrefix). The small-enterprise scan passes over cash lines
+// without amounts; the non-profit one needs an item on every cash line.
+CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
+                              const CashFlowPeriod& period);
 
 // The opening and closing cash of the small-enterprise form: accounting/cashflow.h.
 using accounting::CashBalances;

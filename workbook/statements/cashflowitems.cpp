@@ -4,6 +4,7 @@
 #include "common/amount.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/layout.h"
+#include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
 #include "sheetlayout/readers/vouchers.h"
@@ -17,12 +18,6 @@
 namespace statements {
 
 namespace L = ::layout;
-
-namespace {
-
-constexpr double kCashCodeBound = 1012;   // 1001 库存现金, 1002 银行存款, 1012 其他货币资金
-
-} // namespace
 
 QString voucherKey(const sheet::CellValue& v) {
     if (v.isNumber()) return QStringLiteral("n") + vb::numberToString(v.asNumber());
@@ -46,6 +41,15 @@ bool codePrefix(const sheet::CellValue& code, double* prefix) {
     // any other code is read by the one rule of a line's code: digits only, blanks around aside
     const accounting::LineCode c = accounting::lineCode(readers::codeText(code));
     return c.kind == accounting::LineCode::Kind::Code && vb::parseNumber(c.code.left(4), prefix);
+}
+
+common::AccountingSystem cashAccountsSystem(const sheet::Workbook& wb) {
+    if (!wb.findSheet(L::kSettingsSheet)) return common::AccountingSystem::SmallEnterprise;
+    double code = 0;
+    if (!readers::cellNumber(layout::settings::setting(wb, layout::settings::AccountingSystem), &code) || code != std::floor(code) ||
+        std::fabs(code) > 1e9)
+        code = 0;
+    return common::workbookSystemOrSmallEnterprise(int(code));
 }
 
 } // namespace statements
@@ -83,6 +87,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     }
     const readers::SheetColumns cols = readers::voucherColumns(*ws, {L::vcCashFlow});
     const int n = cols.rows();
+    const common::AccountingSystem system = cashAccountsSystem(wb);
     // Rows a pass or a window can read: the lines up to the last dated row, the empty rows
     // among them left out, and the window below it. rowOf[i] is the sheet row of lines[i].
     const int last = readers::lastDatedRow(cols);
@@ -122,7 +127,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
                 result.message = readers::badCellMessage(cols, {r, L::vcCode});
                 return result;
             }
-            l.cash = prefix <= kCashCodeBound;
+            l.cash = accounting::isCashPrefix(system, prefix);
         }
         for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
             const sheet::CellValue& v = cols.at(r, c);

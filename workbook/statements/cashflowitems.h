@@ -4,6 +4,7 @@
 // 凭证表 into those rules' lines and writes the cells they set.
 
 #include "accounting/cashflow.h"
+#include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
 #include "workbook/statements/formats.h"
 
@@ -27,6 +28,10 @@ QString voucherKey(const sheet::CellValue& v);
 // it shows); false when they are no number.
 bool codePrefix(const sheet::CellValue& code, double* prefix);
 
+// The system whose cash accounts a workbook's lines are read by: 账套基础信息表's setting 51,
+// which also chooses the statement's form; a small enterprise's without the sheet or a code.
+common::AccountingSystem cashAccountsSystem(const sheet::Workbook& wb);
+
 struct CashFlowRun {
     bool ok = false;
     int written = 0;       // cells of column Q set
@@ -35,7 +40,7 @@ struct CashFlowRun {
 };
 
 // Reads 凭证表 of the workbook, identifies, and writes only the Q cells it set, with the
-// application's events off meanwhile. A bad cell or a protected sheet stops the run with
+// application's events off meanwhile. The cash lines are those of the set's own system. A bad cell or a protected sheet stops the run with
 // column Q as it was.
 CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind);
 

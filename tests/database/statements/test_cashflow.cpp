@@ -3,6 +3,7 @@
 // sample account set through dbtool against booktool's statement of the same books.
 #include "database/statements/cashflow.h"
 #include "database/books/fixture.h"
+#include "database/store/presets.h"
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace dbstatements;
 using common::Amount;
@@ -48,13 +50,17 @@ std::vector<CashVoucherLine> lines(const std::vector<L>& in) {
     return out;
 }
 
-// The item of every cash line in order: the stored text, the assigned number, or "-" for none.
-QStringList itemsOf(CashFlowForm form, const std::vector<L>& in) {
+// The item of every cash line in order: the stored text, the assigned number, or "-" for none;
+// the lines are a set's of the form's own system unless another is named.
+QStringList itemsOf(CashFlowForm form, const std::vector<L>& in, std::optional<common::AccountingSystem> system = std::nullopt) {
+    using common::AccountingSystem;
     const std::vector<CashVoucherLine> ls = lines(in);
-    const std::vector<CashItem> items = cashFlowItems(form, ls);
+    const std::vector<CashItem> items = cashFlowItems(
+        form, system.value_or(form == CashFlowForm::NonProfit ? AccountingSystem::NonProfit : AccountingSystem::SmallEnterprise), ls);
     QStringList out;
     for (std::size_t i = 0; i < ls.size(); ++i) {
-        if (!isCashCode(ls[i].code)) continue;
+        EXPECT_EQ(items[i].cash, isCashCode(system.value_or(AccountingSystem::SmallEnterprise), ls[i].code)) << i;
+        if (!items[i].cash) continue;
         if (items[i].stored) out << QStringLiteral("s") + *items[i].stored;
         else out << (items[i].assigned ? QString::number(*items[i].assigned) : QStringLiteral("-"));
     }
@@ -117,6 +123,41 @@ TEST(DbCashFlowItems, BothFormsByTheCounterLine) {
         EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, c.in), c.enterprise) << c.what;
         EXPECT_EQ(itemsOf(CashFlowForm::NonProfit, c.in), c.nonProfit) << c.what;
     }
+}
+
+// Every preset chart's cash accounts are its money accounts, sub-accounts with them, and no
+// other: the village chart's 1011 短期投资 and 1012 应收款 are none, the government chart's 1021
+// 其他货币资金 is one. A code that reads as no number stays a cash line under every system, so
+// that the statement names a line without a code.
+TEST(DbCashFlowItems, EverySystemsCashAccountsAreItsMoneyAccounts) {
+    using common::AccountingSystem;
+    const QStringList money = {QStringLiteral("库存现金"), QStringLiteral("现金"), QStringLiteral("银行存款"), QStringLiteral("其他货币资金"),
+                               QStringLiteral("零余额账户用款额度")};
+    for (const AccountingSystem system :
+         {AccountingSystem::SmallEnterprise, AccountingSystem::NonProfit, AccountingSystem::Government, AccountingSystem::VillageCollective}) {
+        const int code = common::storeCode(system);
+        const std::vector<QStringList> chart =
+            store::parsePreset(store::chartPreset(code), store::chartRowCount(code), 3, QStringLiteral("chart"));
+        QHash<QString, QString> top;
+        for (const QStringList& r : chart)
+            if (r[1] == QLatin1String("1")) top.insert(r[0], r[2]);
+        int cash = 0;
+        for (const QStringList& r : chart) {
+            const bool expected = money.contains(top.value(r[0].left(4)));
+            EXPECT_EQ(isCashCode(system, r[0]), expected) << code << ' ' << r[0].toStdString() << ' ' << r[2].toStdString();
+            cash += expected;
+        }
+        EXPECT_GT(cash, 1) << code;
+        for (const char* none : {"", "现金", " "}) EXPECT_TRUE(isCashCode(system, QString::fromUtf8(none))) << code << " '" << none << "'";
+    }
+    // the same lines, items by the set's own system: 应收款 and 短期投资 lines are cash only by the
+    // small-enterprise chart's codes
+    const std::vector<L> village = {
+        {1, "记-1", "100201", "银行存款-基本户", 500, -1}, {1, "记-1", "101202", "应收款-应收承包款", -1, 500},
+        {1, "记-2", "101101", "短期投资-有价证券", 300, -1}, {1, "记-2", "100201", "银行存款-基本户", -1, 300},
+    };
+    EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, village, AccountingSystem::VillageCollective), (QStringList{"2", "11"}));
+    EXPECT_EQ(itemsOf(CashFlowForm::SmallEnterprise, village).size(), 4);
 }
 
 // A receivable collected in cash on the non-profit form goes by the income that raised it, as
@@ -187,7 +228,8 @@ TEST(DbCashFlowItems, AReceivableRaisedInAnEarlierYear) {
     put(2025, 2, 2, "1111", "应收票据", 0, 700, "收到款项");
 
     const std::vector<CashVoucherLine> lines = readCashVoucherLines(book.path, 2025, 2);
-    const std::vector<CashItem> items = cashFlowItems(CashFlowForm::NonProfit, lines, readReceivablesBefore(book.path, 2025));
+    const std::vector<CashItem> items =
+        cashFlowItems(CashFlowForm::NonProfit, common::AccountingSystem::NonProfit, lines, readReceivablesBefore(book.path, 2025));
     ASSERT_EQ(items.size(), 84u);
     EXPECT_EQ(items[80].assigned, 5);
     EXPECT_EQ(items[82].assigned, 4);
@@ -206,7 +248,7 @@ namespace {
 CashFlowCells statementOf(CashFlowForm form, const std::vector<L>& in, CashFlowPeriod period,
                           accounting::CashBalances cash = {}) {
     const std::vector<CashVoucherLine> ls = lines(in);
-    return computeCashFlowCells(form, ls, cashFlowItems(form, ls), period, cash);
+    return computeCashFlowCells(form, ls, cashFlowItems(form, common::AccountingSystem::SmallEnterprise, ls), period, cash);
 }
 
 // Rows of the small-enterprise form: the grid row of a 行次.
@@ -352,6 +394,23 @@ double workbookAmount(sheet::Worksheet& ws, int line, int column) {
     return 0;
 }
 
+// Every 行次 of dbtool's small-enterprise grid against booktool's statement in `xlsx`, the period
+// and the year, to the cent.
+void expectLinesAsWorkbook(const std::vector<QStringList>& t, const QString& xlsx, const std::string& label) {
+    sheet::Application xl;
+    sheet::Workbook* wb = xl.Open(xlsx);
+    ASSERT_TRUE(wb) << label;
+    wb->Calculate();
+    sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
+    ASSERT_TRUE(ws) << label;
+    for (std::size_t r = 1; r < t.size(); ++r) {
+        if (t[r][2].isEmpty()) continue;
+        const int line = t[r][2].toInt();
+        EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
+        EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
+    }
+}
+
 } // namespace
 
 TEST(DbCashFlowIdentity, SampleAccountSet) {
@@ -372,17 +431,7 @@ TEST(DbCashFlowIdentity, SampleAccountSet) {
         // the workbook format's statement of the same books, by 行次
         const QString w = dir.file(QStringLiteral("w%1.xlsx").arg(p));
         run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsx, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
-        sheet::Application xl;
-        sheet::Workbook* wb = xl.Open(w);
-        wb->Calculate();
-        sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
-        ASSERT_TRUE(ws);
-        for (std::size_t r = 1; r < t.size(); ++r) {
-            if (t[r][2].isEmpty()) continue;
-            const int line = t[r][2].toInt();
-            EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << p.toStdString() << " 行次 " << line;
-            EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << p.toStdString() << " 行次 " << line;
-        }
+        expectLinesAsWorkbook(t, w, p.toStdString());
     }
 }
 
@@ -394,18 +443,7 @@ namespace {
 void expectSameAsWorkbook(const QString& tsv, const QString& xlsx, const std::string& label) {
     const std::vector<QStringList> t = readTsv(tsv);
     ASSERT_EQ(t.size(), 26u) << label;
-    sheet::Application xl;
-    sheet::Workbook* wb = xl.Open(xlsx);
-    ASSERT_TRUE(wb) << label;
-    wb->Calculate();
-    sheet::Worksheet* ws = wb->Sheets(QStringLiteral("现金流量表"));
-    ASSERT_TRUE(ws) << label;
-    for (std::size_t r = 1; r < t.size(); ++r) {
-        if (t[r][2].isEmpty()) continue;
-        const int line = t[r][2].toInt();
-        EXPECT_NEAR(money(t[r][3]), workbookAmount(*ws, line, 4), 0.001) << label << " 行次 " << line;
-        EXPECT_NEAR(money(t[r][4]), workbookAmount(*ws, line, 3), 0.001) << label << " 行次 " << line;
-    }
+    expectLinesAsWorkbook(t, xlsx, label);
     EXPECT_NE(money(t[2][4]), 0) << label;   // 行次 1 has cash in the year
     EXPECT_NE(money(t[23][4]), 0) << label;
     for (int c : {3, 4}) EXPECT_NEAR(money(t[23][c]), money(t[25][c]) - money(t[24][c]), 0.001) << label;
@@ -495,6 +533,84 @@ TEST(DbCashFlowIdentity, GeneratedNonProfitBooks) {
             }
             EXPECT_TRUE(t[35][3].isEmpty() && t[35][4].isEmpty());
         }
+    }
+}
+
+// A village set's cash is its 1001 现金 and 1002 银行存款 alone: its 1011 短期投资 and 1012 应收款
+// (cash accounts of the small-enterprise chart by their codes) are not, so the net increase of
+// 会小企03表 is the change of 1001 + 1002, as the opening and closing cash are, and the lines of
+// the other two get no item. The workbook copied by dbtool to-workbook gives every line alike.
+TEST(DbCashFlowIdentity, VillageSetCashIsItsCashAndBankAlone) {
+    zt::test::ScratchDir dir;
+    qputenv("ZHANGTAO_HOME", dir.path().toUtf8());
+    const QString mdb = bookstest::newSetCopy(dir, 30), xlsm = dir.file(QStringLiteral("村.xlsm"));
+    {
+        db::Connection c(mdb, store::accountSetRequirements());
+        c.execute(QStringLiteral("DELETE FROM 凭证表"));
+        for (const auto& [code, dr, cr] : {std::tuple{"1001", 5000, 0}, std::tuple{"1002", 100000, 0}, std::tuple{"100201", 100000, 0},
+                                            std::tuple{"3001", 0, 105000}})
+            c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=?, 年初余额本币贷方=? WHERE 科目编码=?"),
+                      {bookstest::money(dr), bookstest::money(cr), db::Variant(QString::fromUtf8(code))});
+        struct Line { int month, voucher; const char *code, *name; double dr, cr; };
+        const Line year[] = {
+            {1, 1, "100201", "银行存款-基本户", 50000, 0},    {1, 1, "50110101", "发包及上交收入-承包金-土地承包金", 0, 50000},
+            {1, 2, "101202", "应收款-应收承包款", 8000, 0},  {1, 2, "500101", "经营收入-销售收入", 0, 8000},
+            {2, 1, "101101", "短期投资-有价证券", 20000, 0}, {2, 1, "100201", "银行存款-基本户", 0, 20000},
+            {3, 1, "100201", "银行存款-基本户", 8000, 0},    {3, 1, "101202", "应收款-应收承包款", 0, 8000},
+            {4, 1, "100201", "银行存款-基本户", 21000, 0},   {4, 1, "101101", "短期投资-有价证券", 0, 20000},
+            {4, 1, "506103", "投资收益-其他投资收益", 0, 1000},
+            {5, 1, "101203", "应收款-暂付款", 3000, 0},      {5, 1, "1001", "现金", 0, 3000},
+            {6, 1, "504104", "管理费用-办公费", 2000, 0},    {6, 1, "1001", "现金", 0, 2000},
+        };
+        int no = 0;
+        for (const Line& l : year)
+            c.execute(QStringLiteral("INSERT INTO 凭证表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,本币贷方,年,月,凭证字,凭证号码,凭证行号) "
+                                     "VALUES (?,?,'摘要',?,?,?,?,2025,?,'记-',?,?)"),
+                      {db::Variant(QStringLiteral("2025-%1-05").arg(l.month, 2, 10, QLatin1Char('0'))),
+                       db::Variant(QStringLiteral("记-%1").arg(l.voucher)), db::Variant(QString::fromUtf8(l.code)),
+                       db::Variant(QString::fromUtf8(l.name)), bookstest::money(l.dr), bookstest::money(l.cr), db::Variant(l.month),
+                       db::Variant(l.voucher), db::Variant(++no)});
+    }
+    // only the cash and bank lines are cash lines, each with its item
+    QString listed;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"),
+                                {QStringLiteral("cashflow-items"), mdb, QStringLiteral("2025"), QStringLiteral("6"), QStringLiteral("cf-se")}, &listed),
+              0)
+        << listed.toStdString();
+    QStringList items;
+    for (const QString& line : listed.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 7) items << f[3] + QLatin1Char(':') + f[5];
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("100201:2"), QStringLiteral("100201:11"), QStringLiteral("100201:2"),
+                                  QStringLiteral("100201:8"), QStringLiteral("1001:6"), QStringLiteral("1001:6")}));
+
+    run(QStringLiteral("dbtool"), {QStringLiteral("to-workbook"), mdb, xlsm});
+    struct Case {
+        const char* period;
+        const char* net;       // 行次 20 of the period; the year's is 54,000.00 (1001 −5,000, 1002 +59,000)
+        const char* opening;   // 行次 21 of the period; the year's is 105,000.00
+    };
+    for (const Case& k : {Case{"6", "-2,000.00", "161,000.00"}, Case{"Q2", "16,000.00", "143,000.00"}}) {
+        const QString p = QString::fromUtf8(k.period);
+        SCOPED_TRACE(k.period);
+        const QString d = dir.file(QStringLiteral("d%1.tsv").arg(p)), w = dir.file(QStringLiteral("w%1.xlsx").arg(p));
+        run(QStringLiteral("dbtool"), {QStringLiteral("statement"), mdb, QStringLiteral("2025"), p, QStringLiteral("cf-se"), d});
+        const std::vector<QStringList> t = readTsv(d);
+        ASSERT_EQ(t.size(), 26u);
+        EXPECT_EQ(t[23][3], QString::fromUtf8(k.net));
+        EXPECT_EQ(t[23][4], QStringLiteral("54,000.00"));
+        EXPECT_EQ(t[24][3], QString::fromUtf8(k.opening));
+        EXPECT_EQ(t[24][4], QStringLiteral("105,000.00"));
+        for (int c : {3, 4}) EXPECT_EQ(t[25][c], QStringLiteral("159,000.00"));
+        // the year: 行次 2 the contract money and the receivable collected, 8 and 11 the
+        // investment sold and bought, 6 the cash paid; 行次 1 nothing
+        for (const auto& [row, year] : {std::pair{2, ""}, std::pair{3, "58,000.00"}, std::pair{7, "5,000.00"},
+                                        std::pair{10, "21,000.00"}, std::pair{13, "20,000.00"}})
+            EXPECT_EQ(t[std::size_t(row)][4], QString::fromUtf8(year)) << "行次 " << t[std::size_t(row)][2].toStdString();
+
+        run(QStringLiteral("booktool"), {QStringLiteral("statement"), xlsm, QStringLiteral("2025"), p, QStringLiteral("cf"), w});
+        expectLinesAsWorkbook(t, w, k.period);
     }
 }
 

@@ -175,3 +175,28 @@ TEST_F(CashFlowPageTest, NonProfitPageOnGeneratedBooks) {
     }
     EXPECT_NE(amount(*p.grid, 36, 4), amount(*p.grid, 36, 3));
 }
+
+// A generated village book, whose vouchers post to 1011 短期投资 and 1012 应收款 as to other
+// assets: the small-enterprise page's net increase is the change of 1001 现金 and 1002 银行存款
+// alone, as its opening and closing cash are.
+TEST_F(CashFlowPageTest, VillagePageNetIncreaseIsTheChangeOfCashAndBank) {
+    const QString path = generated(30, QStringLiteral("村集体.mdb"));
+    open(path);
+    auto change = [&](int from, int to, const char* codes) {
+        db::Connection c(path, store::accountSetRequirements());
+        return c.scalar(QStringLiteral("SELECT round(total(本币借方) - total(本币贷方), 2) FROM 凭证表 WHERE 年=2025 AND 月 BETWEEN ? AND ? "
+                                       "AND substr(科目代码,1,4) IN (%1)").arg(QString::fromLatin1(codes)),
+                        {db::Variant(from), db::Variant(to)})
+            .number();
+    };
+    ASSERT_NE(change(1, 12, "'1011','1012'"), 0) << "the book posts to 短期投资 and 应收款";
+    CashFlowPage& p = visit(CashFlowForm::SmallEnterprise);
+    struct Case { int choice, from, to; };
+    for (const Case& k : {Case{7, 7, 7}, Case{12, 12, 12}, Case{-3, 7, 9}}) {
+        choose(k.choice);
+        ASSERT_FALSE(p.grid->TextMatrix(23, 4).isEmpty()) << k.choice << ' ' << answers.lastMessage().toStdString();
+        EXPECT_NEAR(amount(*p.grid, 23, 3), change(k.from, k.to, "'1001','1002'"), 0.001) << k.choice;
+        EXPECT_NEAR(amount(*p.grid, 23, 4), change(1, k.to, "'1001','1002'"), 0.001) << k.choice;
+        for (int c : {3, 4}) EXPECT_NEAR(amount(*p.grid, 23, c), amount(*p.grid, 25, c) - amount(*p.grid, 24, c), 0.001) << k.choice;
+    }
+}

@@ -20,7 +20,7 @@ namespace {
 // Held whole: the lines read, classified and summed as the statement read them before.
 CashFlowSums heldSums(CashFlowForm form, const QString& path, const CashFlowPeriod& period) {
     const std::vector<CashVoucherLine> lines = readCashVoucherLines(path, 2025, period.endMonth);
-    return sumCashFlow(form, lines, cashFlowItems(form, lines), period);
+    return sumCashFlow(form, lines, cashFlowItems(form, cashAccountsSystem(path), lines), period);
 }
 
 void expectSameSums(const CashFlowSums& held, const CashFlowSums& streamed, const std::string& label) {
@@ -116,8 +116,10 @@ TEST(DbCashFlowStream, SumsAsTheHeldLinesAtEveryBlockSize) {
         const char* stored;
     };
     // stored items the forms take (none stop), so the figures themselves are compared
+    // a village set's own cash accounts: its 1012 lines are none
     const Case cases[] = {{"small enterprise", 1, CashFlowForm::SmallEnterprise, "3"},
-                          {"non-profit", 10, CashFlowForm::NonProfit, "14"}};
+                          {"non-profit", 10, CashFlowForm::NonProfit, "14"},
+                          {"village", 30, CashFlowForm::SmallEnterprise, "3"}};
     for (const Case& k : cases) {
         MixedBook b(74, 200, k.system, k.stored);
         for (const CashFlowPeriod& p : periods) {

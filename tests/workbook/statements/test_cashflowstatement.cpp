@@ -62,7 +62,8 @@ protected:
         sheet::Application& a = app::spreadsheetApplication();
         while (a.WorkbooksCount() > 0) a.Workbooks(1)->Close(false);
     }
-    CashFlowSums scan(const std::vector<V>& lines, CashFlowKind kind, CashFlowPeriod p = {2025, 3, 3}) {
+    CashFlowSums scan(const std::vector<V>& lines, CashFlowKind kind, CashFlowPeriod p = {2025, 3, 3},
+                      common::AccountingSystem system = common::AccountingSystem::SmallEnterprise) {
         int r = L::kFirstDataRow;
         for (const V& l : lines) {
             v->Cells(r, 1).setDate(vb::DateSerial(l.year, l.month, 5));
@@ -74,7 +75,7 @@ protected:
             ++r;
         }
         const readers::SheetColumns cols(*v, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
-        return sumCashFlowItems(cols, kind, p);
+        return sumCashFlowItems(cols, kind, system, p);
     }
     sheet::Workbook* wb = nullptr;
     Worksheet* v = nullptr;
@@ -115,7 +116,7 @@ TEST_F(CashFlowScan, EveryStopNamesItsRowWithItsText) {
             scan(lines, c.kind);
             v->Cells(4, 7).setValue(t("一百"));
             const readers::SheetColumns cols(*v, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
-            const CashFlowSums s = sumCashFlowItems(cols, c.kind, {2025, 3, 3});
+            const CashFlowSums s = sumCashFlowItems(cols, c.kind, common::AccountingSystem::SmallEnterprise, {2025, 3, 3});
             ASSERT_TRUE(s.stop);
             EXPECT_TRUE(s.stop->contains(c.message)) << s.stop->toStdString();
             continue;
@@ -186,7 +187,7 @@ TEST_F(CashFlowScan, TheFirstLineWithoutADateEndsTheLines) {
     scan({{2025, 3, "1002", 50, E, n(1)}, {2025, 3, "1002", 50, E, n(1)}, {2025, 3, "1002", 70, E, n(1)}}, CashFlowKind::SmallEnterprise);
     v->Cells(4, 1).setValue(none);
     const readers::SheetColumns cols(*v, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
-    const CashFlowSums s = sumCashFlowItems(cols, CashFlowKind::SmallEnterprise, {2025, 3, 3});
+    const CashFlowSums s = sumCashFlowItems(cols, CashFlowKind::SmallEnterprise, common::AccountingSystem::SmallEnterprise, {2025, 3, 3});
     EXPECT_EQ(s.period.at(1).cents(), 5000);
 }
 
@@ -587,6 +588,47 @@ TEST_F(TemplateBook, NonProfitSetRunsItsOwnFormFromTheSmallEnterpriseButton) {
     EXPECT_EQ(wb->findSheet(L::kVoucherSheet)->Cells(10, 17).Value().asNumber(), 15);
     ws->Calculate();
     EXPECT_EQ(at(40, 4), -1200000);
+}
+
+// A village set's cash is its 1001 现金 and 1002 银行存款 alone: 1011 短期投资 and 1012 应收款,
+// which the small-enterprise chart's codes would make cash, are not. The net increase is the
+// change of 1001 + 1002, as the opening and closing cash are; their own lines get no item.
+TEST_F(TemplateBook, VillageCashIsItsCashAndBankAlone) {
+    build(30, {
+                  {1, "记-1", "发包款", "1002", 50000, 0},  {1, "记-1", "发包款", "5011", 0, 50000},
+                  {1, "记-2", "应收款", "1012", 8000, 0},   {1, "记-2", "应收款", "5001", 0, 8000},
+                  {2, "记-1", "买债券", "1011", 20000, 0},  {2, "记-1", "买债券", "1002", 0, 20000},
+                  {3, "记-1", "收应收款", "1002", 8000, 0}, {3, "记-1", "收应收款", "1012", 0, 8000},
+                  {4, "记-1", "卖债券", "1002", 21000, 0},  {4, "记-1", "卖债券", "1011", 0, 20000},
+                  {4, "记-1", "卖债券", "5061", 0, 1000},
+                  {5, "记-1", "暂付款", "1012", 3000, 0},   {5, "记-1", "暂付款", "1001", 0, 3000},
+                  {6, "记-1", "办公费", "5041", 2000, 0},   {6, "记-1", "办公费", "1001", 0, 2000},
+              });
+    ASSERT_EQ(S::setting(*wb, S::AccountingSystem).asNumber(), 30);
+    opening("1001", 5000);
+    opening("1002", 100000);
+    struct Case { int start, end, quarter; qint64 period, periodOpening; };
+    // the year: 1001 −5,000, 1002 +59,000 from 105,000
+    for (const Case& c : {Case{6, 6, 0, -2000, 161000}, Case{4, 6, 2, 16000, 143000}}) {
+        SCOPED_TRACE(c.start);
+        const CashFlowOutcome out = runOn(cashFlowStatement, c.start, c.end, c.quarter);
+        ASSERT_EQ(out.result, Result::Completed) << said(out);
+        Worksheet* ws = wb->findSheet(kCashFlowSheet);
+        ASSERT_NE(ws, nullptr);
+        ws->Calculate();
+        EXPECT_EQ(at(27, 3), 5400000) << "现金净增加额";
+        EXPECT_EQ(at(27, 4), c.period * 100);
+        EXPECT_EQ(at(28, 3), 10500000);
+        EXPECT_EQ(at(28, 4), c.periodOpening * 100);
+        EXPECT_EQ(at(29, 3), 15900000);
+        EXPECT_EQ(at(29, 4), 15900000);
+    }
+    // the bank lines by their counter-lines: 2 the contract money and the receivable collected,
+    // 11 and 8 the investment bought and sold, 6 the cash paid out
+    Worksheet* v = wb->findSheet(L::kVoucherSheet);
+    const std::vector<std::pair<int, int>> items = {{3, 2}, {8, 11}, {9, 2}, {11, 8}, {15, 6}, {17, 6}};
+    for (const auto& [row, item] : items) EXPECT_EQ(v->Cells(row, 17).Value().asNumber(), item) << "row " << row;
+    for (int row : {5, 7, 10, 12, 14}) EXPECT_TRUE(v->Cells(row, 17).Value().isEmpty()) << "row " << row;
 }
 
 // A lower-level cash account carrying its own line 1 is counted once, through its parent; the
