@@ -62,7 +62,15 @@ int vouchersCommand(const QStringList& args) {
         onlyMonth = month;
     }
     db::Connection conn(args[1], store::accountSetRequirements());
-    for (const StoredLine& l : readVoucherLines(conn, year, onlyMonth)) print(lineText(l));
+    // Each line's text is made as it is read, so a year of a million lines is never held as
+    // lines; the texts go out once all are read, so a line refused half way prints nothing.
+    LineCursor lines(conn, year, onlyMonth);
+    QByteArray out;
+    for (StoredLine l; lines.next(&l);) {
+        out += lineText(l).toUtf8();
+        out += '\n';
+    }
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
     return 0;
 }
 
