@@ -188,7 +188,7 @@ void runQueryBuild(benchmark::State& st, int accounts, int lines, int range) {
 void runFind(benchmark::State& st, int accounts, int lines) {
     QueryWindow w(book(accounts, lines));
     dbvouchersui::VoucherQueryPage& p = w.page();
-    p.Text6->setText(p.list().rows.at(p.list().rows.size() / 2).cells[3]);
+    p.Text6->setText(p.list().cell(int(p.list().rows.size()) / 2, 3));
     for (auto _ : st) p.Command7_Click();
     if (!w.answers.messages().isEmpty()) st.SkipWithError("nothing found");
 }
@@ -233,7 +233,7 @@ void runViewer(benchmark::State& st, int accounts, int lines) {
 void runModifyLoad(benchmark::State& st, int accounts, int lines) {
     QueryWindow w(book(accounts, lines));
     const dbvouchers::ListRow row = w.page().list().rows.at(w.page().list().rows.size() / 2);
-    const QString date = row.cells[1];
+    const QString date = w.page().list().dates[row.date];
     for (auto _ : st) dbvouchersui::loadStoredVoucher(row.key, date, true);
 }
 
