@@ -74,46 +74,64 @@ QStringList VoucherList::cells(int row) const {
     return out;
 }
 
+void ListBuilder::reserve(qint64 lines) {
+    list_.rows.reserve(std::size_t(std::max<qint64>(lines, 0)));
+    // a voucher has two or three lines in most books
+    list_.nodes.reserve(std::size_t(std::max<qint64>(lines, 0) / 2 + 16));
+    keys_.reserve(qsizetype(std::max<qint64>(lines, 0) / 2 + 16));
+}
+
 void ListBuilder::add(const StoredLine& l) {
     VoucherList& list = list_;
     // Lines of two vouchers may interleave (记-5 and 记-05 share 凭证号码 5, or an import's
     // 凭证号 disagrees with its 凭证号码); a node already there is not added again.
     auto add = [&](const QString& key, const QString& text, const QString& parent) {
-        if (keys_.contains(key)) return;
+        const qsizetype before = keys_.size();
         keys_.insert(key);
-        list.nodes.push_back({key, text, parent});
+        if (keys_.size() != before) list.nodes.push_back({key, text, parent});
     };
     auto date = dates_.find(l.date);
     if (date == dates_.end()) {
         date = dates_.insert(l.date, {std::uint32_t(list.dates.size()), vb::Year(l.date), vb::Month(l.date)});
         list.dates.push_back(dateText(l.date));
     }
-    auto account = accounts_.find(l.code + QChar(0) + l.name);
-    if (account == accounts_.end()) {
-        account = accounts_.insert(l.code + QChar(0) + l.name, std::uint32_t(list.accounts.size()));
-        list.accounts.emplace_back(l.code, l.name);
-    }
     const ListRow* above = list.rows.empty() ? nullptr : &list.rows.back();
     ListRow row;
-    // a voucher's lines share its 凭证号, and often their 摘要
+    // the lines of a voucher share its 凭证号 and often their 摘要 and account
+    if (above && list.accounts[above->account].first == l.code && list.accounts[above->account].second == l.name) {
+        row.account = above->account;
+    } else {
+        auto it = accounts_.constFind(l.code);
+        while (it != accounts_.cend() && it.key() == l.code && list.accounts[*it].second != l.name) ++it;
+        if (it != accounts_.cend() && it.key() == l.code) {
+            row.account = *it;
+        } else {
+            row.account = std::uint32_t(list.accounts.size());
+            accounts_.insert(l.code, row.account);
+            list.accounts.emplace_back(l.code, l.name);
+        }
+    }
     row.key = {date->year, date->month, above && above->key.voucherNo == l.voucherNo ? above->key.voucherNo : l.voucherNo};
     row.summary = above && above->summary == l.summary ? above->summary : l.summary;
     row.line = l.line;
     row.date = date->index;
-    row.account = *account;
     row.debit = l.debit;
     row.credit = l.credit;
     row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
     const VoucherKey& k = row.key;
+    // the keys are made when the year, month or voucher changes, not for every line
     if (!above || k.year != keptYear_) {
-        add(yearKey(k.year), QStringLiteral("%1年度").arg(k.year), QString());
-        add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(k.year));
-        add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        yearKey_ = yearKey(k.year);
+        monthKey_ = monthKey(k.year, k.month);
+        add(yearKey_, QStringLiteral("%1年度").arg(k.year), QString());
+        add(monthKey_, QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey_);
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
     } else if (k.month != keptMonth_) {
-        add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(keptYear_));
-        add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        monthKey_ = monthKey(k.year, k.month);
+        add(monthKey_, QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey_);
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
     } else if (k.voucherNo != above->key.voucherNo) {
-        add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
     }
     keptYear_ = k.year;
     keptMonth_ = k.month;

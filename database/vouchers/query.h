@@ -74,6 +74,8 @@ struct VoucherList {
 class ListBuilder {
 public:
     void add(const StoredLine& line);
+    // Room for that many lines, made once rather than as the list grows.
+    void reserve(qint64 lines);
     const VoucherList& list() const { return list_; }
     VoucherList take() { return std::move(list_); }
 
@@ -81,13 +83,14 @@ private:
     VoucherList list_;
     QSet<QString> keys_;
     int keptYear_ = 0, keptMonth_ = 0;
+    QString yearKey_, monthKey_;   // of keptYear_ and keptMonth_
     struct Date {
         std::uint32_t index;
         int year, month;
     };
     // a long range holds a few hundred dates and a few thousand accounts
     QHash<double, Date> dates_;
-    QHash<QString, std::uint32_t> accounts_;
+    QMultiHash<QString, std::uint32_t> accounts_;   // by 科目代码
 };
 
 // The list and the tree of the lines.

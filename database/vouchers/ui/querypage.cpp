@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <limits>
 
 using namespace dbvouchers;
 using dbwindowui::heightOf;
@@ -286,8 +285,11 @@ void VoucherQueryPage::pingzhengchaxun() {
         reading_->connection = std::make_unique<db::Connection>(mdbPath(), store::accountSetRequirements());
         reading_->cursor = std::make_unique<LineCursor>(
             rangeCursor(*reading_->connection, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth));
-        done = readStep(kFirstStep);
-        if (!done) reading_->total = rangeLineCount(*reading_->connection, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth);
+        done = readStep(firstStep);
+        if (!done) {
+            reading_->total = rangeLineCount(*reading_->connection, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth);
+            rows_->built.reserve(reading_->total);
+        }
     } catch (const db::Error& e) {
         reading_.reset();
         rows_ = std::make_shared<Rows>();
@@ -361,7 +363,7 @@ void VoucherQueryPage::nextStep() {
         const bool untouched = g->Row() == placedRow_ && g->TopRow() == placedTop_;
         bool done = false;
         try {
-            done = readStep(std::numeric_limits<int>::max());
+            done = readStep(laterStep);
         } catch (const db::Error& e) {
             // a line the list cannot take ends it as a first step's failure would: empty
             reading_.reset();

@@ -72,14 +72,17 @@ public:
 
     int fanwei = dbvouchers::kRangeMonth;
 
-    // The list and the tree for the current range: a range of up to kFirstStep lines is read
+    // The list and the tree for the current range: a range of up to `firstStep` lines is read
     // at once, a longer one goes on reading in steps after it returns.
     void pingzhengchaxun();
     const dbvouchers::VoucherList& list() const;
     // Whether a range is still being read; the rest read at once.
     bool loading() const;
     void finishLoading();
-    static constexpr int kFirstStep = 20000;
+    // The lines of the first step and the most of each later one, which also ends after a few
+    // hundredths of a second.
+    int firstStep = 20000;
+    int laterStep = 1 << 30;
 
     void tabChanging(int previousPage, int newPage) override;
 

@@ -370,6 +370,106 @@ TEST(FlexGrid, RowCountChangesKeepTheRowsLeftAndEmptyTheNewOnes) {
     EXPECT_TRUE(g.TextMatrix(1, 3).isEmpty());
 }
 
+namespace {
+
+// Rows of texts "row,col", every second row (the even ones) banded from column 1 on.
+class CountingSource : public ui::FlexRowSource {
+public:
+    QString text(int row, int col) const override { return QStringLiteral("%1,%2").arg(row).arg(col); }
+    QColor back(int row, int col) const override { return row % 2 == 0 && col >= 1 ? ui::vbColor(0xE6E0B0) : QColor(); }
+};
+
+qint64 backOf(ui::FlexGrid& g, int row, int col) {
+    g.setRow(row);
+    g.setCol(col);
+    return g.CellBackColor();
+}
+
+} // namespace
+
+TEST(FlexGrid, RowsReadTheirTextsAndBandsFromTheirOwner) {
+    ui::FlexGrid g;
+    g.setRows(6);
+    g.setCols(3);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QStringLiteral("held"));
+    const auto source = std::make_shared<CountingSource>();
+    g.setRowSource(1, 3, source);
+    struct Case { int row, col; const char* text; qint64 back; };
+    const Case shown[] = {
+        {0, 1, "held", 0},           // the fixed row keeps its own
+        {1, 0, "1,0", 0}, {2, 0, "2,0", 0}, {2, 1, "2,1", 0xE6E0B0}, {3, 2, "3,2", 0},
+        {4, 1, "held", 0},           // below the source's rows the grid's own
+    };
+    for (const Case& c : shown) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.col).toStdString());
+        EXPECT_EQ(g.TextMatrix(c.row, c.col), QString::fromUtf8(c.text));
+        EXPECT_EQ(backOf(g, c.row, c.col), c.back);
+    }
+    EXPECT_EQ(g.gridModel()->data(g.gridModel()->index(1, 2), Qt::BackgroundRole).value<QColor>(), ui::vbColor(0xE6E0B0));
+    // a text or a colour set on a source row is kept over the source's
+    g.setTextMatrix(2, 1, QStringLiteral("own"));
+    g.setRow(2);
+    g.setCol(2);
+    g.setCellBackColor(0xFF);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("own"));
+    EXPECT_EQ(g.TextMatrix(2, 2), QStringLiteral("2,2"));
+    EXPECT_EQ(backOf(g, 2, 2), 0xFF);
+    EXPECT_EQ(backOf(g, 2, 1), 0xE6E0B0);
+    // the same source again takes in the rows after its own (a list read on)
+    g.setRows(8);
+    g.setRowSource(1, 5, source);
+    EXPECT_EQ(g.TextMatrix(4, 1), QStringLiteral("4,1"));
+    EXPECT_EQ(g.TextMatrix(5, 0), QStringLiteral("5,0"));
+    EXPECT_TRUE(g.TextMatrix(6, 0).isEmpty());
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("own"));
+    // fewer rows keep the source's that stay
+    g.setRows(4);
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("3,2"));
+    g.setRows(6);
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("3,2"));
+    EXPECT_TRUE(g.TextMatrix(4, 2).isEmpty());
+    // a row added above makes the grid hold the texts and bands, which move down with it
+    g.AddItem(QStringLiteral("a\tb\tc"), 1);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("b"));
+    EXPECT_EQ(g.TextMatrix(2, 0), QStringLiteral("1,0"));
+    EXPECT_EQ(g.TextMatrix(3, 1), QStringLiteral("own"));
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("2,2"));
+    EXPECT_EQ(backOf(g, 3, 1), 0xE6E0B0);
+    EXPECT_EQ(backOf(g, 3, 2), 0xFF);
+    EXPECT_EQ(backOf(g, 4, 1), 0);
+    // Clear empties them as any
+    g.setRowSource(2, 3, source);
+    g.Clear();
+    EXPECT_EQ(g.Rows(), 7);
+    for (int r = 0; r < 7; ++r) EXPECT_TRUE(g.TextMatrix(r, 1).isEmpty()) << r;
+    EXPECT_EQ(backOf(g, 2, 1), 0);
+    EXPECT_THROW(g.setRowSource(0, 1, source), ui::GridError);
+    EXPECT_THROW(g.setRowSource(5, 3, source), ui::GridError);
+    EXPECT_THROW(g.setRowSource(1, 0, source), ui::GridError);
+}
+
+// Rows added below the last, as a list read in steps adds them, leave the view where it is.
+TEST(FlexGrid, RowsAddedBelowKeepTheView) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.resize(600, 300);
+    g.show();
+    const auto source = std::make_shared<CountingSource>();
+    g.setRows(203);
+    g.setRowSource(1, 200, source);
+    QApplication::processEvents();
+    g.setTopRow(100);
+    g.setRow(150);
+    ASSERT_EQ(g.TopRow(), 100);
+    g.setRows(403);
+    g.setRowSource(1, 400, source);
+    QApplication::processEvents();
+    EXPECT_EQ(g.TopRow(), 100);
+    EXPECT_EQ(g.Row(), 150);
+    EXPECT_EQ(g.TextMatrix(300, 4), QStringLiteral("300,4"));
+}
+
 // ---------------------------------------------------------------------------------------
 // Grid additions: the current cell's rectangle, merging, row heights and events
 
