@@ -62,8 +62,8 @@ QString VoucherList::cell(int row, int column) const {
     case 3: return r.summary;
     case 4: return accounts[r.account].first;
     case 5: return accounts[r.account].second;
-    case 6: return standard(r.debit);
-    case 7: return standard(r.credit);
+    case 6: return r.debit == ListRow::kNoAmount ? QString() : common::Amount::fromCents(r.debit).standardText();
+    case 7: return r.credit == ListRow::kNoAmount ? QString() : common::Amount::fromCents(r.credit).standardText();
     default: return QString();
     }
 }
@@ -115,8 +115,8 @@ void ListBuilder::add(const StoredLine& l) {
     row.summary = above && above->summary == l.summary ? above->summary : l.summary;
     row.line = l.line;
     row.date = date->index;
-    row.debit = l.debit;
-    row.credit = l.credit;
+    row.debit = l.debit ? l.debit->cents() : ListRow::kNoAmount;
+    row.credit = l.credit ? l.credit->cents() : ListRow::kNoAmount;
     row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
     const VoucherKey& k = row.key;
     // the keys are made when the year, month or voucher changes, not for every line
@@ -138,9 +138,17 @@ void ListBuilder::add(const StoredLine& l) {
     list.rows.push_back(std::move(row));
 }
 
+void ListBuilder::finish() {
+    keys_ = {};
+    dates_ = {};
+    accounts_ = {};
+    list_.rows.shrink_to_fit();
+}
+
 VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
     ListBuilder b;
     for (const StoredLine& l : lines) b.add(l);
+    b.finish();
     return b.take();
 }
 

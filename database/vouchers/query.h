@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -47,7 +48,9 @@ struct ListRow {
     QString summary;                              // 摘要
     std::uint32_t date = 0;                       // its 日期's text in the list's dates
     std::uint32_t account = 0;                    // its 科目代码 and 科目名称 in the list's accounts
-    std::optional<common::Amount> debit, credit;
+    // the amounts in cents, kNoAmount for none (an optional amount takes twice the room)
+    static constexpr qint64 kNoAmount = std::numeric_limits<qint64>::min();
+    qint64 debit = kNoAmount, credit = kNoAmount;
 };
 
 struct ListNode {
@@ -74,6 +77,8 @@ struct VoucherList {
 class ListBuilder {
 public:
     void add(const StoredLine& line);
+    // The list is complete: what only adding needs goes.
+    void finish();
     // Room for that many lines, made once rather than as the list grows.
     void reserve(qint64 lines);
     const VoucherList& list() const { return list_; }

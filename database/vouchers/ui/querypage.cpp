@@ -295,7 +295,10 @@ void VoucherQueryPage::pingzhengchaxun() {
         rows_ = std::make_shared<Rows>();
         throw ui::CommandStop(e.message());
     }
-    if (done) reading_.reset();
+    if (done) {
+        reading_.reset();
+        rows_->built.finish();
+    }
     if (list().rows.size() < 2) {
         rows_ = std::make_shared<Rows>();
         ui::MsgBox(kNoVouchersInRange, kOk);
@@ -386,6 +389,7 @@ void VoucherQueryPage::nextStep() {
             return;
         }
         reading_.reset();
+        rows_->built.finish();
         LoadLabel->hide();
         LoadStop->hide();
         if (untouched && g->Rows() > 30) g->setTopRow(g->Rows() - 30);
@@ -401,6 +405,7 @@ void VoucherQueryPage::LoadStop_Click() {
     const qint64 total = reading_->total;
     reading_.reset();
     stepTimer_->stop();
+    rows_->built.finish();
     LoadStop->hide();
     LoadLabel->setText(QStringLiteral("已停止读入：列出了 %1 行，共 %2 行；点“全显”重新列出。").arg(list().rows.size()).arg(total));
 }
