@@ -13,6 +13,7 @@
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "bench/dbbooks.h"
+#include "bench/memory.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/schema.h"
 #include "database/vouchers/numbering.h"
@@ -196,6 +197,9 @@ void runQueryYearInSteps(benchmark::State& st, int lines) {
     p.fanwei = dbvouchers::kRangeYear;
     double first = 0, longest = 0;
     int steps = 0;
+    // the list's memory: the peak over what the window held before (goal: 400 MB at most)
+    const double before = benchmem::residentMb();
+    benchmem::resetPeak();
     for (auto _ : st) {
         QElapsedTimer clock;
         clock.start();
@@ -214,6 +218,7 @@ void runQueryYearInSteps(benchmark::State& st, int lines) {
     st.counters["longest_step_ms"] = longest;
     st.counters["steps"] = double(steps) / double(st.iterations());
     st.counters["lines"] = double(p.list().rows.size());
+    st.counters["rise_mb"] = benchmem::peakMb() - before;
 }
 
 // 查找 of a summary that many vouchers of the month hold, click after click.

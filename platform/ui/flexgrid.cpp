@@ -239,20 +239,25 @@ void FlexGridModel::takeInSource() {
 }
 
 void FlexGridModel::setSource(int first, int count, std::shared_ptr<const FlexRowSource> source) {
-    if (source && source == source_ && first == sourceFirst_ && count >= sourceCount_) {
-        // the rows right after the source's join it: held right where the source's would be
-        const auto from = cells_.begin() + std::ptrdiff_t(sourceFirst_) * cols_;
-        cells_.erase(from, from + std::ptrdiff_t(count - sourceCount_) * cols_);
-        sourceCount_ = count;
-    } else {
+    const int before = rows(), end = first + count, hr = headerRows();
+    // rows past the last are added as the source's, holding no texts
+    const bool grows = end > before;
+    if (grows) beginInsertRows(QModelIndex(), before - hr, end - 1 - hr);
+    if (!(source && source == source_ && first == sourceFirst_ && count >= sourceCount_)) {
         takeInSource();
-        const auto from = cells_.begin() + std::ptrdiff_t(first) * cols_;
-        cells_.erase(from, from + std::ptrdiff_t(count) * cols_);
         source_ = std::move(source);
         sourceFirst_ = first;
-        sourceCount_ = count;
     }
-    if (grid_->Redraw()) emit dataChanged(index(first - headerRows(), 0), index(first + count - 1 - headerRows(), cols_ - 1));
+    // the held rows that join the source's: right where the source's end
+    const int joining = std::min(end, before) - (sourceFirst_ + sourceCount_);
+    if (joining > 0) {
+        const auto from = cells_.begin() + std::ptrdiff_t(sourceFirst_) * cols_;
+        cells_.erase(from, from + std::ptrdiff_t(joining) * cols_);
+    }
+    sourceCount_ = count;
+    if (grows) endInsertRows();
+    if (grid_->Redraw() && std::min(end, before) > first)
+        emit dataChanged(index(first - hr, 0), index(std::min(end, before) - 1 - hr, cols_ - 1));
 }
 
 void FlexGridModel::insertRow(int row, QStringView text) {
@@ -441,10 +446,9 @@ void FlexGrid::setTextRows(int row, int col, std::vector<QStringList> rows) {
 }
 
 void FlexGrid::setRowSource(int first, int count, std::shared_ptr<const FlexRowSource> source) {
-    if (count < 1 || first < fixedRows_) throw GridError("source rows must lie below the fixed rows");
-    checkCell(first, 0);
-    checkCell(first + count - 1, 0);
+    if (count < 1 || first < fixedRows_ || first > Rows()) throw GridError("source rows must lie below the fixed rows");
     model_->setSource(first, count, std::move(source));
+    applyWidths();
     mergesChanged();
 }
 

@@ -91,11 +91,12 @@ public:
     // rows must lie in the grid (GridError).
     void setTextRows(int row, int col, std::vector<QStringList> rows);
     // Rows first … first + count - 1 show the texts and bands of `source` instead of holding
-    // texts of their own (what they held goes); a text set on one of them afterwards is kept
-    // over the source's. The same source at the same first row again takes in more rows (a
-    // list that grows as it is read). setRows keeps the rows that stay in the grid; a row
-    // added or removed at or above the last of them, or Clear, makes the grid hold its texts
-    // again. The rows must lie in the grid below the fixed rows (GridError).
+    // texts of their own (what they held goes; rows past the last are added); a text set on
+    // one of them afterwards is kept over the source's. The same source at the same first row
+    // again takes in more rows (a list that grows as it is read). setRows keeps the rows that
+    // stay in the grid; a row added or removed at or above the last of them, or Clear, makes
+    // the grid hold its texts again. The rows start below the fixed rows and at most right
+    // after the last row (GridError).
     void setRowSource(int first, int count, std::shared_ptr<const FlexRowSource> source);
     // The text of the current cell.
     QString Text() const;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace vouchers {
 
@@ -156,7 +157,7 @@ QString undatedMessage(const std::vector<int>& rows) {
     return text + QStringLiteral("有凭证内容但没有日期（A 列为空），这些行已列在凭证列表中，但不在左侧的年度、月份中，请在凭证表中补充日期。");
 }
 
-TreeResult buildTree(const readers::SheetColumns& t) {
+TreeResult buildTree(const readers::SheetColumns& t, const std::function<void(double)>& progress) {
     TreeResult out;
     // the keys met, each text kept once beside a compact index
     sheet::StringPool keys;
@@ -183,6 +184,7 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     double lastDate = 0;
     bool first = true;
     for (int s = L::kFirstDataRow; s <= last; ++s) {
+        if (progress && (s & 0xFFFF) == 0) progress(double(s) / last);
         const CellValue a = t.at(s, L::vcDate);
         if (layout::isBlank(a)) {
             // an empty row is passed over; a line without a date is listed and named
@@ -629,17 +631,22 @@ LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
     return out;
 }
 
-LoadedLines loadLines(sheet::Workbook& wb) {
+LoadedLines loadLines(sheet::Workbook& wb, const std::function<void(double)>& progress) {
     LoadedLines out;
     readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
     const int last = lastLine(t);
-    // A long list's lines are made in parts on other threads while the tree is built: each
-    // part reads with a reader of its own (a reader keeps the texts it met), taken before any
-    // text is met. The date looks are known before, so that the readers only read them.
+    // the tree is most of the work the calling thread sees: it reports for the whole
+    auto treeProgress = [&](double done) {
+        if (progress) progress(0.9 * done);
+    };
+    // A long list's lines are made in parts on other threads while the tree is built on this
+    // one: each part reads with a reader of its own (a reader keeps the texts it met), taken
+    // before any text is met. The date looks are known before, so that the readers only read
+    // them.
     constexpr int kPartRows = 65536, kParts = 8;
     const int parts = std::clamp((last - L::kFirstDataRow + 1) / kPartRows, 1, kParts);
     if (parts == 1) {
-        out.tree = buildTree(t);
+        out.tree = buildTree(t, treeProgress);
         if (out.tree.failedRow) return out;
         out.lines = listLines(t);
     } else {
@@ -647,15 +654,28 @@ LoadedLines loadLines(sheet::Workbook& wb) {
         for (std::size_t i = 0; i < styles.xfCount(); ++i) styles.isDateStyle(std::uint32_t(i));
         std::vector<readers::SheetColumns> readers(std::size_t(parts), t);
         ListLines lines;
-        sheet::runParallel(2, [&](int k) {
-            if (k == 0) out.tree = buildTree(t);
-            else lines = listLines(readers, last);
+        std::exception_ptr failure;
+        std::thread others([&] {
+            try {
+                lines = listLines(readers, last);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         });
+        try {
+            out.tree = buildTree(t, treeProgress);
+        } catch (...) {
+            others.join();
+            throw;
+        }
+        others.join();
+        if (failure) std::rethrow_exception(failure);
         if (out.tree.failedRow) return out;
         out.lines = std::move(lines);
     }
     out.rowCount = std::max(std::max(2, t.rows() - 1), out.lines.size() + 1);
     out.bands = loadBands(t, out.rowCount);
+    if (progress) progress(1);
     return out;
 }
 

@@ -57,7 +57,8 @@ struct TreeResult {
 };
 // The note naming the lines without a date (the first few rows and how many in all).
 QString undatedMessage(const std::vector<int>& rows);
-TreeResult buildTree(const readers::SheetColumns& t);
+// `progress`, when given, hears the share of the rows done now and then (0 to 1).
+TreeResult buildTree(const readers::SheetColumns& t, const std::function<void(double)>& progress = {});
 // The year, month and voucher number a key stands for (month 0 and no number for a year key).
 void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
 
@@ -88,9 +89,6 @@ public:
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
-// The same for rows 3 to `last`, made in as many parts, on several threads, as there are
-// readers of one sheet (a reader is not shared between threads).
-ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
     friend ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
     // a million lines are a few hundred megabytes, filled once
     std::vector<Line, sheet::LargeAllocator<Line>> lines_;
@@ -157,7 +155,9 @@ struct LoadedLines {
     std::vector<int> bands;
     int rowCount = 2;
 };
-LoadedLines loadLines(sheet::Workbook& wb);
+// `progress` hears the share done now and then (0 to 1), on the calling thread while other
+// threads read the sheet: it may redraw a window, never run what reads or changes the book.
+LoadedLines loadLines(sheet::Workbook& wb, const std::function<void(double)>& progress = {});
 
 // Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
 // columns 1-7, up to the last row holding anything in them (a line without a date among

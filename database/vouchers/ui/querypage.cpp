@@ -342,14 +342,16 @@ void VoucherQueryPage::showRead() {
     const VoucherList& l = list();
     for (; shownNodes_ < int(l.nodes.size()); ++shownNodes_) {
         const ListNode& n = l.nodes[std::size_t(shownNodes_)];
-        TreeView1->addNode(n.parentKey, n.parentKey.isEmpty() ? ui::tvwLast : ui::tvwChild, n.key, n.text);
+        // a voucher's node is made when its month is opened: a year holds a hundred thousand
+        if (n.key.size() > 7) TreeView1->addChildLater(n.parentKey, n.key, n.text);
+        else TreeView1->addNode(n.parentKey, n.parentKey.isEmpty() ? ui::tvwLast : ui::tvwChild, n.key, n.text);
     }
     // the lines, and two empty rows below them
     const int n = int(l.rows.size());
     ui::FlexGrid* g = MSFlexGrid1;
     g->setCols(8);
-    g->setRows(n + 3);
     g->setRowSource(1, n, rows_);
+    g->setRows(n + 3);
 }
 
 void VoucherQueryPage::showProgress() {

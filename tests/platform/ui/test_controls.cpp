@@ -86,6 +86,61 @@ TEST(TreeView, ManyNodesKeepOrderAndKeys) {
     t.setAllExpanded(true);
 }
 
+// Children added later have their items made when their parent is opened or one of them is
+// asked for, in the order they were added, under the same rules as the others.
+TEST(TreeView, ChildrenAddedLaterAreMadeWhenWanted) {
+    ui::TreeView t;
+    t.show();
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A2025"), QStringLiteral("2025年度"));
+    for (const char* month : {"A202501", "A202502"}) {
+        t.addNode(QStringLiteral("A2025"), ui::tvwChild, QString::fromUtf8(month), QString::fromUtf8(month));
+        for (int v = 1; v <= 3; ++v)
+            t.addChildLater(QString::fromUtf8(month), QString::fromUtf8(month) + QStringLiteral("记-%1").arg(v), QStringLiteral("记-%1").arg(v));
+    }
+    ui::TreeNode january = t.node(QStringLiteral("A202501"));
+    EXPECT_EQ(t.nodeCount(), 9);
+    EXPECT_EQ(january.Children(), 0);
+    EXPECT_EQ(january.item()->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // refused as Add refuses: a key already there, made or not, and a parent that is not
+    const auto refused = [&](const QString& parent, const QString& key) {
+        try {
+            t.addChildLater(parent, key, QString());
+        } catch (const ui::TreeError& e) {
+            return int(e.kind());
+        }
+        return -1;
+    };
+    EXPECT_EQ(refused(QStringLiteral("A202501"), QStringLiteral("A202501记-2")), int(ui::TreeError::KeyNotUnique));
+    EXPECT_EQ(refused(QStringLiteral("A202503"), QStringLiteral("A202503记-1")), int(ui::TreeError::RelativeMissing));
+    EXPECT_EQ(t.nodeCount(), 9);
+    // opening January makes its three, in order
+    january.setExpanded(true);
+    ASSERT_EQ(january.Children(), 3);
+    EXPECT_EQ(january.item()->child(2)->text(0), QStringLiteral("记-3"));
+    EXPECT_EQ(t.node(QStringLiteral("A202502")).Children(), 0);
+    // asking for a node of February makes February's
+    const ui::TreeNode second = t.node(QStringLiteral("A202502记-2"));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second.Parent().Key(), QStringLiteral("A202502"));
+    EXPECT_EQ(second.Parent().Children(), 3);
+    EXPECT_EQ(t.node(QStringLiteral("A202502")).item()->child(1), second.item());
+    // a node added to a parent with children still to be made comes after them
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A2026"), QStringLiteral("2026年度"));
+    t.addNode(QStringLiteral("A2026"), ui::tvwChild, QStringLiteral("A202601"), QString());
+    t.addChildLater(QStringLiteral("A202601"), QStringLiteral("A202601记-1"), QString());
+    t.addNode(QStringLiteral("A202601"), ui::tvwChild, QStringLiteral("A202601记-2"), QString());
+    EXPECT_EQ(t.node(QStringLiteral("A202601")).item()->child(0)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("A202601记-1"));
+    // every node in the order added, and all of them opened
+    t.addChildLater(QStringLiteral("A202601"), QStringLiteral("A202601记-3"), QString());
+    QStringList keys;
+    for (QTreeWidgetItem* n : t.allNodes()) keys << ui::TreeNode(n).Key();
+    EXPECT_EQ(keys.size(), 14);
+    EXPECT_EQ(keys.mid(0, 5), (QStringList{"A2025", "A202501", "A202501记-1", "A202501记-2", "A202501记-3"}));
+    EXPECT_EQ(keys.mid(9), (QStringList{"A2026", "A202601", "A202601记-1", "A202601记-2", "A202601记-3"}));
+    t.clearNodes();
+    EXPECT_EQ(t.nodeCount(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Grid
 
@@ -444,8 +499,14 @@ TEST(FlexGrid, RowsReadTheirTextsAndBandsFromTheirOwner) {
     EXPECT_EQ(g.Rows(), 7);
     for (int r = 0; r < 7; ++r) EXPECT_TRUE(g.TextMatrix(r, 1).isEmpty()) << r;
     EXPECT_EQ(backOf(g, 2, 1), 0);
+    // rows past the last are added as the source's
+    g.setRowSource(6, 3, source);
+    EXPECT_EQ(g.Rows(), 9);
+    EXPECT_EQ(g.gridModel()->rowCount(), 8);
+    EXPECT_EQ(g.TextMatrix(8, 2), QStringLiteral("8,2"));
+    EXPECT_TRUE(g.TextMatrix(5, 2).isEmpty());
     EXPECT_THROW(g.setRowSource(0, 1, source), ui::GridError);
-    EXPECT_THROW(g.setRowSource(5, 3, source), ui::GridError);
+    EXPECT_THROW(g.setRowSource(10, 3, source), ui::GridError);
     EXPECT_THROW(g.setRowSource(1, 0, source), ui::GridError);
 }
 
