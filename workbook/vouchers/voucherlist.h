@@ -80,19 +80,27 @@ public:
     // The line's grid texts joined by `separator`, into `out` (its room is kept).
     void joinTo(int i, QChar separator, QString* out) const;
 
+    // What the lines share is kept once: the dates and the accounts (code and name) by their
+    // place in the list's tables, a line's own texts the sheet's.
     struct Line {
         int row = 0;
-        QString date, number, summary, code, name;
-        std::size_t amounts = 0;            // debit's text in the buffer, credit's after it
-        std::uint32_t debitLength = 0, creditLength = 0;
+        std::uint32_t date = 0, account = 0;
+        std::uint32_t amounts = 0;           // debit's text in the buffer, credit's after it
+        QString number, summary;
+        std::uint16_t debitLength = 0, creditLength = 0;
+    };
+    struct Account {
+        QString code, name;
     };
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
     friend ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
-    // a million lines are a few hundred megabytes, filled once
+    // a million lines are a hundred megabytes and more, filled once
     std::vector<Line, sheet::LargeAllocator<Line>> lines_;
     std::vector<char16_t, sheet::LargeAllocator<char16_t>> amounts_;
+    std::vector<QString> dates_;
+    std::vector<Account> accounts_;
 };
 ListLines listLines(const readers::SheetColumns& t);
 // The same for rows 3 to `last`, made in as many parts, on several threads, as there are

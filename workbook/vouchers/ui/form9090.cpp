@@ -176,6 +176,8 @@ void Form9090::Form_Load() {
         if ((i & 0x3FFF) == 0x3FFF) progress.setBar(20 + kBar * (0.7 + 0.25 * double(i) / double(nodes)), 460);
     }
     TreeView1->setUpdatesEnabled(true);
+    // the tree holds them now
+    list.tree.nodes = {};
     if (tree.failedRow) {
         loadFailedRow_ = tree.failedRow;
         progress.Unload();
