@@ -601,8 +601,7 @@ void VoucherQueryPage::Command55_Click() {
     }
     if (ui::MsgBox(deleteQuestion(key), ui::vbYesNo | ui::vbQuestion, QStringLiteral("凭证删除")) != ui::vbYes) return;
     // the list's read, held open, would keep the delete waiting; the list is read again after it
-    reading_.reset();
-    stepTimer_->stop();
+    LoadStop_Click();
     int removed = 0;
     {
         const ui::UpdatesPaused pause(workingWindow());
