@@ -6,12 +6,14 @@
 // 50 ms. A save's time on the clock includes the file system's sync of the commit; its CPU
 // time is the program's share. "Smoke" runs use a small book.
 // Page 2, 凭证查询: the 本月 list (about 8,000 lines) built and shown under 0.2 s, a year of
-// 100,000 lines under 1.5 s, each 查找 under 50 ms, a tree click under 50 ms, 删除 with the
+// 100,000 lines read whole under 1.5 s, a year of 1,000,000 lines (a one-year book) with its
+// first rows on screen within 1 s and the window's events served between steps of under 0.1 s, each 查找 under 50 ms, a tree click under 50 ms, 删除 with the
 // rebuild of 本月 under 0.3 s, the viewer Form8110 and the loading of 修改 under 50 ms each.
 
 #include "app/core/accountsets.h"
 #include "app/core/appstate.h"
 #include "bench/dbbooks.h"
+#include "bench/memory.h"
 #include "database/store/ui/hooks.h"
 #include "database/store/schema.h"
 #include "database/vouchers/numbering.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -179,16 +182,50 @@ void runQueryBuild(benchmark::State& st, int accounts, int lines, int range) {
     w.page().fanwei = range;
     for (auto _ : st) {
         w.page().pingzhengchaxun();
+        w.page().finishLoading();
         QApplication::processEvents();
     }
     st.counters["lines"] = double(w.page().list().rows.size());
+}
+
+// 本年 of a one-year book of a million lines, as the window meets it: the first rows on screen
+// (the click's return, the first slice read and shown) and then the whole year read in the
+// steps between events. Goals: first rows within 1 s, each later step within 0.1 s.
+void runQueryYearInSteps(benchmark::State& st, int lines) {
+    QueryWindow w(benchdb::book(2000, lines, 1));
+    dbvouchersui::VoucherQueryPage& p = w.page();
+    p.fanwei = dbvouchers::kRangeYear;
+    double first = 0, longest = 0;
+    int steps = 0;
+    // the list's memory: the peak over what the window held before (goal: 400 MB at most)
+    const double before = benchmem::residentMb();
+    benchmem::resetPeak();
+    for (auto _ : st) {
+        QElapsedTimer clock;
+        clock.start();
+        p.pingzhengchaxun();
+        QApplication::processEvents();
+        first = std::max(first, double(clock.nsecsElapsed()) / 1e6);
+        while (p.loading()) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::processEvents();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            ++steps;
+        }
+    }
+    st.counters["first_rows_ms"] = first;
+    st.counters["longest_step_ms"] = longest;
+    st.counters["steps"] = double(steps) / double(st.iterations());
+    st.counters["lines"] = double(p.list().rows.size());
+    st.counters["rise_mb"] = benchmem::peakMb() - before;
 }
 
 // 查找 of a summary that many vouchers of the month hold, click after click.
 void runFind(benchmark::State& st, int accounts, int lines) {
     QueryWindow w(book(accounts, lines));
     dbvouchersui::VoucherQueryPage& p = w.page();
-    p.Text6->setText(p.list().rows.at(p.list().rows.size() / 2).cells[3]);
+    p.Text6->setText(p.list().cell(int(p.list().rows.size()) / 2, 3));
     for (auto _ : st) p.Command7_Click();
     if (!w.answers.messages().isEmpty()) st.SkipWithError("nothing found");
 }
@@ -233,7 +270,7 @@ void runViewer(benchmark::State& st, int accounts, int lines) {
 void runModifyLoad(benchmark::State& st, int accounts, int lines) {
     QueryWindow w(book(accounts, lines));
     const dbvouchers::ListRow row = w.page().list().rows.at(w.page().list().rows.size() / 2);
-    const QString date = row.cells[1];
+    const QString date = w.page().list().dates[row.date];
     for (auto _ : st) dbvouchersui::loadStoredVoucher(row.key, date, true);
 }
 
@@ -247,6 +284,7 @@ void BM_UnitPriceBusiestAccount(benchmark::State& st) { runUnitPrice(st, 2000, 2
 void BM_BuildPage1(benchmark::State& st) { runBuildPage(st, 2000, 200000); }
 void BM_QueryMonth(benchmark::State& st) { runQueryBuild(st, 2000, 200000, dbvouchers::kRangeMonth); }
 void BM_QueryYear(benchmark::State& st) { runQueryBuild(st, 2000, 200000, dbvouchers::kRangeYear); }
+void BM_QueryYearInSteps(benchmark::State& st) { runQueryYearInSteps(st, int(st.range(0))); }
 void BM_QueryFind(benchmark::State& st) { runFind(st, 2000, 200000); }
 void BM_QueryTreeClick(benchmark::State& st) { runTreeClick(st, 2000, 200000); }
 void BM_QueryDelete(benchmark::State& st) { runDelete(st, 2000, 200000); }
@@ -275,6 +313,7 @@ BENCHMARK(BM_UnitPriceBusiestAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPage1)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_QueryMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_QueryYear)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryYearInSteps)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->Arg(200000)->Arg(1000000);
 BENCHMARK(BM_QueryFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryTreeClick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryDelete)->Unit(benchmark::kMillisecond)->Iterations(10);

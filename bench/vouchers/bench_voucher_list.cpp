@@ -7,6 +7,7 @@
 // the ...FirstAfterOpen runs time a command's first run after opening.
 
 #include "app/core/appstate.h"
+#include "bench/memory.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
 #include "platform/sheet/model.h"
@@ -126,6 +127,17 @@ void runViewer(benchmark::State& st, int accounts, int lines) {
 }
 
 void BM_ListLoad(benchmark::State& st) { runLoad(st, 2000, 200000); }
+// A million lines, the book opened anew before each repetition (the first load after opening,
+// as users meet it). Goal: the list within 5 s, the progress window drawn and moving.
+void BM_ListLoadMillionFirstAfterOpen(benchmark::State& st) {
+    attachBook(2000, 1000000, true);
+    // the open set's memory, and the list's peak over it (goal: within twice the open set's)
+    const double open = benchmem::residentMb();
+    benchmem::resetPeak();
+    runLoad(st, 2000, 1000000);
+    st.counters["open_mb"] = open;
+    st.counters["peak_mb"] = benchmem::peakMb();
+}
 void BM_ShowAll(benchmark::State& st) { runCommand(st, 2000, 200000, Command::ShowAll); }
 void BM_Find(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Find); }
 void BM_Filter1(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Filter1); }
@@ -144,6 +156,7 @@ void BM_SmokeSearch(benchmark::State& st) { runSearch(st, 40, 400); }
 void BM_SmokeViewer(benchmark::State& st) { runViewer(st, 40, 400); }
 
 BENCHMARK(BM_ListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListLoadMillionFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter1)->Unit(benchmark::kMillisecond);

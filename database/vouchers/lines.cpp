@@ -1,6 +1,7 @@
 #include "database/vouchers/lines.h"
 
 #include "database/store/schema.h"
+#include "database/vouchers/forwardquery.h"
 #include "database/vouchers/rowcheck.h"
 #include "platform/db/db.h"
 
@@ -12,8 +13,6 @@ namespace dbvouchers {
 namespace {
 
 using store::VoucherField;
-
-QString text(const db::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : vb::CStr(v); }
 
 // The fields read, by name: every field in the order of their positions, or the list's.
 const std::vector<VoucherField>& fieldsOf(LineFields which) {
@@ -34,53 +33,15 @@ QString fieldList(LineFields which) {
     return names.join(QLatin1Char(','));
 }
 
-std::vector<StoredLine> read(db::Connection& connection, const QString& where, const db::Params& params,
-                             LineFields which = LineFields::All) {
-    static const QString allFields = fieldList(LineFields::All), listFields = fieldList(LineFields::List);
-    db::Recordset rs(connection,
-                     QStringLiteral("SELECT %1 FROM 凭证表 WHERE ").arg(which == LineFields::All ? allFields : listFields) + where +
-                         store::kVoucherOrder,
-                     params);
-    // the position of each field in this select, -1 when not read
-    std::array<int, store::vfFieldCount> at;
-    at.fill(-1);
-    const std::vector<VoucherField>& fields = fieldsOf(which);
-    for (std::size_t i = 0; i < fields.size(); ++i) at[std::size_t(fields[i])] = int(i);
-    auto field = [&](VoucherField f) { return at[std::size_t(f)] < 0 ? db::Variant::null() : rs.Field(at[std::size_t(f)]); };
-    std::vector<StoredLine> out;
-    out.reserve(std::size_t(rs.RecordCount()));
-    RowCheck check(connection.path());
-    for (; !rs.Eof(); rs.MoveNext()) {
-        StoredLine l;
-        auto value = [&](VoucherField f) { return StoredValue::of(field(f)); };
-        const StoredValue year = value(store::vfYear), month = value(store::vfMonth), line = value(store::vfLine);
-        check.nextRow();
-        l.year = check.year(year);
-        l.month = check.month(month);
-        l.line = int(check.whole(store::vfLine, line).value_or(0));
-        l.date = check.date(value(store::vfDate));
-        l.voucherNo = text(field(store::vfVoucherNo));
-        l.summary = text(field(store::vfSummary));
-        l.code = text(field(store::vfCode));
-        l.name = text(field(store::vfName));
-        l.debit = check.amount(store::vfDebit, value(store::vfDebit));
-        l.credit = check.amount(store::vfCredit, value(store::vfCredit));
-        if (which == LineFields::All) {
-            l.word = text(field(store::vfWord));
-            l.number = check.whole(store::vfNumber, value(store::vfNumber));
-            l.item = text(field(store::vfItem));
-            l.foreignDebit = check.number(store::vfForeignDebit, value(store::vfForeignDebit));
-            l.foreignCredit = check.number(store::vfForeignCredit, value(store::vfForeignCredit));
-            l.quantityDebit = check.number(store::vfQuantityDebit, value(store::vfQuantityDebit));
-            l.quantityCredit = check.number(store::vfQuantityCredit, value(store::vfQuantityCredit));
-            l.unitPrice = check.number(store::vfUnitPrice, value(store::vfUnitPrice));
-            if (const auto c = check.whole(store::vfProfitClosing, value(store::vfProfitClosing))) l.profitClosing = qint32(*c);
-        }
-        if (check.refused())
-            throw db::Error(check.stopMessage(RowPlace::of(year, month, value(store::vfVoucherNo), line)));
-        out.push_back(std::move(l));
+// A stored text field as the line holds it; a number in a text column by its digits.
+QString text(const StoredValue& v) {
+    switch (v.kind) {
+    case StoredValue::Kind::Null: return QString();
+    case StoredValue::Kind::Integer: return QString::number(v.integer);
+    case StoredValue::Kind::Real: return vb::numberToString(v.real);
+    case StoredValue::Kind::Text: return QString::fromUtf8(v.utf8);
     }
-    return out;
+    return QString();
 }
 
 QString amountText(const std::optional<common::Amount>& a) {
@@ -89,20 +50,101 @@ QString amountText(const std::optional<common::Amount>& a) {
 
 } // namespace
 
-std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month, LineFields which) {
+struct LineCursor::Impl {
+    Impl(db::Connection& connection, const QString& where, LineFields which)
+        : query(connection, QStringLiteral("SELECT %1 FROM 凭证表 WHERE ").arg(fieldList(which)) + where + store::kVoucherOrder),
+          check(connection.path()), which(which) {
+        at.fill(-1);
+        const std::vector<VoucherField>& fields = fieldsOf(which);
+        for (std::size_t i = 0; i < fields.size(); ++i) at[std::size_t(fields[i])] = int(i);
+    }
+    StoredValue value(VoucherField f) const { return at[std::size_t(f)] < 0 ? StoredValue() : query.value(at[std::size_t(f)]); }
+
+    Query query;
+    RowCheck check;
+    LineFields which;
+    // the position of each field in the select, -1 when not read
+    std::array<int, store::vfFieldCount> at;
+};
+
+LineCursor::LineCursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+LineCursor::LineCursor(LineCursor&&) noexcept = default;
+LineCursor::~LineCursor() = default;
+
+LineCursor::LineCursor(db::Connection& connection, int year, std::optional<int> month, LineFields which) {
     checkVoucherKeys(connection);
-    if (month) return read(connection, QStringLiteral("年=? AND 月=?"), {db::Variant(year), db::Variant(*month)}, which);
-    return read(connection, QStringLiteral("年=?"), {db::Variant(year)}, which);
+    impl_ = std::make_unique<Impl>(connection, month ? QStringLiteral("年=? AND 月=?") : QStringLiteral("年=?"), which);
+    impl_->query.bind(1, year);
+    if (month) impl_->query.bind(2, *month);
+}
+
+LineCursor LineCursor::all(db::Connection& connection, LineFields which) {
+    checkVoucherKeys(connection);
+    return LineCursor(std::make_unique<Impl>(connection, QStringLiteral("1=1"), which));
+}
+
+LineCursor LineCursor::voucher(db::Connection& connection, const VoucherKey& key) {
+    auto impl = std::make_unique<Impl>(connection, QStringLiteral("年=? AND 月=? AND 凭证号=?"), LineFields::All);
+    impl->query.bind(1, key.year);
+    impl->query.bind(2, key.month);
+    impl->query.bind(3, Field::text(key.voucherNo));
+    return LineCursor(std::move(impl));
+}
+
+bool LineCursor::next(StoredLine* out) {
+    Impl& d = *impl_;
+    if (!d.query.next()) return false;
+    RowCheck& check = d.check;
+    StoredLine l;
+    const StoredValue year = d.value(store::vfYear), month = d.value(store::vfMonth), line = d.value(store::vfLine);
+    check.nextRow();
+    l.year = check.year(year);
+    l.month = check.month(month);
+    l.line = int(check.whole(store::vfLine, line).value_or(0));
+    l.date = check.date(d.value(store::vfDate));
+    l.voucherNo = text(d.value(store::vfVoucherNo));
+    l.summary = text(d.value(store::vfSummary));
+    l.code = text(d.value(store::vfCode));
+    l.name = text(d.value(store::vfName));
+    l.debit = check.amount(store::vfDebit, d.value(store::vfDebit));
+    l.credit = check.amount(store::vfCredit, d.value(store::vfCredit));
+    if (d.which == LineFields::All) {
+        l.word = text(d.value(store::vfWord));
+        l.number = check.whole(store::vfNumber, d.value(store::vfNumber));
+        l.item = text(d.value(store::vfItem));
+        l.foreignDebit = check.number(store::vfForeignDebit, d.value(store::vfForeignDebit));
+        l.foreignCredit = check.number(store::vfForeignCredit, d.value(store::vfForeignCredit));
+        l.quantityDebit = check.number(store::vfQuantityDebit, d.value(store::vfQuantityDebit));
+        l.quantityCredit = check.number(store::vfQuantityCredit, d.value(store::vfQuantityCredit));
+        l.unitPrice = check.number(store::vfUnitPrice, d.value(store::vfUnitPrice));
+        if (const auto c = check.whole(store::vfProfitClosing, d.value(store::vfProfitClosing))) l.profitClosing = qint32(*c);
+    }
+    if (check.refused())
+        throw db::Error(check.stopMessage(RowPlace::of(year, month, d.value(store::vfVoucherNo), line)));
+    *out = std::move(l);
+    return true;
+}
+
+namespace {
+
+std::vector<StoredLine> drain(LineCursor&& cursor) {
+    std::vector<StoredLine> out;
+    for (StoredLine l; cursor.next(&l);) out.push_back(std::move(l));
+    return out;
+}
+
+} // namespace
+
+std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month, LineFields which) {
+    return drain(LineCursor(connection, year, month, which));
 }
 
 std::vector<StoredLine> readAllVoucherLines(db::Connection& connection, LineFields which) {
-    checkVoucherKeys(connection);
-    return read(connection, QStringLiteral("1=1"), {}, which);
+    return drain(LineCursor::all(connection, which));
 }
 
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key) {
-    return read(connection, QStringLiteral("年=? AND 月=? AND 凭证号=?"),
-                {db::Variant(key.year), db::Variant(key.month), db::Variant(key.voucherNo)});
+    return drain(LineCursor::voucher(connection, key));
 }
 
 QString lineText(const StoredLine& l) {

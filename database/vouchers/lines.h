@@ -8,6 +8,7 @@
 #include "platform/vb/vb.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,8 @@ class Connection;
 }
 
 namespace dbvouchers {
+
+class Query;
 
 struct StoredLine {
     vb::DateValue date = 0;
@@ -33,6 +36,30 @@ struct StoredLine {
 // Which fields a read fills: all, or what the query page lists (日期, 凭证号, 摘要, 科目代码,
 // 科目名称, both amounts, 凭证行号, 年, 月), which reads a long range several times faster.
 enum class LineFields { All, List };
+
+// The lines of a year (or of one month of it, or every line) read one at a time, in canonical
+// order, each checked as it is read: a long range is never held whole, and a reader may stop
+// when it likes. The connection must outlive the cursor.
+class LineCursor {
+public:
+    // The keys' stop (`checkVoucherKeys`) comes first, as db::Error.
+    LineCursor(db::Connection& connection, int year, std::optional<int> month = std::nullopt,
+               LineFields which = LineFields::All);
+    // Every line of 凭证表.
+    static LineCursor all(db::Connection& connection, LineFields which = LineFields::All);
+    // The lines of one voucher, in line order (no keys' check).
+    static LineCursor voucher(db::Connection& connection, const VoucherKey& key);
+    LineCursor(LineCursor&&) noexcept;
+    ~LineCursor();
+
+    // The next line; false at the end. A line that cannot be taken throws db::Error naming it.
+    bool next(StoredLine* line);
+
+private:
+    struct Impl;
+    explicit LineCursor(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 // The lines of a year, or of one month of it.
 std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt,

@@ -21,12 +21,30 @@ QString dateText(vb::DateValue d) { return vb::Format(vb::Variant::date(d), QStr
 
 } // namespace
 
-std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth) {
+LineCursor rangeCursor(db::Connection& connection, int range, int lastYear, int lastMonth) {
     switch (range) {
-    case kRangeMonth: return readVoucherLines(connection, lastYear, lastMonth, LineFields::List);
-    case kRangeYear: return readVoucherLines(connection, lastYear, std::nullopt, LineFields::List);
-    case kRangeAll: return readAllVoucherLines(connection, LineFields::List);
-    default: return readVoucherLines(connection, range, std::nullopt, LineFields::List);
+    case kRangeMonth: return LineCursor(connection, lastYear, lastMonth, LineFields::List);
+    case kRangeYear: return LineCursor(connection, lastYear, std::nullopt, LineFields::List);
+    case kRangeAll: return LineCursor::all(connection, LineFields::List);
+    default: return LineCursor(connection, range, std::nullopt, LineFields::List);
+    }
+}
+
+std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth) {
+    LineCursor cursor = rangeCursor(connection, range, lastYear, lastMonth);
+    std::vector<StoredLine> out;
+    for (StoredLine l; cursor.next(&l);) out.push_back(std::move(l));
+    return out;
+}
+
+qint64 rangeLineCount(db::Connection& connection, int range, int lastYear, int lastMonth) {
+    const QString count = QStringLiteral("SELECT count(*) FROM 凭证表");
+    switch (range) {
+    case kRangeMonth:
+        return qint64(connection.scalar(count + QStringLiteral(" WHERE 年=? AND 月=?"), {db::Variant(lastYear), db::Variant(lastMonth)}).number());
+    case kRangeAll: return qint64(connection.scalar(count).number());
+    default:
+        return qint64(connection.scalar(count + QStringLiteral(" WHERE 年=?"), {db::Variant(range == kRangeYear ? lastYear : range)}).number());
     }
 }
 
@@ -34,51 +52,104 @@ QString yearKey(int year) { return QStringLiteral("A%1").arg(year, 4, 10, QLatin
 QString monthKey(int year, int month) { return yearKey(year) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); }
 QString voucherKey(const VoucherKey& key) { return monthKey(key.year, key.month) + key.voucherNo; }
 
-VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
-    VoucherList list;
-    list.rows.reserve(lines.size());
-    QSet<QString> keys;
+QString VoucherList::cell(int row, int column) const {
+    if (row < 1 || row > int(rows.size())) return QString();
+    const ListRow& r = rows[std::size_t(row - 1)];
+    switch (column) {
+    case 0: return QString::number(row);
+    case 1: return dates[r.date];
+    case 2: return r.key.voucherNo;
+    case 3: return r.summary;
+    case 4: return accounts[r.account].first;
+    case 5: return accounts[r.account].second;
+    case 6: return r.debit == ListRow::kNoAmount ? QString() : common::Amount::fromCents(r.debit).standardText();
+    case 7: return r.credit == ListRow::kNoAmount ? QString() : common::Amount::fromCents(r.credit).standardText();
+    default: return QString();
+    }
+}
+
+QStringList VoucherList::cells(int row) const {
+    QStringList out;
+    for (int c = 0; c < 8; ++c) out << cell(row, c);
+    return out;
+}
+
+void ListBuilder::reserve(qint64 lines) {
+    list_.rows.reserve(std::size_t(std::max<qint64>(lines, 0)));
+    // a voucher has two or three lines in most books
+    list_.nodes.reserve(std::size_t(std::max<qint64>(lines, 0) / 2 + 16));
+    keys_.reserve(qsizetype(std::max<qint64>(lines, 0) / 2 + 16));
+}
+
+void ListBuilder::add(const StoredLine& l) {
+    VoucherList& list = list_;
     // Lines of two vouchers may interleave (记-5 and 记-05 share 凭证号码 5, or an import's
     // 凭证号 disagrees with its 凭证号码); a node already there is not added again.
     auto add = [&](const QString& key, const QString& text, const QString& parent) {
-        if (keys.contains(key)) return;
-        keys.insert(key);
-        list.nodes.push_back({key, text, parent});
+        const qsizetype before = keys_.size();
+        keys_.insert(key);
+        if (keys_.size() != before) list.nodes.push_back({key, text, parent});
     };
-    int keptYear = 0, keptMonth = 0;
-    // a long range holds a few hundred dates
-    struct Date {
-        QString text;
-        int year, month;
-    };
-    QHash<double, Date> dates;
-    for (const StoredLine& l : lines) {
-        auto date = dates.find(l.date);
-        if (date == dates.end()) date = dates.insert(l.date, {dateText(l.date), vb::Year(l.date), vb::Month(l.date)});
-        ListRow row;
-        row.key = {date->year, date->month, l.voucherNo};
-        row.line = l.line;
-        const int n = int(list.rows.size()) + 1;
-        row.cells = QStringList{QString::number(n), date->text, l.voucherNo, l.summary, l.code, l.name,
-                                standard(l.debit), standard(l.credit)};
-        const ListRow* above = list.rows.empty() ? nullptr : &list.rows.back();
-        row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
-        const VoucherKey& k = row.key;
-        if (!above || k.year != keptYear) {
-            add(yearKey(k.year), QStringLiteral("%1年度").arg(k.year), QString());
-            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(k.year));
-            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
-        } else if (k.month != keptMonth) {
-            add(monthKey(k.year, k.month), QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey(keptYear));
-            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
-        } else if (k.voucherNo != above->key.voucherNo) {
-            add(voucherKey(k), k.voucherNo, monthKey(k.year, k.month));
-        }
-        keptYear = k.year;
-        keptMonth = k.month;
-        list.rows.push_back(std::move(row));
+    auto date = dates_.find(l.date);
+    if (date == dates_.end()) {
+        date = dates_.insert(l.date, {std::uint32_t(list.dates.size()), vb::Year(l.date), vb::Month(l.date)});
+        list.dates.push_back(dateText(l.date));
     }
-    return list;
+    const ListRow* above = list.rows.empty() ? nullptr : &list.rows.back();
+    ListRow row;
+    // the lines of a voucher share its 凭证号 and often their 摘要 and account
+    if (above && list.accounts[above->account].first == l.code && list.accounts[above->account].second == l.name) {
+        row.account = above->account;
+    } else {
+        auto it = accounts_.constFind(l.code);
+        while (it != accounts_.cend() && it.key() == l.code && list.accounts[*it].second != l.name) ++it;
+        if (it != accounts_.cend() && it.key() == l.code) {
+            row.account = *it;
+        } else {
+            row.account = std::uint32_t(list.accounts.size());
+            accounts_.insert(l.code, row.account);
+            list.accounts.emplace_back(l.code, l.name);
+        }
+    }
+    row.key = {date->year, date->month, above && above->key.voucherNo == l.voucherNo ? above->key.voucherNo : l.voucherNo};
+    row.summary = above && above->summary == l.summary ? above->summary : l.summary;
+    row.line = l.line;
+    row.date = date->index;
+    row.debit = l.debit ? l.debit->cents() : ListRow::kNoAmount;
+    row.credit = l.credit ? l.credit->cents() : ListRow::kNoAmount;
+    row.band = !above ? 1 : above->key == row.key ? above->band : -above->band;
+    const VoucherKey& k = row.key;
+    // the keys are made when the year, month or voucher changes, not for every line
+    if (!above || k.year != keptYear_) {
+        yearKey_ = yearKey(k.year);
+        monthKey_ = monthKey(k.year, k.month);
+        add(yearKey_, QStringLiteral("%1年度").arg(k.year), QString());
+        add(monthKey_, QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey_);
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
+    } else if (k.month != keptMonth_) {
+        monthKey_ = monthKey(k.year, k.month);
+        add(monthKey_, QStringLiteral("%1月份").arg(k.month, 2, 10, QLatin1Char('0')), yearKey_);
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
+    } else if (k.voucherNo != above->key.voucherNo) {
+        add(monthKey_ + k.voucherNo, k.voucherNo, monthKey_);
+    }
+    keptYear_ = k.year;
+    keptMonth_ = k.month;
+    list.rows.push_back(std::move(row));
+}
+
+void ListBuilder::finish() {
+    keys_ = {};
+    dates_ = {};
+    accounts_ = {};
+    list_.rows.shrink_to_fit();
+}
+
+VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
+    ListBuilder b;
+    for (const StoredLine& l : lines) b.add(l);
+    b.finish();
+    return b.take();
 }
 
 std::vector<int> shadedRows(const VoucherList& list) {
@@ -93,9 +164,8 @@ FindHit findInList(const VoucherList& list, const QString& text, int current) {
     const int n = int(list.rows.size());
     if (text.isEmpty() || n == 0) return hit;
     auto matches = [&](int r) {
-        const QStringList& cells = list.rows[std::size_t(r - 1)].cells;
         for (int c = 1; c <= 7; ++c) {
-            const QString cell = c >= 6 ? QString(cells[c]).remove(QLatin1Char(',')) : cells[c];
+            const QString cell = c >= 6 ? list.cell(r, c).remove(QLatin1Char(',')) : list.cell(r, c);
             if (cell.contains(text)) return true;
         }
         return false;

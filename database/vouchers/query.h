@@ -8,8 +8,13 @@
 #include "database/vouchers/entry.h"
 #include "database/vouchers/lines.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -28,14 +33,24 @@ inline constexpr int kAllRangeLimit = 40000;
 // The lines of a range in canonical order; `lastYear` and `lastMonth` are the latest month
 // that holds vouchers.
 std::vector<StoredLine> readRange(db::Connection& connection, int range, int lastYear, int lastMonth);
+// The same read one line at a time.
+LineCursor rangeCursor(db::Connection& connection, int range, int lastYear, int lastMonth);
+// How many lines the range holds (on the key index: no line is read).
+qint64 rangeLineCount(db::Connection& connection, int range, int lastYear, int lastMonth);
 
-// One row of the list: the grid's cells 0-7, the voucher it belongs to (year and month of
-// its 日期, 凭证号) and its 凭证行号, and its band marker.
+// One row of the list, kept small (a year of a million lines is one row each): the voucher
+// it belongs to (year and month of its 日期, 凭证号), its 凭证行号, its band marker, and what
+// its grid cells show, made into texts only when asked (VoucherList::cell).
 struct ListRow {
-    QStringList cells;
     VoucherKey key;
     int line = 0;
     int band = 1;
+    QString summary;                              // 摘要
+    std::uint32_t date = 0;                       // its 日期's text in the list's dates
+    std::uint32_t account = 0;                    // its 科目代码 and 科目名称 in the list's accounts
+    // the amounts in cents, kNoAmount for none (an optional amount takes twice the room)
+    static constexpr qint64 kNoAmount = std::numeric_limits<qint64>::min();
+    qint64 debit = kNoAmount, credit = kNoAmount;
 };
 
 struct ListNode {
@@ -45,9 +60,45 @@ struct ListNode {
 struct VoucherList {
     std::vector<ListRow> rows;      // grid rows 1 … n
     std::vector<ListNode> nodes;    // in the order they are added, none repeated
+    // the texts the rows share: each date and each account once
+    std::vector<QString> dates;
+    std::vector<std::pair<QString, QString>> accounts;
+
+    // The grid's cell of row 1 … n, column 0-7: the row number, 日期 "yyyy-mm-dd", 凭证号,
+    // 摘要, 科目代码, 科目名称, the amounts in the "Standard" format (none is empty). Empty
+    // outside the rows.
+    QString cell(int row, int column) const;
+    QStringList cells(int row) const;
 };
 
-// The list and the tree of the lines. Amounts show in the "Standard" format; none is empty.
+// The list as its lines come, one at a time, in their order: what buildVoucherList gives,
+// with each text the rows share (a date, an account, a 凭证号 or 摘要 as the line above has
+// it) kept once.
+class ListBuilder {
+public:
+    void add(const StoredLine& line);
+    // The list is complete: what only adding needs goes.
+    void finish();
+    // Room for that many lines, made once rather than as the list grows.
+    void reserve(qint64 lines);
+    const VoucherList& list() const { return list_; }
+    VoucherList take() { return std::move(list_); }
+
+private:
+    VoucherList list_;
+    QSet<QString> keys_;
+    int keptYear_ = 0, keptMonth_ = 0;
+    QString yearKey_, monthKey_;   // of keptYear_ and keptMonth_
+    struct Date {
+        std::uint32_t index;
+        int year, month;
+    };
+    // a long range holds a few hundred dates and a few thousand accounts
+    QHash<double, Date> dates_;
+    QMultiHash<QString, std::uint32_t> accounts_;   // by 科目代码
+};
+
+// The list and the tree of the lines.
 VoucherList buildVoucherList(const std::vector<StoredLine>& lines);
 
 // The grid rows (1-based) that get the band colour: the walk from row 3 over the rows whose
@@ -60,7 +111,7 @@ QString monthKey(int year, int month);
 QString voucherKey(const VoucherKey& key);
 
 // 查找 from the current grid row over rows 1 … n (cells of columns 1-7, commas taken out of
-// the amounts): the first matching row after `current` (from row 1 when `current` lies below
+// the amounts; a list still being read is searched as far as it is read): the first matching row after `current` (from row 1 when `current` lies below
 // the list), wrapping once to row 1. `last` is the last row of the run of that voucher (at
 // most 800 rows after the match). Row 0 when nothing matches.
 struct FindHit {

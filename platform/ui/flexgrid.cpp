@@ -112,8 +112,8 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(qtAlignment(a));
     }
     case Qt::BackgroundRole: {
-        const Format* f = formatAt(r, c);
-        if (f && f->back.isValid()) return f->back;
+        const QColor back = backAt(r, c);
+        if (back.isValid()) return back;
         if (r < grid_->FixedRows() || c < grid_->FixedCols()) return QApplication::palette().color(QPalette::Button);
         return {};
     }
@@ -133,8 +133,22 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
+QString FlexGridModel::text(int r, int c) const {
+    if (!inSource(r)) return cells_[at(r) + std::size_t(c)];
+    if (!sourceSet_.isEmpty())
+        if (const auto it = sourceSet_.constFind(cellKey(r, c)); it != sourceSet_.cend()) return *it;
+    return source_ ? source_->text(r, c) : QString();
+}
+
+QColor FlexGridModel::backAt(int r, int c) const {
+    const Format* f = formatAt(r, c);
+    if (f && f->back.isValid()) return f->back;
+    return inSource(r) && source_ ? source_->back(r, c) : QColor();
+}
+
 void FlexGridModel::setText(int r, int c, const QString& t) {
-    cells_[std::size_t(r) * cols_ + c] = t;
+    if (inSource(r)) sourceSet_.insert(cellKey(r, c), t);
+    else cells_[at(r) + std::size_t(c)] = t;
     if (!grid_->Redraw()) return;
     if (r < headerRows()) emit headerDataChanged(Qt::Horizontal, c, c);
     else emit dataChanged(index(r - headerRows(), c), index(r - headerRows(), c));
@@ -144,8 +158,13 @@ void FlexGridModel::setTexts(int r, int c, std::vector<QStringList>&& rows) {
     if (rows.empty()) return;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QStringList& texts = rows[i];
-        const std::size_t at = std::size_t(r + int(i)) * std::size_t(cols_) + std::size_t(c);
-        for (int k = 0; k < texts.size() && c + k < cols_; ++k) cells_[at + std::size_t(k)] = std::move(texts[k]);
+        const int row = r + int(i);
+        if (inSource(row)) {
+            for (int k = 0; k < texts.size() && c + k < cols_; ++k) sourceSet_.insert(cellKey(row, c + k), std::move(texts[k]));
+            continue;
+        }
+        const std::size_t first = at(row) + std::size_t(c);
+        for (int k = 0; k < texts.size() && c + k < cols_; ++k) cells_[first + std::size_t(k)] = std::move(texts[k]);
     }
     if (!grid_->Redraw()) return;
     const int last = r + int(rows.size()) - 1;
@@ -155,30 +174,98 @@ void FlexGridModel::setTexts(int r, int c, std::vector<QStringList>&& rows) {
 }
 
 void FlexGridModel::resize(int rows, int cols) {
-    beginResetModel();
+    // Rows added below keep the view where it is (a list that grows as it is read); anything
+    // else starts the view afresh.
+    const int before = this->rows(), hr = headerRows();
+    const bool grows = cols == cols_ && before >= hr && rows > before;
+    if (grows) beginInsertRows(QModelIndex(), before - hr, rows - hr - 1);
+    else beginResetModel();
+    if (sourceCount_ > 0 && rows < sourceFirst_ + sourceCount_) {
+        // the source keeps the rows that stay; the rows held after it all go
+        const int keep = std::max(0, rows - sourceFirst_);
+        for (auto it = sourceSet_.begin(); it != sourceSet_.end();)
+            it = int(it.key() >> 16) >= sourceFirst_ + keep ? sourceSet_.erase(it) : ++it;
+        cells_.resize(std::size_t(std::min(sourceFirst_, rows)) * std::size_t(cols_));
+        sourceCount_ = keep;
+        if (keep == 0) {
+            source_.reset();
+            sourceFirst_ = 0;
+            sourceSet_.clear();
+        }
+    }
+    const int held = rows - sourceCount_;
     if (cols == cols_) {
         // Rows only: the texts keep their places and the storage is reused, so emptying a
         // large grid and filling it again allocates nothing.
-        cells_.resize(std::size_t(rows) * cols);
+        cells_.resize(std::size_t(held) * cols);
     } else {
-        std::vector<QString> next(std::size_t(rows) * cols);
-        const int keepRows = std::min(rows, this->rows()), keepCols = std::min(cols, cols_);
+        std::vector<QString> next(std::size_t(held) * cols);
+        const int keepRows = std::min(held, int(cells_.size() / std::size_t(cols_))), keepCols = std::min(cols, cols_);
         for (int r = 0; r < keepRows; ++r)
             for (int c = 0; c < keepCols; ++c) next[std::size_t(r) * cols + c] = std::move(cells_[std::size_t(r) * cols_ + c]);
         cells_ = std::move(next);
         cols_ = cols;
+        for (auto it = sourceSet_.begin(); it != sourceSet_.end();)
+            it = int(it.key() & 0xFFFF) >= cols ? sourceSet_.erase(it) : ++it;
     }
     alignments.resize(std::size_t(cols), flexAlignGeneral);
     for (auto it = formats_.begin(); it != formats_.end();)
         it = it.key() >= rows ? formats_.erase(it) : ++it;
-    endResetModel();
+    if (grows) endInsertRows();
+    else endResetModel();
 }
 
-void FlexGridModel::insertRow(int at, QStringView text) {
-    const bool signal = grid_->Redraw() && at >= headerRows();
-    if (signal) beginInsertRows(QModelIndex(), at - headerRows(), at - headerRows());
-    const bool append = at == rows();
-    const auto first = std::ptrdiff_t(append ? cells_.size() : std::size_t(at) * std::size_t(cols_));
+void FlexGridModel::takeInSource() {
+    if (sourceCount_ == 0) return;
+    std::vector<QString> texts(std::size_t(sourceCount_) * std::size_t(cols_));
+    for (int i = 0; i < sourceCount_; ++i) {
+        const int r = sourceFirst_ + i;
+        for (int c = 0; c < cols_; ++c) texts[std::size_t(i) * cols_ + c] = text(r, c);
+        // the bands become cell formats, run by run
+        if (!source_) continue;
+        for (int c = 0; c < cols_;) {
+            const QColor back = formatAt(r, c) ? QColor() : source_->back(r, c);
+            int end = c + 1;
+            while (back.isValid() && end < cols_ && !formatAt(r, end) && source_->back(r, end) == back) ++end;
+            if (back.isValid()) setFormat(r, c, end - 1, &back, -1);
+            c = end;
+        }
+    }
+    const auto from = cells_.begin() + std::ptrdiff_t(sourceFirst_) * cols_;
+    cells_.insert(from, std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    source_.reset();
+    sourceFirst_ = sourceCount_ = 0;
+    sourceSet_.clear();
+}
+
+void FlexGridModel::setSource(int first, int count, std::shared_ptr<const FlexRowSource> source) {
+    const int before = rows(), end = first + count, hr = headerRows();
+    // rows past the last are added as the source's, holding no texts
+    const bool grows = end > before;
+    if (grows) beginInsertRows(QModelIndex(), before - hr, end - 1 - hr);
+    if (!(source && source == source_ && first == sourceFirst_ && count >= sourceCount_)) {
+        takeInSource();
+        source_ = std::move(source);
+        sourceFirst_ = first;
+    }
+    // the held rows that join the source's: right where the source's end
+    const int joining = std::min(end, before) - (sourceFirst_ + sourceCount_);
+    if (joining > 0) {
+        const auto from = cells_.begin() + std::ptrdiff_t(sourceFirst_) * cols_;
+        cells_.erase(from, from + std::ptrdiff_t(joining) * cols_);
+    }
+    sourceCount_ = count;
+    if (grows) endInsertRows();
+    if (grid_->Redraw() && std::min(end, before) > first)
+        emit dataChanged(index(first - hr, 0), index(std::min(end, before) - 1 - hr, cols_ - 1));
+}
+
+void FlexGridModel::insertRow(int row, QStringView text) {
+    if (sourceCount_ > 0 && row < sourceFirst_ + sourceCount_) takeInSource();
+    const bool signal = grid_->Redraw() && row >= headerRows();
+    if (signal) beginInsertRows(QModelIndex(), row - headerRows(), row - headerRows());
+    const bool append = row == rows();
+    const auto first = std::ptrdiff_t(append ? cells_.size() : at(row));
     if (append) cells_.resize(cells_.size() + std::size_t(cols_));
     else cells_.insert(cells_.begin() + first, std::size_t(cols_), QString());
     // the row's cells straight from the tab-separated text, no list in between
@@ -189,16 +276,18 @@ void FlexGridModel::insertRow(int at, QStringView text) {
     }
     if (!append && !formats_.isEmpty()) {
         QHash<int, std::vector<Format>> moved;
-        for (auto it = formats_.begin(); it != formats_.end(); ++it) moved.insert(it.key() >= at ? it.key() + 1 : it.key(), it.value());
+        for (auto it = formats_.begin(); it != formats_.end(); ++it) moved.insert(it.key() >= row ? it.key() + 1 : it.key(), it.value());
         formats_ = std::move(moved);
     }
     if (signal) endInsertRows();
 }
 
 void FlexGridModel::removeRow(int r) {
+    if (sourceCount_ > 0 && r < sourceFirst_ + sourceCount_) takeInSource();
     const bool signal = grid_->Redraw() && r >= headerRows();
     if (signal) beginRemoveRows(QModelIndex(), r - headerRows(), r - headerRows());
-    cells_.erase(cells_.begin() + std::ptrdiff_t(r) * cols_, cells_.begin() + std::ptrdiff_t(r + 1) * cols_);
+    const auto first = cells_.begin() + std::ptrdiff_t(at(r));
+    cells_.erase(first, first + cols_);
     if (!formats_.isEmpty()) {
         QHash<int, std::vector<Format>> moved;
         for (auto it = formats_.begin(); it != formats_.end(); ++it)
@@ -210,6 +299,9 @@ void FlexGridModel::removeRow(int r) {
 
 void FlexGridModel::clearTexts() {
     for (QString& s : cells_) s.clear();
+    // the source's rows stay, empty
+    source_.reset();
+    sourceSet_.clear();
     if (grid_->Redraw()) refresh();
 }
 
@@ -350,6 +442,13 @@ void FlexGrid::setTextRows(int row, int col, std::vector<QStringList> rows) {
     const bool header = row < model_->headerRows();
     model_->setTexts(row, col, std::move(rows));
     if (header && redraw_) header_->viewport()->update();
+    mergesChanged();
+}
+
+void FlexGrid::setRowSource(int first, int count, std::shared_ptr<const FlexRowSource> source) {
+    if (count < 1 || first < fixedRows_ || first > Rows()) throw GridError("source rows must lie below the fixed rows");
+    model_->setSource(first, count, std::move(source));
+    applyWidths();
     mergesChanged();
 }
 
@@ -509,7 +608,7 @@ void FlexGrid::setMergeCol(int col, bool on) {
 bool FlexGrid::mergesHorizontally(int row, int col, int other) const {
     const int rowLo = row < fixedRows_ ? 0 : fixedRows_;
     for (int r = row; r >= rowLo; --r) {
-        const QString& a = model_->text(r, col);
+        const QString a = model_->text(r, col);
         if (!MergeRow(r) || a.isEmpty() || a != model_->text(r, other)) return false;
         // restricted columns: the cells above must merge too, up to the area's first row
         if (mergeCells_ != flexMergeRestrictColumns && mergeCells_ != flexMergeRestrictAll) return true;
@@ -525,7 +624,7 @@ bool FlexGrid::mergesVertically(int row, int other, int col) const {
         return !(c > colLo && mergesHorizontally(r, c - 1, c)) && !(c < colHi && mergesHorizontally(r, c, c + 1));
     };
     for (int c = col; c >= colLo; --c) {
-        const QString& a = model_->text(row, c);
+        const QString a = model_->text(row, c);
         if (!MergeCol(c) || a.isEmpty() || a != model_->text(other, c) || !alone(row, c) || !alone(other, c)) return false;
         // restricted rows: the cells to the left must merge too, up to the area's first column
         if (mergeCells_ != flexMergeRestrictRows && mergeCells_ != flexMergeRestrictAll) return true;
@@ -692,8 +791,8 @@ void FlexGrid::setCellBackColor(qint64 vbColour) {
 }
 
 qint64 FlexGrid::CellBackColor() const {
-    const FlexGridModel::Format* f = model_->formatAt(row_, col_);
-    return f && f->back.isValid() ? ui::toVbColor(f->back) : 0;
+    const QColor back = model_->backAt(row_, col_);
+    return back.isValid() ? ui::toVbColor(back) : 0;
 }
 
 void FlexGrid::setCellAlignment(int alignment) {

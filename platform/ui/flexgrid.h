@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -42,6 +43,21 @@ public:
 
 class FlexGridModel;
 class FlexHeader;
+
+// Rows whose texts the grid reads from their owner instead of holding them: a list of a
+// million lines kept in the owner's compact form costs no text per cell, and a text is made
+// only when it is shown or asked for. Rows and columns are the grid's.
+class FlexRowSource {
+public:
+    virtual ~FlexRowSource() = default;
+    virtual QString text(int row, int col) const = 0;
+    // The back colour of a cell no cell format colours (a band); invalid for none.
+    virtual QColor back(int row, int col) const {
+        (void)row;
+        (void)col;
+        return QColor();
+    }
+};
 
 // A merged area of cells: rows row1..row2 and columns col1..col2.
 struct FlexCellRange {
@@ -74,6 +90,14 @@ public:
     // change notice instead of one per cell (texts past the last column are dropped). The
     // rows must lie in the grid (GridError).
     void setTextRows(int row, int col, std::vector<QStringList> rows);
+    // Rows first … first + count - 1 show the texts and bands of `source` instead of holding
+    // texts of their own (what they held goes; rows past the last are added); a text set on
+    // one of them afterwards is kept over the source's. The same source at the same first row
+    // again takes in more rows (a list that grows as it is read). setRows keeps the rows that
+    // stay in the grid; a row added or removed at or above the last of them, or Clear, makes
+    // the grid hold its texts again. The rows start below the fixed rows and at most right
+    // after the last row (GridError).
+    void setRowSource(int first, int count, std::shared_ptr<const FlexRowSource> source);
     // The text of the current cell.
     QString Text() const;
     void setText(const QString& text);
@@ -240,9 +264,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Grid coordinates.
-    int rows() const { return int(cells_.size() / std::size_t(cols_ ? cols_ : 1)); }
+    int rows() const { return int(cells_.size() / std::size_t(cols_ ? cols_ : 1)) + sourceCount_; }
     int cols() const { return cols_; }
-    const QString& text(int r, int c) const { return cells_[std::size_t(r) * cols_ + c]; }
+    QString text(int r, int c) const;
     void setText(int r, int c, const QString& t);
     void setTexts(int r, int c, std::vector<QStringList>&& rows);
     void resize(int rows, int cols);
@@ -251,15 +275,28 @@ public:
     void clearTexts();
     void setFormat(int r, int c1, int c2, const QColor* back, int alignment);
     const Format* formatAt(int r, int c) const;
+    // The back colour of a cell: its format's, else a source row's band; invalid for none.
+    QColor backAt(int r, int c) const;
+    void setSource(int first, int count, std::shared_ptr<const FlexRowSource> source);
     std::vector<int> alignments;
     int headerRows() const;      // grid rows shown in the header: the fixed rows
     bool wrap = false;
     void refresh() { beginResetModel(); endResetModel(); }
 
 private:
+    bool inSource(int r) const { return r >= sourceFirst_ && r < sourceFirst_ + sourceCount_; }
+    // where row r (outside the source's rows) starts in cells_
+    std::size_t at(int r) const { return std::size_t(r < sourceFirst_ ? r : r - sourceCount_) * std::size_t(cols_); }
+    static qint64 cellKey(int r, int c) { return (qint64(r) << 16) | c; }
+    // The source's rows held as texts again (before their places shift).
+    void takeInSource();
+
     FlexGrid* grid_;
     int cols_ = 2;
-    std::vector<QString> cells_;
+    std::vector<QString> cells_;      // every row but the source's, in order
+    std::shared_ptr<const FlexRowSource> source_;
+    int sourceFirst_ = 0, sourceCount_ = 0;
+    QHash<qint64, QString> sourceSet_;   // texts set on the source's rows
     QHash<int, std::vector<Format>> formats_;   // grid row -> column ranges
     friend class FlexGrid;
 };

@@ -18,10 +18,19 @@ Form9800::Form9800() : ui::Form(QStringLiteral("Form9800")) {
     setTwipsSize(7305, 1050);
 }
 
-void Form9800::setBar(double width, double top) {
+void Form9800::placeBar(double width, double top) {
     barWidth_ = width;
     barTop_ = top;
     ui::placeTwips(Label2, 360, top, width, 300);
+}
+
+void Form9800::setBar(double width, double top) {
+    placeBar(width, top);
     // The window shows each step of a long command, which runs without a return to the loop.
     if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form9800::drawBar(double width, double top) {
+    placeBar(width, top);
+    if (isVisible()) repaint();
 }

@@ -16,9 +16,13 @@ public:
 
     // The bar's place in twips (width up to about 5820).
     void setBar(double width, double top = 460);
+    // The same without taking the program's events in: the window repaints itself alone, for
+    // a step whose other threads read what the events could reach.
+    void drawBar(double width, double top = 460);
     double barWidth() const { return barWidth_; }
     double barTop() const { return barTop_; }
 
 private:
+    void placeBar(double width, double top);
     double barWidth_ = 0, barTop_ = 460;
 };

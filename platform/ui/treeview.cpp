@@ -32,6 +32,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (onDblClick) onDblClick();
     });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { makeChildren(item); });
     viewport()->setMouseTracking(true);
 }
 
@@ -43,11 +44,13 @@ void TreeView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 TreeNode TreeView::addNode(const QString& relativeKey, int relationship, const QString& key, const QString& text) {
-    if (byKey_.contains(key)) throw TreeError(TreeError::KeyNotUnique, key);
+    if (byKey_.contains(key) || pendingParent_.contains(key)) throw TreeError(TreeError::KeyNotUnique, key);
     QTreeWidgetItem* relative = nullptr;
     if (!relativeKey.isEmpty()) {
-        relative = byKey_.value(relativeKey);
+        relative = node(relativeKey).item();
         if (!relative) throw TreeError(TreeError::RelativeMissing, relativeKey);
+        // the new node takes its place after the children added before it
+        makeChildren(relationship == tvwChild ? relative : relative->parent());
     }
     auto* item = new QTreeWidgetItem(QStringList{text});
     item->setData(0, kKeyRole, key);
@@ -69,17 +72,67 @@ TreeNode TreeView::addNode(const QString& relativeKey, int relationship, const Q
     return TreeNode(item);
 }
 
-TreeNode TreeView::node(const QString& key) const { return TreeNode(byKey_.value(key)); }
+void TreeView::addChildLater(const QString& parentKey, const QString& key, const QString& text) {
+    if (byKey_.contains(key) || pendingParent_.contains(key)) throw TreeError(TreeError::KeyNotUnique, key);
+    QTreeWidgetItem* parent = node(parentKey).item();
+    if (!parent) throw TreeError(TreeError::RelativeMissing, parentKey);
+    std::vector<Later>& children = later_[parent];
+    if (children.empty()) parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    children.push_back({key, text, order_.size()});
+    order_.push_back(nullptr);
+    pendingParent_.insert(key, parent);
+}
+
+void TreeView::makeChildren(QTreeWidgetItem* parent) const {
+    if (!parent || later_.isEmpty()) return;
+    const auto it = later_.find(parent);
+    if (it == later_.end()) return;
+    const std::vector<Later> children = std::move(*it);
+    later_.erase(it);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(children.size()));
+    for (const Later& c : children) {
+        auto* item = new QTreeWidgetItem(QStringList{c.text});
+        item->setData(0, kKeyRole, c.key);
+        items.push_back(item);
+        byKey_.insert(c.key, item);
+        order_[c.order] = item;
+        pendingParent_.remove(c.key);
+    }
+    parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    parent->addChildren(items);
+}
+
+void TreeView::makeAllChildren() const {
+    while (!later_.isEmpty()) makeChildren(later_.begin().key());
+}
+
+TreeNode TreeView::node(const QString& key) const {
+    if (!pendingParent_.isEmpty())
+        if (QTreeWidgetItem* parent = pendingParent_.value(key)) makeChildren(parent);
+    return TreeNode(byKey_.value(key));
+}
+
+const std::vector<QTreeWidgetItem*>& TreeView::allNodes() const {
+    makeAllChildren();
+    return order_;
+}
 
 void TreeView::clearNodes() {
     byKey_.clear();
     order_.clear();
+    later_.clear();
+    pendingParent_.clear();
     clear();
 }
 
 void TreeView::setAllExpanded(bool on) {
-    if (on) expandAll();
-    else collapseAll();
+    if (on) {
+        makeAllChildren();
+        expandAll();
+    } else {
+        collapseAll();
+    }
 }
 
 void TreeView::setSelectedItem(const TreeNode& n) { setCurrentItem(n.item()); }

@@ -56,11 +56,16 @@ public:
     // tvwFirst/tvwLast among its siblings). Throws TreeError for a repeated key or a relative
     // that is not there; the tree is unchanged then.
     TreeNode addNode(const QString& relativeKey, int relationship, const QString& key, const QString& text);
+    // A child of the node `parentKey` whose item is made only when its parent is first
+    // expanded or a node of that parent is asked for (node, setSelectedItem, allNodes, an
+    // expand of every node): a tree of a hundred thousand vouchers costs their keys and texts
+    // until a month is opened. Its parent shows it can be expanded; the same refusals as Add.
+    void addChildLater(const QString& parentKey, const QString& key, const QString& text);
     TreeNode node(const QString& key) const;                // null when missing
-    int nodeCount() const { return int(byKey_.size()); }
+    int nodeCount() const { return int(byKey_.size() + pendingParent_.size()); }
     void clearNodes();
     // Every node, in collection order (the order they were added).
-    const std::vector<QTreeWidgetItem*>& allNodes() const { return order_; }
+    const std::vector<QTreeWidgetItem*>& allNodes() const;
     void setAllExpanded(bool on);
 
     TreeNode SelectedItem() const { return TreeNode(currentItem()); }
@@ -76,8 +81,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-    QHash<QString, QTreeWidgetItem*> byKey_;
-    std::vector<QTreeWidgetItem*> order_;
+    // The children added later of `parent` get their items, in the order they were added.
+    void makeChildren(QTreeWidgetItem* parent) const;
+    void makeAllChildren() const;
+
+    // made when asked for: what looks at the tree sees every node, so the maps change under
+    // a const look
+    mutable QHash<QString, QTreeWidgetItem*> byKey_;
+    mutable std::vector<QTreeWidgetItem*> order_;   // null where a child is still to be made
+    struct Later {
+        QString key, text;
+        std::size_t order;
+    };
+    mutable QHash<QTreeWidgetItem*, std::vector<Later>> later_;     // by parent
+    mutable QHash<QString, QTreeWidgetItem*> pendingParent_;        // by key
 };
 
 } // namespace ui

@@ -181,7 +181,11 @@ int ledgerCommand(const QStringList& given) {
     std::optional<ledgers::LedgerPolicy> policy = ledgers::currentPolicy();
     if (opts.contains(QStringLiteral("builder"))) policy = ledgers::policyNamed(opts.value(QStringLiteral("builder")));
     if (!policy) return ledgerUsage();
+    const bool timing = qEnvironmentVariableIsSet("BOOKTOOL_TIMING");
+    QElapsedTimer clock;
+    clock.start();
     sheet::Workbook* wb = open(args[1]);
+    if (timing) std::fprintf(stderr, "打开 %lld ms\n", clock.restart());
     const QString line = lineOf(args[2]);
     applyLedgerArgs(la);
     app::LedgerRequest& o = app::state().ledger;
@@ -201,9 +205,11 @@ int ledgerCommand(const QStringList& given) {
         app::spreadsheetApplication().EnableEvents = true;
         wb->Sheets(ledgers::kDetailSheet)->RangeA1(QStringLiteral("I4")).Select();
     }
+    if (timing) std::fprintf(stderr, "明细账 %lld ms\n", clock.restart());
     cli::saveAs(*wb, args[6]);
+    if (timing) std::fprintf(stderr, "保存 %lld ms\n", clock.elapsed());
     std::printf("已保存：%s\n", qPrintable(args[6]));
-    return 0;
+    savedAndDone();
 }
 
 int ledgerCompareCommand(const QStringList& args) {

@@ -66,13 +66,7 @@ namespace {
 
 int commandUsage(const QString& name);
 
-// Ends the process once the written book is saved and reported: taking a million-line
-// workbook apart cell by cell costs a fifth of a second and gives nothing back.
-[[noreturn]] void savedAndDone() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(0);
-}
+using booktool::savedAndDone;
 
 bool readPeriod(const QString& y, const QString& m, int* year, int* month) {
     bool okY = false, okM = false;
@@ -285,7 +279,9 @@ int statementCommand(const QStringList& a) {
                      qPrintable(a[5]));
         return 1;
     }
+    clock.restart();
     cli::saveAs(*wb, a[5]);
+    if (qEnvironmentVariableIsSet("BOOKTOOL_TIMING")) std::fprintf(stderr, "保存 %lld ms\n", clock.elapsed());
     std::printf("已保存：%s\n", qPrintable(a[5]));
     savedAndDone();
 }

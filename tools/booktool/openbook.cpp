@@ -6,6 +6,8 @@
 #include "platform/sheet/sheeterror.h"
 
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 
 namespace booktool {
 
@@ -20,6 +22,12 @@ sheet::Workbook* openAccountSet(const QString& file) {
     app::AttachSpreadsheet();
     app::LoadCodeStructure(*wb);
     return wb;
+}
+
+void savedAndDone() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 } // namespace booktool

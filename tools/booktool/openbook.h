@@ -14,5 +14,8 @@ namespace booktool {
 sheet::Workbook* openAccountSet(const QString& file);
 // The file opened and nothing more (not attached); the same errors.
 sheet::Workbook* openExisting(const QString& file);
+// Ends the process once the written book is saved and reported: taking a million-line
+// workbook apart cell by cell costs a fifth of a second and gives nothing back.
+[[noreturn]] void savedAndDone();
 
 } // namespace booktool

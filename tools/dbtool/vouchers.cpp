@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <vector>
 
 namespace dbtool {
 
@@ -62,7 +63,18 @@ int vouchersCommand(const QStringList& args) {
         onlyMonth = month;
     }
     db::Connection conn(args[1], store::accountSetRequirements());
-    for (const StoredLine& l : readVoucherLines(conn, year, onlyMonth)) print(lineText(l));
+    // Each line's text is made as it is read, so a year of a million lines is never held as
+    // lines; the texts go out once all are read, so a line refused half way prints nothing.
+    // The texts are kept in pieces of a megabyte: one growing buffer would be copied whole each
+    // time it grows.
+    LineCursor lines(conn, year, onlyMonth);
+    std::vector<QByteArray> out(1);
+    for (StoredLine l; lines.next(&l);) {
+        if (out.back().size() > (1 << 20)) out.emplace_back();
+        out.back() += lineText(l).toUtf8();
+        out.back() += '\n';
+    }
+    for (const QByteArray& piece : out) std::fwrite(piece.constData(), 1, std::size_t(piece.size()), stdout);
     return 0;
 }
 

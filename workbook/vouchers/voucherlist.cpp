@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 namespace vouchers {
 
@@ -156,7 +157,7 @@ QString undatedMessage(const std::vector<int>& rows) {
     return text + QStringLiteral("有凭证内容但没有日期（A 列为空），这些行已列在凭证列表中，但不在左侧的年度、月份中，请在凭证表中补充日期。");
 }
 
-TreeResult buildTree(const readers::SheetColumns& t) {
+TreeResult buildTree(const readers::SheetColumns& t, const std::function<void(double)>& progress) {
     TreeResult out;
     // the keys met, each text kept once beside a compact index
     sheet::StringPool keys;
@@ -183,6 +184,7 @@ TreeResult buildTree(const readers::SheetColumns& t) {
     double lastDate = 0;
     bool first = true;
     for (int s = L::kFirstDataRow; s <= last; ++s) {
+        if (progress && (s & 0xFFFF) == 0) progress(double(s) / last);
         const CellValue a = t.at(s, L::vcDate);
         if (layout::isBlank(a)) {
             // an empty row is passed over; a line without a date is listed and named
@@ -250,18 +252,22 @@ public:
                 textOf(t_, s, L::vcName), standard(t_.at(s, L::vcDebit)), standard(t_.at(s, L::vcCredit))};
     }
 
-    // The line's record: the texts as line() gives them, the amounts' texts added to `amounts`.
+    // The line's record: the texts as line() gives them, its date and account by their place
+    // in `dates` and `accounts` (added when new), the amounts' texts added to `amounts`.
     template <class Chars>
     ListLines::Line record(int s, Chars* amounts) {
         const auto at = amounts->size();
         const auto put = [amounts](const QString& text) {
             amounts->insert(amounts->end(), text.utf16(), text.utf16() + text.size());
-            return std::uint32_t(text.size());
+            return std::uint16_t(text.size());
         };
-        const std::uint32_t dr = put(standard(t_.at(s, L::vcDebit)));
-        const std::uint32_t cr = put(standard(t_.at(s, L::vcCredit)));
-        return {s, date(s), numberOf(t_, s), textOf(t_, s, L::vcSummary), code(s), textOf(t_, s, L::vcName), at, dr, cr};
+        const std::uint16_t dr = put(standard(t_.at(s, L::vcDebit)));
+        const std::uint16_t cr = put(standard(t_.at(s, L::vcCredit)));
+        return {s, dateIndex(date(s)), accountIndex(code(s), textOf(t_, s, L::vcName)), std::uint32_t(at),
+                numberOf(t_, s), textOf(t_, s, L::vcSummary), dr, cr};
     }
+    std::vector<QString> dates;
+    std::vector<ListLines::Account> accounts;
 
 private:
     QString date(int s) {
@@ -284,8 +290,27 @@ private:
         return *it;
     }
 
+    std::uint32_t dateIndex(const QString& text) {
+        auto it = dateIndex_.constFind(text);
+        if (it == dateIndex_.cend()) {
+            it = dateIndex_.insert(text, std::uint32_t(dates.size()));
+            dates.push_back(text);
+        }
+        return *it;
+    }
+    std::uint32_t accountIndex(const QString& code, const QString& name) {
+        for (auto it = accountIndex_.constFind(code); it != accountIndex_.cend() && it.key() == code; ++it)
+            if (accounts[*it].name == name) return *it;
+        const auto i = std::uint32_t(accounts.size());
+        accountIndex_.insert(code, i);
+        accounts.push_back({code, name});
+        return i;
+    }
+
     const readers::SheetColumns& t_;
     QHash<double, QString> dates_, codes_;
+    QHash<QString, std::uint32_t> dateIndex_;
+    QMultiHash<QString, std::uint32_t> accountIndex_;   // by code
 };
 
 } // namespace
@@ -310,6 +335,8 @@ ListLines listLines(const readers::SheetColumns& t) {
     out.amounts_.reserve(n * 12);
     for (int s = L::kFirstDataRow; s <= last; ++s) out.lines_.push_back(texts.record(s, &out.amounts_));
     out.amounts_.shrink_to_fit();
+    out.dates_ = std::move(texts.dates);
+    out.accounts_ = std::move(texts.accounts);
     return out;
 }
 
@@ -321,20 +348,54 @@ ListLines listLines(std::vector<readers::SheetColumns>& readers, int last) {
     out.lines_.resize(std::size_t(n));
     // each part's amounts apart, joined once all are made
     std::vector<std::vector<char16_t>> amounts(static_cast<std::size_t>(parts));
+    // each part's dates and accounts apart too, then taken into the list's, once each
+    std::vector<std::vector<QString>> dates(static_cast<std::size_t>(parts));
+    std::vector<std::vector<ListLines::Account>> accounts(static_cast<std::size_t>(parts));
     auto firstOf = [&](int k) { return L::kFirstDataRow + int(std::int64_t(n) * k / parts); };
     sheet::runParallel(parts, [&](int k) {
         ListTexts texts(readers[std::size_t(k)]);
         std::vector<char16_t>& chars = amounts[std::size_t(k)];
         chars.reserve(std::size_t(firstOf(k + 1) - firstOf(k)) * 12);
         for (int s = firstOf(k); s < firstOf(k + 1); ++s) out.lines_[std::size_t(s - L::kFirstDataRow)] = texts.record(s, &chars);
+        dates[std::size_t(k)] = std::move(texts.dates);
+        accounts[std::size_t(k)] = std::move(texts.accounts);
     });
+    std::vector<std::vector<std::uint32_t>> dateAt(static_cast<std::size_t>(parts)), accountAt(static_cast<std::size_t>(parts));
+    QHash<QString, std::uint32_t> dateIndex;
+    QHash<QString, std::uint32_t> accountIndex;   // code and name, joined by a character no text holds
+    for (int k = 0; k < parts; ++k) {
+        for (const QString& d : dates[std::size_t(k)]) {
+            auto it = dateIndex.constFind(d);
+            if (it == dateIndex.cend()) {
+                it = dateIndex.insert(d, std::uint32_t(out.dates_.size()));
+                out.dates_.push_back(d);
+            }
+            dateAt[std::size_t(k)].push_back(*it);
+        }
+        for (const ListLines::Account& a : accounts[std::size_t(k)]) {
+            const QString key = a.code + QChar(0) + a.name;
+            auto it = accountIndex.constFind(key);
+            if (it == accountIndex.cend()) {
+                it = accountIndex.insert(key, std::uint32_t(out.accounts_.size()));
+                out.accounts_.push_back(a);
+            }
+            accountAt[std::size_t(k)].push_back(*it);
+        }
+    }
     std::vector<std::size_t> base(std::size_t(parts) + 1, 0);
     for (int k = 0; k < parts; ++k) base[std::size_t(k) + 1] = base[std::size_t(k)] + amounts[std::size_t(k)].size();
     out.amounts_.resize(base.back());
     sheet::runParallel(parts, [&](int k) {
         const std::vector<char16_t>& chars = amounts[std::size_t(k)];
         std::copy(chars.begin(), chars.end(), out.amounts_.begin() + std::ptrdiff_t(base[std::size_t(k)]));
-        for (int s = firstOf(k); s < firstOf(k + 1); ++s) out.lines_[std::size_t(s - L::kFirstDataRow)].amounts += base[std::size_t(k)];
+        const std::vector<std::uint32_t>& dateOf = dateAt[std::size_t(k)];
+        const std::vector<std::uint32_t>& accountOf = accountAt[std::size_t(k)];
+        for (int s = firstOf(k); s < firstOf(k + 1); ++s) {
+            ListLines::Line& l = out.lines_[std::size_t(s - L::kFirstDataRow)];
+            l.amounts += std::uint32_t(base[std::size_t(k)]);
+            l.date = dateOf[l.date];
+            l.account = accountOf[l.account];
+        }
     });
     return out;
 }
@@ -343,11 +404,11 @@ QStringView ListLines::view(int i, int column) const {
     if (i < 0 || i >= size()) return {};
     const Line& l = lines_[std::size_t(i)];
     switch (column) {
-    case 1: return l.date;
+    case 1: return dates_[l.date];
     case 2: return l.number;
     case 3: return l.summary;
-    case 4: return l.code;
-    case 5: return l.name;
+    case 4: return accounts_[l.account].code;
+    case 5: return accounts_[l.account].name;
     case 6: return QStringView(amounts_.data() + l.amounts, l.debitLength);
     case 7: return QStringView(amounts_.data() + l.amounts + l.debitLength, l.creditLength);
     default: return {};
@@ -359,11 +420,11 @@ QString ListLines::cell(int i, int column) const {
     const Line& l = lines_[std::size_t(i)];
     switch (column) {
     case 0: return QString::number(l.row - 2);
-    case 1: return l.date;
+    case 1: return dates_[l.date];
     case 2: return l.number;
     case 3: return l.summary;
-    case 4: return l.code;
-    case 5: return l.name;
+    case 4: return accounts_[l.account].code;
+    case 5: return accounts_[l.account].name;
     default: return view(i, column).toString();
     }
 }
@@ -629,17 +690,22 @@ LoadedList loadList(sheet::Workbook& wb, ListKind kind, const QString& text) {
     return out;
 }
 
-LoadedLines loadLines(sheet::Workbook& wb) {
+LoadedLines loadLines(sheet::Workbook& wb, const std::function<void(double)>& progress) {
     LoadedLines out;
     readers::SheetColumns t = readVoucherTable(wb, listColumns(), readers::SheetColumns::Reading::InPlace);
     const int last = lastLine(t);
-    // A long list's lines are made in parts on other threads while the tree is built: each
-    // part reads with a reader of its own (a reader keeps the texts it met), taken before any
-    // text is met. The date looks are known before, so that the readers only read them.
+    // the tree is most of the work the calling thread sees: it reports for the whole
+    auto treeProgress = [&](double done) {
+        if (progress) progress(0.9 * done);
+    };
+    // A long list's lines are made in parts on other threads while the tree is built on this
+    // one: each part reads with a reader of its own (a reader keeps the texts it met), taken
+    // before any text is met. The date looks are known before, so that the readers only read
+    // them.
     constexpr int kPartRows = 65536, kParts = 8;
     const int parts = std::clamp((last - L::kFirstDataRow + 1) / kPartRows, 1, kParts);
     if (parts == 1) {
-        out.tree = buildTree(t);
+        out.tree = buildTree(t, treeProgress);
         if (out.tree.failedRow) return out;
         out.lines = listLines(t);
     } else {
@@ -647,15 +713,28 @@ LoadedLines loadLines(sheet::Workbook& wb) {
         for (std::size_t i = 0; i < styles.xfCount(); ++i) styles.isDateStyle(std::uint32_t(i));
         std::vector<readers::SheetColumns> readers(std::size_t(parts), t);
         ListLines lines;
-        sheet::runParallel(2, [&](int k) {
-            if (k == 0) out.tree = buildTree(t);
-            else lines = listLines(readers, last);
+        std::exception_ptr failure;
+        std::thread others([&] {
+            try {
+                lines = listLines(readers, last);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         });
+        try {
+            out.tree = buildTree(t, treeProgress);
+        } catch (...) {
+            others.join();
+            throw;
+        }
+        others.join();
+        if (failure) std::rethrow_exception(failure);
         if (out.tree.failedRow) return out;
         out.lines = std::move(lines);
     }
     out.rowCount = std::max(std::max(2, t.rows() - 1), out.lines.size() + 1);
     out.bands = loadBands(t, out.rowCount);
+    if (progress) progress(1);
     return out;
 }
 

@@ -57,7 +57,8 @@ struct TreeResult {
 };
 // The note naming the lines without a date (the first few rows and how many in all).
 QString undatedMessage(const std::vector<int>& rows);
-TreeResult buildTree(const readers::SheetColumns& t);
+// `progress`, when given, hears the share of the rows done now and then (0 to 1).
+TreeResult buildTree(const readers::SheetColumns& t, const std::function<void(double)>& progress = {});
 // The year, month and voucher number a key stands for (month 0 and no number for a year key).
 void parseKey(const QString& key, int* year, int* month, QString* voucherNo);
 
@@ -79,22 +80,27 @@ public:
     // The line's grid texts joined by `separator`, into `out` (its room is kept).
     void joinTo(int i, QChar separator, QString* out) const;
 
+    // What the lines share is kept once: the dates and the accounts (code and name) by their
+    // place in the list's tables, a line's own texts the sheet's.
     struct Line {
         int row = 0;
-        QString date, number, summary, code, name;
-        std::size_t amounts = 0;            // debit's text in the buffer, credit's after it
-        std::uint32_t debitLength = 0, creditLength = 0;
+        std::uint32_t date = 0, account = 0;
+        std::uint32_t amounts = 0;           // debit's text in the buffer, credit's after it
+        QString number, summary;
+        std::uint16_t debitLength = 0, creditLength = 0;
+    };
+    struct Account {
+        QString code, name;
     };
 
 private:
     friend ListLines listLines(const readers::SheetColumns& t);
-// The same for rows 3 to `last`, made in as many parts, on several threads, as there are
-// readers of one sheet (a reader is not shared between threads).
-ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
     friend ListLines listLines(std::vector<readers::SheetColumns>& readers, int last);
-    // a million lines are a few hundred megabytes, filled once
+    // a million lines are a hundred megabytes and more, filled once
     std::vector<Line, sheet::LargeAllocator<Line>> lines_;
     std::vector<char16_t, sheet::LargeAllocator<char16_t>> amounts_;
+    std::vector<QString> dates_;
+    std::vector<Account> accounts_;
 };
 ListLines listLines(const readers::SheetColumns& t);
 // The same for rows 3 to `last`, made in as many parts, on several threads, as there are
@@ -157,7 +163,9 @@ struct LoadedLines {
     std::vector<int> bands;
     int rowCount = 2;
 };
-LoadedLines loadLines(sheet::Workbook& wb);
+// `progress` hears the share done now and then (0 to 1), on the calling thread while other
+// threads read the sheet: it may redraw a window, never run what reads or changes the book.
+LoadedLines loadLines(sheet::Workbook& wb, const std::function<void(double)>& progress = {});
 
 // Export: the grid texts (header at index 0) into a new last sheet, A empty, B-H the grid's
 // columns 1-7, up to the last row holding anything in them (a line without a date among

@@ -24,8 +24,10 @@
 #include "platform/ui/window_helpers.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,6 +72,27 @@ QRadioButton* option(QWidget* parent, const char* name, const char* caption, dou
 QWidget* workingWindow() { return ui::isLoaded<Form8001>() ? &ui::form<Form8001>() : nullptr; }
 
 } // namespace
+
+// The list the grid shows, kept as the list's rows: the grid makes a cell's text when it shows it.
+class VoucherQueryPage::Rows : public ui::FlexRowSource {
+public:
+    ListBuilder built;
+    QString text(int row, int col) const override { return built.list().cell(row, col); }
+    // every second voucher shaded, columns 1 to 7, from row 3 (shadedRows)
+    QColor back(int row, int col) const override {
+        static const QColor band = ui::vbColor(vouchers::kBandColor);
+        const std::vector<ListRow>& rows = built.list().rows;
+        if (col < 1 || col > 7 || row < 3 || row > int(rows.size())) return QColor();
+        return rows[std::size_t(row - 1)].band == -1 ? band : QColor();
+    }
+};
+
+// A range being read: its own connection, held between the steps.
+struct VoucherQueryPage::Reading {
+    std::unique_ptr<db::Connection> connection;
+    std::unique_ptr<LineCursor> cursor;
+    qint64 total = 0;   // the range's lines, counted when the first step does not read them all
+};
 
 VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
     setObjectName(QStringLiteral("VoucherQueryPage"));
@@ -117,6 +140,20 @@ VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
     Command55 = button(tab, "Command55", "删除", "删除选中凭证", 8450);
     Command76 = button(tab, "Command76", "复制", "复制选中凭证到凭证录入页面", 8950);
     Command77 = button(tab, "Command77", "存模板", "将当前选中凭证保存为凭证模板", 9450);
+    LoadLabel = new QLabel(tab);
+    LoadLabel->setObjectName(QStringLiteral("LoadLabel"));
+    ui::placeTwips(LoadLabel, 3960, 60, 6000, 300);
+    LoadLabel->hide();
+    LoadStop = new QPushButton(QStringLiteral("停止"), tab);
+    LoadStop->setObjectName(QStringLiteral("LoadStop"));
+    LoadStop->setToolTip(QStringLiteral("停止读入，列表保留已读入的凭证行"));
+    ui::placeTwips(LoadStop, 10000, 20, 780, 360);
+    LoadStop->hide();
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    stepTimer_->setInterval(0);
+    connect(stepTimer_, &QTimer::timeout, this, [this] { nextStep(); });
+    rows_ = std::make_shared<Rows>();
 
     auto command = [this](QPushButton* b, void (VoucherQueryPage::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { ui::runCommand([&] { (this->*handler)(); }); });
@@ -131,6 +168,7 @@ VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
     command(Command55, &VoucherQueryPage::Command55_Click);
     command(Command76, &VoucherQueryPage::Command76_Click);
     command(Command77, &VoucherQueryPage::Command77_Click);
+    command(LoadStop, &VoucherQueryPage::LoadStop_Click);
     // every click on an option builds its range, the chosen one too
     auto choose = [this](QRadioButton* o, void (VoucherQueryPage::*handler)()) {
         connect(o, &QRadioButton::clicked, this, [this, handler] { ui::runCommand([&] { (this->*handler)(); }); });
@@ -146,6 +184,7 @@ VoucherQueryPage::VoucherQueryPage(QWidget* tabPage) : tab(tabPage) {
 }
 
 VoucherQueryPage::~VoucherQueryPage() {
+    reading_.reset();
     TreeView1->onClick = nullptr;
     TreeView1->onMouseMove = nullptr;
     MSFlexGrid1->onMouseMove = nullptr;
@@ -221,52 +260,174 @@ void VoucherQueryPage::shade(int first, int last, qint64 colour) {
     g->setCellBackColor(colour);
 }
 
+const VoucherList& VoucherQueryPage::list() const { return rows_->built.list(); }
+
+bool VoucherQueryPage::loading() const { return reading_ != nullptr; }
+
 void VoucherQueryPage::pingzhengchaxun() {
+    // a range still being read gives way to the new one
+    reading_.reset();
+    stepTimer_->stop();
+    interrupted_ = false;
+    LoadLabel->hide();
+    LoadStop->hide();
     placeControls();
     dbstoreui::loadSettings();
     const app::SpreadsheetLink& span = app::state().link;
     // once refused, 全部 stays refused while the window lives
     if (span.g_lastVoucherRow > kAllRangeLimit) Option3->setEnabled(false);
     resetGrid();
-    list_ = {};
-    const std::vector<StoredLine> lines = stopOnDatabaseError([&] {
-        db::Connection c(mdbPath(), store::accountSetRequirements());
-        return readRange(c, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth);
-    });
-    if (lines.size() < 2) {
+    rows_ = std::make_shared<Rows>();
+    shownNodes_ = 0;
+    bool done = false;
+    try {
+        reading_ = std::make_unique<Reading>();
+        reading_->connection = std::make_unique<db::Connection>(mdbPath(), store::accountSetRequirements());
+        reading_->cursor = std::make_unique<LineCursor>(
+            rangeCursor(*reading_->connection, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth));
+        done = readStep(firstStep);
+        if (!done) {
+            reading_->total = rangeLineCount(*reading_->connection, fanwei, span.g_lastVoucherYear, span.g_lastVoucherMonth);
+            rows_->built.reserve(reading_->total);
+        }
+    } catch (const db::Error& e) {
+        reading_.reset();
+        rows_ = std::make_shared<Rows>();
+        throw ui::CommandStop(e.message());
+    }
+    if (done) {
+        reading_.reset();
+        rows_->built.finish();
+    }
+    if (list().rows.size() < 2) {
+        rows_ = std::make_shared<Rows>();
         ui::MsgBox(kNoVouchersInRange, kOk);
         app::state().flags.g_stepFailed = 1;
         return;
     }
-    list_ = buildVoucherList(lines);
-
     TreeView1->clearNodes();
-    for (const ListNode& n : list_.nodes)
-        TreeView1->addNode(n.parentKey, n.parentKey.isEmpty() ? ui::tvwLast : ui::tvwChild, n.key, n.text);
-
+    showRead();
     ui::FlexGrid* g = MSFlexGrid1;
-    const int n = int(list_.rows.size());
-    g->setRedraw(false);
-    g->setRows(n + 3);
-    g->setCols(8);
-    for (int r = 1; r <= n; ++r) {
-        const QStringList& cells = list_.rows[std::size_t(r - 1)].cells;
-        for (int c = 0; c < 8; ++c) g->setTextMatrix(r, c, cells[c]);
-    }
-    g->setFillStyle(ui::flexFillRepeat);
-    const std::vector<int> shaded = shadedRows(list_);
-    for (std::size_t i = 0; i < shaded.size();) {
-        std::size_t j = i;
-        while (j + 1 < shaded.size() && shaded[j + 1] == shaded[j] + 1) ++j;
-        shade(shaded[i], shaded[j], vouchers::kBandColor);
-        i = j + 1;
-    }
-    g->setFillStyle(ui::flexFillSingle);
-    g->setRow(n + 1);
+    g->setRow(g->Rows() - 2);
     g->setCol(1);
-    g->setRedraw(true);
-    if (g->Rows() > 30) g->setTopRow(g->Rows() - 30);
+    // a list read in full shows its newest lines; one still being read its first lines
+    if (done && g->Rows() > 30) g->setTopRow(g->Rows() - 30);
+    else g->setTopRow(1);
     g->setFocus();
+    placedRow_ = g->Row();
+    placedTop_ = g->TopRow();
+    if (!done) {
+        showProgress();
+        stepTimer_->start();
+    }
+}
+
+bool VoucherQueryPage::readStep(int lines) {
+    // the steps after the first give the window back after a few hundredths of a second
+    QElapsedTimer clock;
+    clock.start();
+    const bool first = list().rows.empty();
+    LineCursor& cursor = *reading_->cursor;
+    ListBuilder& built = rows_->built;
+    StoredLine l;
+    for (int k = 1; k <= lines; ++k) {
+        if (!cursor.next(&l)) return true;
+        built.add(l);
+        if (!first && (k & 1023) == 0 && clock.elapsed() >= 40) break;
+    }
+    return false;
+}
+
+void VoucherQueryPage::showRead() {
+    const VoucherList& l = list();
+    for (; shownNodes_ < int(l.nodes.size()); ++shownNodes_) {
+        const ListNode& n = l.nodes[std::size_t(shownNodes_)];
+        // a voucher's node is made when its month is opened: a year holds a hundred thousand
+        if (n.key.size() > 7) TreeView1->addChildLater(n.parentKey, n.key, n.text);
+        else TreeView1->addNode(n.parentKey, n.parentKey.isEmpty() ? ui::tvwLast : ui::tvwChild, n.key, n.text);
+    }
+    // the lines, and two empty rows below them
+    const int n = int(l.rows.size());
+    ui::FlexGrid* g = MSFlexGrid1;
+    g->setCols(8);
+    g->setRowSource(1, n, rows_);
+    g->setRows(n + 3);
+}
+
+void VoucherQueryPage::showProgress() {
+    LoadLabel->setText(QStringLiteral("正在读入凭证：已列出 %1 行，共 %2 行。").arg(list().rows.size()).arg(reading_->total));
+    LoadLabel->show();
+    LoadStop->show();
+}
+
+void VoucherQueryPage::nextStep() {
+    if (!reading_) return;
+    ui::runCommand([this] {
+        ui::FlexGrid* g = MSFlexGrid1;
+        // the user's place is kept; untouched, the current row stays the empty row below the list
+        const bool untouched = g->Row() == placedRow_ && g->TopRow() == placedTop_;
+        bool done = false;
+        try {
+            done = readStep(laterStep);
+        } catch (const db::Error& e) {
+            // a line the list cannot take ends it as a first step's failure would: empty
+            reading_.reset();
+            LoadLabel->hide();
+            LoadStop->hide();
+            resetGrid();
+            rows_ = std::make_shared<Rows>();
+            throw ui::CommandStop(e.message());
+        }
+        showRead();
+        if (untouched) {
+            g->setRow(g->Rows() - 2);
+            g->setCol(1);
+            placedRow_ = g->Row();
+            placedTop_ = g->TopRow();
+        }
+        if (!done) {
+            showProgress();
+            stepTimer_->start();
+            return;
+        }
+        reading_.reset();
+        rows_->built.finish();
+        LoadLabel->hide();
+        LoadStop->hide();
+        if (untouched && g->Rows() > 30) g->setTopRow(g->Rows() - 30);
+    });
+}
+
+void VoucherQueryPage::finishLoading() {
+    while (reading_) nextStep();
+}
+
+void VoucherQueryPage::LoadStop_Click() {
+    if (!reading_) return;
+    const qint64 total = reading_->total;
+    reading_.reset();
+    stepTimer_->stop();
+    rows_->built.finish();
+    LoadStop->hide();
+    LoadLabel->setText(QStringLiteral("已停止读入：列出了 %1 行，共 %2 行；点“全显”重新列出。").arg(list().rows.size()).arg(total));
+}
+
+void VoucherQueryPage::tabChanging(int previousPage, int newPage) {
+    (void)previousPage;
+    if (newPage != dbwindow::kVoucherQueryPage) {
+        // Another page may write the file, which a read held open would keep waiting: the
+        // reading ends, and starts again when the page is visited again.
+        if (reading_) {
+            reading_.reset();
+            stepTimer_->stop();
+            interrupted_ = true;
+        }
+        return;
+    }
+    if (!interrupted_) return;
+    interrupted_ = false;
+    // after a save the working window builds the page anew (本月) itself
+    if (dbwindow::state().g_voucherSaved != -1) pingzhengchaxun();
 }
 
 void VoucherQueryPage::rebuildLocked() {
@@ -314,7 +475,7 @@ void VoucherQueryPage::Command7_Click() {
     const int probe = g->Rows() - 6;
     if (probe >= 1 && g->Cols() > 4 && g->TextMatrix(probe, 4).isEmpty()) pingzhengchaxun();
     g->setFocus();
-    const FindHit hit = findInList(list_, text, g->Row());
+    const FindHit hit = findInList(list(), text, g->Row());
     if (!hit.row) {
         ui::MsgBox(QStringLiteral("未找到内容"), kOk);
         return;
@@ -339,12 +500,12 @@ void VoucherQueryPage::TreeView1_Click() {
     const QString key = node.Key();
     ui::FlexGrid* g = MSFlexGrid1;
     if (g->Rows() >= 4 && g->Cols() > 4 && g->TextMatrix(g->Rows() - 3, 4).isEmpty()) pingzhengchaxun();
-    if (list_.rows.size() < 2) {
+    if (list().rows.size() < 2) {
         ui::MsgBox(kNoVouchersForTree, kOk);
         app::state().flags.g_stepFailed = 1;
         return;
     }
-    const NodeRun run = locateNode(list_, key);
+    const NodeRun run = locateNode(list(), key);
     if (!run.first) return;
     g->setTopRow(nodeTopRow(run.first));
     g->setRedraw(false);
@@ -397,6 +558,8 @@ void VoucherQueryPage::Command77_Click() {
     QString d, no;
     if (!chosenVoucher(QStringLiteral("请先选中要修改的凭证"), &d, &no)) return;
     const TemplateRequest request{dbwindow::kVoucherQueryPage, d, no};
+    // the save writes the file, which the list's read held open would keep waiting
+    LoadStop_Click();
     app::runHook(ui::facadeTalk(), hooks().saveAsTemplate ? std::function<void()>([&] { hooks().saveAsTemplate(request); }) : std::function<void()>(),
                  QStringLiteral("存模板"));
 }
@@ -405,7 +568,7 @@ void VoucherQueryPage::Command51_Click() {
     app::AppState& as = app::state();
     as.link.g_selFirstRow = as.link.g_selLastRow = 0;
     const ui::FlexGrid* g = MSFlexGrid1;
-    const PrintSelection selection = printSelection(list_, g->Row(), g->RowSel());
+    const PrintSelection selection = printSelection(list(), g->Row(), g->RowSel());
     if (!selection.refusal.isEmpty()) {
         ui::MsgBox(selection.refusal, kOk);
         return;
@@ -437,6 +600,8 @@ void VoucherQueryPage::Command55_Click() {
         return;
     }
     if (ui::MsgBox(deleteQuestion(key), ui::vbYesNo | ui::vbQuestion, QStringLiteral("凭证删除")) != ui::vbYes) return;
+    // the list's read, held open, would keep the delete waiting; the list is read again after it
+    LoadStop_Click();
     int removed = 0;
     {
         const ui::UpdatesPaused pause(workingWindow());

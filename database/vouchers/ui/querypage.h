@@ -11,12 +11,15 @@
 #include "database/window/ui/page.h"
 
 #include <QObject>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace dbvouchersui {
 class VoucherEntryPage;
@@ -62,12 +65,26 @@ public:
     QPushButton* Command55;   // 删除
     QPushButton* Command76;   // 复制
     QPushButton* Command77;   // 存模板
+    // A long range is read in steps between the window's events: the first rows show at once,
+    // the line above the grid says how far the reading is, and 停止 ends it there.
+    QLabel* LoadLabel;
+    QPushButton* LoadStop;    // 停止
 
     int fanwei = dbvouchers::kRangeMonth;
 
-    // The list and the tree for the current range.
+    // The list and the tree for the current range: a range of up to `firstStep` lines is read
+    // at once, a longer one goes on reading in steps after it returns.
     void pingzhengchaxun();
-    const dbvouchers::VoucherList& list() const { return list_; }
+    const dbvouchers::VoucherList& list() const;
+    // Whether a range is still being read; the rest read at once.
+    bool loading() const;
+    void finishLoading();
+    // The lines of the first step and the most of each later one, which also ends after a few
+    // hundredths of a second.
+    int firstStep = 20000;
+    int laterStep = 1 << 30;
+
+    void tabChanging(int previousPage, int newPage) override;
 
     void Option1_Click();
     void Option2_Click();
@@ -84,6 +101,7 @@ public:
     void Command55_Click();
     void Command77_Click();
     void Command51_Click();
+    void LoadStop_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,8 +115,25 @@ private:
     void chooseOption(QRadioButton* option, int range, bool focusGrid);
     // The voucher of the current row for 修改, 复制 and 存模板; false after the message.
     bool chosenVoucher(const QString& message, QString* dateText, QString* voucherNo) const;
+    // Reads up to `lines` more lines into the list; true once the range is read. A failure
+    // ends the reading and empties the list (db::Error).
+    bool readStep(int lines);
+    // The grid and the tree take the rows and nodes read since the last time.
+    void showRead();
+    // The reading ends: `stopped` by the user or by leaving the page, else read to the end.
+    void endReading(bool stopped);
+    void nextStep();
+    void showProgress();
 
-    dbvouchers::VoucherList list_;
+    struct Reading;
+    std::unique_ptr<Reading> reading_;
+    class Rows;
+    std::shared_ptr<Rows> rows_;      // the list the grid reads its rows from
+    QTimer* stepTimer_;
+    int shownNodes_ = 0;
+    // where the build left the current row and the top row, to tell whether the user moved
+    int placedRow_ = 0, placedTop_ = 0;
+    bool interrupted_ = false;        // reading ended by leaving the page: read again on return
 };
 
 // Loads the stored voucher into page 1 (修改 when `modify`, else 复制): page 1 selected, its

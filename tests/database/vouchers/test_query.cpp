@@ -61,10 +61,10 @@ TEST(QueryList, CellsBandsAndShading) {
                                             line("2024-03-06", "记-2", 1, 0.5), line("2024-03-06", "记-2", 2, -1, 0.5),
                                             line("2024-03-07", "记-3", 1, 7), line("2024-03-07", "记-3", 2, -1, 7)});
     ASSERT_EQ(l.rows.size(), 6u);
-    EXPECT_EQ(l.rows[0].cells, (QStringList{"1", "2024-03-05", "记-1", "摘要", "1001", "库存现金", "1,234.50", ""}));
+    EXPECT_EQ(l.cells(1), (QStringList{"1", "2024-03-05", "记-1", "摘要", "1001", "库存现金", "1,234.50", ""}));
     // a missing amount stays an empty cell
-    EXPECT_EQ(l.rows[1].cells[6], QString());
-    EXPECT_EQ(l.rows[3].cells[7], QStringLiteral("0.50"));
+    EXPECT_EQ(l.cell(2, 6), QString());
+    EXPECT_EQ(l.cell(4, 7), QStringLiteral("0.50"));
     EXPECT_EQ(bands(l), (std::vector<int>{1, 1, -1, -1, 1, 1}));
     EXPECT_EQ(shadedRows(l), (std::vector<int>{3, 4}));
     EXPECT_EQ(l.rows[2].key, (VoucherKey{2024, 3, QStringLiteral("记-2")}));
@@ -73,7 +73,7 @@ TEST(QueryList, CellsBandsAndShading) {
     for (double v : {0.0, 0.05, -0.5, 12.3, 999.99, 1000.0, -1234567.89, 1e12 + 0.01}) {
         StoredLine x = line("2024-03-05", "记-1", 1);
         x.debit = common::Amount::of(v);
-        EXPECT_EQ(buildVoucherList({x}).rows[0].cells[6], vb::Format(v, QStringLiteral("Standard"))) << v;
+        EXPECT_EQ(buildVoucherList({x}).cell(1, 6), vb::Format(v, QStringLiteral("Standard"))) << v;
     }
 
     struct Case { const char* name; std::vector<StoredLine> lines; std::vector<int> bands, shaded; };

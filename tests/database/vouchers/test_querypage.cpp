@@ -197,6 +197,172 @@ TEST_F(QueryPageTest, LaidOutAsDesigned) {
     EXPECT_EQ(entry().Command74->text(), QStringLiteral("模板"));
 }
 
+namespace {
+
+// What the page shows of a list: every cell, the band or highlight of columns 0 and 1, the tree
+// (key, text, parent) in order, the grid's size and where it stands.
+struct Shown {
+    std::vector<QStringList> cells;
+    std::vector<std::pair<qint64, qint64>> colours;
+    QStringList tree;
+    int rows = 0, row = 0, topRow = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(VoucherQueryPage& p) {
+    Shown s;
+    ui::FlexGrid& g = *p.MSFlexGrid1;
+    s.rows = g.Rows();
+    s.row = g.Row();
+    s.topRow = g.TopRow();
+    for (int r = 1; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c) cells << g.TextMatrix(r, c);
+        s.cells.push_back(cells);
+    }
+    const int row = g.Row(), col = g.Col();
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.setRow(r);
+        g.setCol(0);
+        const qint64 first = g.CellBackColor();
+        g.setCol(1);
+        s.colours.emplace_back(first, g.CellBackColor());
+    }
+    g.setRow(row);
+    g.setCol(col);
+    for (QTreeWidgetItem* n : p.TreeView1->allNodes()) {
+        const ui::TreeNode node(n);
+        s.tree << node.Key() + QLatin1Char('|') + node.Text() + QLatin1Char('|') + node.Parent().Key();
+    }
+    return s;
+}
+
+// Until the page has read its range, or `steps` steps.
+int readOn(VoucherQueryPage& p, int steps = 100000) {
+    int taken = 0;
+    while (p.loading() && taken < steps) {
+        QApplication::processEvents();
+        ++taken;
+    }
+    return taken;
+}
+
+} // namespace
+
+// A long range is read in steps between the window's events: the first rows at once, the rest
+// as the window goes on, and in the end the page shows what one read of the whole range shows.
+TEST_F(QueryPageTest, ARangeReadInStepsListsWhatAWholeReadLists) {
+    openOn(sample());
+    VoucherQueryPage& p = page();
+    p.Option2_Click();
+    ASSERT_FALSE(p.loading());
+    const Shown whole = shown(p);
+    ASSERT_EQ(whole.rows, 269 + 3);
+    EXPECT_EQ(whole.row, 270);
+    EXPECT_GT(whole.topRow, 200);   // the newest lines in view
+    EXPECT_FALSE(p.LoadLabel->isVisibleTo(p.tab));
+
+    p.firstStep = 10;
+    p.laterStep = 7;
+    p.Option2_Click();
+    ASSERT_TRUE(p.loading());
+    // the first rows, as the whole read has them, with the two empty rows below; the current
+    // row the first empty one and the first rows in view
+    EXPECT_EQ(grid().Rows(), 10 + 3);
+    for (int r = 1; r <= 10; ++r) EXPECT_EQ(shown(p).cells[std::size_t(r - 1)], whole.cells[std::size_t(r - 1)]) << r;
+    EXPECT_EQ(grid().Row(), 11);
+    EXPECT_EQ(grid().TopRow(), 1);
+    EXPECT_TRUE(p.LoadLabel->isVisibleTo(p.tab));
+    EXPECT_TRUE(p.LoadLabel->text().contains(QStringLiteral("已列出 10 行，共 269 行"))) << p.LoadLabel->text().toStdString();
+    EXPECT_TRUE(p.LoadStop->isVisibleTo(p.tab));
+    // one step: seven more lines
+    QApplication::processEvents();
+    EXPECT_EQ(grid().Rows(), 17 + 3);
+    EXPECT_EQ(grid().Row(), 18);
+    EXPECT_GT(readOn(p), 30);
+    EXPECT_EQ(shown(p), whole);
+    EXPECT_FALSE(p.LoadLabel->isVisibleTo(p.tab));
+    EXPECT_FALSE(p.LoadStop->isVisibleTo(p.tab));
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+
+    // find and the tree click work on the list while it is being read, as far as it is read
+    p.Option2_Click();
+    p.Text6->setText(QStringLiteral("差旅费"));
+    p.Command7_Click();
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("未找到内容")});
+    readOn(p, 3);
+    p.Command7_Click();
+    EXPECT_EQ(grid().Row(), 24);
+    readOn(p);
+    // the user's place stays where the user put it
+    EXPECT_EQ(grid().Row(), 24);
+    EXPECT_EQ(grid().TopRow(), 1);
+    EXPECT_EQ(colour(23), kFound);
+}
+
+TEST_F(QueryPageTest, StoppingLeavingAndWritingEndTheReading) {
+    openOn(sample());
+    VoucherQueryPage& p = page();
+    p.firstStep = 10;
+    p.laterStep = 7;
+    // 停止: the rows read so far stay, and say so
+    p.Option2_Click();
+    QApplication::processEvents();
+    p.LoadStop->click();
+    EXPECT_FALSE(p.loading());
+    EXPECT_EQ(grid().Rows(), 17 + 3);
+    EXPECT_EQ(p.LoadLabel->text(), QStringLiteral("已停止读入：列出了 17 行，共 269 行；点“全显”重新列出。"));
+    EXPECT_FALSE(p.LoadStop->isVisibleTo(p.tab));
+    readOn(p);
+    EXPECT_EQ(grid().Rows(), 17 + 3);
+    // 全显 reads the range again
+    p.Command10_Click();
+    readOn(p);
+    EXPECT_EQ(grid().Rows(), 269 + 3);
+
+    // leaving the page ends the reading (another page may write), coming back reads again
+    p.Option2_Click();
+    work().openPage(1);
+    EXPECT_FALSE(p.loading());
+    readOn(p);
+    work().openPage(2);
+    EXPECT_TRUE(p.loading());
+    EXPECT_EQ(p.fanwei, kRangeYear);
+    readOn(p);
+    EXPECT_EQ(grid().Rows(), 269 + 3);
+
+    // a delete while the list is being read: the read ends first, the list is read again
+    p.Option2_Click();
+    pick(1);
+    answers.pushMessage(ui::vbYes);
+    p.Command55_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("凭证删除完成"));
+    readOn(p);
+    db::Connection c(mdb, store::accountSetRequirements());
+    EXPECT_EQ(grid().Rows(), int(dbvoucherstest::count(c, QStringLiteral("年=2025"))) + 3);
+}
+
+// A line the list cannot take, met in a later step, ends the reading as in the first: its
+// message and an empty list.
+TEST_F(QueryPageTest, ALineRefusedInALaterStep) {
+    const QString path = sample();
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        c.execute(QStringLiteral("UPDATE 凭证表 SET 本币借方='abc' WHERE rowid=(SELECT rowid FROM 凭证表 WHERE 月=1 ORDER BY 凭证号码 DESC LIMIT 1)"));
+    }
+    openOn(path);
+    VoucherQueryPage& p = page();
+    p.firstStep = 10;
+    p.Option2_Click();
+    ASSERT_TRUE(p.loading());
+    readOn(p);
+    ASSERT_EQ(answers.messages().size(), 1) << answers.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("本币借方"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(p.list().rows.empty());
+    EXPECT_TRUE(grid().TextMatrix(1, 3).isEmpty());
+    EXPECT_FALSE(p.LoadLabel->isVisibleTo(p.tab));
+}
+
 TEST_F(QueryPageTest, RangesYearsAndTheRebuildAfterASave) {
     // two years: the year list is filled and shown; 本年 and a chosen year
     openOn(setWith({raw("2023-05-02", "记-1", 1, 1, 5, 0), raw("2023-05-02", "记-1", 1, 2, 0, 5),
@@ -512,7 +678,7 @@ TEST_F(QueryPageTest, ModifyOfAnotherWordAndAVoucherThatIsGone) {
     deleteVoucher(mdb, {2024, 3, QStringLiteral("记-4")});
     answers.clear();
     p.Command76_Click();
-    ASSERT_EQ(answers.messages().size(), 1);
+    ASSERT_EQ(answers.messages().size(), 1) << answers.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("2024年3月份记-4 号凭证没有凭证行")));
     EXPECT_EQ(work().Tab(), 2);
     EXPECT_EQ(entry().MSFlexGrid4->TextMatrix(1, ecSummary), QString());

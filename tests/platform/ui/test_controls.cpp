@@ -86,6 +86,61 @@ TEST(TreeView, ManyNodesKeepOrderAndKeys) {
     t.setAllExpanded(true);
 }
 
+// Children added later have their items made when their parent is opened or one of them is
+// asked for, in the order they were added, under the same rules as the others.
+TEST(TreeView, ChildrenAddedLaterAreMadeWhenWanted) {
+    ui::TreeView t;
+    t.show();
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A2025"), QStringLiteral("2025年度"));
+    for (const char* month : {"A202501", "A202502"}) {
+        t.addNode(QStringLiteral("A2025"), ui::tvwChild, QString::fromUtf8(month), QString::fromUtf8(month));
+        for (int v = 1; v <= 3; ++v)
+            t.addChildLater(QString::fromUtf8(month), QString::fromUtf8(month) + QStringLiteral("记-%1").arg(v), QStringLiteral("记-%1").arg(v));
+    }
+    ui::TreeNode january = t.node(QStringLiteral("A202501"));
+    EXPECT_EQ(t.nodeCount(), 9);
+    EXPECT_EQ(january.Children(), 0);
+    EXPECT_EQ(january.item()->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // refused as Add refuses: a key already there, made or not, and a parent that is not
+    const auto refused = [&](const QString& parent, const QString& key) {
+        try {
+            t.addChildLater(parent, key, QString());
+        } catch (const ui::TreeError& e) {
+            return int(e.kind());
+        }
+        return -1;
+    };
+    EXPECT_EQ(refused(QStringLiteral("A202501"), QStringLiteral("A202501记-2")), int(ui::TreeError::KeyNotUnique));
+    EXPECT_EQ(refused(QStringLiteral("A202503"), QStringLiteral("A202503记-1")), int(ui::TreeError::RelativeMissing));
+    EXPECT_EQ(t.nodeCount(), 9);
+    // opening January makes its three, in order
+    january.setExpanded(true);
+    ASSERT_EQ(january.Children(), 3);
+    EXPECT_EQ(january.item()->child(2)->text(0), QStringLiteral("记-3"));
+    EXPECT_EQ(t.node(QStringLiteral("A202502")).Children(), 0);
+    // asking for a node of February makes February's
+    const ui::TreeNode second = t.node(QStringLiteral("A202502记-2"));
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second.Parent().Key(), QStringLiteral("A202502"));
+    EXPECT_EQ(second.Parent().Children(), 3);
+    EXPECT_EQ(t.node(QStringLiteral("A202502")).item()->child(1), second.item());
+    // a node added to a parent with children still to be made comes after them
+    t.addNode(QString(), ui::tvwLast, QStringLiteral("A2026"), QStringLiteral("2026年度"));
+    t.addNode(QStringLiteral("A2026"), ui::tvwChild, QStringLiteral("A202601"), QString());
+    t.addChildLater(QStringLiteral("A202601"), QStringLiteral("A202601记-1"), QString());
+    t.addNode(QStringLiteral("A202601"), ui::tvwChild, QStringLiteral("A202601记-2"), QString());
+    EXPECT_EQ(t.node(QStringLiteral("A202601")).item()->child(0)->data(0, Qt::UserRole + 1).toString(), QStringLiteral("A202601记-1"));
+    // every node in the order added, and all of them opened
+    t.addChildLater(QStringLiteral("A202601"), QStringLiteral("A202601记-3"), QString());
+    QStringList keys;
+    for (QTreeWidgetItem* n : t.allNodes()) keys << ui::TreeNode(n).Key();
+    EXPECT_EQ(keys.size(), 14);
+    EXPECT_EQ(keys.mid(0, 5), (QStringList{"A2025", "A202501", "A202501记-1", "A202501记-2", "A202501记-3"}));
+    EXPECT_EQ(keys.mid(9), (QStringList{"A2026", "A202601", "A202601记-1", "A202601记-2", "A202601记-3"}));
+    t.clearNodes();
+    EXPECT_EQ(t.nodeCount(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Grid
 
@@ -368,6 +423,112 @@ TEST(FlexGrid, RowCountChangesKeepTheRowsLeftAndEmptyTheNewOnes) {
     EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1,1"));
     EXPECT_TRUE(g.TextMatrix(1, 2).isEmpty());
     EXPECT_TRUE(g.TextMatrix(1, 3).isEmpty());
+}
+
+namespace {
+
+// Rows of texts "row,col", every second row (the even ones) banded from column 1 on.
+class CountingSource : public ui::FlexRowSource {
+public:
+    QString text(int row, int col) const override { return QStringLiteral("%1,%2").arg(row).arg(col); }
+    QColor back(int row, int col) const override { return row % 2 == 0 && col >= 1 ? ui::vbColor(0xE6E0B0) : QColor(); }
+};
+
+qint64 backOf(ui::FlexGrid& g, int row, int col) {
+    g.setRow(row);
+    g.setCol(col);
+    return g.CellBackColor();
+}
+
+} // namespace
+
+TEST(FlexGrid, RowsReadTheirTextsAndBandsFromTheirOwner) {
+    ui::FlexGrid g;
+    g.setRows(6);
+    g.setCols(3);
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 3; ++c) g.setTextMatrix(r, c, QStringLiteral("held"));
+    const auto source = std::make_shared<CountingSource>();
+    g.setRowSource(1, 3, source);
+    struct Case { int row, col; const char* text; qint64 back; };
+    const Case shown[] = {
+        {0, 1, "held", 0},           // the fixed row keeps its own
+        {1, 0, "1,0", 0}, {2, 0, "2,0", 0}, {2, 1, "2,1", 0xE6E0B0}, {3, 2, "3,2", 0},
+        {4, 1, "held", 0},           // below the source's rows the grid's own
+    };
+    for (const Case& c : shown) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.col).toStdString());
+        EXPECT_EQ(g.TextMatrix(c.row, c.col), QString::fromUtf8(c.text));
+        EXPECT_EQ(backOf(g, c.row, c.col), c.back);
+    }
+    EXPECT_EQ(g.gridModel()->data(g.gridModel()->index(1, 2), Qt::BackgroundRole).value<QColor>(), ui::vbColor(0xE6E0B0));
+    // a text or a colour set on a source row is kept over the source's
+    g.setTextMatrix(2, 1, QStringLiteral("own"));
+    g.setRow(2);
+    g.setCol(2);
+    g.setCellBackColor(0xFF);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("own"));
+    EXPECT_EQ(g.TextMatrix(2, 2), QStringLiteral("2,2"));
+    EXPECT_EQ(backOf(g, 2, 2), 0xFF);
+    EXPECT_EQ(backOf(g, 2, 1), 0xE6E0B0);
+    // the same source again takes in the rows after its own (a list read on)
+    g.setRows(8);
+    g.setRowSource(1, 5, source);
+    EXPECT_EQ(g.TextMatrix(4, 1), QStringLiteral("4,1"));
+    EXPECT_EQ(g.TextMatrix(5, 0), QStringLiteral("5,0"));
+    EXPECT_TRUE(g.TextMatrix(6, 0).isEmpty());
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("own"));
+    // fewer rows keep the source's that stay
+    g.setRows(4);
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("3,2"));
+    g.setRows(6);
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("3,2"));
+    EXPECT_TRUE(g.TextMatrix(4, 2).isEmpty());
+    // a row added above makes the grid hold the texts and bands, which move down with it
+    g.AddItem(QStringLiteral("a\tb\tc"), 1);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("b"));
+    EXPECT_EQ(g.TextMatrix(2, 0), QStringLiteral("1,0"));
+    EXPECT_EQ(g.TextMatrix(3, 1), QStringLiteral("own"));
+    EXPECT_EQ(g.TextMatrix(3, 2), QStringLiteral("2,2"));
+    EXPECT_EQ(backOf(g, 3, 1), 0xE6E0B0);
+    EXPECT_EQ(backOf(g, 3, 2), 0xFF);
+    EXPECT_EQ(backOf(g, 4, 1), 0);
+    // Clear empties them as any
+    g.setRowSource(2, 3, source);
+    g.Clear();
+    EXPECT_EQ(g.Rows(), 7);
+    for (int r = 0; r < 7; ++r) EXPECT_TRUE(g.TextMatrix(r, 1).isEmpty()) << r;
+    EXPECT_EQ(backOf(g, 2, 1), 0);
+    // rows past the last are added as the source's
+    g.setRowSource(6, 3, source);
+    EXPECT_EQ(g.Rows(), 9);
+    EXPECT_EQ(g.gridModel()->rowCount(), 8);
+    EXPECT_EQ(g.TextMatrix(8, 2), QStringLiteral("8,2"));
+    EXPECT_TRUE(g.TextMatrix(5, 2).isEmpty());
+    EXPECT_THROW(g.setRowSource(0, 1, source), ui::GridError);
+    EXPECT_THROW(g.setRowSource(10, 3, source), ui::GridError);
+    EXPECT_THROW(g.setRowSource(1, 0, source), ui::GridError);
+}
+
+// Rows added below the last, as a list read in steps adds them, leave the view where it is.
+TEST(FlexGrid, RowsAddedBelowKeepTheView) {
+    ui::FlexGrid g;
+    g.setFormatString(ledgerFormat());
+    g.resize(600, 300);
+    g.show();
+    const auto source = std::make_shared<CountingSource>();
+    g.setRows(203);
+    g.setRowSource(1, 200, source);
+    QApplication::processEvents();
+    g.setTopRow(100);
+    g.setRow(150);
+    ASSERT_EQ(g.TopRow(), 100);
+    g.setRows(403);
+    g.setRowSource(1, 400, source);
+    QApplication::processEvents();
+    EXPECT_EQ(g.TopRow(), 100);
+    EXPECT_EQ(g.Row(), 150);
+    EXPECT_EQ(g.TextMatrix(300, 4), QStringLiteral("300,4"));
 }
 
 // ---------------------------------------------------------------------------------------

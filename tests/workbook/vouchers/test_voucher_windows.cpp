@@ -20,6 +20,7 @@
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -126,6 +127,38 @@ TEST_F(VoucherWindows, LoadBuildsTreeGridBandsAndWidths) {
     EXPECT_FALSE(::ui::isLoaded<Form9800>()) << "the progress window goes at the end";
     f.Command4_Click();
     EXPECT_TRUE(f.TreeView1->node(QStringLiteral("A2023")).Expanded()) << "收 /展 expands first";
+}
+
+// The grid reads its lines from the list kept one record a line: what it shows, cell by cell
+// and band by band, is the full list as computed, after the load and after show-all; a row
+// of 凭证表 below the last line (U still banded) keeps its band.
+TEST_F(VoucherWindows, TheGridShowsTheFullListAndItsBands) {
+    book->set(book->vouchers, 11, 21, -1);
+    Form9090& f = list();
+    ::ui::FlexGrid* g = f.MSFlexGrid1;
+    auto expectFullList = [&](const std::vector<int>& bands) {
+        const readers::SheetColumns t = vouchers::readVoucherTable(*book->wb, vouchers::listColumns());
+        const std::vector<QStringList> rows = vouchers::fullList(t);
+        for (int r = 1; r < g->Rows(); ++r) {
+            SCOPED_TRACE(r);
+            for (int c = 0; c < 8; ++c) EXPECT_EQ(g->TextMatrix(r, c), std::size_t(r) <= rows.size() ? rows[std::size_t(r - 1)][c] : QString());
+            for (int c : {0, 1, 7}) {
+                g->setRow(r);
+                g->setCol(c);
+                const bool banded = c >= 1 && std::find(bands.begin(), bands.end(), r) != bands.end();
+                EXPECT_EQ(g->CellBackColor(), banded ? B : 0) << c;
+            }
+        }
+    };
+    const readers::SheetColumns t = vouchers::readVoucherTable(*book->wb, vouchers::listColumns());
+    ASSERT_EQ(g->Rows(), 10);
+    EXPECT_EQ(g->Row(), 7) << "the band pass ends on the fourth last row";
+    expectFullList(vouchers::loadBands(t, g->Rows()));
+    f.Text6->setText(QStringLiteral("收款"));
+    f.Command6_Click();
+    EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("收款"));
+    f.Command10_Click();
+    expectFullList(vouchers::showAllBands(t, g->Rows()));
 }
 
 TEST_F(VoucherWindows, LoadFailureNamesTheRowAndLeavesTheTopmostBand) {

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 
 using treetest::TreeBook;
 using sheet::CellValue;
@@ -271,6 +273,26 @@ TEST(VoucherListLoad, LinesReadAsTheFullList) {
     EXPECT_EQ(failed.tree.failedRow, 4);
     EXPECT_EQ(failed.lines.size(), 0);
     EXPECT_TRUE(failed.bands.empty());
+}
+
+// The load says how far it is on the calling thread, the share never going back, and ends at
+// the whole; a tree that fails says no more than it read.
+TEST(VoucherListLoad, ProgressOnTheCallingThread) {
+    TreeBook b;
+    sampleBook(b);
+    std::vector<double> heard;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    const vouchers::LoadedLines lines = vouchers::loadLines(*b.wb, [&](double done) {
+        heard.push_back(done);
+        elsewhere |= std::this_thread::get_id() != caller;
+    });
+    ASSERT_FALSE(heard.empty());
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_GE(heard.front(), 0.0);
+    EXPECT_EQ(heard.back(), 1.0);
+    EXPECT_EQ(lines.lines.size(), 7);
 }
 
 // Lines made in parts, each part with a reader of its own, are the lines made in one pass:

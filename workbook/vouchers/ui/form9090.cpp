@@ -18,8 +18,10 @@
 #include <QDate>
 #include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace vouchers::ui {
 
@@ -108,8 +110,44 @@ bool Form9090::readTable(readers::SheetColumns* out) {
     });
 }
 
-bool Form9090::loadTable(LoadedList* out) {
-    return readBook([out](sheet::Workbook& wb) { *out = loadList(wb); });
+bool Form9090::loadTable(LoadedLines* out, const std::function<void(double)>& progress) {
+    return readBook([&](sheet::Workbook& wb) { *out = loadLines(wb, progress); });
+}
+
+namespace {
+
+// The full list as the grid shows it: grid row r is line r - 1 (sheet row r + 2); the banded
+// rows shaded from column 1 to 7.
+class LinesSource : public ::ui::FlexRowSource {
+public:
+    LinesSource(ListLines lines, std::vector<int> bands) : lines_(std::move(lines)), bands_(std::move(bands)) {
+        std::sort(bands_.begin(), bands_.end());
+    }
+    QString text(int row, int col) const override { return lines_.cell(row - 1, col); }
+    QColor back(int row, int col) const override {
+        static const QColor band = ::ui::vbColor(kBandColor);
+        return col >= 1 && col <= 7 && std::binary_search(bands_.begin(), bands_.end(), row) ? band : QColor();
+    }
+
+private:
+    ListLines lines_;
+    std::vector<int> bands_;
+};
+
+} // namespace
+
+void Form9090::showLines(ListLines lines, std::vector<int> bands, int rowCount) {
+    ::ui::FlexGrid* g = MSFlexGrid1;
+    g->setRedraw(false);
+    // texts and colours go
+    g->setRows(g->FixedRows());
+    g->setCols(8);
+    rebuildHeader();
+    g->setRowSource(g->FixedRows(), std::max(rowCount - g->FixedRows(), 1),
+                    std::make_shared<LinesSource>(std::move(lines), std::move(bands)));
+    g->setRedraw(true);
+    if (g->Rows() > 1) g->setColSel(1);
+    fitSerialColumn();
 }
 
 void Form9090::Form_Load() {
@@ -117,8 +155,11 @@ void Form9090::Form_Load() {
     progress.Show(::ui::vbModeless);
     progress.Label1->setText(QStringLiteral("  正在调入数据..."));
     progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
-    LoadedList list;
-    if (!loadTable(&list)) {
+    // drawn before the reading, and its bar moving while other threads read with it
+    progress.setBar(20, 460);
+    constexpr double kBar = 5800;
+    LoadedLines list;
+    if (!loadTable(&list, [&progress](double done) { progress.drawBar(20 + kBar * 0.7 * done, 460); })) {
         progress.Unload();
         return;
     }
@@ -126,8 +167,17 @@ void Form9090::Form_Load() {
 
     const TreeResult& tree = list.tree;
     TreeView1->setUpdatesEnabled(false);
-    for (const TreeNode& n : tree.nodes) TreeView1->addNode(n.parentKey, ::ui::tvwChild, n.key, n.text);
+    const std::size_t nodes = tree.nodes.size();
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const TreeNode& n = tree.nodes[i];
+        // a voucher's node is made when its month is opened: a year holds a hundred thousand
+        if (n.key.size() > 7) TreeView1->addChildLater(n.parentKey, n.key, n.text);
+        else TreeView1->addNode(n.parentKey, ::ui::tvwChild, n.key, n.text);
+        if ((i & 0x3FFF) == 0x3FFF) progress.setBar(20 + kBar * (0.7 + 0.25 * double(i) / double(nodes)), 460);
+    }
     TreeView1->setUpdatesEnabled(true);
+    // the tree holds them now
+    list.tree.nodes = {};
     if (tree.failedRow) {
         loadFailedRow_ = tree.failedRow;
         progress.Unload();
@@ -137,6 +187,7 @@ void Form9090::Form_Load() {
         say(tree.message);
         return;
     }
+    progress.setBar(20 + kBar * 0.95, 460);
 
     ::ui::FlexGrid* g = MSFlexGrid1;
     g->setFormatString(kListFormat);
@@ -161,20 +212,15 @@ void Form9090::Form_Load() {
     });
     ::ui::SetTopmost(this, 0);
 
-    g->setRedraw(false);
-    g->setRows(list.rowCount);
-    g->setCols(8);
-    // the grid takes the texts over: the list is not held twice
-    g->setTextRows(1, 0, std::move(list.rows));
-    list.rows = {};
-    g->setRedraw(true);
-
-    progress.setBar(20, 460);
-    const int rowCount = g->Rows();
-    progress.setBar(5800.0 / std::max(1, rowCount - 3) * (rowCount - 3) + 20, 460);
-    paintRows(list.bands, kBandColor);
-    if (rowCount > 30) g->setTopRow(rowCount - 30);
-    fitSerialColumn();
+    const int rowCount = list.rowCount;
+    showLines(std::move(list.lines), std::move(list.bands), rowCount);
+    // the band pass selected every row from 2 to the fourth last in turn: the last one stays
+    if (rowCount - 3 >= 2) {
+        g->setRow(rowCount - 3);
+        g->setCol(1);
+    }
+    progress.setBar(kBar + 20, 460);
+    if (g->Rows() > 30) g->setTopRow(g->Rows() - 30);
     fullList_ = true;
     place(Text9, 3130, 5160, 860, 360);
     place(Text6, 3155, 5245, 800, 260);
@@ -329,8 +375,10 @@ void Form9090::Command10_Click() {
     if (fullList_) return;
     readers::SheetColumns t;
     if (!readTable(&t)) return;
-    fillRows(vouchers::fullList(t));
-    paintRows(showAllBands(t, MSFlexGrid1->Rows()), kBandColor);
+    ListLines lines = listLines(t);
+    // the row count stays, or grows for a list that has grown
+    const int rowCount = std::max(MSFlexGrid1->Rows(), lines.size() + 1);
+    showLines(std::move(lines), showAllBands(t, rowCount), rowCount);
     fullList_ = true;
 }
 

@@ -47,13 +47,16 @@ protected:
 
 private:
     void fillRows(const std::vector<QStringList>& rows);
+    // The full list in `rowCount` grid rows: the grid reads each line's texts from the list
+    // as it shows them (a million lines are not eight million texts), with its banded rows.
+    void showLines(ListLines lines, std::vector<int> bands, int rowCount);
     // 序号 as wide as the longest number it shows (a list of 100,000 lines and more).
     void fitSerialColumn();
     void paintRows(const std::vector<int>& rows, int colour);
     void rebuildHeader();
     // The commands read A to G; only the load reads U (格式标识) for its bands.
     bool readTable(readers::SheetColumns* out);
-    bool loadTable(LoadedList* out);
+    bool loadTable(LoadedLines* out, const std::function<void(double)>& progress);
     void highlight(const readers::SheetColumns& t, int s);
     bool fullList_ = false;
     int loadFailedRow_ = 0;

@@ -1,11 +1,11 @@
-#include "database/books/query.h"
+#include "database/vouchers/forwardquery.h"
 
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
 
 #include <sqlite3.h>
 
-namespace dbbooks {
+namespace dbvouchers {
 
 double Field::number() const {
     switch (type_) {
@@ -90,7 +90,7 @@ QByteArray Query::raw(int column) const {
     return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(stmt_, column)) : QByteArray();
 }
 
-dbvouchers::StoredValue Query::value(int column) const { return dbvouchers::StoredValue::of(sqlite3_column_value(stmt_, column)); }
+StoredValue Query::value(int column) const { return StoredValue::of(sqlite3_column_value(stmt_, column)); }
 
 Field Query::field(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
@@ -104,4 +104,4 @@ Field Query::field(int column) const {
     }
 }
 
-} // namespace dbbooks
+} // namespace dbvouchers
