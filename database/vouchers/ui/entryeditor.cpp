@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 
 using namespace dbvouchers;
@@ -118,6 +119,22 @@ private:
     std::function<void(int)> onKey_;
 };
 
+// A mouse press on the editor's face: swallowed when `take` says that it only chooses the cell.
+class EditorPressFilter : public QObject {
+public:
+    EditorPressFilter(QObject* parent, std::function<bool()> take) : QObject(parent), take_(std::move(take)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && take_())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> take_;
+};
+
 // A button held down with the focus: a step that comes by timer leaves it the focus, or the
 // button, losing it, lets go without its click.
 bool buttonHeldDown() {
@@ -163,6 +180,7 @@ void VoucherEntryPage::wireEditor() {
     auto* geometry = new GridGeometryFilter(this, moved);
     MSFlexGrid4->installEventFilter(geometry);
     MSFlexGrid4->viewport()->installEventFilter(geometry);
+    Text3->viewport()->installEventFilter(new EditorPressFilter(this, [this] { return clickChoosesCell(); }));
     List1->installEventFilter(new ListKeyFilter(this, [this](int key) { ui::runCommand([&] { List1_KeyDown(key); }); }));
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { ui::runCommand([this] { List1_DblClick(); }); });
 }
@@ -249,6 +267,7 @@ void VoucherEntryPage::MSFlexGrid4_Click() {
     // what is typed into a chosen cell takes the place of its text, as in a spreadsheet (the
     // step after a move by Enter places the caret as it needs)
     Text3->selectAll();
+    selectedAsPlaced_ = true;
     Text3->setFocus();
 
     if (c != ecCode || !Text3->Text().isEmpty()) List1->hide();
@@ -316,7 +335,18 @@ void VoucherEntryPage::MSFlexGrid4_Scroll() { hideEditor(); }
 
 // ---- The editor -------------------------------------------------------------------------
 
+// A click on an editor whose text stands selected as placed chooses the cell, as on the grid:
+// what is typed next takes the text's place rather than going in where the click fell.
+bool VoucherEntryPage::clickChoosesCell() {
+    const bool choose = selectedAsPlaced_ && !Text3->Text().isEmpty() && Text3->textCursor().selectedText() == Text3->Text();
+    selectedAsPlaced_ = false;
+    if (!choose) return false;
+    Text3->setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
 void VoucherEntryPage::Text3_KeyDown(int& keyCode, int) {
+    selectedAsPlaced_ = false;
     // Enter and the arrows act on what was typed: the keys of a quiet period count first
     if (keyCode == 13 || keyCode == 38 || keyCode == 40) takeKeysTypedInQuiet();
     ui::FlexGrid* g = MSFlexGrid4;
@@ -444,10 +474,12 @@ void VoucherEntryPage::Timer1_Timer() {
     Text3->setText(t);
     Text3->setSelStart(int(t.size()));
     Text3->setSelLength(int(t.size()) + 1);
+    selectedAsPlaced_ = false;
     Text3->show();
     if ((c == ecSummary && r > 1 && g->Text() == g->TextMatrix(r - 1, ecSummary)) || (c > ecUnitPrice && r > 1)) {
         if (!buttonHeldDown()) Text3->setFocus();
         Text3->selectAll();
+        selectedAsPlaced_ = true;
     }
     Text3->update();
     Timer1->stop();

@@ -242,6 +242,10 @@ private:
     // A key was typed into the editor during the quiet period: the change step it did not
     // get is owed. Forgotten whenever the editor is placed or emptied by the program.
     bool typedInQuiet_ = false;
+    // The editor's whole text stands selected as the program placed it: a click on the editor
+    // then chooses its cell, as a click on the grid does, and leaves the text selected.
+    bool selectedAsPlaced_ = false;
+    bool clickChoosesCell();
     // Runs the owed change step now (the quiet period ended early); true when it ran.
     bool takeKeysTypedInQuiet();
     double listHeight_ = dbvouchers::kListDesignedHeight;

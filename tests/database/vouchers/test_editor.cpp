@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -172,6 +174,34 @@ TEST_F(EditorTest, TypingIntoACellChosenWithTheMouseReplacesItsText) {
         typeHere(QString::fromUtf8(c.typed));
         EXPECT_EQ(p().Text3->Text(), QString::fromUtf8(c.typed));
     }
+}
+
+// The 摘要 proposed after Enter stands selected in the editor over its cell: a click on it
+// chooses the cell as a click on the grid does, and what is typed then takes its place (it
+// was put in where the click left the caret: "cash sacash salele"). Once chosen, or once
+// typed into, a click places the caret for an edit within the text.
+TEST_F(EditorTest, AClickOnAProposedSummaryChoosesItsCell) {
+    g().setTextMatrix(1, ecSummary, QStringLiteral("cash sale"));
+    place(1, ecCredit);
+    enterHere();
+    ASSERT_EQ(std::pair(g().Row(), g().Col()), std::pair(2, int(ecSummary)));
+    ASSERT_EQ(p().Text3->textCursor().selectedText(), QStringLiteral("cash sale"));
+    QWidget* face = p().Text3->viewport();
+    const QPoint middle = p().Text3->cursorRect(QTextCursor(p().Text3->document()->findBlockByNumber(0))).center() +
+                          QPoint(p().Text3->fontMetrics().horizontalAdvance(QStringLiteral("cash sa")), 0);
+    QTest::mouseClick(face, Qt::LeftButton, {}, middle);
+    typeHere(QStringLiteral("refund"));
+    EXPECT_EQ(cell(2, ecSummary), QStringLiteral("refund"));
+
+    QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(1, middle.y()));
+    typeHere(QStringLiteral("a "));
+    EXPECT_EQ(cell(2, ecSummary), QStringLiteral("a refund"));
+
+    // a cell chosen on the grid, then a click on its editor: still the whole text replaced
+    place(1, ecSummary);
+    QTest::mouseClick(face, Qt::LeftButton, {}, middle);
+    typeHere(QStringLiteral("fee"));
+    EXPECT_EQ(cell(1, ecSummary), QStringLiteral("fee"));
 }
 
 TEST_F(EditorTest, EnterInTheCodeColumnOverTheHiddenItemColumn) {
