@@ -55,7 +55,12 @@ void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QString
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(b.rows(), b.cols())).setValues(b);
     for (int c : amountCols)
         ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(std::max(top + 1, top + dataRows), c)).setNumberFormat(QStringLiteral("#,##0.00"));
-    // an amount wider than its column prints whole, smaller
+    // the date, number and summary columns as wide as the workbook ledger's; a summary wider
+    // than its column wraps in a taller row, and an amount wider than its column prints whole,
+    // smaller
+    const double widths[] = {9, 4, 9, 32};
+    for (int c = 1; c <= 4; ++c) ws->Columns(c).setColumnWidth(widths[c - 1]);
+    if (dataRows > 0) layout::fitTexts(*ws, {top + 1, 1, top + dataRows, int(headers.size())});
     layout::fitNumbers(*ws);
 }
 

@@ -286,8 +286,10 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
         writeItemSheet(xl, *ws, out);
-        // an amount wider than its column prints whole, smaller
+        // an amount wider than its column prints whole, smaller; a summary or account name
+        // wraps in its column
         L::fitNumbers(*ws);
+        if (out.entries > 0) L::fitTexts(*ws, {kFirstEntryRow, 1, out.lastRow(), kColumns});
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -1,6 +1,7 @@
 #include "workbook/ledgers/finish.h"
 
 #include "platform/ui/core/errortrap.h"
+#include "sheetlayout/fitnumbers.h"
 #include "workbook/ledgers/lines.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
@@ -142,6 +143,9 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     };
     if (f.quantitySheet && !f.chosenYears) widths();
     else if (f.quantitySheet) ui::tryStep(widths);
+    // a summary wider than its column wraps in a taller row, smaller where it must, so that
+    // it neither runs over the amount beside it nor is cut there on paper
+    if (f.entries > 0) layout::fitTexts(ws, {kFirstEntryRow, 1, kFirstEntryRow + f.entries - 1, f.columns});
     // an empty last page: the rows from the last break on are cut
     auto cutLastPage = [&] {
         const std::vector<int> breaks = ws.PageSetup().HPageBreaks();

@@ -26,7 +26,8 @@ void shade(const sheet::Range& r);
 // Step one, inside the writer: the rows from 6 whose column D holds exactly a label of the
 // sheet get the fill across the ledger's columns. The general ledger stays plain.
 void shadeLabelRows(sheet::Worksheet& ws, const Finish& f);
-// The steps after the print area: tip, widths, last page break, counter-account caption.
+// The steps after the print area: tip, widths, the rows' texts fitted in their columns,
+// last page break, counter-account caption.
 void finishSheet(sheet::Worksheet& ws, const Finish& f);
 
 // The older builders' quick-jump column on 明细账: K4 "快速直达", then from row 6 down one
