@@ -82,7 +82,10 @@ void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) 
 
 void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName));
-    ws.RangeA1(periodCell).setValue(CellValue::text(period));
+    const sheet::Range p = ws.RangeA1(periodCell);
+    p.setValue(CellValue::text(period));
+    // a long unit is drawn smaller before the period, never under it
+    fitCaption(ws, 3, 1, p.Column() - 1);
 }
 
 void clearWaitingText(Worksheet& ws, int count) {

@@ -117,4 +117,31 @@ void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines) {
     }
 }
 
+void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines) {
+    const sheet::Range caption = ws.Cells(row, col);
+    if (!caption.MergeCells()) {
+        int last = col;
+        while (last < lastCol && ws.Cells(row, last + 1).Value().isEmpty() && !ws.Cells(row, last + 1).MergeCells()) ++last;
+        if (last > col) ws.RangeOf(caption, ws.Cells(row, last)).Merge();
+    }
+    const sheet::Area merged = caption.MergeArea().area();
+    double room = 0;   // the merged columns less the cell's pads
+    for (int c = merged.c1; c <= merged.c2; ++c) room += sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0 + 5;
+    room -= 5;
+    const sheet::Cell* cell = ws.cells.cell(row, col);
+    const QString t = cell ? ws.textOf(*cell) : QString();
+    sheet::Application* app = ws.application();
+    const double w = app && app->textWidthProvider ? app->textWidthProvider()(&ws, row, col, t) : estimatedPixels(t);
+    const int lines = room > 0 ? std::min(maxLines, int(std::ceil(w * 1.1 / room))) : 1;
+    if (lines <= 1) {
+        shrinkToFit(caption);
+        return;
+    }
+    wrapToFit(caption);
+    const double size = cell ? ws.styles().font(ws.styles().xf(cell->style).fontId).size : 11;
+    const double h = lines * size * 1.35 + 3;
+    const sheet::Range r = ws.Rows(row);
+    if (r.RowHeight() < h) r.setRowHeight(std::ceil(h * 4) / 4);
+}
+
 } // namespace layout

@@ -26,4 +26,11 @@ void wrapToFit(const sheet::Range& cells);
 // longest text where that text is wider than its column; merged cells keep their looks.
 void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines = 3);
 
+// A caption of a heading line (the unit, the account) that runs on over the empty cells to its
+// right up to `lastCol`, where the next caption (the period) begins: merged with them, and one
+// wider than they are wraps in its row grown to up to `maxLines` lines and shrinks, so that a
+// long one stays whole before the next caption instead of under it. A caption already merged
+// keeps its merge.
+void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines = 2);
+
 } // namespace layout

@@ -115,6 +115,7 @@ Worksheet& writeSummaryTable(sheet::Workbook& wb, const SummaryReport& report, c
         copy.Cells(L::kBalanceTableFirstRow, L::stKey).Resize(n + 2, L::stColumnCount).setValues(table);
         copy.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(unitText));
         copy.RangeA1(QStringLiteral("C3")).setValue(CellValue::text(periodText));
+        L::fitCaption(copy, 3, 1, 2);
         if (n > 8) L::pasteRowFormats(copy, L::stColumnCount, 15, n + 6, 8);
         switches.app().CutCopyMode = 0;
         L::fillRows(copy, table, k, n + 7, {L::stColumnCount, 5000, false});

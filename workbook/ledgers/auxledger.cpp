@@ -1,6 +1,7 @@
 #include "workbook/ledgers/auxledger.h"
 
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/finish.h"
 
 #include "accounting/ledger.h"
 #include "common/amount.h"
@@ -192,6 +193,7 @@ void writeItemSheet(sheet::Application& a, sheet::Worksheet& ws, const ItemLedge
     ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
     ws.RangeA1(kAccountCell).setValue(CellValue::text(s.item));
     ws.RangeA1(kPeriodCell).setValue(CellValue::text(s.period));
+    fitHeading(ws, kPeriodCell, kColumns);
     ws.RangeA1(kYearCell).setValue(CellValue::text(s.year));
     if (s.accountColumns) {
         ui::tryStep([&] {

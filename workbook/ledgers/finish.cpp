@@ -114,6 +114,12 @@ int quickJumpColumn(sheet::Worksheet& ws) {
     return entry;
 }
 
+void fitHeading(sheet::Worksheet& ws, const QString& periodCell, int columns) {
+    const sheet::Range unit = ws.RangeA1(kUnitCell), account = ws.RangeA1(kAccountCell);
+    layout::fitCaption(ws, unit.Row(), unit.Column(), columns);
+    layout::fitCaption(ws, account.Row(), account.Column(), ws.RangeA1(periodCell).Column() - 1);
+}
+
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     sheet::Application& a = *ws.application();
     // the tip, beside a small three-column ledger of the whole span

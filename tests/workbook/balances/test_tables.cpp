@@ -347,7 +347,8 @@ TEST_F(TableTest, OptionsWindowOpensOnScreenBesideAPanelAtTheEdge) {
 
 // Long names and item codes of the balance tables on paper: each is drawn whole inside its
 // cell (wrapped in a taller row, smaller where it must be), where it was cut at its column's
-// edge; a short name keeps its row's height.
+// edge; a short name keeps its row's height; a unit of 19 characters ends before the period,
+// where it ran under it on 科目汇总表.
 TEST_F(TableTest, LongNamesAndCodesStayInsideTheirCells) {
     const QString customer = QStringLiteral("河北客户（用户可根据需要编辑或插入）");
     const QString loss = QStringLiteral("自然灾害及不可抗力因素造成的财产损失北京市朝阳区第三仓库洪水损毁存货专项核算");
@@ -370,6 +371,7 @@ TEST_F(TableTest, LongNamesAndCodesStayInsideTheirCells) {
         b.voucher(2024, 3, 1, "1122", 40, 0, QStringLiteral("1010101010101"));
         b.voucher(2024, 3, 1, "571101", 60, 0);
         b.voucher(2024, 3, 1, "2202", 0, 100);
+        app::state().params.g_unitName = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
         ASSERT_TRUE(runs[t](app::state()));
         sheet::Worksheet& ws = *b.wb->findSheet(sheets[t]);
         const QString pdf = dir.file(QStringLiteral("table%1.pdf").arg(t));
@@ -394,5 +396,15 @@ TEST_F(TableTest, LongNamesAndCodesStayInsideTheirCells) {
         }
         // the item's code and name on 科目余额表, which alone lists items
         EXPECT_EQ(found, t == 0 ? 3 : 1);
+        // the heading: the unit ends before the period, which runs on to its right
+        const int period = t == 2 ? 3 : 5;
+        for (int c : {1, period}) {
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, 3, c);
+            const QRectF& box = at.points;
+            const double right = c == period ? 1e4 : box.right();
+            EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, box.left(), box.top(), right, box.bottom()).toStdString(),
+                      cellText(ws, 3, c).remove(QLatin1Char(' ')).toStdString())
+                << "column " << c;
+        }
     }
 }

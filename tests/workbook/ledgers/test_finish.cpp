@@ -295,6 +295,40 @@ TEST_F(Finishing, LongSummariesStayInsideTheirColumn) {
     }
 }
 
+// The heading on paper with a unit of 19 characters and an account of 45: the unit line and
+// the account line (wrapped in a taller row, smaller where it must be) are drawn whole, and
+// the account line ends before the period, which it ran under.
+TEST_F(Finishing, LongUnitAndAccountEndBeforeThePeriod) {
+    const QString unit = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
+    const QString child = QStringLiteral("自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算");
+    enum Kind { Detail, Quantity };
+    zt::test::ScratchDir dir;
+    for (Kind kind : {Detail, Quantity}) {
+        SCOPED_TRACE(kind == Detail ? "明细账" : "数量金额明细账");
+        reset();
+        app::state().params.g_unitName = unit;
+        book->accounts({Account(QStringLiteral("5711"), QStringLiteral("营业外支出")), Account(QStringLiteral("571101"), child)});
+        book->line({2025, 1, 3, QStringLiteral("571101"), 10.0, {}, "记-1", QStringLiteral("摘要")});
+        app::LedgerRequest& o = app::state().ledger;
+        if (kind == Quantity) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::QuantityAmount;
+        sheet::Worksheet& ws = build(QStringLiteral("571101"));
+        const QString pdf = dir.file(QStringLiteral("heading%1.pdf").arg(int(kind)));
+        sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const sheet::Range period = ws.RangeA1(kind == Quantity ? ledgers::kQuantityPeriodCell : ledgers::kPeriodCell);
+        auto inside = [&](int r, int c) {
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, c);
+            const QRectF& b = at.points;
+            return zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString();
+        };
+        EXPECT_EQ(inside(2, 1), ws.Cells(2, 1).Text().remove(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(inside(3, 1), ws.Cells(3, 1).Text().remove(QLatin1Char(' ')).toStdString());
+        EXPECT_TRUE(ws.Cells(3, 1).Text().contains(child));
+        EXPECT_EQ(inside(3, period.Column()), period.Text().remove(QLatin1Char(' ')).toStdString());
+    }
+}
+
 // Ten million and more on paper: every amount of the ledger and its month's and year's totals
 // print whole in every ledger kind (in a smaller font where the column is
 // narrow), never as ####.
