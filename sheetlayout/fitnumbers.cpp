@@ -2,6 +2,7 @@
 
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/styles.h"
+#include "platform/sheet/textestimate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,20 +41,8 @@ void wrapToFit(const sheet::Range& cells) {
 
 namespace {
 
-// Pixels at 96 DPI of a text by its characters, where no window measures it: CJK and
-// full-width forms two digits of 7 pixels, the rest one.
-double estimatedPixels(const QString& t) {
-    double w = 0;
-    for (const QChar ch : t) {
-        if (ch.isLowSurrogate()) continue;
-        const ushort u = ch.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
-                          (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
-                          (u >= 0xFFE0 && u <= 0xFFE6) || ch.isHighSurrogate();
-        w += wide ? 14 : 7;
-    }
-    return w;
-}
+// Pixels at 96 DPI of a text where no window measures it.
+double estimatedPixels(const QString& t) { return sheet::estimatedWidth(t) * 7; }
 
 bool overlaps(const sheet::Area& m, const sheet::Area& a) { return m.r1 <= a.r2 && m.r2 >= a.r1 && m.c1 <= a.c2 && m.c2 >= a.c1; }
 

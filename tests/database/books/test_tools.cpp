@@ -112,7 +112,8 @@ TEST_F(ToolTest, OptionsAndStops) {
 // dbtool's ledger and balance table on paper: a summary of 60 characters, on a debit and on a
 // credit line, and an account's long name are drawn whole inside their cells (the ledger's 摘要
 // as wide as the workbook ledger's, wrapped in a taller row), where the summary ran over 借方
-// or was cut at its rule and the name was cut at its column's edge.
+// or was cut at its rule and the name was cut at its column's edge; the ledger is one page
+// wide with its caption whole on it, where the quantity ledger's was cut at the page's edge.
 TEST_F(ToolTest, LongSummariesAndNamesInsideTheirCellsOnPaper) {
     const QString summary =
         QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
@@ -139,6 +140,7 @@ TEST_F(ToolTest, LongSummariesAndNamesInsideTheirCellsOnPaper) {
     const Case cases[] = {
         {{QStringLiteral("ledger"), mdb, QStringLiteral("100201"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
         {{QStringLiteral("ledger"), mdb, QStringLiteral("571109"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
+        {{QStringLiteral("ledger"), mdb, QStringLiteral("571109"), QStringLiteral("2"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
         {{QStringLiteral("balance"), mdb, QStringLiteral("2025"), QStringLiteral("3")}, 2, name, 1},
     };
     int n = 0;
@@ -161,5 +163,13 @@ TEST_F(ToolTest, LongSummariesAndNamesInsideTheirCellsOnPaper) {
                 << "row " << r;
         }
         EXPECT_EQ(found, c.count);
+        // the ledger's caption, the account's full name, whole on the one page the ledger is wide
+        if (c.args[0] != QStringLiteral("ledger")) continue;
+        EXPECT_EQ(sheetwindow::printedCell(ws, 1, 1).page, 1);
+        EXPECT_EQ(sheetwindow::printedCell(ws, 1, ws->UsedRange().area().c2).page, 1);
+        const sheetwindow::PrintedCell caption = sheetwindow::printedCell(ws, 1, 1);
+        const QRectF& b = caption.points;
+        EXPECT_EQ(pdfTextInside(*words, 1, b.left(), b.top(), b.right(), b.bottom()).toStdString(),
+                  ws->Cells(1, 1).Text().remove(QLatin1Char(' ')).toStdString());
     }
 }
