@@ -193,7 +193,7 @@ void writeItemSheet(sheet::Application& a, sheet::Worksheet& ws, const ItemLedge
     ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
     ws.RangeA1(kAccountCell).setValue(CellValue::text(s.item));
     ws.RangeA1(kPeriodCell).setValue(CellValue::text(s.period));
-    fitHeading(ws, kPeriodCell, kColumns);
+    fitHeading(ws, kPeriodCell);
     ws.RangeA1(kYearCell).setValue(CellValue::text(s.year));
     if (s.accountColumns) {
         ui::tryStep([&] {

@@ -114,10 +114,14 @@ int quickJumpColumn(sheet::Worksheet& ws) {
     return entry;
 }
 
-void fitHeading(sheet::Worksheet& ws, const QString& periodCell, int columns) {
-    const sheet::Range unit = ws.RangeA1(kUnitCell), account = ws.RangeA1(kAccountCell);
-    layout::fitCaption(ws, unit.Row(), unit.Column(), columns);
-    layout::fitCaption(ws, account.Row(), account.Column(), ws.RangeA1(periodCell).Column() - 1);
+void fitHeading(sheet::Worksheet& ws, const QString& periodCell) {
+    // up to the period's column, which the columns a multi-column ledger repeats on its pages
+    // across end before: a caption merged past them would print again on the next page
+    const int last = ws.RangeA1(periodCell).Column() - 1;
+    for (const QString& caption : {kUnitCell, kAccountCell}) {
+        const sheet::Range c = ws.RangeA1(caption);
+        layout::fitCaption(ws, c.Row(), c.Column(), last);
+    }
 }
 
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {

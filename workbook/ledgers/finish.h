@@ -21,10 +21,10 @@ struct Finish {
     int chartRows = 0;              // the rows of 科目设置表's used range
 };
 
-// The heading's captions on paper: the unit line (A2) within the ledger's columns and the
-// account line (A3) before the period cell, drawn smaller where a long name would run on
-// under the period or past the ledger.
-void fitHeading(sheet::Worksheet& ws, const QString& periodCell, int columns);
+// The heading's captions on paper: the unit line (A2) and the account line (A3) within the
+// columns before the period cell's, wrapped in a taller row or smaller where a long name
+// would run on under the period.
+void fitHeading(sheet::Worksheet& ws, const QString& periodCell);
 // The fill of the opening and total rows and of the quick-jump label.
 void shade(const sheet::Range& r);
 // Step one, inside the writer: the rows from 6 whose column D holds exactly a label of the

@@ -297,23 +297,28 @@ TEST_F(Finishing, LongSummariesStayInsideTheirColumn) {
 
 // The heading on paper with a unit of 19 characters and an account of 45: the unit line and
 // the account line (wrapped in a taller row, smaller where it must be) are drawn whole, and
-// the account line ends before the period, which it ran under.
+// the account line ends before the period, which it ran under; a multi-column ledger two pages
+// wide prints its heading once a page, with the columns it repeats.
 TEST_F(Finishing, LongUnitAndAccountEndBeforeThePeriod) {
     const QString unit = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
     const QString child = QStringLiteral("自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算");
-    enum Kind { Detail, Quantity };
+    enum Kind { Detail, Quantity, MultiColumn };
     zt::test::ScratchDir dir;
-    for (Kind kind : {Detail, Quantity}) {
-        SCOPED_TRACE(kind == Detail ? "明细账" : "数量金额明细账");
+    for (Kind kind : {Detail, Quantity, MultiColumn}) {
+        SCOPED_TRACE(kind == Detail ? "明细账" : kind == Quantity ? "数量金额明细账" : "多栏式明细账");
         reset();
         app::state().params.g_unitName = unit;
         book->accounts({Account(QStringLiteral("5711"), QStringLiteral("营业外支出")), Account(QStringLiteral("571101"), child)});
+        // more children with long names: the multi-column ledger runs to a second page across
+        for (int k = 2; k <= 6; ++k)
+            book->accounts({Account(QStringLiteral("57110%1").arg(k), QStringLiteral("其他营业外支出专项核算明细第%1项").arg(k))});
         book->line({2025, 1, 3, QStringLiteral("571101"), 10.0, {}, "记-1", QStringLiteral("摘要")});
         app::LedgerRequest& o = app::state().ledger;
         if (kind == Quantity) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::QuantityAmount;
-        sheet::Worksheet& ws = build(QStringLiteral("571101"));
+        if (kind == MultiColumn) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
+        sheet::Worksheet& ws = build(kind == MultiColumn ? QStringLiteral("5711") : QStringLiteral("571101"));
         const QString pdf = dir.file(QStringLiteral("heading%1.pdf").arg(int(kind)));
-        sheetwindow::printSheetToPdf(&ws, pdf);
+        const int pages = sheetwindow::printSheetToPdf(&ws, pdf);
         const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
         if (!words) GTEST_SKIP() << "pdftotext is not installed";
         const sheet::Range period = ws.RangeA1(kind == Quantity ? ledgers::kQuantityPeriodCell : ledgers::kPeriodCell);
@@ -324,8 +329,16 @@ TEST_F(Finishing, LongUnitAndAccountEndBeforeThePeriod) {
         };
         EXPECT_EQ(inside(2, 1), ws.Cells(2, 1).Text().remove(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(inside(3, 1), ws.Cells(3, 1).Text().remove(QLatin1Char(' ')).toStdString());
-        EXPECT_TRUE(ws.Cells(3, 1).Text().contains(child));
+        if (kind != MultiColumn) {
+            EXPECT_TRUE(ws.Cells(3, 1).Text().contains(child));
+        }
         EXPECT_EQ(inside(3, period.Column()), period.Text().remove(QLatin1Char(' ')).toStdString());
+        if (kind == MultiColumn) {
+            EXPECT_EQ(pages, 2);
+        }
+        int units = 0;
+        for (const zt::test::PdfWord& w : *words) units += w.text.contains(QStringLiteral("核算单位"));
+        EXPECT_EQ(units, pages);
     }
 }
 
