@@ -1,4 +1,5 @@
 #include "sheetlayout/balancetable.h"
+#include "sheetlayout/fitnumbers.h"
 
 #include "sheetlayout/layout.h"
 
@@ -81,7 +82,10 @@ void outlineRows(Worksheet& ws, const sheet::Block& rows, int count, int bound) 
 
 void writeHeader(Worksheet& ws, const QString& unitName, const QString& periodCell, const QString& period) {
     ws.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral("核算单位： ") + unitName));
-    ws.RangeA1(periodCell).setValue(CellValue::text(period));
+    const sheet::Range p = ws.RangeA1(periodCell);
+    p.setValue(CellValue::text(period));
+    // a long unit is drawn smaller before the period, never under it
+    fitCaption(ws, 3, 1, p.Column() - 1);
 }
 
 void clearWaitingText(Worksheet& ws, int count) {
@@ -95,8 +99,10 @@ void clearWaitingText(Worksheet& ws, int count) {
     }
 }
 
-void rowHeights(Worksheet& ws, int lastRow) {
+void rowHeights(Worksheet& ws, int lastRow, int lastColumn) {
     ws.RowsRange(4, lastRow).setRowHeight(18);
+    // a name or code wider than its column wraps in a taller row, smaller where it must
+    if (lastRow >= kBalanceTableFirstRow) fitTexts(ws, {kBalanceTableFirstRow, 1, lastRow, lastColumn});
 }
 
 void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, const QString& periodCell,
@@ -115,7 +121,7 @@ void writeBalanceTableSheet(Worksheet& ws, const sheet::Block& rows, const Table
     if (crossYear) ws.RangeA1(QStringLiteral("G4")).setValue(CellValue::text(crossYearHeading()));
     writeTableRows(ws, rows, heading, QStringLiteral("E3"), 5000);
     ws.PageSetup().setPrintArea(QStringLiteral("$A$1:$J$%1").arg(k + 7));
-    rowHeights(ws, k + 7);
+    rowHeights(ws, k + 7, rows.cols());
 }
 
 } // namespace layout

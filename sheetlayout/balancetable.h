@@ -63,8 +63,9 @@ void writeHeader(sheet::Worksheet& ws, const QString& unitName, const QString& p
 // E9's waiting text cleared when fewer than two rows were written over it; with a line of
 // the table in row 9, E9 takes E8's look in place of the waiting text's.
 void clearWaitingText(sheet::Worksheet& ws, int count);
-// Rows 4 to lastRow 18 points high.
-void rowHeights(sheet::Worksheet& ws, int lastRow);
+// Rows 4 to lastRow 18 points high, and the texts of the table's rows (columns 1 to
+// lastColumn) fitted in their columns: a row whose name is wider grows (fitTexts).
+void rowHeights(sheet::Worksheet& ws, int lastRow, int lastColumn);
 // The block (account rows, empty row, total row) from row 6 on, then the heading, the row
 // formats, the fills and the outline.
 void writeTableRows(sheet::Worksheet& ws, const sheet::Block& rows, const TableHeading& heading,

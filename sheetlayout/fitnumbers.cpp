@@ -2,6 +2,11 @@
 
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/styles.h"
+#include "platform/sheet/textestimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace layout {
 
@@ -26,5 +31,106 @@ void fitNumbers(sheet::Worksheet& ws, const sheet::Area& area) {
 }
 
 void fitNumbers(sheet::Worksheet& ws) { fitNumbers(ws, ws.UsedRange().area()); }
+
+void wrapToFit(const sheet::Range& cells) {
+    cells.editXf([](sheet::XfSpec& x) {
+        x.shrink = true;
+        x.wrap = true;
+    });
+}
+
+namespace {
+
+// Pixels at 96 DPI of a text where no window measures it.
+double estimatedPixels(const QString& t) { return sheet::estimatedWidth(t) * 7; }
+
+bool overlaps(const sheet::Area& m, const sheet::Area& a) { return m.r1 <= a.r2 && m.r2 >= a.r1 && m.c1 <= a.c2 && m.c2 >= a.c1; }
+
+} // namespace
+
+void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines) {
+    sheet::Range texts;
+    try {
+        texts = sheet::Range(&ws, area).SpecialCells(sheet::xlCellTypeConstants, sheet::xlTextValues);
+    } catch (const sheet::SheetError&) {
+        return;   // no texts
+    }
+    sheet::Application* app = ws.application();
+    const sheet::Application::TextWidth measure =
+        app && app->textWidthProvider ? app->textWidthProvider() : sheet::Application::TextWidth();
+    const sheet::Workbook& book = *ws.Parent();
+    std::vector<double> sizes;        // by cell format: its font's size, 0 until looked up
+    auto fontSize = [&](std::uint32_t xf) {
+        if (xf >= sizes.size()) sizes.resize(std::size_t(xf) + 1, 0);
+        if (sizes[xf] <= 0) sizes[xf] = ws.styles().font(ws.styles().xf(xf).fontId).size;
+        return sizes[xf];
+    };
+    std::map<int, double> heights;   // row: the points its texts ask for
+    std::vector<sheet::Area> fit;
+    for (int i = 1; i <= texts.AreasCount(); ++i) {
+        const sheet::Area a = texts.Areas(i).area();
+        std::vector<sheet::Area> inside;   // the merges the area meets
+        for (const sheet::Area& m : ws.merges)
+            if (overlaps(m, a)) inside.push_back(m);
+        if (inside.empty()) fit.push_back(a);
+        auto isMerged = [&](int r, int c) {
+            return std::any_of(inside.begin(), inside.end(), [&](const sheet::Area& m) { return overlaps(m, {r, c, r, c}); });
+        };
+        for (int c = a.c1; c <= a.c2; ++c) {
+            // the room of the column less the cell's pads, as the window draws it
+            const double room = sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0;
+            for (int r = a.r1; r <= a.r2; ++r) {
+                if (!inside.empty()) {
+                    if (isMerged(r, c)) continue;
+                    fit.push_back({r, c, r, c});
+                }
+                const sheet::Cell* cell = ws.cells.cell(r, c);
+                if (!cell || cell->type != sheet::CellType::String || room <= 0) continue;
+                const double size = fontSize(cell->style);
+                // no character is wider than the font's size: a text that short fits unmeasured
+                if (book.stringView(cell->str).size() * size * 96.0 / 72.0 <= room) continue;
+                const QString t = ws.textOf(*cell);
+                const double w = measure ? measure(&ws, r, c, t) : estimatedPixels(t);
+                if (w <= room) continue;
+                // a wrapped line seldom ends at the column's edge: a little more than the ratio
+                const int lines = std::min(maxLines, int(std::ceil(w * 1.1 / room)));
+                double& h = heights[r];
+                h = std::max(h, lines * size * 1.35 + 3);
+            }
+        }
+    }
+    if (!fit.empty()) wrapToFit(sheet::Range(&ws, fit));
+    for (const auto& [r, h] : heights) {
+        const sheet::Range row = ws.Rows(r);
+        if (row.RowHeight() < h) row.setRowHeight(std::ceil(h * 4) / 4);
+    }
+}
+
+void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines) {
+    const sheet::Range caption = ws.Cells(row, col);
+    if (!caption.MergeCells()) {
+        int last = col;
+        while (last < lastCol && ws.Cells(row, last + 1).Value().isEmpty() && !ws.Cells(row, last + 1).MergeCells()) ++last;
+        if (last > col) ws.RangeOf(caption, ws.Cells(row, last)).Merge();
+    }
+    const sheet::Area merged = caption.MergeArea().area();
+    double room = 0;   // the merged columns less the cell's pads
+    for (int c = merged.c1; c <= merged.c2; ++c) room += sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0 + 5;
+    room -= 5;
+    const sheet::Cell* cell = ws.cells.cell(row, col);
+    const QString t = cell ? ws.textOf(*cell) : QString();
+    sheet::Application* app = ws.application();
+    const double w = app && app->textWidthProvider ? app->textWidthProvider()(&ws, row, col, t) : estimatedPixels(t);
+    const int lines = room > 0 ? std::min(maxLines, int(std::ceil(w * 1.1 / room))) : 1;
+    if (lines <= 1) {
+        shrinkToFit(caption);
+        return;
+    }
+    wrapToFit(caption);
+    const double size = cell ? ws.styles().font(ws.styles().xf(cell->style).fontId).size : 11;
+    const double h = lines * size * 1.35 + 3;
+    const sheet::Range r = ws.Rows(row);
+    if (r.RowHeight() < h) r.setRowHeight(std::ceil(h * 4) / 4);
+}
 
 } // namespace layout

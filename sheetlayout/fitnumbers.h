@@ -1,7 +1,9 @@
 #pragma once
-// The numbers of a sheet the program writes, printed whole: shrink to fit on every cell that
-// holds a number (a value or a formula's), so that an amount wider than its column shows in a
-// smaller font instead of ####, on screen, on paper and in other spreadsheet programs.
+// The numbers and texts of a sheet the program writes, printed whole. Numbers: shrink to fit on
+// every cell that holds one (a value or a formula's), so that an amount wider than its column
+// shows in a smaller font instead of ####, on screen, on paper and in other spreadsheet
+// programs. Texts of a table: wrapped inside their column in a taller row, and smaller where
+// the row still does not hold them, instead of running over the next column or being cut.
 
 #include "platform/sheet/model.h"
 
@@ -14,5 +16,21 @@ void shrinkToFit(const sheet::Range& cells);
 void fitNumbers(sheet::Worksheet& ws, const sheet::Area& area);
 // The same over the sheet's used range.
 void fitNumbers(sheet::Worksheet& ws);
+
+// Wrapping and shrink to fit together on every cell of the range: the sheet window draws a
+// text wrapped within its cell, in a smaller font where its lines would not fit the cell's
+// height (spreadsheets that let wrapping win show what the height holds).
+void wrapToFit(const sheet::Range& cells);
+// wrapToFit on the text cells of `area` (a table's body: captions beside it that run on over
+// empty cells stay as they are), and each row grown to hold up to `maxLines` lines of its
+// longest text where that text is wider than its column; merged cells keep their looks.
+void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines = 3);
+
+// A caption of a heading line (the unit, the account) that runs on over the empty cells to its
+// right up to `lastCol`, where the next caption (the period) begins: merged with them, and one
+// wider than they are wraps in its row grown to up to `maxLines` lines and shrinks, so that a
+// long one stays whole before the next caption instead of under it. A caption already merged
+// keeps its merge.
+void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines = 2);
 
 } // namespace layout

@@ -141,10 +141,12 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
 int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
     const int R = s.blockRows, Ln = s.lineRows;
     const QString signature = signatureLine(s.signatories);
-    // the amounts and the signature line shrink where they would not fit (the template wraps
-    // column D of the lines, which a number never does): a large amount prints whole instead
-    // of ####, and long names are not cut at the voucher's edge
-    std::vector<sheet::Area> shrink;
+    // the amounts, the unit and the signature line shrink where they would not fit (the
+    // template wraps column D of the lines, which a number never does): a large amount prints
+    // whole instead of ####, and long names are not cut at the voucher's edge; the summaries
+    // and account names wrap within their cells and shrink where their lines would not fit
+    // the row, whose height the block keeps
+    std::vector<sheet::Area> shrink, wrap;
     int b = 0;
     for (const PrintVoucher& v : vouchers) {
         const int c = int(v.lines.size());
@@ -161,6 +163,8 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             const int totals = base + L::pbFirstLineRow + Ln;
             shrink.push_back({base + L::pbFirstLineRow, L::pcQuantity, totals, L::pcCredit});
             shrink.push_back({base + R - 3, L::pcSummary, base + R - 3, L::pcSummary});
+            shrink.push_back({base + L::pbUnitRow, L::pcSummary, base + L::pbUnitRow, L::pcSummary});
+            wrap.push_back({base + L::pbFirstLineRow, L::pcSummary, totals - 1, L::pcAccountEnd});
             ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
             ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
             ws.Cells(base + L::pbUnitRow, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
@@ -193,6 +197,7 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             }
         }
     }
+    if (!wrap.empty()) L::wrapToFit(sheet::Range(&ws, wrap));
     if (!shrink.empty()) L::shrinkToFit(sheet::Range(&ws, shrink));
     return b;
 }

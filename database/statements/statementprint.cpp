@@ -471,6 +471,27 @@ void printAmount(print::Printer& p, const QString& text, double left, double edg
     p.setFontSize(size);
 }
 
+// The unit line and the period on the heading's line: the period keeps its place while the
+// unit ends before it; a longer unit moves it right, as far as 金额单位 allows, and what
+// still does not fit makes the unit's type smaller, so that neither is drawn over the other.
+void printUnitAndPeriod(print::Printer& p, const StatementPrintLayout& l, const QString& unitLine, const QString& period,
+                        double y) {
+    const double gap = twips(0.3), left = twips(l.left), amountUnit = twips(l.left + l.amountUnitX);
+    const double unitWidth = p.textWidth(unitLine), periodWidth = p.textWidth(period);
+    double periodX = std::max(twips(l.left + l.periodX), left + unitWidth + gap);
+    periodX = std::max(std::min(periodX, amountUnit - gap - periodWidth), twips(l.left + l.periodX));
+    const double room = periodX - gap - left;
+    if (unitWidth <= room) {
+        printAt(p, left, y, unitLine);
+    } else {
+        const double size = p.fontSize();
+        p.setFontSize(size * std::max(0.05, room / unitWidth));
+        printAt(p, left, y, unitLine);
+        p.setFontSize(size);
+    }
+    printAt(p, periodX, y, period);
+}
+
 } // namespace
 
 void printStatement(print::Printer& p, StatementPrint kind, const CellTable& cells, const QString& periodCaption,
@@ -484,8 +505,7 @@ void printStatement(print::Printer& p, StatementPrint kind, const CellTable& cel
     printAt(p, twips(l.left + l.titleX), 2.0, l.title);
     p.setFontSize(10);
     printAt(p, twips(l.left + l.formCodeX), 2.6, l.formCode);
-    printAt(p, twips(l.left), 3.2, QStringLiteral("编制单位： ") + unitName);
-    printAt(p, twips(l.left + l.periodX), 3.2, periodCaption);
+    printUnitAndPeriod(p, l, QStringLiteral("编制单位： ") + unitName, periodCaption, 3.2);
     printAt(p, twips(l.left + l.amountUnitX), 3.2, QStringLiteral("金额单位：元"));
 
     p.setFontName(kArial);

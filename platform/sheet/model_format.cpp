@@ -5,6 +5,7 @@
 #include "platform/sheet/numfmt.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/styles.h"
+#include "platform/sheet/textestimate.h"
 
 #include <cmath>
 
@@ -163,9 +164,6 @@ void BorderSet::setTintAndShade(double v) {
 
 // ---- fitting columns ------------------------------------------------------------------------
 
-namespace {
-
-// Digit widths of a text by its characters: CJK and full-width forms count two.
 double estimatedWidth(const QString& t) {
     double w = 0;
     for (const QChar ch : t) {
@@ -178,8 +176,6 @@ double estimatedWidth(const QString& t) {
     }
     return w;
 }
-
-} // namespace
 
 void Range::AutoFit() const {
     Application* app = ws_->application();

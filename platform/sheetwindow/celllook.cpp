@@ -84,7 +84,7 @@ const CellLook& LookCache::look(std::uint32_t xf) {
     lk->hAlign = hAlignOf(x.hAlign);
     lk->vAlign = vAlignOf(x.vAlign);
     lk->wrap = x.wrap;
-    lk->shrink = x.shrink && !x.wrap;
+    lk->shrink = x.shrink;
     lk->indent = x.indent;
     lk->locked = x.locked;
     const BorderSpec& b = st.border(x.borderId);

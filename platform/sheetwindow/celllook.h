@@ -34,7 +34,7 @@ struct CellLook {
     int hAlign = sheet::xlHAlignGeneral;
     int vAlign = sheet::xlVAlignBottom;
     bool wrap = false;
-    bool shrink = false;           // shrink to fit: a text too wide is drawn smaller (wrap wins)
+    bool shrink = false;           // shrink to fit: a text too wide (wrapped: too tall) is drawn smaller
     int indent = 0;
     bool locked = true;
     BorderPen left, right, top, bottom;

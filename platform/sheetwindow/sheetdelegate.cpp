@@ -161,6 +161,30 @@ QFont fittedFont(QFont f, const QString& text, double room, const QPaintDevice* 
     return f;
 }
 
+// Shrink to fit on a wrapped cell (both set, as the program writes its paper's texts): the
+// wrapped lines keep to the box's height and a word too long for a line to its width, the
+// font made smaller as far as it must. Spreadsheets that let wrapping win cut such a text at
+// the cell's edge, and on paper its clipped lines are lost.
+QFont fittedWrappedFont(QFont f, const QString& text, const QRectF& box, int flags, const QPaintDevice* device) {
+    if (box.width() <= 0 || box.height() <= 0) return f;
+    auto* d = const_cast<QPaintDevice*>(device);
+    const QRectF tall(0, 0, box.width(), 1e6);
+    auto fits = [&](const QFont& font) {
+        const QRectF b = QFontMetricsF(font, d).boundingRect(tall, flags, text);
+        return b.height() <= box.height() && b.width() <= box.width();
+    };
+    if (fits(f)) return f;
+    const double full = f.pointSizeF(), least = full / 20;
+    double lo = least, hi = full;   // lo fits (or is the least), hi does not
+    for (int i = 0; i < 12 && hi - lo > full / 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        f.setPointSizeF(mid);
+        (fits(f) ? lo : hi) = mid;
+    }
+    f.setPointSizeF(lo);
+    return f;
+}
+
 // The editor covers its cell and, as far as its text reaches, the cells to the right up to
 // the grid's edge: the cell's text running over its neighbours stays under it, so no part of
 // the text shows twice while it is edited.
@@ -180,13 +204,15 @@ QRect cellTextRect(const QRect& rect, Worksheet* ws, LookCache& looks, int r, in
     const CellLook& lk = looks.look(styleAt(ws, r, c));
     const Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
     const QRect tr = textBox(rect, lk, al);
-    const QFont font = lk.shrink ? fittedFont(lk.font, text, tr.width(), device) : lk.font;
-    const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
     const bool numeric = isNumericCell(ws, r, c);
-    // a number too wide shows #### across the whole box
-    if (numeric && fm.horizontalAdvance(text) > tr.width()) return tr;
     int flags = int(al);
     if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
+    const QFont font = !lk.shrink ? lk.font
+                       : (flags & Qt::TextWordWrap) ? fittedWrappedFont(lk.font, text, tr, flags, device)
+                                                    : fittedFont(lk.font, text, tr.width(), device);
+    const QFontMetricsF fm(font, const_cast<QPaintDevice*>(device));
+    // a number too wide shows #### across the whole box
+    if (numeric && fm.horizontalAdvance(text) > tr.width()) return tr;
     return fm.boundingRect(QRectF(tr), flags, text).toAlignedRect().intersected(rect);
 }
 
@@ -222,15 +248,16 @@ void paintCell(QPainter* p, const QRect& rect, Worksheet* ws, LookCache& looks, 
         Qt::Alignment al = effectiveAlignment(lk, ws, r, c);
         QFont f = useLook(p, lk, o.fontScale);
         QRect tr = textBox(rect, lk, al);
+        const bool numeric = isNumericCell(ws, r, c);
+        int flags = int(al);
+        if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
         if (lk.shrink) {
-            f = fittedFont(f, text, tr.width(), p->device());
+            f = (flags & Qt::TextWordWrap) ? fittedWrappedFont(f, text, tr, flags, p->device())
+                                           : fittedFont(f, text, tr.width(), p->device());
             p->setFont(f);
         }
         const QFontMetricsF fm(f, p->device());
         const double tw = fm.horizontalAdvance(text);
-        const bool numeric = isNumericCell(ws, r, c);
-        int flags = int(al);
-        if (lk.wrap && !numeric) flags |= Qt::TextWordWrap;
         if (numeric && tw > tr.width() && !merge) {
             text = QString(std::max(1, int(tr.width() / std::max(1.0, fm.horizontalAdvance('#')))), '#');
         }

@@ -78,7 +78,61 @@ double paintBlock(QPainter& p, Worksheet* ws, LookCache& looks, SheetIndex& inde
     return y - y0;
 }
 
+// The width of the columns a page repeats at its left when it lies right of them.
+double titleColumnsWidth(const PageLayout& L, const Geometry& g, const PageSpan& cols) {
+    double w = 0;
+    if (L.titleColFirst > 0 && cols.first > L.titleColLast)
+        for (int c = L.titleColFirst; c <= L.titleColLast; ++c) w += g.colW(c);
+    return w;
+}
+
+// The height of the rows a page repeats at its top when it lies below them.
+double titleRowsHeight(const PageLayout& L, const Geometry& g, const PageSpan& rows) {
+    double h = 0;
+    if (L.titleFirst > 0 && rows.first > L.titleLast)
+        for (int r = L.titleFirst; r <= L.titleLast; ++r) h += g.rowH(r);
+    return h;
+}
+
+// The left edge of a page's cells in points: the margin, or the centre of the room.
+double pageLeft(const PageLayout& L, const Geometry& g, const PageSpan& cols, double titleW) {
+    double left = L.marginLeft;
+    if (g.ws->page_.centerHorizontally) {
+        double width = titleW;
+        for (int c = cols.first; c <= cols.last; ++c) width += g.colW(c);
+        const double room = L.paperPoints.width() - L.marginLeft - L.marginRight;
+        left += std::max(0.0, (room - width * L.scale * 72.0 / 96.0) / 2);
+    }
+    return left;
+}
+
 } // namespace
+
+PrintedCell printedCell(Worksheet* ws, int row, int col) {
+    const PageLayout L = layoutPages(ws);
+    const Geometry g{ws, RowHeights(ws)};
+    SheetIndex index(ws);
+    const Area* m = index.mergeAt(row, col);
+    const Area a = m ? *m : Area{row, col, row, col};
+    int page = 0;
+    for (const PageSpan& cols : L.colPages) {
+        for (const PageSpan& rows : L.rowPages) {
+            ++page;
+            const int r1 = std::max(a.r1, rows.first), r2 = std::min(a.r2, rows.last);
+            const int c1 = std::max(a.c1, cols.first), c2 = std::min(a.c2, cols.last);
+            if (row < rows.first || row > rows.last || col < cols.first || col > cols.last) continue;
+            const double titleW = titleColumnsWidth(L, g, cols);
+            double x = titleW, y = titleRowsHeight(L, g, rows), w = 0, h = 0;
+            for (int c = cols.first; c < c1; ++c) x += g.colW(c);
+            for (int r = rows.first; r < r1; ++r) y += g.rowH(r);
+            for (int c = c1; c <= c2; ++c) w += g.colW(c);
+            for (int r = r1; r <= r2; ++r) h += g.rowH(r);
+            const double k = L.scale * 72.0 / 96.0;
+            return {page, QRectF(pageLeft(L, g, cols, titleW) + x * k, L.marginTop + y * k, w * k, h * k)};
+        }
+    }
+    return {};
+}
 
 int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
     const PageLayout L = layoutPages(ws, area);
@@ -107,17 +161,8 @@ int printSheet(QPrinter& printer, Worksheet* ws, const Area* area) {
             p.save();
             // a page right of the title columns repeats them at its left
             const bool titleCols = L.titleColFirst > 0 && cols.first > L.titleColLast;
-            double titleW = 0;
-            if (titleCols)
-                for (int c = L.titleColFirst; c <= L.titleColLast; ++c) titleW += g.colW(c);
-            double left = L.marginLeft;
-            if (ws->page_.centerHorizontally) {
-                double width = titleW;
-                for (int c = cols.first; c <= cols.last; ++c) width += g.colW(c);
-                const double room = L.paperPoints.width() - L.marginLeft - L.marginRight;
-                left += std::max(0.0, (room - width * L.scale * 72.0 / 96.0) / 2);
-            }
-            p.translate(left * ptToDev, L.marginTop * ptToDev);
+            const double titleW = titleColumnsWidth(L, g, cols);
+            p.translate(pageLeft(L, g, cols, titleW) * ptToDev, L.marginTop * ptToDev);
             p.scale(pxToDev, pxToDev);
             double y = 0;
             if (L.titleFirst > 0 && rows.first > L.titleLast) {

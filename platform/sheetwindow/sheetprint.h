@@ -4,6 +4,7 @@
 
 #include "platform/sheet/model.h"
 
+#include <QRectF>
 #include <QString>
 
 class QPrinter;
@@ -18,6 +19,15 @@ int printSheet(QPrinter& printer, sheet::Worksheet* ws, const sheet::Area* area 
 
 // Prints to a PDF file (written atomically). Throws SheetError with a Chinese message on failure.
 int printSheetToPdf(sheet::Worksheet* ws, const QString& pdfPath, const sheet::Area* area = nullptr);
+
+// Where a cell is printed by printSheet (the sheet's print area): its page, from 1, down
+// first and then across, and its rectangle (a merged area's, as far as the page holds it)
+// in points from the paper's top-left corner. Page 0: the cell is not printed.
+struct PrintedCell {
+    int page = 0;
+    QRectF points;
+};
+PrintedCell printedCell(sheet::Worksheet* ws, int row, int col);
 
 // The sheet's print command: `copies` copies on the default printer without a dialog.
 int printOut(sheet::Worksheet* ws, int copies = 1);

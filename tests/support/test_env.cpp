@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <sched.h>
 #include <grp.h>
@@ -74,6 +76,27 @@ std::optional<std::vector<PdfWord>> pdfWords(const QString& pdf) {
                              m.captured(5)});
     }
     return words;
+}
+
+QString pdfTextInside(const std::vector<PdfWord>& words, int page, double left, double top, double right, double bottom,
+                      double slack) {
+    std::vector<const PdfWord*> in;
+    for (const PdfWord& w : words)
+        if (w.page == page && w.xMin >= left - slack && w.xMax <= right + slack && w.yMin >= top - slack && w.yMax <= bottom + slack)
+            in.push_back(&w);
+    auto middle = [](const PdfWord* w) { return (w->yMin + w->yMax) / 2; };
+    std::sort(in.begin(), in.end(), [&](const PdfWord* a, const PdfWord* b) { return middle(a) < middle(b); });
+    // a line: the words whose middles lie within half its first word's height of that word's
+    QString out;
+    for (std::size_t i = 0; i < in.size();) {
+        std::size_t j = i + 1;
+        while (j < in.size() && middle(in[j]) - middle(in[i]) < (in[i]->yMax - in[i]->yMin) / 2) ++j;
+        std::sort(in.begin() + std::ptrdiff_t(i), in.begin() + std::ptrdiff_t(j),
+                  [](const PdfWord* a, const PdfWord* b) { return a->xMin < b->xMin; });
+        for (std::size_t k = i; k < j; ++k) out += in[k]->text;
+        i = j;
+    }
+    return out;
 }
 
 bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }

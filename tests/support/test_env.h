@@ -80,6 +80,12 @@ struct PdfWord {
     QString text;
 };
 std::optional<std::vector<PdfWord>> pdfWords(const QString& pdf);
+// The words of `page` drawn wholly inside `box` (points from the page's top-left corner,
+// `slack` points of room on each side), joined in reading order: line by line from the top,
+// each left to right. A text clipped at its cell's edge keeps its words in the PDF, outside
+// the cell: comparing this with the whole text tells that every character is on paper.
+QString pdfTextInside(const std::vector<PdfWord>& words, int page, double left, double top, double right, double bottom,
+                      double slack = 1.0);
 
 // Runs LibreOffice headless with its own profile inside `scratch`, so that runs from tests
 // in parallel (or a LibreOffice the user has open) never meet. Returns false, with the

@@ -55,8 +55,21 @@ void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QString
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(b.rows(), b.cols())).setValues(b);
     for (int c : amountCols)
         ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(std::max(top + 1, top + dataRows), c)).setNumberFormat(QStringLiteral("#,##0.00"));
-    // an amount wider than its column prints whole, smaller
+    // the date, number and summary columns as wide as the workbook ledger's; a summary wider
+    // than its column wraps in a taller row, and an amount wider than its column prints whole,
+    // smaller
+    const double widths[] = {9, 4, 9, 32};
+    for (int c = 1; c <= 4; ++c) ws->Columns(c).setColumnWidth(widths[c - 1]);
+    if (dataRows > 0) layout::fitTexts(*ws, {top + 1, 1, top + dataRows, int(headers.size())});
     layout::fitNumbers(*ws);
+    // on paper one page wide, as the workbook's ledgers print, and the captions (the account's
+    // full name) whole within it
+    sheet::PageSetup ps = ws->PageSetup();
+    ps.setOrientation(headers.size() > 8 ? sheet::xlLandscape : sheet::xlPortrait);
+    ps.setZoom(0);
+    ps.setFitToPagesWide(1);
+    ps.setFitToPagesTall(0);
+    for (int i = 0; i < captions.size(); ++i) layout::fitCaption(*ws, i + 1, 1, int(headers.size()));
 }
 
 } // namespace

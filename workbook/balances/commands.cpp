@@ -77,7 +77,7 @@ Worksheet& writeMonthlyTable(sheet::Workbook& wb, const MonthlyReport& report, c
     const int k = int(report.rows.size());
     return writeStaged(wb, kMonthlyTemplate, kMonthlySheet, [&](Worksheet& copy) {
         L::writeTableRows(copy, rows, heading, QStringLiteral("E3"), 5000);
-        L::rowHeights(copy, k + 7);
+        L::rowHeights(copy, k + 7, rows.cols());
     });
 }
 
@@ -89,7 +89,7 @@ Worksheet& writeQuantityTable(sheet::Workbook& wb, const QuantityReport& report,
         if (crossYear) copy.RangeA1(QStringLiteral("P4")).setValue(CellValue::text(crossYearHeading()));
         L::writeTableRows(copy, rows, heading, QStringLiteral("L3"), 8000);
         copy.PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7));
-        L::rowHeights(copy, k + 7);
+        L::rowHeights(copy, k + 7, rows.cols());
     });
 }
 
@@ -113,13 +113,14 @@ Worksheet& writeSummaryTable(sheet::Workbook& wb, const SummaryReport& report, c
     const QString periodText = QStringLiteral("期间： %1 年%2 月 -%1 年%2 月").arg(heading.year).arg(heading.month);
     Worksheet& ws = writeStaged(wb, kSummaryTemplate, kSummarySheet, [&](Worksheet& copy) {
         copy.Cells(L::kBalanceTableFirstRow, L::stKey).Resize(n + 2, L::stColumnCount).setValues(table);
-        L::rowHeights(copy, n + 7);
         copy.RangeA1(QStringLiteral("A3")).setValue(CellValue::text(unitText));
         copy.RangeA1(QStringLiteral("C3")).setValue(CellValue::text(periodText));
+        L::fitCaption(copy, 3, 1, 2);
         if (n > 8) L::pasteRowFormats(copy, L::stColumnCount, 15, n + 6, 8);
         switches.app().CutCopyMode = 0;
         L::fillRows(copy, table, k, n + 7, {L::stColumnCount, 5000, false});
         L::outlineRows(copy, table, k, 5000);
+        L::rowHeights(copy, n + 7, L::stColumnCount);
         copy.PageSetup().setPrintArea(QStringLiteral("$A$1:$D$%1").arg(n + 6));
     });
     unpark.sheet = nullptr;

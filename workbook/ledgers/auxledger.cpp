@@ -1,6 +1,7 @@
 #include "workbook/ledgers/auxledger.h"
 
 #include "workbook/ledgers/builder.h"
+#include "workbook/ledgers/finish.h"
 
 #include "accounting/ledger.h"
 #include "common/amount.h"
@@ -192,6 +193,7 @@ void writeItemSheet(sheet::Application& a, sheet::Worksheet& ws, const ItemLedge
     ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
     ws.RangeA1(kAccountCell).setValue(CellValue::text(s.item));
     ws.RangeA1(kPeriodCell).setValue(CellValue::text(s.period));
+    fitHeading(ws, kPeriodCell);
     ws.RangeA1(kYearCell).setValue(CellValue::text(s.year));
     if (s.accountColumns) {
         ui::tryStep([&] {
@@ -286,8 +288,10 @@ ItemLedgerBuild buildItemLedger(sheet::Workbook& wb, const ItemLedgerRequest& sp
         if (!ws) stop(notCopied);
         ws->deleteColumns(kTemplateAccountColumn, 1);
         writeItemSheet(xl, *ws, out);
-        // an amount wider than its column prints whole, smaller
+        // an amount wider than its column prints whole, smaller; a summary or account name
+        // wraps in its column
         L::fitNumbers(*ws);
+        if (out.entries > 0) L::fitTexts(*ws, {kFirstEntryRow, 1, out.lastRow(), kColumns});
         if (!staged.commit()) stop(notCopied);
         ui::tryStep([&] {
             ws->Activate();

@@ -155,6 +155,7 @@ void writeSheet(sheet::Application& a, sheet::Worksheet& ws, const LedgerSheet& 
     ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
     ws.RangeA1(kAccountCell).setValue(CellValue::text(s.account));
     ws.RangeA1(s.periodCell).setValue(CellValue::text(s.period));
+    fitHeading(ws, s.periodCell);
     if (!s.measure.isEmpty()) ws.RangeA1(kMeasureCell).setValue(CellValue::text(s.measure));
     if (s.foreignCaptions)
         for (int c : {qlDebit, qlCredit, qlBalance}) {

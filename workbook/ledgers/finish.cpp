@@ -1,6 +1,7 @@
 #include "workbook/ledgers/finish.h"
 
 #include "platform/ui/core/errortrap.h"
+#include "sheetlayout/fitnumbers.h"
 #include "workbook/ledgers/lines.h"
 #include "workbook/ledgers/output.h"
 #include "workbook/ledgers/sheetlayout.h"
@@ -113,6 +114,16 @@ int quickJumpColumn(sheet::Worksheet& ws) {
     return entry;
 }
 
+void fitHeading(sheet::Worksheet& ws, const QString& periodCell) {
+    // up to the period's column, which the columns a multi-column ledger repeats on its pages
+    // across end before: a caption merged past them would print again on the next page
+    const int last = ws.RangeA1(periodCell).Column() - 1;
+    for (const QString& caption : {kUnitCell, kAccountCell}) {
+        const sheet::Range c = ws.RangeA1(caption);
+        layout::fitCaption(ws, c.Row(), c.Column(), last);
+    }
+}
+
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     sheet::Application& a = *ws.application();
     // the tip, beside a small three-column ledger of the whole span
@@ -142,6 +153,9 @@ void finishSheet(sheet::Worksheet& ws, const Finish& f) {
     };
     if (f.quantitySheet && !f.chosenYears) widths();
     else if (f.quantitySheet) ui::tryStep(widths);
+    // a summary wider than its column wraps in a taller row, smaller where it must, so that
+    // it neither runs over the amount beside it nor is cut there on paper
+    if (f.entries > 0) layout::fitTexts(ws, {kFirstEntryRow, 1, kFirstEntryRow + f.entries - 1, f.columns});
     // an empty last page: the rows from the last break on are cut
     auto cutLastPage = [&] {
         const std::vector<int> breaks = ws.PageSetup().HPageBreaks();

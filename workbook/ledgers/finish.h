@@ -21,12 +21,17 @@ struct Finish {
     int chartRows = 0;              // the rows of 科目设置表's used range
 };
 
+// The heading's captions on paper: the unit line (A2) and the account line (A3) within the
+// columns before the period cell's, wrapped in a taller row or smaller where a long name
+// would run on under the period.
+void fitHeading(sheet::Worksheet& ws, const QString& periodCell);
 // The fill of the opening and total rows and of the quick-jump label.
 void shade(const sheet::Range& r);
 // Step one, inside the writer: the rows from 6 whose column D holds exactly a label of the
 // sheet get the fill across the ledger's columns. The general ledger stays plain.
 void shadeLabelRows(sheet::Worksheet& ws, const Finish& f);
-// The steps after the print area: tip, widths, last page break, counter-account caption.
+// The steps after the print area: tip, widths, the rows' texts fitted in their columns,
+// last page break, counter-account caption.
 void finishSheet(sheet::Worksheet& ws, const Finish& f);
 
 // The older builders' quick-jump column on 明细账: K4 "快速直达", then from row 6 down one

@@ -3,6 +3,7 @@
 // label; the tool's options, and a stop that writes nothing.
 
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/sheetprint.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -106,4 +107,69 @@ TEST_F(ToolTest, OptionsAndStops) {
     EXPECT_EQ(runTool(QStringLiteral("dbtool"), {QStringLiteral("balance"), mdb, QStringLiteral("2025"), QStringLiteral("3"), out,
                                                  QStringLiteral("--items")}, &text), 2);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// dbtool's ledger and balance table on paper: a summary of 60 characters, on a debit and on a
+// credit line, and an account's long name are drawn whole inside their cells (the ledger's 摘要
+// as wide as the workbook ledger's, wrapped in a taller row), where the summary ran over 借方
+// or was cut at its rule and the name was cut at its column's edge; the ledger is one page
+// wide with its caption whole on it, where the quantity ledger's was cut at the page's edge.
+TEST_F(ToolTest, LongSummariesAndNamesInsideTheirCellsOnPaper) {
+    const QString summary =
+        QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
+    const QString name = QStringLiteral("自然灾害及不可抗力因素造成的财产损失");
+    const QString mdb = home.file(QStringLiteral("示例.mdb"));
+    ASSERT_TRUE(QFile::copy(binFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
+    run(QStringLiteral("dbtool"), {QStringLiteral("add-account"), mdb, QStringLiteral("571109"), name});
+    QFile json(home.file(QStringLiteral("v.json")));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QStringLiteral("{\"日期\": \"2025-03-31\", \"凭证号码\": 95, \"lines\": ["
+                              "{\"摘要\": \"%1\", \"科目代码\": \"571109\", \"借方金额\": 1500.5},"
+                              "{\"摘要\": \"%1\", \"科目代码\": \"100201\", \"贷方金额\": 1500.5}]}")
+                   .arg(summary)
+                   .toUtf8());
+    json.close();
+    run(QStringLiteral("dbtool"), {QStringLiteral("save-voucher"), mdb, json.fileName()});
+    struct Case {
+        QStringList args;
+        int column;
+        QString text;
+        int count;   // cells holding it
+    };
+    const Case cases[] = {
+        {{QStringLiteral("ledger"), mdb, QStringLiteral("100201"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
+        {{QStringLiteral("ledger"), mdb, QStringLiteral("571109"), QStringLiteral("1"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
+        {{QStringLiteral("ledger"), mdb, QStringLiteral("571109"), QStringLiteral("2"), QStringLiteral("明细账"), QStringLiteral("2025")}, 4, summary, 1},
+        {{QStringLiteral("balance"), mdb, QStringLiteral("2025"), QStringLiteral("3")}, 2, name, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const QString out = home.file(QStringLiteral("out%1.xlsx").arg(++n)), pdf = home.file(QStringLiteral("out%1.pdf").arg(n));
+        run(QStringLiteral("dbtool"), c.args + QStringList{out});
+        sheet::Application app;
+        sheet::Worksheet* ws = app.Open(out)->ActiveSheet();
+        sheetwindow::printSheetToPdf(ws, pdf);
+        const std::optional<std::vector<PdfWord>> words = pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        int found = 0;
+        for (int r = 1; r <= ws->UsedRange().area().r2; ++r) {
+            if (withoutIndent(ws->Cells(r, c.column).Text()) != c.text) continue;
+            ++found;
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(ws, r, c.column);
+            const QRectF& b = at.points;
+            EXPECT_EQ(pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString(), c.text.toStdString())
+                << "row " << r;
+        }
+        EXPECT_EQ(found, c.count);
+        // the ledger's caption, the account's full name, whole on the one page the ledger is wide
+        if (c.args[0] != QStringLiteral("ledger")) continue;
+        EXPECT_EQ(sheetwindow::printedCell(ws, 1, 1).page, 1);
+        EXPECT_EQ(sheetwindow::printedCell(ws, 1, ws->UsedRange().area().c2).page, 1);
+        const sheetwindow::PrintedCell caption = sheetwindow::printedCell(ws, 1, 1);
+        const QRectF& b = caption.points;
+        EXPECT_EQ(pdfTextInside(*words, 1, b.left(), b.top(), b.right(), b.bottom()).toStdString(),
+                  ws->Cells(1, 1).Text().remove(QLatin1Char(' ')).toStdString());
+    }
 }

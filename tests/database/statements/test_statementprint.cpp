@@ -381,6 +381,51 @@ TEST(StatementPrint, CaptionsLineNumbersAndHeadings) {
     EXPECT_NE(printed(StatementPrint::IncomeStatement, {}, QString(), QString()).findText(QStringLiteral("编制单位： ")), nullptr);
 }
 
+// The unit line and the period share the heading's line: a unit that ends before the period's
+// place leaves it there; a longer one moves the period right, up to 金额单位, and beyond that
+// is drawn smaller. No text of the line is drawn over another, and each is drawn whole.
+TEST(StatementPrint, TheUnitAndThePeriodNeverOverlap) {
+    const QString units[] = {QStringLiteral("江城示例商贸有限公司"),                       // 10
+                             QStringLiteral("北京远方科技发展有限责任公司"),               // 14
+                             QStringLiteral("北京远方科技发展有限责任公司分"),             // 15
+                             QStringLiteral("北京远方科技发展有限责任公司第一分公司"),     // 19
+                             QString(40, QChar(0x957F))};                                // 40
+    const QString periods[] = {QStringLiteral("2025 年 07 月 31 日"), QStringLiteral("2025 年 07 月份")};
+    for (StatementPrint k : dbstatements::kAllStatementPrints) {
+        const auto& l = layout(k);
+        for (const QString& period : periods) {
+            for (const QString& unit : units) {
+                SCOPED_TRACE(QStringLiteral("layout %1, %2 characters, %3").arg(int(k)).arg(unit.size()).arg(period).toStdString());
+                const RecordingPrinter p = printed(k, {}, period, unit);
+                const QString unitLine = QStringLiteral("编制单位： ") + unit;
+                const PrintOp* u = p.findText(unitLine);
+                const PrintOp* t = p.findText(period);
+                const PrintOp* a = p.findText(QStringLiteral("金额单位：元"));
+                ASSERT_TRUE(u && t && a);
+                auto width = [](const PrintOp& op) {
+                    RecordingPrinter measure;
+                    measure.setFontName(op.font);
+                    measure.setFontSize(op.size);
+                    return measure.textWidth(op.text);
+                };
+                EXPECT_EQ(u->y, t->y);
+                EXPECT_NEAR(u->x, l.left * kCm, 1e-6);
+                EXPECT_LT(u->x + width(*u), t->x) << "the unit ends before the period";
+                EXPECT_LT(t->x + width(*t), a->x) << "the period ends before 金额单位";
+                EXPECT_EQ(t->size, 10);
+                if (u->size < 10) {
+                    // smaller only where the period could not move further right
+                    EXPECT_GT(t->x + width(*t), a->x - 0.5 * kCm);
+                }
+                if (unit.size() <= 10) {
+                    EXPECT_NEAR(t->x, (l.left + l.periodX) * kCm, 1e-6) << "a short unit leaves the period in its place";
+                    EXPECT_EQ(u->size, 10);
+                }
+            }
+        }
+    }
+}
+
 // ---- the sample's balance sheet as PDF ----------------------------------------------------
 
 namespace {

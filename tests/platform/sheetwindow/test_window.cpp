@@ -1054,6 +1054,60 @@ TEST(SheetPrint, ShrinkToFitPrintsTheWholeText) {
     }
 }
 
+// Wrapping and shrink to fit together on paper: a text whose wrapped lines are more than the
+// row holds is drawn smaller, every line inside its cell (a clipped line keeps its words in the
+// PDF, outside the cell); a text that fits keeps its size; wrapping alone keeps what the row
+// holds, as spreadsheets print it. The cell's place on paper is printedCell's.
+TEST(SheetPrint, WrappedTextsShrinkToFitTheirCells) {
+    const QString summary = QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
+    const QString account = QStringLiteral("营业外支出-自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算");
+    const QString word = QStringLiteral("INV2025070012345678901234567890ABCDEFGHIJ");
+    const struct { const char* what; QString text; bool merged, shrink; int row; bool whole; } cases[] = {
+        {"a long summary", summary, false, true, 3, true},
+        {"a long name in merged cells", account, true, true, 3, true},
+        {"one word longer than the column", word, false, true, 3, true},
+        {"a long summary on the second page", summary, false, true, 60, true},
+        {"wrapping alone", summary, false, false, 3, false},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application app;
+        Worksheet* ws = app.Add()->Sheets(1);
+        ws->Columns(1).setColumnWidth(24);
+        ws->ColumnsRange(2, 4).setColumnWidth(8);
+        ws->Rows(c.row).setRowHeight(33);
+        const Range cell = ws->Cells(c.row, c.merged ? 2 : 1);
+        cell.setValue(CellValue::text(c.text));
+        if (c.merged) ws->RangeOf(cell, ws->Cells(c.row, 4)).Merge();
+        cell.setWrapText(true);
+        cell.setShrinkToFit(c.shrink);
+        cell.setVerticalAlignment(xlVAlignCenter);
+        // beside it a short text in the same font, wrapped and shrinking too: it keeps its size
+        ws->Cells(c.row, 5).setValue(CellValue::text(QStringLiteral("摘要")));
+        ws->Cells(c.row, 5).setWrapText(true);
+        ws->Cells(c.row, 5).setShrinkToFit(true);
+        ws->Cells(c.row, 6).setValue(CellValue::text(QStringLiteral("摘要")));
+        if (c.row > 40) ws->PageSetup().addHPageBreak(40);
+        const QString pdf = dir.file(QStringLiteral("wrapped.pdf"));
+        ASSERT_GE(printSheetToPdf(ws, pdf), c.row > 40 ? 2 : 1);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const PrintedCell at = printedCell(ws, c.row, cell.Column());
+        EXPECT_EQ(at.page, c.row > 40 ? 2 : 1);
+        const QRectF& b = at.points;
+        const QString inside = zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom());
+        if (c.whole) EXPECT_EQ(inside.toStdString(), c.text.toStdString()) << "drawn inside " << b.x() << "," << b.y() << " " << b.width() << "x" << b.height();
+        else EXPECT_NE(inside, c.text) << "wrapping alone shows what the row holds";
+        // the short texts: the same size with shrink to fit as without
+        std::vector<double> heights;
+        for (const zt::test::PdfWord& w : *words)
+            if (w.text == QStringLiteral("摘要")) heights.push_back(w.yMax - w.yMin);
+        ASSERT_EQ(heights.size(), 2u);
+        EXPECT_NEAR(heights[0], heights[1], 0.01);
+    }
+}
+
 // The text of each page of a PDF, by ghostscript's text device; empty when it is missing.
 QStringList pdfPagesText(const QString& pdf) {
     const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));

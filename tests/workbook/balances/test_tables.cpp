@@ -13,7 +13,9 @@
 #include "workbook/balances/hooks.h"
 #include "workbook/balances/ui/form9026.h"
 
+#include "platform/sheetwindow/sheetprint.h"
 #include "sheetlayout/layout.h"
+#include "support/test_env.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -341,4 +343,68 @@ TEST_F(TableTest, OptionsWindowOpensOnScreenBesideAPanelAtTheEdge) {
         w.Command1_Click();
     }
     balances::Form9026::setMainWindow(nullptr);
+}
+
+// Long names and item codes of the balance tables on paper: each is drawn whole inside its
+// cell (wrapped in a taller row, smaller where it must be), where it was cut at its column's
+// edge; a short name keeps its row's height; a unit of 19 characters ends before the period,
+// where it ran under it on 科目汇总表.
+TEST_F(TableTest, LongNamesAndCodesStayInsideTheirCells) {
+    const QString customer = QStringLiteral("河北客户（用户可根据需要编辑或插入）");
+    const QString loss = QStringLiteral("自然灾害及不可抗力因素造成的财产损失北京市朝阳区第三仓库洪水损毁存货专项核算");
+    const std::function<bool(app::AppState&)> runs[] = {balances::runAccountBalanceTable, balances::runMonthlyBalanceTable,
+                                                        balances::runAccountSummaryTable};
+    const QString sheets[] = {balances::kBalanceSheet, balances::kMonthlySheet, balances::kSummarySheet};
+    zt::test::ScratchDir dir;
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(sheets[t].toStdString());
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b;
+        b.account({QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 500, 0, QStringLiteral("1客户")});
+        b.account({QStringLiteral("5711"), QStringLiteral("营业外支出")});
+        b.account({QStringLiteral("571101"), loss});
+        b.account({QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 500});
+        b.profitAccount();
+        b.item("1010101010101", 1, customer);
+        b.itemOpening("1122", "1010101010101", 500, 0);
+        b.voucher(2024, 3, 1, "1122", 40, 0, QStringLiteral("1010101010101"));
+        b.voucher(2024, 3, 1, "571101", 60, 0);
+        b.voucher(2024, 3, 1, "2202", 0, 100);
+        app::state().params.g_unitName = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
+        ASSERT_TRUE(runs[t](app::state()));
+        sheet::Worksheet& ws = *b.wb->findSheet(sheets[t]);
+        const QString pdf = dir.file(QStringLiteral("table%1.pdf").arg(t));
+        sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        int found = 0;
+        for (int r = 6; r <= ws.UsedRange().area().r2; ++r) {
+            for (int c = 1; c <= 2; ++c) {
+                const QString shown = cellText(ws, r, c).simplified().remove(QLatin1Char(' '));
+                if (!shown.contains(customer) && !shown.contains(loss) && !shown.contains(QStringLiteral("1010101010101"))) continue;
+                ++found;
+                const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, c);
+                const QRectF& box = at.points;
+                EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, box.left(), box.top(), box.right(), box.bottom()).toStdString(),
+                          shown.toStdString())
+                    << "row " << r << " column " << c;
+            }
+            if (cellText(ws, r, 2).trimmed() == QStringLiteral("应付账款")) {
+                EXPECT_EQ(ws.Rows(r).RowHeight(), 18);
+            }
+        }
+        // the item's code and name on 科目余额表, which alone lists items
+        EXPECT_EQ(found, t == 0 ? 3 : 1);
+        // the heading: the unit ends before the period, which runs on to its right
+        const int period = t == 2 ? 3 : 5;
+        for (int c : {1, period}) {
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, 3, c);
+            const QRectF& box = at.points;
+            const double right = c == period ? 1e4 : box.right();
+            EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, box.left(), box.top(), right, box.bottom()).toStdString(),
+                      cellText(ws, 3, c).remove(QLatin1Char(' ')).toStdString())
+                << "column " << c;
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/sheetwindow/pagination.h"
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/textwidth.h"
+#include "sheetlayout/fitnumbers.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
@@ -249,6 +250,98 @@ TEST_F(Finishing, QuantityWidthsAreBounded) {
     EXPECT_GT(ws.RangeA1(QStringLiteral("H1")).ColumnWidth(), 11) << "a long quantity widens its column";
 }
 
+// A summary of 60 characters on paper, on a debit line and on a credit line, in every ledger
+// kind: whole and inside its column D (wrapped in a taller row, smaller where it must be),
+// neither run over into 借方 where that cell is empty nor cut at the rule where it is not; a
+// short summary keeps its row's height.
+TEST_F(Finishing, LongSummariesStayInsideTheirColumn) {
+    const QString summary =
+        QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
+    enum Kind { Detail, Quantity, MultiColumn };
+    const struct { Kind kind; const char* name; } cases[] = {
+        {Detail, "三栏式明细账"}, {Quantity, "数量金额明细账"}, {MultiColumn, "多栏式明细账"},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        book->line({2025, 1, 3, QStringLiteral("100201"), 1500.5, {}, "记-1", summary});
+        book->line({2025, 1, 9, QStringLiteral("100202"), {}, 1500.5, "记-2", summary});
+        book->line({2025, 1, 10, QStringLiteral("100202"), {}, 20.0, "记-3", QStringLiteral("短摘要")});
+        app::LedgerRequest& o = app::state().ledger;
+        if (c.kind == Quantity) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::QuantityAmount;
+        if (c.kind == MultiColumn) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
+        sheet::Worksheet& ws = build();
+        const QString pdf = dir.file(QStringLiteral("%1.pdf").arg(int(c.kind)));
+        sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        int found = 0;
+        for (int r = ledgers::kFirstEntryRow; r <= ws.UsedRange().area().r2; ++r) {
+            const QString d = ws.Cells(r, ledgers::kSummaryColumn).Text();
+            if (d == QStringLiteral("短摘要")) {
+                EXPECT_EQ(ws.Rows(r).RowHeight(), ws.Rows(ledgers::kModelRow).RowHeight()) << "row " << r;
+            }
+            if (d != summary) continue;
+            ++found;
+            EXPECT_GT(ws.Rows(r).RowHeight(), ws.Rows(ledgers::kModelRow).RowHeight()) << "row " << r;
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, ledgers::kSummaryColumn);
+            const QRectF& b = at.points;
+            EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString(),
+                      summary.toStdString())
+                << "row " << r;
+        }
+        EXPECT_EQ(found, 2);
+    }
+}
+
+// The heading on paper with a unit of 19 characters and an account of 45: the unit line and
+// the account line (wrapped in a taller row, smaller where it must be) are drawn whole, and
+// the account line ends before the period, which it ran under; a multi-column ledger two pages
+// wide prints its heading once a page, with the columns it repeats.
+TEST_F(Finishing, LongUnitAndAccountEndBeforeThePeriod) {
+    const QString unit = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
+    const QString child = QStringLiteral("自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算");
+    enum Kind { Detail, Quantity, MultiColumn };
+    zt::test::ScratchDir dir;
+    for (Kind kind : {Detail, Quantity, MultiColumn}) {
+        SCOPED_TRACE(kind == Detail ? "明细账" : kind == Quantity ? "数量金额明细账" : "多栏式明细账");
+        reset();
+        app::state().params.g_unitName = unit;
+        book->accounts({Account(QStringLiteral("5711"), QStringLiteral("营业外支出")), Account(QStringLiteral("571101"), child)});
+        // more children with long names: the multi-column ledger runs to a second page across
+        for (int k = 2; k <= 6; ++k)
+            book->accounts({Account(QStringLiteral("57110%1").arg(k), QStringLiteral("其他营业外支出专项核算明细第%1项").arg(k))});
+        book->line({2025, 1, 3, QStringLiteral("571101"), 10.0, {}, "记-1", QStringLiteral("摘要")});
+        app::LedgerRequest& o = app::state().ledger;
+        if (kind == Quantity) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::QuantityAmount;
+        if (kind == MultiColumn) o.g_ledgerFormat = o.g_shownLedgerFormat = ledgers::MultiColumn;
+        sheet::Worksheet& ws = build(kind == MultiColumn ? QStringLiteral("5711") : QStringLiteral("571101"));
+        const QString pdf = dir.file(QStringLiteral("heading%1.pdf").arg(int(kind)));
+        const int pages = sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const sheet::Range period = ws.RangeA1(kind == Quantity ? ledgers::kQuantityPeriodCell : ledgers::kPeriodCell);
+        auto inside = [&](int r, int c) {
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, c);
+            const QRectF& b = at.points;
+            return zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString();
+        };
+        EXPECT_EQ(inside(2, 1), ws.Cells(2, 1).Text().remove(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(inside(3, 1), ws.Cells(3, 1).Text().remove(QLatin1Char(' ')).toStdString());
+        if (kind != MultiColumn) {
+            EXPECT_TRUE(ws.Cells(3, 1).Text().contains(child));
+        }
+        EXPECT_EQ(inside(3, period.Column()), period.Text().remove(QLatin1Char(' ')).toStdString());
+        if (kind == MultiColumn) {
+            EXPECT_EQ(pages, 2);
+        }
+        int units = 0;
+        for (const zt::test::PdfWord& w : *words) units += w.text.contains(QStringLiteral("核算单位"));
+        EXPECT_EQ(units, pages);
+    }
+}
+
 // Ten million and more on paper: every amount of the ledger and its month's and year's totals
 // print whole in every ledger kind (in a smaller font where the column is
 // narrow), never as ####.
@@ -314,6 +407,48 @@ TEST_F(Finishing, WindowPaginationKeepsALongLedger) {
     EXPECT_EQ(cellText(ws, last, 4), ledgers::yearLabel());
     EXPECT_EQ(ws.Cells(last, 5).NumberFormat(), QStringLiteral("#,##0.00"));
     EXPECT_EQ(ws.Cells(last + 1, 5).NumberFormat(), QStringLiteral("General")) << "nothing ruled below the ledger";
+}
+
+// The texts of a table's body fitted: each text cell of the area wraps and shrinks, and a row
+// grows to hold its longest text up to three lines (never shrinking a row); numbers, merged
+// cells and captions outside the area keep their looks, so a caption beside the table still
+// runs on over the empty cells.
+TEST(FitTexts, TextsOfTheAreaWrapAndTheirRowsGrow) {
+    sheet::Application app;
+    sheetwindow::installTextWidthProvider(&app);
+    sheet::Worksheet& ws = *app.Add()->Sheets(1);
+    ws.Columns(1).setColumnWidth(10);
+    const QString two = QString(8, QChar(0x6458)), ten = QString(40, QChar(0x6458));
+    struct Case { const char* what; int row, col; sheet::CellValue value; double height; bool fitted, grows; };
+    const Case cases[] = {
+        {"short", 2, 1, sheet::CellValue::text(QStringLiteral("摘要")), 15, true, false},
+        {"two lines", 3, 1, sheet::CellValue::text(two), 15, true, true},
+        {"many lines: three at most", 4, 1, sheet::CellValue::text(ten), 15, true, true},
+        {"a taller row keeps its height", 5, 1, sheet::CellValue::text(two), 90, true, false},
+        {"a number", 6, 1, sheet::CellValue::number(1234567.5), 15, false, false},
+        {"merged cells", 7, 1, sheet::CellValue::text(ten), 15, false, false},
+        {"a caption beside the area", 2, 3, sheet::CellValue::text(ten), 15, false, false},
+    };
+    for (const Case& c : cases) {
+        ws.Rows(c.row).setRowHeight(c.height);
+        ws.Cells(c.row, c.col).setValue(c.value);
+    }
+    ws.RangeA1(QStringLiteral("A7:B7")).Merge();
+    layout::fitTexts(ws, {2, 1, 7, 2});
+    const double font = ws.Cells(2, 1).Font().Size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sheet::Range cell = ws.Cells(c.row, c.col);
+        EXPECT_EQ(cell.WrapText(), c.fitted);
+        EXPECT_EQ(cell.ShrinkToFit(), c.fitted);
+        if (!c.grows) {
+            EXPECT_EQ(cell.RowHeight(), c.height);
+            continue;
+        }
+        EXPECT_GT(cell.RowHeight(), c.height);
+        EXPECT_LE(cell.RowHeight(), 3 * font * 1.5 + 4);
+    }
+    EXPECT_GT(ws.Rows(4).RowHeight(), ws.Rows(3).RowHeight()) << "three lines are more than two";
 }
 
 } // namespace

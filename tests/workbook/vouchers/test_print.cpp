@@ -575,3 +575,74 @@ TEST(DatabasePrint, RequestChecks) {
     const sheet::Application& xl = *b.wb->Parent();
     EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
 }
+
+// A unit of 19 characters, a summary of 60 and an account's full name of 45 on paper, in
+// every paper style, by the preview, the one-click print and the database print: each is
+// drawn whole inside its cell (the unit in the heading, the summary and the name in their
+// line), smaller where it must be; the clipped lines of a wrapped text kept their words in the
+// PDF, outside the cell.
+TEST(PrintPaper, LongUnitSummaryAndAccountNameInsideTheirCells) {
+    const QString unit = QStringLiteral("北京远方科技发展有限责任公司第一分公司");
+    const QString summary =
+        QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
+    const QString account = QStringLiteral("营业外支出-自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算");
+    ASSERT_EQ(unit.size(), 19);
+    ASSERT_EQ(summary.size(), 60);
+    ASSERT_EQ(account.size(), 45);
+    enum Path { Preview, OneClick, Database };
+    std::vector<std::pair<int, Path>> cases;
+    for (int style = 1; style <= 7; ++style)
+        for (Path path : {Preview, Database}) cases.push_back({style, path});
+    cases.push_back({1, OneClick});
+    cases.push_back({5, OneClick});
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("units.mdb"));
+    QString out;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("new"), mdb, QStringLiteral("1")}, &out), 0) << out.toStdString();
+    for (const auto& [style, path] : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << style << (path == Preview ? " preview" : path == OneClick ? " one-click" : " database"));
+        PrintBook b;
+        b.setting(S::UnitName, unit);
+        b.setting(S::PaperStyle, style);
+        const QString d = QStringLiteral("2025-03-05");
+        b.line(3, {d, QStringLiteral("记-1"), summary, 5711, account, 1500.5});
+        b.line(4, {d, QStringLiteral("记-1"), QStringLiteral("短摘要"), 1002, QStringLiteral("银行存款"), {}, 1500.5});
+        b.select(3, 4);
+        const QString pdf = dir.file(QStringLiteral("long%1-%2.pdf").arg(style).arg(int(path)));
+        if (path == OneClick) {
+            b.wb->Parent()->printProvider = [&](sheet::Worksheet* ws, int) { sheetwindow::printSheetToPdf(ws, pdf); };
+            ASSERT_TRUE(vouchers::runPrintNow(app::state())) << b.answers.lastMessage().toStdString();
+        } else if (path == Preview) {
+            b.answers.pushMessage(ui::vbOK);
+            ASSERT_TRUE(vouchers::runPrintPreview(app::state())) << b.answers.lastMessage().toStdString();
+        } else {
+            dbvouchers::DatabasePrintRequest rq;
+            rq.unitName = unit;
+            rq.paperStyle = style;
+            rq.mdbPath = mdb;
+            rq.vouchers = {voucherOf(QStringLiteral("记-1"), {{1500.5, 0}, {0, 1500.5}})};
+            rq.vouchers[0].lines[0].summary = summary;
+            rq.vouchers[0].lines[0].accountName = account;
+            rq.vouchers[0].lines[1].summary = QStringLiteral("短摘要");
+            rq.vouchers[0].lines[1].accountName = QStringLiteral("银行存款");
+            ASSERT_TRUE(dbvouchers::generateDatabasePrint(*b.wb, rq)) << b.answers.lastMessage().toStdString();
+        }
+        if (path != OneClick) sheetwindow::printSheetToPdf(b.printSheet(), pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const struct { int row, col; QString text; } cells[] = {
+            {L::pbUnitRow, L::pcSummary, QStringLiteral("核算单位：") + unit},
+            {L::pbFirstLineRow, L::pcSummary, summary},
+            {L::pbFirstLineRow, L::pcAccount, account},
+            {L::pbFirstLineRow + 1, L::pcSummary, QStringLiteral("短摘要")},
+            {L::pbFirstLineRow + 1, L::pcAccount, QStringLiteral("银行存款")},
+        };
+        for (const auto& cell : cells) {
+            const sheetwindow::PrintedCell at = sheetwindow::printedCell(b.printSheet(), cell.row, cell.col);
+            ASSERT_EQ(at.page, 1);
+            const QRectF& r = at.points;
+            EXPECT_EQ(zt::test::pdfTextInside(*words, 1, r.left(), r.top(), r.right(), r.bottom()).toStdString(), cell.text.toStdString())
+                << "row " << cell.row << " column " << cell.col;
+        }
+    }
+}
