@@ -54,7 +54,7 @@ const char* const kSkeletonWbRels =
 // Content types, edited in place.
 class ContentTypes {
 public:
-    void load(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml")); }
+    void load(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml"), kContentTypesNames); }
     void setOverride(const QString& part, const char* type) {
         const QByteArray name = ('/' + part).toUtf8();
         pugi::xml_node types = doc_.child("Types");
