@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kLastRegular = 0xFFFFFFFA;
 constexpr int kHeaderDifat = 109;
+// A workbook's directory takes a few sectors; a chain of more than this is not followed, so
+// that a damaged or hostile file costs a bounded number of reads.
+constexpr qint64 kMaxDirectorySectors = 1024;
 
 class Compound {
 public:
@@ -76,7 +79,7 @@ public:
         std::uint32_t at = u32(header_, 0x30);
         QByteArray b;
         for (qint64 hops = 0; at != kEndOfChain; ++hops) {
-            if (hops > sectors_ || !sector(at, &b)) return {};
+            if (hops > std::min(sectors_, kMaxDirectorySectors) || !sector(at, &b)) return {};
             for (int e = 0; e + 128 <= sectorSize_; e += 128) {
                 const int type = static_cast<unsigned char>(b[e + 66]);
                 const int bytes = qFromLittleEndian<std::uint16_t>(b.constData() + e + 64);

@@ -149,7 +149,9 @@ struct CharFault {
     Kind kind = Bytes;
     char32_t code = 0;          // the byte, or the control character
 };
-std::optional<CharFault> charFault(const char* data, std::size_t len);
+// With `declares`, also whether the text holds "xmlns" (declaresNamespace), in the same pass;
+// only told when no fault is found.
+std::optional<CharFault> charFault(const char* data, std::size_t len, bool* declares = nullptr);
 // The fault told as a message's cause ("含有……").
 QString charFaultText(const CharFault& fault);
 // Throws SheetError naming the part and the fault's place when charFault() finds one.

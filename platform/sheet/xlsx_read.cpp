@@ -717,12 +717,15 @@ public:
         const char* p = pc_.begin;
         const char* end = pc_.end;
         // a declaration among the cells may bind the names they are read by to another
-        // namespace: the part is then read with its names made plain first
-        if (!named_ && declaresNamespace(p, end)) {
+        // namespace: the part is then read with its names made plain first (looked for in the
+        // same pass as the characters)
+        bool declares = false;
+        if (const std::optional<CharFault> f = charFault(p, std::size_t(end - p), named_ ? nullptr : &declares))
+            fail(rowOf(p + f->at) + charFaultText(*f));
+        if (declares) {
             pc_.declares = true;
             return;
         }
-        if (const std::optional<CharFault> f = charFault(p, std::size_t(end - p))) fail(rowOf(p + f->at) + charFaultText(*f));
         scratch_.reserve(64);
         // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
         pc_.rows.reserve(std::size_t(end - p) / 256 + 16);

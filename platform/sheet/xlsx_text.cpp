@@ -169,6 +169,12 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
 
+// 0x80 in each byte of v that is 0, nothing elsewhere.
+inline std::uint64_t zeroBytes(std::uint64_t v) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
 // Eight bytes of ASCII holding no control character and no '&': nothing to look at.
 inline bool plainWord(std::uint64_t w) {
     const std::uint64_t control = (w - 0x20 * kOnes) & ~w & kHighs;
@@ -216,13 +222,24 @@ std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code
 
 } // namespace
 
-std::optional<CharFault> charFault(const char* data, std::size_t n) {
+std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declares) {
     const auto* u = reinterpret_cast<const unsigned char*>(data);
+    bool found = false;
     std::size_t i = 0;
     while (i < n) {
-        if (n - i >= 8) {
-            std::uint64_t w;
+        if (n - i >= 9) {
+            std::uint64_t w, next;
             std::memcpy(&w, u + i, 8);
+            if (declares && !found) {
+                // "xm" pairs starting in these eight bytes, looked at in the same pass
+                if (std::uint64_t pairs = zeroBytes(w ^ ('x' * kOnes))) {
+                    std::memcpy(&next, u + i + 1, 8);
+                    for (pairs &= zeroBytes(next ^ ('m' * kOnes)); pairs && !found; pairs &= pairs - 1) {
+                        const std::size_t at = i + std::size_t(__builtin_ctzll(pairs) / 8);
+                        found = n - at >= 5 && std::memcmp(u + at, "xmlns", 5) == 0;
+                    }
+                }
+            }
             if (plainWord(w)) {
                 i += 8;
                 continue;
@@ -244,6 +261,11 @@ std::optional<CharFault> charFault(const char* data, std::size_t n) {
         const std::size_t len = sequenceAt(u + i, n - i);
         if (!len) return CharFault{i, CharFault::Bytes, b};
         i += len;
+    }
+    if (declares) {
+        // the last bytes, where no eight followed
+        const std::size_t tail = std::min<std::size_t>(n, 16);
+        *declares = found || declaresNamespace(data + n - tail, data + n);
     }
     return std::nullopt;
 }
