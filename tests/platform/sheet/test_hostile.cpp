@@ -626,6 +626,22 @@ void checkEveryPart(Workbook& wb) {
     EXPECT_EQ(ws->Comments()[0].author, QStringLiteral("李四"));
 }
 
+// The parts written to `path` open as everyPartBook() reads, named as it is, before and after a
+// save.
+void readsAsEveryPartBook(const Parts& p, const QString& path) {
+    sheettest::writeZip(path, p);
+    Application app;
+    Workbook* wb = nullptr;
+    try {
+        wb = app.Open(path);
+    } catch (const SheetError& err) {
+        ADD_FAILURE() << err.message().toStdString();
+        return;
+    }
+    EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
+    checkSavedToo(*wb, checkEveryPart);
+}
+
 // The part's text in another encoding, its declaration saying so.
 QByteArray encoded(QByteArray utf8, QStringConverter::Encoding to, bool bom, const char* name) {
     utf8.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + name + "\"");
@@ -653,18 +669,7 @@ TEST(HostileEncodings, EveryPartReadsTheSameInEveryEncodingAnXmlParserTakes) {
             Parts p = original;
             for (auto& [n, b] : p)
                 if (n == name || name == QLatin1String("every part")) b = encoded(b, e.to, e.bom, e.name);
-            const QString path = dir.file(QStringLiteral("encoded.xlsx"));
-            sheettest::writeZip(path, p);
-            Application app;
-            Workbook* wb = nullptr;
-            try {
-                wb = app.Open(path);
-            } catch (const SheetError& err) {
-                ADD_FAILURE() << err.message().toStdString();
-                continue;
-            }
-            EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
-            checkSavedToo(*wb, checkEveryPart);
+            readsAsEveryPartBook(p, dir.file(QStringLiteral("encoded.xlsx")));
         }
     }
 }
@@ -757,24 +762,10 @@ TEST(HostileNamespaces, ASecondPrefixOfAPartsNamespaceIsReadInEveryPart) {
         for (auto& [n, b] : every)
             if (n == QLatin1String(c.part)) b = underSecondPrefix(b, c.uri, c.prefix);
         ASSERT_TRUE(found);
-        const QString path = dir.file(QStringLiteral("prefixed.xlsx"));
-        sheettest::writeZip(path, p);
-        Application app;
-        Workbook* wb = nullptr;
-        try {
-            wb = app.Open(path);
-        } catch (const SheetError& e) {
-            ADD_FAILURE() << e.message().toStdString();
-            continue;
-        }
-        EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
-        checkSavedToo(*wb, checkEveryPart);
+        readsAsEveryPartBook(p, dir.file(QStringLiteral("prefixed.xlsx")));
     }
     SCOPED_TRACE("every part");
-    const QString path = dir.file(QStringLiteral("every.xlsx"));
-    sheettest::writeZip(path, every);
-    Application app;
-    checkSavedToo(*app.Open(path), checkEveryPart);
+    readsAsEveryPartBook(every, dir.file(QStringLiteral("every.xlsx")));
 }
 
 // A relationship id under another prefix bound to the relationships namespace names the sheet
@@ -784,10 +775,7 @@ TEST(HostileNamespaces, ARelationshipIdUnderAnotherPrefixNamesItsPart) {
     for (auto& [n, b] : p)
         if (n == QLatin1String("xl/workbook.xml")) b.replace("xmlns:r=", "xmlns:rel=").replace(" r:id=", " rel:id=");
     zt::test::ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("rel.xlsx"));
-    sheettest::writeZip(path, p);
-    Application app;
-    checkSavedToo(*app.Open(path), checkEveryPart);
+    readsAsEveryPartBook(p, dir.file(QStringLiteral("rel.xlsx")));
 }
 
 // Elements of another namespace are no data wherever they stand, however their names look; a
