@@ -24,6 +24,8 @@
 #include <limits>
 #include <malloc.h>
 #include <optional>
+#include <pugixml.hpp>
+#include <set>
 #include <string>
 
 using namespace sheet;
@@ -776,6 +778,33 @@ TEST(HostileNamespaces, ARelationshipIdUnderAnotherPrefixNamesItsPart) {
         if (n == QLatin1String("xl/workbook.xml")) b.replace("xmlns:r=", "xmlns:rel=").replace(" r:id=", " rel:id=");
     zt::test::ScratchDir dir;
     readsAsEveryPartBook(p, dir.file(QStringLiteral("rel.xlsx")));
+}
+
+// A table part written under a second prefix keeps its id when a table is added: the new one
+// takes another, as a workbook's tables must have ids of their own.
+TEST(HostileNamespaces, ATableUnderASecondPrefixKeepsItsIdFromANewTable) {
+    Parts p = sharedTableBook(1, 2);
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/tables/table1.xml"))
+            b.replace("<table xmlns=", "<x:table xmlns:x=").replace("<table", "<x:table").replace("</table", "</x:table");
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("table.xlsx"));
+    sheettest::writeZip(path, p);
+    {
+        Application app;
+        Worksheet* ws = app.Open(path)->Sheets(1);
+        ws->addTable(QStringLiteral("新表"), ws->RangeA1("D1:E3"));
+        ws->Parent()->Save();
+    }
+    std::set<unsigned> ids;
+    for (const char* part : {"xl/tables/table1.xml", "xl/tables/table2.xml"}) {
+        pugi::xml_document d;
+        const QByteArray xml = sheettest::readZipEntry(path, QLatin1String(part));
+        ASSERT_TRUE(d.load_buffer(xml.constData(), std::size_t(xml.size()))) << part;
+        for (pugi::xml_node n = d.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element) ids.insert(n.attribute("id").as_uint());
+    }
+    EXPECT_EQ(ids.size(), 2u);
 }
 
 // Elements of another namespace are no data wherever they stand, however their names look; a
