@@ -628,18 +628,23 @@ void checkEveryPart(Workbook& wb) {
     EXPECT_EQ(ws->Comments()[0].author, QStringLiteral("李四"));
 }
 
+// The book at `path`, or null with the reader's message as the test's failure.
+Workbook* openedOrFailed(Application& app, const QString& path) {
+    try {
+        return app.Open(path);
+    } catch (const SheetError& err) {
+        ADD_FAILURE() << err.message().toStdString();
+        return nullptr;
+    }
+}
+
 // The parts written to `path` open as everyPartBook() reads, named as it is, before and after a
 // save.
 void readsAsEveryPartBook(const Parts& p, const QString& path) {
     sheettest::writeZip(path, p);
     Application app;
-    Workbook* wb = nullptr;
-    try {
-        wb = app.Open(path);
-    } catch (const SheetError& err) {
-        ADD_FAILURE() << err.message().toStdString();
-        return;
-    }
+    Workbook* wb = openedOrFailed(app, path);
+    if (!wb) return;
     EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
     checkSavedToo(*wb, checkEveryPart);
 }
@@ -894,13 +899,8 @@ TEST(HostileEncodings, ChineseNationalEncodingsReadAsTheirText) {
             const QString path = dir.file(QStringLiteral("gbk.xlsx"));
             sheettest::writeZip(path, p);
             Application app;
-            Workbook* wb = nullptr;
-            try {
-                wb = app.Open(path);
-            } catch (const SheetError& err) {
-                ADD_FAILURE() << err.message().toStdString();
-                continue;
-            }
+            Workbook* wb = openedOrFailed(app, path);
+            if (!wb) continue;
             Worksheet* ws = wb->Sheets(1);
             EXPECT_EQ(ws->Name(), QStringLiteral("凭证表"));
             EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("银行存款")));
