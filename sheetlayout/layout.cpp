@@ -13,6 +13,16 @@ std::optional<int> lastFilledRow(sheet::Worksheet& ws) {
     return last->Row();
 }
 
+QString hiddenSheetText(const sheet::Worksheet& ws) {
+    if (ws.Visible() == sheet::xlSheetVisible) return QString();
+    if (ws.Visible() == sheet::xlSheetHidden)
+        return QStringLiteral("  提示：账套文件中的工作表“%1”处于隐藏状态，本程序不能使用它。请在工作表标签上单击右键，选择“取消隐藏”，"
+                              "选中“%1”后确定，保存文件，再重新打开账套。").arg(ws.Name());
+    return QStringLiteral("  提示：账套文件中的工作表“%1”被设为深度隐藏，本程序不能使用它，右键菜单的“取消隐藏”中也没有它。"
+                          "请在 Excel 中按 Alt+F11 打开 VBA 编辑器，在左侧的工程窗口中选中“%1”，在属性窗口中把 Visible 改为"
+                          "“-1 - xlSheetVisible”，保存文件，再重新打开账套。").arg(ws.Name());
+}
+
 QStringList voucherHeaders() {
     const QString later = QStringLiteral("\r\n（暂不用）");
     return {QStringLiteral("年-月-日"), QStringLiteral("凭证号"), QStringLiteral("摘 要"), QStringLiteral("科目代码"),

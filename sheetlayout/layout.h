@@ -30,6 +30,11 @@ inline const QString kChartTemplate10 = QStringLiteral("科目设置表模板10"
 inline const QString kFixedAssetPassword = QStringLiteral("plivorad");
 inline const QString kChartName = QStringLiteral("kemushezhibiao");
 
+// What to tell the user of a sheet of the set that is hidden, which the program cannot work
+// in: that it is, and how to show it again (a very hidden sheet is not offered under
+// 取消隐藏 at all). Empty when the sheet is shown.
+QString hiddenSheetText(const sheet::Worksheet& ws);
+
 // Every data sheet: title in row 1, headers in row 2, data from row 3.
 constexpr int kTitleRow = 1;
 constexpr int kHeaderRow = 2;

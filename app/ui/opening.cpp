@@ -155,6 +155,13 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
     // checks that go by the system without attaching (template sheets, file slimming) must
     // not take it for the system of an earlier set.
     recordOpenedWorkbook(wb);
+    // a hidden 凭证表 keeps the set on 首页 as macros that did not run would: it is told as it is
+    const sheet::Worksheet* vouchers = wb->findSheet(layout::kVoucherSheet);
+    if (const QString hidden = vouchers ? layout::hiddenSheetText(*vouchers) : QString(); !hidden.isEmpty()) {
+        ui::MsgBox(hidden, ui::vbOKOnly | ui::vbSystemModal);
+        if (hooks().showWorkbookWindow) hooks().showWorkbookWindow(wb);
+        return OpeningOutcome::VoucherSheetHidden;
+    }
     sheet::Application& application = spreadsheetApplication();
     switch (checkWorkbookMacros(application, state().link.g_activeSheet)) {
     case MacroCheck::CodeMissing:

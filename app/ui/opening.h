@@ -18,6 +18,7 @@ enum class OpeningOutcome {
     NotAccountSet, // the workbook has no 凭证表; it was closed again
     CodeMissing,   // macros missing: upgrade window (start window) or advice (new set)
     MacrosNotRun,  // still on 首页
+    VoucherSheetHidden,  // 凭证表 hidden: the user told how to show it, the workbook left open
 };
 
 // Opens the workbook at path, locked for this window (read-only or a copy, as the user

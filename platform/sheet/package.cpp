@@ -1,5 +1,6 @@
 #include "platform/sheet/package.h"
 
+#include "platform/sheet/compoundfile.h"
 #include "platform/sheet/procinfo.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sys/files.h"
@@ -240,6 +241,8 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
     if (!f.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, f.errorString()));
     const QByteArray head = f.read(8);
     f.close();
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")) && isEncryptedWorkbook(path))
+        throw SheetError(QStringLiteral("“%1”设置了打开密码（文件已加密），本程序不能读取。请在设置密码的电子表格程序中打开它，取消密码后保存，再用本程序打开。").arg(QFileInfo(path).fileName()));
     if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         throw SheetError(QStringLiteral("“%1”是旧版 .xls 格式的工作簿，本程序不能读取。请先用电子表格程序把它另存为 .xlsx 格式再打开。").arg(QFileInfo(path).fileName()));
     if (!head.startsWith("PK\x03\x04") && !head.startsWith("PK\x05\x06"))

@@ -54,7 +54,7 @@ void appendFont(std::string& o, const char* tag, const char* face) {
 
 std::vector<std::uint32_t> readColors(const QByteArray& xml, const QString& partName) {
     pugi::xml_document doc;
-    xlsx::parseXml(doc, xml, partName);
+    xlsx::parseXml(doc, xml, partName, xlsx::kThemeNames);
     const pugi::xml_node scheme = doc.first_element_by_path("a:theme/a:themeElements/a:clrScheme");
     std::vector<std::uint32_t> out(kDefaultColors.begin(), kDefaultColors.end());
     for (int i = 0; i < 12; ++i) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace sheet::xlsx {
@@ -126,26 +128,81 @@ QString relsPathOf(const QString& part);            // xl/workbook.xml -> xl/_re
 QString dirOf(const QString& part);                  // xl/worksheets/sheet1.xml -> xl/worksheets
 QString relativeTarget(const QString& fromDir, const QString& part);
 // A part's text as UTF-8, the one way every part is decoded before it is read: a part another
-// writer stored in UTF-16 or UTF-32 (with a byte-order mark or without) or declared Latin-1 is
-// decoded as an XML parser decodes it, its declaration then naming UTF-8; a UTF-8 part comes
-// back as it is. Throws SheetError naming the part when its bytes do not decode. The fast
-// readers of cells and strings look for ASCII markup, which they would find nowhere in a part
-// left in UTF-16: it would read as holding nothing.
+// writer stored in UTF-16 or UTF-32 (with a byte-order mark or without) or declared in another
+// encoding (Latin-1, GBK, GB2312, GB18030, or any other the ICU converters read) is decoded as
+// an XML parser decodes it, its declaration then naming UTF-8; a UTF-8 part comes back as it
+// is. Throws SheetError naming the part when its bytes do not decode or its declared encoding
+// is none this reader knows. The fast readers of cells and strings look for ASCII markup,
+// which they would find nowhere in a part left in UTF-16: it would read as holding nothing.
 QByteArray utf8Part(const QByteArray& xml, const QString& partName);
 inline QByteArray partText(const Package& pkg, const QString& name) { return utf8Part(pkg.get(name), name); }
 // Whether bytes that start a part need no decoding.
 bool isUtf8Part(const char* data, std::size_t len);
-// Parses a part (decoded as above) into a DOM and refuses elements nested deeper than kMaxXmlDepth.
-void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName);
+
+// What makes a part's UTF-8 text no XML a strict reader takes: bytes that are no UTF-8 (they
+// would become U+FFFD), a control character XML does not allow (NUL and the like), a character
+// reference that is malformed or names NUL, a surrogate or nothing. Control characters
+// written as references (&#1;) are taken: other writers, pugixml among them, write them so.
+struct CharFault {
+    enum Kind { Bytes, Control, Reference };
+    std::size_t at = 0;         // byte offset
+    Kind kind = Bytes;
+    char32_t code = 0;          // the byte, or the control character
+};
+// With `declares`, also whether the text holds "xmlns" (declaresNamespace), in the same pass;
+// only told when no fault is found.
+std::optional<CharFault> charFault(const char* data, std::size_t len, bool* declares = nullptr);
+// The fault told as a message's cause ("含有……").
+QString charFaultText(const CharFault& fault);
+// Throws SheetError naming the part and the fault's place when charFault() finds one.
+void checkCharacters(const QByteArray& xml, const QString& partName);
+
+// The namespaces a part's readers find elements by: each with the prefix they look for it
+// under ("" for the default namespace, as the SpreadsheetML parts are read). The relationships
+// namespace of attributes (r:id) is always looked for under "r".
+struct NamespaceName {
+    const char* uri;
+    const char* prefix;
+};
+using PartNames = std::span<const NamespaceName>;
+inline constexpr const char* kNsPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr const char* kNsContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr const char* kNsDrawingML = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr const char* kNsSheetDrawing = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+inline constexpr NamespaceName kMainNamespace[] = {{kNsMain, ""}};
+inline constexpr NamespaceName kRelsNamespace[] = {{kNsPackageRels, ""}};
+inline constexpr NamespaceName kContentTypesNamespace[] = {{kNsContentTypes, ""}};
+inline constexpr NamespaceName kThemeNamespace[] = {{kNsDrawingML, "a"}};
+inline constexpr NamespaceName kDrawingNamespace[] = {{kNsSheetDrawing, "xdr"}, {kNsDrawingML, "a"}};
+inline constexpr PartNames kMainNames{kMainNamespace};
+inline constexpr PartNames kRelsNames{kRelsNamespace};
+inline constexpr PartNames kContentTypesNames{kContentTypesNamespace};
+inline constexpr PartNames kThemeNames{kThemeNamespace};
+inline constexpr PartNames kDrawingNames{kDrawingNamespace};
+// A part (UTF-8) with every element named by the namespace its prefix is bound to, not by the
+// prefix: an element of a namespace in `names` carries the prefix the readers look for, any
+// other element a prefix of its own, so that a second prefix bound to the main namespace
+// (<x:c> beside <c>) is read and an element of another namespace (<c xmlns="urn:other">) is no
+// data. A part that declares no namespace reads as one in the readers' own. Comes back as it
+// is (the same bytes) when nothing needs renaming; throws SheetError naming the part when its
+// markup or its namespaces are broken (an element in no namespace where the readers want one).
+QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names);
+// Whether the text of a sheet part up to its cells (and the cells' start tag) binds the main
+// namespace to no prefix but the default and nothing to the prefixes the readers reserve, and
+// declares nothing below the root: the cells can then be read by their names where no
+// declaration stands among them (declaresNamespace).
+bool plainHead(const char* data, std::size_t len);
+bool declaresNamespace(const char* begin, const char* end);
+// utf8Part, checkCharacters and namedByNamespace: the text every part's reader takes.
+QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names);
+// Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than kMaxXmlDepth.
+void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames);
 inline constexpr int kMaxXmlDepth = 256;
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
 [[noreturn]] void refuseDepth(const QString& partName);
-// A part whose root binds a prefix to the main namespace ("<x:worksheet xmlns:x=...>") with
-// the prefix taken off its elements and the namespace made the default; else the part as is.
-QByteArray unprefixMain(const QByteArray& xml);
 // How many sheet parts kept in blocks this process read whole because their blocks did not suit
-// the reading in pieces (a comment among the cells, a prefixed namespace): what a test sees of
-// which way a part was read.
+// the reading in pieces (a comment among the cells, a namespace bound otherwise than the
+// readers look for it): what a test sees of which way a part was read.
 int sheetPartsReadWhole();
 // Text from a file cut to a length that fits in a message.
 QString clip(const QString& s, int max = 40);

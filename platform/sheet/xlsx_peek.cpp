@@ -59,7 +59,7 @@ QStringList sheetNames(const QString& path) {
         const QString part = doc ? resolvePartName(QString(), doc->target) : QString();
         if (part.isEmpty() || !zip.read(part, &workbook)) return {};
         pugi::xml_document dom;
-        parseXml(dom, unprefixMain(utf8Part(workbook, part)), part);
+        parseXml(dom, workbook, part);
         QStringList names;
         for (pugi::xml_node s : dom.child("workbook").child("sheets").children("sheet"))
             names << QString::fromUtf8(s.attribute("name").value());

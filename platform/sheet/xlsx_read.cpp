@@ -63,100 +63,8 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     }
 }
 
-namespace {
-
-enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1 };
-
-// The encoding an XML parser takes the bytes to be in: a byte-order mark, the first
-// characters ("<" or "<?") in UTF-16 or UTF-32, or a declaration naming Latin-1.
-PartEncoding encodingOf(const char* data, std::size_t len) {
-    if (len < 2) return PartEncoding::Utf8;
-    const auto b = [&](std::size_t i) { return i < len ? static_cast<unsigned char>(data[i]) : 0x100u; };
-    if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) return PartEncoding::Utf32BE;
-    if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
-    if (b(0) == 0xFE && b(1) == 0xFF) return PartEncoding::Utf16BE;
-    if (b(0) == 0xFF && b(1) == 0xFE) return PartEncoding::Utf16LE;
-    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') return PartEncoding::Utf32BE;
-    if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) return PartEncoding::Utf32LE;
-    if (b(0) == 0 && b(1) == '<') return PartEncoding::Utf16BE;
-    if (b(0) == '<' && b(1) == 0) return PartEncoding::Utf16LE;
-    if (len < 5 || std::memcmp(data, "<?xml", 5) != 0) return PartEncoding::Utf8;
-    // the declaration's encoding, which only Latin-1 changes
-    const std::string_view head(data, std::min<std::size_t>(len, 256));
-    const std::size_t close = head.find("?>");
-    const std::string_view decl = head.substr(0, close);
-    const std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos) return PartEncoding::Utf8;
-    std::size_t q = decl.find_first_of("\"'", at);
-    if (q == std::string_view::npos) return PartEncoding::Utf8;
-    const std::size_t e = decl.find(decl[q], q + 1);
-    if (e == std::string_view::npos) return PartEncoding::Utf8;
-    QByteArray name(decl.data() + q + 1, qsizetype(e - q - 1));
-    name = name.toLower();
-    return name == "iso-8859-1" || name == "latin1" ? PartEncoding::Latin1 : PartEncoding::Utf8;
-}
-
-// The declaration of a part decoded to UTF-8 names UTF-8, so that no parser decodes it again.
-void declareUtf8(QByteArray& xml) {
-    if (!xml.startsWith("<?xml")) return;
-    const qsizetype close = xml.indexOf("?>");
-    if (close < 0) return;
-    const qsizetype at = xml.indexOf("encoding", 5);
-    if (at < 0 || at > close) return;
-    qsizetype q = at + 8;
-    while (q < close && xml[q] != '"' && xml[q] != '\'') ++q;
-    if (q >= close) return;
-    const qsizetype e = xml.indexOf(xml[q], q + 1);
-    if (e < 0 || e > close) return;
-    xml.replace(q + 1, e - q - 1, "UTF-8");
-}
-
-} // namespace
-
-bool isUtf8Part(const char* data, std::size_t len) { return encodingOf(data, len) == PartEncoding::Utf8; }
-
-QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
-    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()));
-    if (enc == PartEncoding::Utf8) return xml;
-    QString text;
-    bool sound = true;
-    const auto* u = reinterpret_cast<const unsigned char*>(xml.constData());
-    const qsizetype n = xml.size();
-    if (enc == PartEncoding::Latin1) {
-        text = QString::fromLatin1(xml);
-    } else if (enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE) {
-        const bool le = enc == PartEncoding::Utf16LE;
-        sound = n % 2 == 0;
-        text.resize(n / 2);
-        char16_t* to = reinterpret_cast<char16_t*>(text.data());
-        for (qsizetype i = 0; i < n / 2; ++i) to[i] = char16_t(le ? u[2 * i] | u[2 * i + 1] << 8 : u[2 * i] << 8 | u[2 * i + 1]);
-        // every surrogate in its pair
-        for (qsizetype i = 0; sound && i < text.size(); ++i) {
-            if (QChar::isHighSurrogate(to[i]) && i + 1 < text.size() && QChar::isLowSurrogate(to[i + 1])) ++i;
-            else if (QChar::isSurrogate(to[i])) sound = false;
-        }
-    } else {
-        const bool le = enc == PartEncoding::Utf32LE;
-        sound = n % 4 == 0;
-        std::vector<char32_t> points(std::size_t(n / 4));
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            const unsigned char* c = u + 4 * i;
-            points[i] = le ? char32_t(c[0] | c[1] << 8 | c[2] << 16 | char32_t(c[3]) << 24) : char32_t(c[3] | c[2] << 8 | c[1] << 16 | char32_t(c[0]) << 24);
-            sound = sound && points[i] <= 0x10FFFF && !(points[i] >= 0xD800 && points[i] <= 0xDFFF);
-        }
-        text = QString::fromUcs4(points.data(), qsizetype(points.size()));
-    }
-    if (!sound)
-        throw SheetError(QStringLiteral("工作簿部件“%1”的文字编码（%2）有误，文件已损坏，本程序不能读取")
-                             .arg(clip(partName), enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32")));
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    QByteArray out = text.toUtf8();
-    declareUtf8(out);
-    return out;
-}
-
-void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName) {
-    const QByteArray xml = utf8Part(xmlIn, partName);
+void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName, PartNames names) {
+    const QByteArray xml = readablePart(xmlIn, partName, names);
     const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
     checkXmlDepth(doc, partName);
@@ -188,57 +96,6 @@ const char* rootStart(const char* p, const char* end) {
 }
 
 } // namespace
-
-QByteArray unprefixMain(const QByteArray& xml) {
-    // find the root's start tag behind the declaration, comments and white space
-    const char* end = xml.constData() + xml.size();
-    const char* p = rootStart(xml.constData(), end);
-    if (!p) return xml;
-    const char* name = p + 1;
-    const char* ne = name;
-    while (ne < end && *ne != '>' && *ne != '/' && *ne != ' ' && *ne != '\t' && *ne != '\r' && *ne != '\n') ++ne;
-    const char* colon = static_cast<const char*>(std::memchr(name, ':', std::size_t(ne - name)));
-    if (!colon) return xml;
-    const std::string prefix(name, std::size_t(colon - name));
-    const char* gt = static_cast<const char*>(std::memchr(ne, '>', std::size_t(end - ne)));
-    if (!gt) return xml;
-    const std::string_view tag(ne, std::size_t(gt - ne));
-    // the prefix must name the main namespace, and no other namespace may be the default
-    const std::string decl = "xmlns:" + prefix + "=";
-    const std::size_t at = tag.find(decl);
-    if (at == std::string_view::npos || at + decl.size() >= tag.size()) return xml;
-    const char q = tag[at + decl.size()];
-    const std::size_t vend = tag.find(q, at + decl.size() + 1);
-    if (vend == std::string_view::npos || tag.substr(at + decl.size() + 1, vend - at - decl.size() - 1) != kNsMain) return xml;
-    bool hasDefault = false;
-    for (std::size_t d = tag.find("xmlns="); d != std::string_view::npos; d = tag.find("xmlns=", d + 1)) {
-        if (d > 0 && tag[d - 1] != ' ' && tag[d - 1] != '\t' && tag[d - 1] != '\r' && tag[d - 1] != '\n') continue;
-        if (d + 7 > tag.size()) return xml;
-        if (tag.substr(d + 7, std::strlen(kNsMain)) != kNsMain) return xml;
-        hasDefault = true;
-    }
-    // "<x:" and "</x:" lose the prefix; "<" cannot stand inside attribute values or text
-    const std::size_t pn = prefix.size();
-    QByteArray out;
-    out.reserve(xml.size() + 80);
-    const char* from = xml.constData();
-    for (const char* c = from; (c = static_cast<const char*>(std::memchr(c, '<', std::size_t(end - c))));) {
-        const char* nameAt = c + 1 < end && c[1] == '/' ? c + 2 : c + 1;
-        if (std::size_t(end - nameAt) <= pn || std::memcmp(nameAt, prefix.data(), pn) != 0 || nameAt[pn] != ':') { ++c; continue; }
-        out.append(from, qsizetype(nameAt - from));
-        from = c = nameAt + pn + 1;
-        if (!hasDefault && nameAt == name) {
-            // the root now needs the main namespace as its default
-            out.append(from, qsizetype(ne - from));
-            out.append(" xmlns=\"");
-            out.append(kNsMain);
-            out.append('"');
-            from = c = ne;
-        }
-    }
-    out.append(from, qsizetype(end - from));
-    return out;
-}
 
 QByteArray serialize(const pugi::xml_document& doc) {
     std::ostringstream os;
@@ -272,7 +129,7 @@ Rels parseRels(const QByteArray& xml, const QString& partName) {
     Rels rels;
     if (xml.isEmpty()) return rels;
     pugi::xml_document doc;
-    parseXml(doc, xml, partName);
+    parseXml(doc, xml, partName, kRelsNames);
     for (pugi::xml_node r : doc.child("Relationships").children("Relationship")) {
         Rel rel;
         rel.id = QString::fromUtf8(r.attribute("Id").value());
@@ -771,6 +628,7 @@ struct Piece {
     bool uncached = false;                  // a formula cell without a cached value
     bool outOfOrder = false;                // rows or cells out of order or repeated
     bool numberAsText = false;              // a number cell's value that is no number, kept as text
+    bool declares = false;                  // a namespace declared among the cells: not parsed
     // Per formula record, while the piece is read: for the record the copies of one run share,
     // the run's first formula (the one with the text), its row and column. Only kept while some
     // formula is such a copy.
@@ -806,6 +664,7 @@ void spellOutFollowers(Piece& pc) {
 // Where the cells being read belong, for the messages.
 struct SheetPlace {
     QString part, sheet;
+    bool named = false;             // the part's names made what the readers look for (namedByNamespace)
 };
 
 SheetError cellsError(const QString& sheet, const QString& part, const QString& why) {
@@ -852,11 +711,21 @@ public:
     // The first piece starts at the top, so its rows without a number count from row 1.
     // The rows' cells go straight to their pages in slabs, so that a book's cells are written once.
     SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const SheetPlace& place, bool first)
-        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), relative_(!first) {}
+        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), named_(place.named), relative_(!first) {}
 
     void parse() {
         const char* p = pc_.begin;
         const char* end = pc_.end;
+        // a declaration among the cells may bind the names they are read by to another
+        // namespace: the part is then read with its names made plain first (looked for in the
+        // same pass as the characters)
+        bool declares = false;
+        if (const std::optional<CharFault> f = charFault(p, std::size_t(end - p), named_ ? nullptr : &declares))
+            fail(rowOf(p + f->at) + charFaultText(*f));
+        if (declares) {
+            pc_.declares = true;
+            return;
+        }
         scratch_.reserve(64);
         // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
         pc_.rows.reserve(std::size_t(end - p) / 256 + 16);
@@ -887,6 +756,22 @@ public:
     }
 
 private:
+    // "第 N 行" of the row whose element holds `at`, as its tag numbers it; empty when it does not.
+    QString rowOf(const char* at) const {
+        for (const char* p = at; p > pc_.begin;) {
+            --p;
+            if (*p != '<' || !isRowTag(p, at)) continue;
+            Attr attrs[16];
+            int n = 0;
+            bool self = false;
+            if (!readAttrs(p + 4, at, attrs, n, 16, self)) break;
+            for (int i = 0; i < n; ++i)
+                if (attrs[i].name == "r") return QStringLiteral("第 %1 行").arg(clip(QString::fromUtf8(attrs[i].value.data(), qsizetype(std::min<std::size_t>(attrs[i].value.size(), 20)))));
+            break;
+        }
+        return QString();
+    }
+
     // A fault of the markup, or `why` the cells cannot be read.
     [[noreturn]] void fail(const QString& why = QStringLiteral("标记不完整或放错了位置")) { throw cellsError(sheet_, part_, why); }
 
@@ -1245,6 +1130,7 @@ private:
     CellSlabs& slabs_;
     bool date1904_;
     QString part_, sheet_;
+    bool named_;
     ParsedRow row_;
     std::vector<Cell> scratch_;
     std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
@@ -1718,7 +1604,7 @@ bool plainString(std::string_view body, QString* out, qsizetype* length) {
 // Reads the shared string table entry by entry: a DOM of the whole table would cost many
 // times the part's size.
 void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
-    const QByteArray xml = unprefixMain(utf8Part(xmlIn, part));
+    const QByteArray xml = readablePart(xmlIn, part, kMainNames);
     const char* end = xml.constData() + xml.size();
     auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
     const char* p = rootStart(xml.constData(), end);
@@ -1925,7 +1811,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
             const QString dp = resolvePartName(dir, r->target);
             if (pkg.has(dp)) {
                 pugi::xml_document dd;
-                parseXml(dd, pkg.get(dp), dp);
+                parseXml(dd, pkg.get(dp), dp, kDrawingNames);
                 for (pugi::xml_node anchor : dd.document_element().children()) {
                     for (pugi::xml_node obj : anchor.children()) {
                         for (pugi::xml_node nv : obj.children()) {
@@ -2023,8 +1909,8 @@ bool hasComment(const char* begin, const char* end) {
 }
 
 // A part inflated in pieces is read without joining them when the text before the cells lies
-// in the first piece, the text after them in the last, the main namespace has no prefix, and
-// no comment lies among the cells (pieces are not cut inside one); else false.
+// in the first piece, the text after them in the last, the names before the cells are plain
+// (plainHead), and no comment lies among the cells (pieces are not cut inside one); else false.
 bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
     const QByteArray& first = held.front();
     const QByteArray& last = held.back();
@@ -2032,7 +1918,7 @@ bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
     const char* firstEnd = data + first.size();
     const char* sd = static_cast<const char*>(memmem(data, size_t(first.size()), "<sheetData", 10));
     const char* gt = sd ? static_cast<const char*>(std::memchr(sd, '>', size_t(firstEnd - sd))) : nullptr;
-    if (!gt || gt[-1] == '/' || !isUtf8Part(data, std::size_t(first.size())) || unprefixMain(first).constData() != data) return false;
+    if (!gt || gt[-1] == '/' || !isUtf8Part(data, std::size_t(first.size())) || !plainHead(data, std::size_t(first.size()))) return false;
     const std::size_t at = std::string_view(last.constData(), std::size_t(last.size())).rfind("</sheetData>");
     if (at == std::string_view::npos) return false;
     const char* close = last.constData() + at;
@@ -2058,6 +1944,21 @@ bool splitPieces(std::vector<QByteArray>& held, SheetSplit& out) {
     out.runs = std::move(runs);
     out.buffers = std::move(held);
     return true;
+}
+
+// Whether the cells' text declares a namespace, within a run or across a seam.
+bool runsDeclare(const std::vector<TextRun>& runs) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (declaresNamespace(runs[i].begin, runs[i].end)) return true;
+        if (i == 0) continue;
+        char seam[8];
+        const std::size_t a = std::min<std::size_t>(4, std::size_t(runs[i - 1].end - runs[i - 1].begin));
+        const std::size_t b = std::min<std::size_t>(4, std::size_t(runs[i].end - runs[i].begin));
+        std::memcpy(seam, runs[i - 1].end - a, a);
+        std::memcpy(seam + a, runs[i].begin, b);
+        if (declaresNamespace(seam, seam + a + b)) return true;
+    }
+    return false;
 }
 
 SheetSplit splitWhole(QByteArray xml, const QString& part) {
@@ -2143,14 +2044,13 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         const char* b = data;
         const char* e = data + len;
         if (k == 0) {
-            // a prefixed main namespace leaves no cells' start tag to find: seen at the root
-            const QByteArray text = QByteArray::fromRawData(b, qsizetype(len));
-            if (!isUtf8Part(b, len) || unprefixMain(text).constData() != text.constData()) { unsuited = true; return; }
+            // a main namespace under a prefix leaves no cells' start tag to find: seen at the root
+            if (!isUtf8Part(b, len) || !plainHead(b, len)) { unsuited = true; return; }
         }
         Block& blk = blocks[std::size_t(k)];
         if (const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10))) {
             const char* gt = static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd)));
-            if (!gt || gt[-1] == '/') { unsuited = true; return; }
+            if (!gt || gt[-1] == '/' || declaresNamespace(sd, gt)) { unsuited = true; return; }
             blk.opens = true;
             blk.before.assign(b, sd);
             b = gt + 1;
@@ -2177,6 +2077,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
             blk.fault = std::current_exception();
         }
         blk.body.begin = blk.body.end = nullptr;
+        if (blk.body.declares) unsuited = true;
     }, &unsuited);
     auto refuse = [&] {
         pieces.clear();
@@ -2220,7 +2121,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
                 // the start tag lay across a seam
                 const std::size_t sd = before.find("<sheetData");
                 const std::size_t gt = sd == std::string::npos ? sd : before.find('>', sd);
-                if (gt == std::string::npos || before[gt - 1] == '/') return refuse();
+                if (gt == std::string::npos || before[gt - 1] == '/' || declaresNamespace(before.data() + sd, before.data() + gt)) return refuse();
                 pending = before.substr(gt + 1);
                 before.resize(sd);
                 blk.head.clear();
@@ -2269,7 +2170,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         if (hasComment(b.data(), b.data() + b.size())) return refuse();
     }
     QByteArray head = QByteArray::fromStdString(before);
-    if (unprefixMain(head).constData() != head.constData()) return refuse();
+    if (!plainHead(head.constData(), std::size_t(head.size()))) return refuse();
     runParallel(int(bridges.size()), [&](int i) {
         const std::size_t at = bridgeAt[std::size_t(i)];
         Piece& pc = pieces[at];
@@ -2282,6 +2183,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         }
         pc.begin = pc.end = nullptr;
     }, threads);
+    for (const Piece& pc : pieces) if (pc.declares) return refuse();
     for (const auto& f : faults) if (f) { fault = f; break; }
     split.rest.reserve(head.size() + qsizetype(after.size()) + 16);
     split.rest.append(head);
@@ -2295,18 +2197,21 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     SheetSplit split;
     std::vector<Piece> pieces;
     std::exception_ptr cellFault;       // thrown once the text around the cells has been read
-    const SheetPlace place{part, ws.Name()};
+    SheetPlace place{part, ws.Name()};
     const bool streamed = readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault);
     if (!streamed) {
         pieces.clear();
         std::vector<QByteArray> held = pkg.getPieces(part);
-        if (held.size() < 2 || !splitPieces(held, split)) {
+        // the pieces go as they are where no declaration among the cells binds their names anew
+        if (held.size() < 2 || !splitPieces(held, split) || runsDeclare(split.runs)) {
+            split = SheetSplit();
             QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
             held.clear();
-            xml = unprefixMain(utf8Part(xml, part));
+            xml = namedByNamespace(utf8Part(xml, part), part, kMainNames);
             if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
             split = splitWhole(std::move(xml), part);
         }
+        place.named = true;
     }
     // the cells go to the model; the rest goes to a small DOM
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();
@@ -2422,7 +2327,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少 [Content_Types].xml").arg(file));
     {
         pugi::xml_document ct;
-        parseXml(ct, pkg->get(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"));
+        parseXml(ct, pkg->get(QStringLiteral("[Content_Types].xml")), QStringLiteral("[Content_Types].xml"), kContentTypesNames);
     }
     const Rels top = parseRels(pkg->get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
     const Rel* doc = top.byType(kRelOfficeDoc);
@@ -2430,7 +2335,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));
     fileOf(wb).workbookDom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(wb).workbookDom, unprefixMain(partText(*pkg, wbPart)), wbPart);
+    parseXml(*fileOf(wb).workbookDom, pkg->get(wbPart), wbPart);
     pugi::xml_node wroot = fileOf(wb).workbookDom->child("workbook");
     if (!wroot) throw SheetError(QStringLiteral("“%1”的工作簿部件缺少 workbook 元素").arg(file));
     const QString wbDir = dirOf(wbPart);
@@ -2459,7 +2364,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     struct Joiner { std::thread& t; ~Joiner() { if (t.joinable()) t.join(); } } joiner{stringsThread};
     if (const Rel* r = wrels.byType(kRelStyles)) {
         const QString p = resolvePartName(wbDir, r->target);
-        if (pkg->has(p)) wb.styles().load(unprefixMain(partText(*pkg, p)), p, limits.maxStyles);
+        if (pkg->has(p)) wb.styles().load(readablePart(pkg->get(p), p, kMainNames), p, limits.maxStyles);
     }
     if (const Rel* r = wrels.byType(kRelTheme)) {
         const QString p = resolvePartName(wbDir, r->target);

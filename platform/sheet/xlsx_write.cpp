@@ -54,7 +54,7 @@ const char* const kSkeletonWbRels =
 // Content types, edited in place.
 class ContentTypes {
 public:
-    void load(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml")); }
+    void load(const QByteArray& xml) { parseXml(doc_, xml, QStringLiteral("[Content_Types].xml"), kContentTypesNames); }
     void setOverride(const QString& part, const char* type) {
         const QByteArray name = ('/' + part).toUtf8();
         pugi::xml_node types = doc_.child("Types");
@@ -823,10 +823,15 @@ void addNewTables(std::vector<TableInfo>& tables, const QString& sheetPart, pugi
     unsigned maxId = 0;
     for (const QString& name : pkg.names()) {
         if (!name.startsWith(dir) || !name.endsWith(QLatin1String(".xml"))) continue;
+        // read as the reader reads it (a table under a second prefix has its id too); a part
+        // no reader takes holds no id
         pugi::xml_document td;
-        const QByteArray xml = partText(pkg, name);
-        if (td.load_buffer(xml.constData(), std::size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8))
-            maxId = std::max(maxId, td.child("table").attribute("id").as_uint());
+        try {
+            parseXml(td, pkg.get(name), name);
+        } catch (const SheetError&) {
+            continue;
+        }
+        maxId = std::max(maxId, td.child("table").attribute("id").as_uint());
     }
     for (TableInfo& t : tables) {
         if (!t.part.isEmpty()) continue;

@@ -329,3 +329,33 @@ TEST(ToolStatus, TheCheckPassesTheGeneratedBookAndItsFindingsStatusIsTheReadmes)
     EXPECT_NE(findings, 0);
     EXPECT_NE(findings, 1);   // not a stop: the marks were written
 }
+
+// A set whose 凭证表 is hidden: the format repair cannot activate it. The check says which step
+// did not run, how to show the sheet, and that it did not complete; it names no function or
+// source file, and writes no OUT (a command that stopped writes nothing).
+TEST(ToolStatus, ACheckWithAStepThatCouldNotRunSaysSoAndWritesNothing) {
+    ScratchDir dir;
+    const struct { sheet::XlSheetVisibility visibility; const char* way; } cases[] = {
+        {sheet::xlSheetHidden, "取消隐藏"},
+        {sheet::xlSheetVeryHidden, "xlSheetVisible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const QString book = dir.file(QStringLiteral("隐藏.xlsx"));
+        {
+            sheet::Application app;
+            sheet::Workbook* wb = app.Open(builtFile(QStringLiteral("templates/示例账套.xlsx")));
+            wb->Sheets(QStringLiteral("凭证表"))->setVisible(c.visibility);
+            wb->SaveAs(book);
+        }
+        const QString out = dir.file(QStringLiteral("检查后.xlsx"));
+        QString text;
+        EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("check"), book, out}, &text), 1) << text.toStdString();
+        for (const QString& says : {QStringLiteral("检查没有全部完成：格式修复2未能进行"), QStringLiteral("“凭证表”"), QString::fromUtf8(c.way),
+                                    QStringLiteral("没有写出")})
+            EXPECT_TRUE(text.contains(says)) << says.toStdString() << " in " << text.toStdString();
+        for (const QString& never : {QStringLiteral("完成全部检查"), QStringLiteral(".cpp"), QStringLiteral("check::")})
+            EXPECT_FALSE(text.contains(never)) << never.toStdString() << " in " << text.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}

@@ -110,15 +110,18 @@ int checkCommand(const QStringList& args) {
                 else step.start();
                 running = text;
             };
-            check::runChain(request, check::oneClickSteps(), timing ? check::Progress(progress) : check::Progress());
+            const check::ChainResult chain = check::runChain(request, check::oneClickSteps(), timing ? check::Progress(progress) : check::Progress());
             if (timing && !running.isEmpty()) std::fprintf(stderr, "  %s：%lld ms\n", qPrintable(running), step.elapsed());
-            ui::tryStep([] { ui::MsgBox(check::oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
+            ui::tryStep([&] { ui::MsgBox(check::chainEndText(chain), ui::vbOKOnly | ui::vbSystemModal); });
         }
         if (timing) std::fprintf(stderr, "检查：%lld ms\n", timer.restart());
+        // a step that could not do its work stops the command: nothing is written
+        if (failures) return;
         cli::saveAs(*wb, out);
         if (timing) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
     });
     check::setMessageObserver({});
+    if (done && failures) std::fprintf(stderr, "检查没有完成，没有写出“%s”。\n", qPrintable(out));
     if (!done || failures) return 1;
     return findings ? 3 : 0;
 }

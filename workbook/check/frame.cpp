@@ -224,6 +224,20 @@ QString notInThisVersionText(const QString& what) {
     return QStringLiteral("提示：“%1”在当前版本中暂未提供。").arg(what);
 }
 
+namespace {
+
+// A step that could not do its work says, after why, how to show a data sheet that is hidden:
+// the program cannot work in one (a repair stops where it has to activate it).
+QString withHiddenSheets(const QString& failure, const sheet::Workbook& wb) {
+    QString out = failure;
+    for (const QString& name : {layout::kVoucherSheet, layout::kChartSheet})
+        if (const sheet::Worksheet* ws = wb.findSheet(name))
+            if (const QString hidden = layout::hiddenSheetText(*ws); !hidden.isEmpty()) out += vb::vbCrLf() + hidden.trimmed();
+    return out;
+}
+
+} // namespace
+
 StepResult runStep(const StepRequest& request, StepId id) {
     StepResult result;
     const StepInfo& info = stepInfo(id);
@@ -264,6 +278,7 @@ StepResult runStep(const StepRequest& request, StepId id) {
     busy.close();
     result.findings = ctx.findings();
     if (!failure.isEmpty()) {
+        failure = withHiddenSheets(failure, *wb);
         result.failure = failure;
         notify(id, MessageKind::Failure, failure);
         say(request, failure);
@@ -309,7 +324,8 @@ void StepContext::stop(const QString& text, bool withCompletion) {
     end(withCompletion);
 }
 
-void StepContext::fail(const QString& text) {
+void StepContext::fail(const QString& why) {
+    const QString text = withHiddenSheets(why, wb_);
     result_.failure = text;
     tell(MessageKind::Failure, text);
     tellUser(request_, text);

@@ -3,6 +3,7 @@
 #include "platform/ui/core/errortrap.h"
 #include "sheetlayout/voucherprotection.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace check {
@@ -48,6 +49,7 @@ ChainResult runChain(const StepRequest& request, const std::vector<StepId>& step
         carry(next, done);
         if (done.voucherUsedRows) chain.voucherUsedRows = done.voucherUsedRows;
         if (done.codeStructure) chain.codeStructure = done.codeStructure;
+        if (!done.failure.isEmpty()) chain.failed.push_back(id);
         chain.steps.push_back(std::move(done));
     }
     return chain;
@@ -63,6 +65,13 @@ ChainResult runClosingChain(const StepRequest& request, const Progress& progress
 
 QString oneClickDoneText() {
     return QStringLiteral("完成全部检查，如有其他问题提示，请按提示处理，没有问题提示说明未发现问题。");
+}
+
+QString chainEndText(const ChainResult& chain) {
+    if (chain.failed.empty()) return oneClickDoneText();
+    QStringList names;
+    for (StepId id : chain.failed) names << stepInfo(id).caption;
+    return QStringLiteral("检查没有全部完成：%1未能进行，原因见前面的提示。请按提示处理后重新检查。").arg(names.join(QStringLiteral("、")));
 }
 
 QString headingText() { return QStringLiteral("1、数据检查及格式修复："); }

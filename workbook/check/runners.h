@@ -32,6 +32,7 @@ struct ChainResult {
     std::vector<StepResult> steps;                       // of the steps run, in order
     std::optional<int> voucherUsedRows;                  // as the last step that counted them left them
     std::optional<accounting::CodeStructure> codeStructure;     // the last reload, if a step reloaded
+    std::vector<StepId> failed;                          // the steps that could not do their work, in order
 };
 
 // What the next step of a chain starts from, after `done`.
@@ -56,6 +57,9 @@ struct OneClickView {
     std::function<void()> restore;                    // Label12 reset, 5700 high, centred, Command7 shown
 };
 QString oneClickDoneText();
+// What a chain says at its end: oneClickDoneText() when every step did its work, else which
+// steps could not (each said why) and that the check is not complete.
+QString chainEndText(const ChainResult& chain);
 QString headingText();     // Label12's own caption, "1、数据检查及格式修复："
 
 } // namespace check

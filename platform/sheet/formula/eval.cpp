@@ -128,8 +128,10 @@ constexpr int kMaxNameDepth = 16;
 
 class Evaluator {
 public:
-    Evaluator(const Program& p, const CellPos& at, EvalContext& ctx, int depth)
-        : p_(p), at_(at), ctx_(ctx), depth_(depth), d1904_(ctx.date1904()) {}
+    // `name` is the defined name's formula this evaluator reads, `outer` the one that reads it
+    Evaluator(const Program& p, const CellPos& at, EvalContext& ctx, int depth, const Formula* name = nullptr,
+              const Evaluator* outer = nullptr)
+        : p_(p), at_(at), ctx_(ctx), depth_(depth), d1904_(ctx.date1904()), name_(name), outer_(outer) {}
 
     Arg arg(int n) {
         const Node& node = p_.nodes[n];
@@ -203,9 +205,13 @@ private:
             sheet = ctx_.findSheet(p_.strings[static_cast<int>(node.num)]);
             if (sheet < 0) { a.value = errV(ErrorCode::Ref); return a; }
         }
-        const Formula* f = depth_ < kMaxNameDepth ? ctx_.definedName(p_.strings[node.index], sheet) : nullptr;
+        const Formula* f = ctx_.definedName(p_.strings[node.index], sheet);
         if (!f || !f->isValid()) { a.value = errV(ErrorCode::Name); return a; }
-        Evaluator sub(*f->program(), at_, ctx_, depth_ + 1);
+        // a name that reads itself, through others or not, is a circle as cells in one are
+        for (const Evaluator* e = this; e; e = e->outer_)
+            if (e->name_ == f) { a.value = errV(kCircularError); return a; }
+        if (depth_ >= kMaxNameDepth) { a.value = errV(ErrorCode::Name); return a; }
+        Evaluator sub(*f->program(), at_, ctx_, depth_ + 1, f, this);
         return sub.arg(f->program()->root);
     }
 
@@ -593,6 +599,8 @@ private:
     EvalContext& ctx_;
     int depth_;
     bool d1904_;
+    const Formula* name_;
+    const Evaluator* outer_;
 };
 
 } // namespace

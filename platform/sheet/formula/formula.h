@@ -122,7 +122,9 @@ public:
     // position up to the used extent.
     virtual void forEachCell(const Range& r, const std::function<bool(int row, int col, const CellValue& v)>& f);
     // A defined name: the sheet-scoped name of `sheet` first, then the workbook name. The returned
-    // formula (e.g. =科目设置表!R2C1:R5000C15) must stay alive during the evaluation.
+    // formula (e.g. =科目设置表!R2C1:R5000C15) must stay alive during the evaluation, and be
+    // the same object each time the name is asked for: a name met again while it is being
+    // read is a circle (kCircularError).
     virtual const Formula* definedName(const QString& name, int sheet) { return nullptr; }
     // Today's date as a serial number of the workbook's date system.
     virtual double today();

@@ -2,6 +2,7 @@
 #include "platform/ui/core/dialogs.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <string_view>
 
 namespace ui {
@@ -56,6 +57,8 @@ bool runCommand(const std::function<void()>& body, const QString& failureText) {
 
 namespace {
 
+Q_LOGGING_CATEGORY(skippedSteps, "zt.skipped", QtInfoMsg)
+
 // The caller's file relative to the source root, found from this file's own place in it.
 QString sourcePath(const char* file) {
     constexpr std::string_view self = __FILE__;
@@ -68,11 +71,13 @@ QString sourcePath(const char* file) {
     return QString::fromUtf8(path.data(), qsizetype(path.size()));
 }
 
+// What the user may read (a tool's output shows it): the failure, no function or source file.
+// Where it happened is for developers, with QT_LOGGING_RULES="zt.skipped.debug=true".
 void logSkipped(const std::source_location& where, const QString& detail) {
-    qWarning().noquote() << QStringLiteral("step skipped in %1 (%2:%3): %4")
-                                .arg(QString::fromUtf8(where.function_name()), sourcePath(where.file_name()))
-                                .arg(where.line())
-                                .arg(detail);
+    qWarning().noquote() << QStringLiteral("已跳过一步：%1").arg(detail);
+    qCDebug(skippedSteps).noquote() << QStringLiteral("  in %1 (%2:%3)")
+                                           .arg(QString::fromUtf8(where.function_name()), sourcePath(where.file_name()))
+                                           .arg(where.line());
 }
 
 } // namespace
@@ -82,11 +87,11 @@ bool tryStep(const std::function<void()>& step, std::source_location where) {
         step();
         return true;
     } catch (const CommandStop& stop) {
-        logSkipped(where, stop.message().isEmpty() ? QStringLiteral("stopped") : stop.message());
+        logSkipped(where, stop.message().isEmpty() ? QStringLiteral("已停止") : stop.message());
     } catch (const std::exception& e) {
         logSkipped(where, QString::fromUtf8(e.what()));
     } catch (...) {
-        logSkipped(where, QStringLiteral("unknown failure"));
+        logSkipped(where, QStringLiteral("未知的错误"));
     }
     return false;
 }

@@ -33,8 +33,10 @@ private:
 bool runCommand(const std::function<void()>& body, const QString& failureText = QString());
 
 // Runs an optional step whose failure is ignored, as VB's "on error resume next" stretches
-// do. Returns true when the step finished. The failure is still logged (qWarning) with the
-// calling function, file and line, so a step that keeps failing can be found.
+// do. Returns true when the step finished. The failure is still logged (qWarning, a line a
+// tool's user may read, naming no function or source file); the calling function, file and
+// line follow as a debug message of the category "zt.skipped", off unless QT_LOGGING_RULES
+// turns it on, so a step that keeps failing can be found.
 bool tryStep(const std::function<void()>& step,
              std::source_location where = std::source_location::current());
 

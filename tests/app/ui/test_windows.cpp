@@ -394,13 +394,40 @@ TEST_F(Windows, OpeningFailuresReturnToTheStartWindow) {
 TEST_F(Windows, WorkbookLeftOnHomeSheetAsksToEnableMacros) {
     sheet::Workbook* wb = newAccountSet({layout::kHomeSheet});
     sheetOf(wb, layout::kHomeSheet)->Activate();
-    sheetOf(wb, layout::kVoucherSheet)->setVisible(sheet::xlSheetHidden);   // the opening macro cannot leave 首页
     saveIntoHome(wb, QStringLiteral("停在首页.xlsx"));
-    EXPECT_EQ(app::openWorkbookAccountSet(home.file(QStringLiteral("停在首页.xlsx")), app::OpeningKind::StartWindow),
-              app::OpeningOutcome::MacrosNotRun);
+    // macros off: the opening macro does not run and leaves the set on 首页
+    sheet::Application& xl = app::spreadsheetApplication();
+    xl.EnableEvents = false;
+    const app::OpeningOutcome outcome = app::openWorkbookAccountSet(home.file(QStringLiteral("停在首页.xlsx")), app::OpeningKind::StartWindow);
+    xl.EnableEvents = true;
+    EXPECT_EQ(outcome, app::OpeningOutcome::MacrosNotRun);
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("  提示：发现当前excel账套文件可能尚未启用宏，请按提示启用宏。"));
     EXPECT_FALSE(ui::isLoaded<Form9000>() && ui::form<Form9000>().isVisible());
     EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1) << "the workbook stays open for the user";
+}
+
+// A hidden 凭证表 keeps the set on 首页 too: the user is told it is hidden and how to show it,
+// by 取消隐藏 or, very hidden, in the VBA editor's properties, never to enable macros.
+TEST_F(Windows, AHiddenVoucherSheetIsToldAsHiddenWithTheWayToShowIt) {
+    const struct { sheet::XlSheetVisibility visibility; const char* way; } cases[] = {
+        {sheet::xlSheetHidden, "取消隐藏"},
+        {sheet::xlSheetVeryHidden, "xlSheetVisible"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        answers.clear();
+        sheet::Workbook* wb = newAccountSet({layout::kHomeSheet});
+        sheetOf(wb, layout::kHomeSheet)->Activate();
+        sheetOf(wb, layout::kVoucherSheet)->setVisible(c.visibility);
+        saveIntoHome(wb, QStringLiteral("隐藏凭证表.xlsx"));
+        EXPECT_EQ(app::openWorkbookAccountSet(home.file(QStringLiteral("隐藏凭证表.xlsx")), app::OpeningKind::StartWindow),
+                  app::OpeningOutcome::VoucherSheetHidden);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("“凭证表”"))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QString::fromUtf8(c.way))) << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("宏"))) << answers.lastMessage().toStdString();
+        EXPECT_EQ(app::spreadsheetApplication().WorkbooksCount(), 1) << "the workbook stays open for the user";
+        while (app::spreadsheetApplication().WorkbooksCount()) app::spreadsheetApplication().Workbooks(1)->Close(false);
+    }
 }
 
 // Each system's set is made from the template folder with no download server, so the wizard

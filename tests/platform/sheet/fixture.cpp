@@ -20,6 +20,41 @@ int deadPid() {
     return child;
 }
 
+QByteArray compoundFile(const QStringList& streams) {
+    auto put32 = [](QByteArray& b, int at, quint32 v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF); };
+    auto put16 = [](QByteArray& b, int at, quint16 v) { b[at] = char(v & 0xFF); b[at + 1] = char(v >> 8); };
+    // header, sector 0 the allocation table, sector 1 the directory
+    QByteArray f(512 * 3, '\0');
+    f.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    put16(f, 0x18, 0x3E);
+    put16(f, 0x1A, 3);
+    put16(f, 0x1C, 0xFFFE);
+    put16(f, 0x1E, 9);
+    put16(f, 0x20, 6);
+    put32(f, 0x2C, 1);
+    put32(f, 0x30, 1);
+    put32(f, 0x38, 4096);
+    put32(f, 0x3C, 0xFFFFFFFE);
+    put32(f, 0x44, 0xFFFFFFFE);
+    put32(f, 0x4C, 0);
+    for (int k = 1; k < 109; ++k) put32(f, 0x4C + 4 * k, 0xFFFFFFFF);
+    for (int k = 0; k < 128; ++k) put32(f, 512 + 4 * k, k == 0 ? 0xFFFFFFFD : k == 1 ? 0xFFFFFFFE : 0xFFFFFFFF);
+    QStringList names{QStringLiteral("Root Entry")};
+    names += streams.mid(0, 3);
+    for (int e = 0; e < names.size(); ++e) {
+        const int at = 1024 + 128 * e;
+        const QString& n = names[e];
+        for (int i = 0; i < n.size(); ++i) put16(f, at + 2 * i, n[i].unicode());
+        put16(f, at + 64, quint16((n.size() + 1) * 2));
+        f[at + 66] = char(e == 0 ? 5 : 2);
+        put32(f, at + 68, 0xFFFFFFFF);
+        put32(f, at + 72, e + 1 < names.size() && e > 0 ? quint32(e + 1) : 0xFFFFFFFF);
+        put32(f, at + 76, e == 0 && names.size() > 1 ? 1 : 0xFFFFFFFF);
+        put32(f, at + 116, 0xFFFFFFFE);
+    }
+    return f;
+}
+
 void writeZip(const QString& path, const Parts& parts) {
     QFile::remove(path);
     int err = 0;

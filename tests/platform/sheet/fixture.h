@@ -34,6 +34,10 @@ void repack(const QString& from, const QString& to);
 // stays. False when the sheet or the cell is not in the file.
 bool storeInNumberCell(const QString& path, const QString& sheetName, const QString& ref, const QByteArray& stored);
 
+// A compound file (the container of old .xls workbooks and of encrypted ones) whose root holds
+// streams of these names (at most three), empty: enough for what reads its directory.
+QByteArray compoundFile(const QStringList& streams);
+
 // The number of a process that has ended and been reaped (0 when none could be started).
 int deadPid();
 

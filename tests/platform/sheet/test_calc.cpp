@@ -94,6 +94,31 @@ TEST_F(CalcTest, CyclesGiveAnErrorAndDoNotHang) {
     EXPECT_EQ(v("A1"), CellValue::number(4));
 }
 
+// Names that read each other in a circle give the circular error as cells in a circle do,
+// whether the circle runs through two names, one name or a cell, and after a full
+// recalculation as after a write; a name read twice without a circle is no circle. ("N1" is a
+// cell, not a name: a name spelled so is never what a formula reads.)
+TEST_F(CalcTest, NamesInACircleGiveTheCircularError) {
+    wb->addName(QStringLiteral("LoopA"), QStringLiteral("=LoopB+1"));
+    wb->addName(QStringLiteral("LoopB"), QStringLiteral("=LoopA+1"));
+    wb->addName(QStringLiteral("自身"), QStringLiteral("=自身*2"));
+    wb->addName(QStringLiteral("ViaCell"), QStringLiteral("=Sheet1!$D$1+1"));
+    wb->addName(QStringLiteral("Twice"), QStringLiteral("=Base+Base"));
+    wb->addName(QStringLiteral("Base"), QStringLiteral("=Sheet1!$E$1*10"));
+    put("E1", "2");
+    ws->RangeA1("A1").setFormula("=LoopA");
+    ws->RangeA1("B1").setFormula(QStringLiteral("=自身+1"));
+    ws->RangeA1("C1").setFormula("=SUM(LoopB,1)");
+    ws->RangeA1("D1").setFormula("=ViaCell");
+    ws->RangeA1("F1").setFormula("=Twice+Base");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "after a full recalculation" : "as written");
+        if (pass) recalculateAll(*wb);
+        for (const char* c : {"A1", "B1", "C1", "D1"}) EXPECT_EQ(v(c), CellValue::error(formula::kCircularError)) << c;
+        EXPECT_EQ(v("F1"), CellValue::number(60));
+    }
+}
+
 TEST_F(CalcTest, OtherSheetsAndNames) {
     Worksheet* info = wb->addSheet(QStringLiteral("账套基础信息表"));
     info->RangeA1("C2").setValue(QStringLiteral("某某公司"));

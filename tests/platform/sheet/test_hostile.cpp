@@ -17,12 +17,15 @@
 #include <QXmlStreamReader>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <unicode/ucnv.h>
 #include <cctype>
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
 #include <malloc.h>
 #include <optional>
+#include <pugixml.hpp>
+#include <set>
 #include <string>
 
 using namespace sheet;
@@ -625,6 +628,27 @@ void checkEveryPart(Workbook& wb) {
     EXPECT_EQ(ws->Comments()[0].author, QStringLiteral("李四"));
 }
 
+// The book at `path`, or null with the reader's message as the test's failure.
+Workbook* openedOrFailed(Application& app, const QString& path) {
+    try {
+        return app.Open(path);
+    } catch (const SheetError& err) {
+        ADD_FAILURE() << err.message().toStdString();
+        return nullptr;
+    }
+}
+
+// The parts written to `path` open as everyPartBook() reads, named as it is, before and after a
+// save.
+void readsAsEveryPartBook(const Parts& p, const QString& path) {
+    sheettest::writeZip(path, p);
+    Application app;
+    Workbook* wb = openedOrFailed(app, path);
+    if (!wb) return;
+    EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
+    checkSavedToo(*wb, checkEveryPart);
+}
+
 // The part's text in another encoding, its declaration saying so.
 QByteArray encoded(QByteArray utf8, QStringConverter::Encoding to, bool bom, const char* name) {
     utf8.replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + name + "\"");
@@ -652,18 +676,7 @@ TEST(HostileEncodings, EveryPartReadsTheSameInEveryEncodingAnXmlParserTakes) {
             Parts p = original;
             for (auto& [n, b] : p)
                 if (n == name || name == QLatin1String("every part")) b = encoded(b, e.to, e.bom, e.name);
-            const QString path = dir.file(QStringLiteral("encoded.xlsx"));
-            sheettest::writeZip(path, p);
-            Application app;
-            Workbook* wb = nullptr;
-            try {
-                wb = app.Open(path);
-            } catch (const SheetError& err) {
-                ADD_FAILURE() << err.message().toStdString();
-                continue;
-            }
-            EXPECT_EQ(xlsx::sheetNames(path), QStringList{QStringLiteral("凭证表")});
-            checkSavedToo(*wb, checkEveryPart);
+            readsAsEveryPartBook(p, dir.file(QStringLiteral("encoded.xlsx")));
         }
     }
 }
@@ -697,6 +710,262 @@ TEST(HostileEncodings, Latin1ReadsAsLatin1AndBrokenUtf16IsRefusedNamingThePart) 
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(part))) << e.message().toStdString();
         }
     }
+}
+
+// The part's elements below its root under a second prefix `q` bound to the namespace the
+// elements are in, as some libraries write them: unprefixed ones (in the default namespace)
+// and those under `prefix` alike. The root keeps its own name and declarations.
+QByteArray underSecondPrefix(const QByteArray& xml, const QByteArray& uri, const QByteArray& prefix = QByteArray()) {
+    QByteArray out;
+    int depth = 0;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        out += xml[i];
+        if (xml[i] != '<' || i + 1 >= xml.size() || xml[i + 1] == '?' || xml[i + 1] == '!') continue;
+        const bool end = xml[i + 1] == '/';
+        const qsizetype name = i + 1 + (end ? 1 : 0);
+        qsizetype e = name;
+        while (e < xml.size() && xml[e] != ' ' && xml[e] != '>' && xml[e] != '/') ++e;
+        const QByteArray q = xml.mid(name, e - name);
+        const bool selfClosed = !end && xml[xml.indexOf('>', e) - 1] == '/';
+        if (end) --depth;
+        const bool ours = prefix.isEmpty() ? !q.contains(':') : q.startsWith(prefix + ':');
+        if (end) out += '/';
+        if (depth == 0) out += end ? q : q + " xmlns:q=\"" + uri + "\"";
+        else out += ours ? "q:" + (prefix.isEmpty() ? q : q.mid(prefix.size() + 1)) : q;
+        if (!end && !selfClosed) ++depth;
+        i = e - 1;
+    }
+    return out;
+}
+
+// Every part the reader parses reads the same when the namespace its elements are in is bound
+// to a second prefix as well and the elements are written under it: elements are matched by
+// their namespace, not by the prefix a writer chose. The saved book reads the same.
+TEST(HostileNamespaces, ASecondPrefixOfAPartsNamespaceIsReadInEveryPart) {
+    const QByteArray rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const struct { const char* part; QByteArray uri, prefix; } cases[] = {
+        {"xl/worksheets/sheet1.xml", kMain, {}},
+        {"xl/sharedStrings.xml", kMain, {}},
+        {"xl/workbook.xml", kMain, {}},
+        {"xl/styles.xml", kMain, {}},
+        {"xl/comments1.xml", kMain, {}},
+        {"xl/theme/theme1.xml", "http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+        {"xl/_rels/workbook.xml.rels", rels, {}},
+        {"_rels/.rels", rels, {}},
+        {"xl/worksheets/_rels/sheet1.xml.rels", rels, {}},
+        {"[Content_Types].xml", "http://schemas.openxmlformats.org/package/2006/content-types", {}},
+    };
+    zt::test::ScratchDir dir;
+    Parts every = everyPartBook();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        Parts p = everyPartBook();
+        bool found = false;
+        for (auto& [n, b] : p) {
+            if (n != QLatin1String(c.part)) continue;
+            b = underSecondPrefix(b, c.uri, c.prefix);
+            found = true;
+        }
+        for (auto& [n, b] : every)
+            if (n == QLatin1String(c.part)) b = underSecondPrefix(b, c.uri, c.prefix);
+        ASSERT_TRUE(found);
+        readsAsEveryPartBook(p, dir.file(QStringLiteral("prefixed.xlsx")));
+    }
+    SCOPED_TRACE("every part");
+    readsAsEveryPartBook(every, dir.file(QStringLiteral("every.xlsx")));
+}
+
+// A relationship id under another prefix bound to the relationships namespace names the sheet
+// as r:id does.
+TEST(HostileNamespaces, ARelationshipIdUnderAnotherPrefixNamesItsPart) {
+    Parts p = everyPartBook();
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/workbook.xml")) b.replace("xmlns:r=", "xmlns:rel=").replace(" r:id=", " rel:id=");
+    zt::test::ScratchDir dir;
+    readsAsEveryPartBook(p, dir.file(QStringLiteral("rel.xlsx")));
+}
+
+// A table part written under a second prefix keeps its id when a table is added: the new one
+// takes another, as a workbook's tables must have ids of their own.
+TEST(HostileNamespaces, ATableUnderASecondPrefixKeepsItsIdFromANewTable) {
+    Parts p = sharedTableBook(1, 2);
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/tables/table1.xml"))
+            b.replace("<table xmlns=", "<x:table xmlns:x=").replace("<table", "<x:table").replace("</table", "</x:table");
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("table.xlsx"));
+    sheettest::writeZip(path, p);
+    {
+        Application app;
+        Worksheet* ws = app.Open(path)->Sheets(1);
+        ws->addTable(QStringLiteral("新表"), ws->RangeA1("D1:E3"));
+        ws->Parent()->Save();
+    }
+    std::set<unsigned> ids;
+    for (const char* part : {"xl/tables/table1.xml", "xl/tables/table2.xml"}) {
+        pugi::xml_document d;
+        const QByteArray xml = sheettest::readZipEntry(path, QLatin1String(part));
+        ASSERT_TRUE(d.load_buffer(xml.constData(), std::size_t(xml.size()))) << part;
+        for (pugi::xml_node n = d.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element) ids.insert(n.attribute("id").as_uint());
+    }
+    EXPECT_EQ(ids.size(), 2u);
+}
+
+// Elements of another namespace are no data wherever they stand, however their names look; a
+// part that takes an element out of every namespace where its readers want one is refused.
+TEST(HostileNamespaces, AnElementOfAnotherNamespaceIsNoData) {
+    Parts p = oneSheet("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c xmlns=\"urn:other\" r=\"C1\"><v>9</v></c>"
+                       "<o:c xmlns:o=\"urn:other\" r=\"D1\"><o:v>8</o:v></o:c><c r=\"E1\" t=\"s\"><v>0</v></c></row>"
+                       "<row xmlns=\"urn:other\" r=\"2\"><c r=\"A2\"><v>7</v></c></row></sheetData>",
+                       "<si xmlns=\"urn:other\"><t>不是</t></si><si><t>银行存款</t></si>");
+    for (auto& [n, b] : p)
+        if (n == QLatin1String("xl/workbook.xml"))
+            b.replace("</sheets>", "<sheet xmlns=\"urn:other\" name=\"假\" sheetId=\"9\" r:id=\"rId1\"/></sheets>");
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("other.xlsx"));
+    sheettest::writeZip(path, p);
+    Application app;
+    checkSavedToo(*app.Open(path), [](Workbook& wb) {
+        ASSERT_EQ(wb.SheetCount(), 1);
+        Worksheet* ws = wb.Sheets(1);
+        EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::number(1));
+        EXPECT_TRUE(ws->Cells(1, 3).Value2().isEmpty());
+        EXPECT_TRUE(ws->Cells(1, 4).Value2().isEmpty());
+        EXPECT_EQ(ws->Cells(1, 5).Value2(), CellValue::text(QStringLiteral("银行存款")));
+        EXPECT_EQ(ws->cells.maxRow(), 1);
+    });
+    // no namespace at all where the part's root has one
+    sheettest::writeZip(path, oneSheet("<sheetData><row r=\"1\"><c xmlns=\"\" r=\"A1\"><v>1</v></c></row></sheetData>"));
+    try {
+        Application again;
+        again.Open(path);
+        ADD_FAILURE() << "opened";
+    } catch (const SheetError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("xl/worksheets/sheet1.xml"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("命名空间"))) << e.message().toStdString();
+    }
+}
+
+// A sheet part large enough to be read in pieces as it inflates, with a namespace declared
+// deep among its cells, reads those cells by their namespace too.
+TEST(HostileNamespaces, ADeclarationAmongTheCellsOfALargePartIsHeeded) {
+    QByteArray rows = "<sheetData>";
+    constexpr int kRows = 120000;
+    for (int r = 1; r <= kRows; ++r) rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    rows += "<row r=\"" + QByteArray::number(kRows + 1) + "\"><x:c xmlns:x=\"" + kMain + "\" r=\"A" + QByteArray::number(kRows + 1) +
+            "\"><x:v>5</x:v></x:c><c xmlns=\"urn:other\" r=\"B" + QByteArray::number(kRows + 1) + "\"><v>6</v></c></row></sheetData>";
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("large.xlsx"));
+    sheettest::writeZip(path, oneSheet(rows));
+    ASSERT_GT(rows.size(), 4 << 20);
+    Application app;
+    Workbook* wb = app.Open(path);
+    Worksheet* ws = wb->Sheets(1);
+    EXPECT_EQ(ws->Cells(kRows, 1).Value2(), CellValue::number(kRows));
+    EXPECT_EQ(ws->Cells(kRows + 1, 1).Value2(), CellValue::number(5));
+    EXPECT_TRUE(ws->Cells(kRows + 1, 2).Value2().isEmpty());
+}
+
+// A part's bytes in an encoding ICU has under that name.
+QByteArray inEncoding(const QByteArray& utf8, const char* encoding) {
+    const QString text = QString::fromUtf8(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(encoding, &status);
+    QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
+    const int32_t n = ucnv_fromUChars(conv, out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    ucnv_close(conv);
+    EXPECT_TRUE(U_SUCCESS(status)) << encoding;
+    out.truncate(n);
+    return out;
+}
+
+// A part declared in one of the Chinese national encodings reads as its text, whichever part
+// it is; writers that declare GB2312 use GBK's characters too.
+TEST(HostileEncodings, ChineseNationalEncodingsReadAsTheirText) {
+    const Parts original = everyPartBook();
+    const struct { const char* declared; const char* bytes; } encodings[] = {{"GBK", "GBK"}, {"GB2312", "GBK"}, {"gb18030", "GB18030"}};
+    zt::test::ScratchDir dir;
+    for (const auto& e : encodings) {
+        for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/workbook.xml", "xl/comments1.xml"}) {
+            SCOPED_TRACE(std::string(name) + " in " + e.declared);
+            Parts p = original;
+            for (auto& [n, b] : p) {
+                if (n != QLatin1String(name)) continue;
+                // a character GB2312 lacks and GBK has, beside the book's own
+                b.replace("备注", "備註").replace("内联", "內聯");
+                b = inEncoding(QByteArray(b).replace("encoding=\"UTF-8\"", QByteArray("encoding=\"") + e.declared + "\""), e.bytes);
+            }
+            const QString path = dir.file(QStringLiteral("gbk.xlsx"));
+            sheettest::writeZip(path, p);
+            Application app;
+            Workbook* wb = openedOrFailed(app, path);
+            if (!wb) continue;
+            Worksheet* ws = wb->Sheets(1);
+            EXPECT_EQ(ws->Name(), QStringLiteral("凭证表"));
+            EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::text(QStringLiteral("银行存款")));
+            const bool sheet = QLatin1String(name) == QLatin1String("xl/worksheets/sheet1.xml");
+            EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::text(sheet ? QStringLiteral("內聯") : QStringLiteral("内联")));
+            ASSERT_EQ(ws->Comments().size(), 1u);
+            const bool comments = QLatin1String(name) == QLatin1String("xl/comments1.xml");
+            EXPECT_EQ(ws->Comments()[0].text, comments ? QStringLiteral("備註") : QStringLiteral("备注"));
+        }
+    }
+}
+
+// Text that would be read as other text, or lose characters, refuses the file naming the part
+// and the cause, as strict readers do: bytes that are not the UTF-8 the part is taken to be in
+// (GBK undeclared), NUL and other control characters XML does not allow, references to NUL,
+// an encoding this reader does not know, and bytes that are not the encoding declared. Every
+// part the reader parses is held to it, in its cells as in its other text.
+TEST(HostileEncodings, TextThatWouldBeReadOtherwiseRefusesTheFileNamingThePart) {
+    const QByteArray gbk = inEncoding("库存现金", "GBK");
+    const struct {
+        const char* what;
+        const char* part;
+        std::function<QByteArray(QByteArray)> damage;
+        const char* says;
+    } cases[] = {
+        {"GBK undeclared in a cell", "xl/worksheets/sheet1.xml", [&](QByteArray b) { return b.replace("内联", gbk); }, "UTF-8"},
+        {"GBK undeclared in a shared string", "xl/sharedStrings.xml", [&](QByteArray b) { return b.replace("银行存款", gbk); }, "UTF-8"},
+        {"GBK undeclared in a sheet name", "xl/workbook.xml", [&](QByteArray b) { return b.replace("凭证表", gbk); }, "UTF-8"},
+        {"GBK undeclared in a comment", "xl/comments1.xml", [&](QByteArray b) { return b.replace("备注", gbk); }, "UTF-8"},
+        {"a NUL in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", QByteArray("内\0联", 7)); }, "U+0000"},
+        {"a NUL in a shared string", "xl/sharedStrings.xml", [](QByteArray b) { return b.replace("银行存款", QByteArray("银行\0存款", 13)); }, "U+0000"},
+        {"a control character in a sheet name", "xl/workbook.xml", [](QByteArray b) { return b.replace("凭证表", "凭证\x01表"); }, "U+0001"},
+        {"a reference to NUL in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", "内&#0;联"); }, "字符引用"},
+        {"a reference to NUL in a shared string", "xl/sharedStrings.xml", [](QByteArray b) { return b.replace("银行存款", "银行&#x0;存款"); }, "字符引用"},
+        {"a malformed reference in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", "内&#xZZ;联"); }, "字符引用"},
+        {"a surrogate's reference in a comment", "xl/comments1.xml", [](QByteArray b) { return b.replace("备注", "备&#xD800;注"); }, "字符引用"},
+        {"an encoding not known", "xl/sharedStrings.xml", [](QByteArray b) { return b.replace("encoding=\"UTF-8\"", "encoding=\"x-no-such\""); }, "x-no-such"},
+        {"bytes that are not the GBK declared", "xl/worksheets/sheet1.xml",
+         [](QByteArray b) { return b.replace("encoding=\"UTF-8\"", "encoding=\"GBK\"").replace("内联", "\x81\x20"); }, "GBK"},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parts p = everyPartBook();
+        for (auto& [n, b] : p)
+            if (n == QLatin1String(c.part)) b = c.damage(b);
+        const QString path = dir.file(QStringLiteral("damaged.xlsx"));
+        sheettest::writeZip(path, p);
+        Application app;
+        try {
+            app.Open(path);
+            ADD_FAILURE() << "opened";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.part))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+        }
+    }
+    // the same characters as the file's own escapes, as writers keep them, read as they are
+    Parts escaped = everyPartBook();
+    for (auto& [n, b] : escaped)
+        if (n == QLatin1String("xl/worksheets/sheet1.xml")) b.replace("内联", "内_x0000_&#1;联");
+    const QString path = dir.file(QStringLiteral("escaped.xlsx"));
+    sheettest::writeZip(path, escaped);
+    Application app;
+    EXPECT_EQ(app.Open(path)->Sheets(1)->Cells(1, 2).Value2(), CellValue::text(QStringLiteral("内") + QChar(0) + QChar(1) + QStringLiteral("联")));
 }
 
 // A styles part as other writers leave one: comments and white space among the records, a

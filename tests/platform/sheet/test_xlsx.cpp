@@ -2,6 +2,7 @@
 #include "fixture.h"
 #include "libreoffice_csv.h"
 
+#include "platform/sheet/compoundfile.h"
 #include "platform/sheet/model.h"
 #include "support/test_env.h"
 
@@ -573,6 +574,11 @@ TEST(Xlsx, MalformedPackagesAreRefused) {
     const Case cases[] = {
         {"text.xlsx", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("hello, not a zip"); }, "不是有效"},
         {"old.xls", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, 0)); }, "另存为 .xlsx"},
+        // a workbook another program encrypted with a password is no old .xls: the password must go
+        {"encrypted.xlsx", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly);
+             f.write(sheettest::compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})); }, "设置了打开密码"},
+        {"workbook.xls", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(sheettest::compoundFile({QStringLiteral("Workbook")})); },
+         "另存为 .xlsx"},
         {"cut.xlsx", [&](const QString& p) { writeZip(p, base()); QFile f(p); f.open(QIODevice::ReadWrite); f.resize(f.size() / 2); }, "损坏"},
         {"noworkbook.xlsx", [&](const QString& p) { writeZip(p, without("xl/workbook.xml")); }, "缺少工作簿部件"},
         {"nocontenttypes.xlsx", [&](const QString& p) { writeZip(p, without("[Content_Types].xml")); }, "Content_Types"},
@@ -594,6 +600,34 @@ TEST(Xlsx, MalformedPackagesAreRefused) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.needle))) << e.message().toStdString();
         }
         EXPECT_EQ(app.WorkbooksCount(), 0);
+    }
+}
+
+// The directory of a compound file is followed only as far as the file goes: a chain that
+// loops, or points past the end, names nothing and costs nothing.
+TEST(Xlsx, ACompoundFilesDirectoryIsFollowedSafely) {
+    zt::test::ScratchDir dir;
+    const QByteArray sound = sheettest::compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")});
+    auto fatEntry = [](QByteArray b, int sector, quint32 next) {
+        for (int i = 0; i < 4; ++i) b[512 + 4 * sector + i] = char((next >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const struct { const char* what; QByteArray bytes; QStringList names; } cases[] = {
+        {"sound", sound, {QStringLiteral("Root Entry"), QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")}},
+        {"a directory chain that loops", fatEntry(sound, 1, 1), {}},
+        {"a directory chain past the end", fatEntry(sound, 1, 7), {}},
+        {"cut short", sound.left(700), {}},
+        {"a zip", QByteArray("PK\x03\x04", 4) + QByteArray(600, 'x'), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(QStringLiteral("c.bin"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(compoundFileNames(path), c.names);
+        EXPECT_EQ(isEncryptedWorkbook(path), !c.names.isEmpty());
     }
 }
 

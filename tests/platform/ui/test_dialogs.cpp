@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -222,11 +223,18 @@ struct LogCapture {
         static QStringList l;
         return l;
     }
+    // debug messages: what only developers ask for
+    static QStringList& debugLines() {
+        static QStringList l;
+        return l;
+    }
     QtMessageHandler previous;
     LogCapture() {
         lines().clear();
+        debugLines().clear();
         previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
             if (type == QtWarningMsg) lines() << m;
+            if (type == QtDebugMsg) debugLines() << m;
         });
     }
     ~LogCapture() { qInstallMessageHandler(previous); }
@@ -236,7 +244,8 @@ void stepThatFails(const std::function<void()>& fail) { ui::tryStep(fail); }
 
 } // namespace
 
-// A skipped step is not silent: the log names the failure and where the step was taken.
+// A skipped step is not silent: the log names the failure, which a tool's user reads, without a
+// function or source file; where the step was taken is a debug message of zt.skipped.
 TEST(ErrorTrap, SkippedStepIsLoggedWithItsPlace) {
     struct Case {
         std::function<void()> fail;
@@ -245,18 +254,24 @@ TEST(ErrorTrap, SkippedStepIsLoggedWithItsPlace) {
     const std::vector<Case> cases = {
         {[] { throw std::runtime_error("sheet 凭证表 missing"); }, QStringLiteral("sheet 凭证表 missing")},
         {[] { throw ui::CommandStop(QStringLiteral("提示：已停止。")); }, QStringLiteral("提示：已停止。")},
-        {[] { throw ui::CommandStop(); }, QStringLiteral("stopped")},
-        {[] { throw 42; }, QStringLiteral("unknown failure")},
+        {[] { throw ui::CommandStop(); }, QStringLiteral("已停止")},
+        {[] { throw 42; }, QStringLiteral("未知的错误")},
     };
+    QLoggingCategory::setFilterRules(QStringLiteral("zt.skipped.debug=true"));
     for (const Case& c : cases) {
         LogCapture log;
         stepThatFails(c.fail);
         ASSERT_EQ(LogCapture::lines().size(), 1) << qPrintable(c.detail);
         const QString line = LogCapture::lines().front();
         EXPECT_TRUE(line.contains(c.detail)) << qPrintable(line);
-        EXPECT_TRUE(line.contains(QStringLiteral("stepThatFails"))) << qPrintable(line);
-        EXPECT_TRUE(line.contains(QStringLiteral("tests/platform/ui/test_dialogs.cpp:"))) << qPrintable(line);
+        for (const QString& never : {QStringLiteral("stepThatFails"), QStringLiteral(".cpp")})
+            EXPECT_FALSE(line.contains(never)) << qPrintable(line);
+        ASSERT_EQ(LogCapture::debugLines().size(), 1) << qPrintable(c.detail);
+        const QString place = LogCapture::debugLines().front();
+        EXPECT_TRUE(place.contains(QStringLiteral("stepThatFails"))) << qPrintable(place);
+        EXPECT_TRUE(place.contains(QStringLiteral("tests/platform/ui/test_dialogs.cpp:"))) << qPrintable(place);
     }
+    QLoggingCategory::setFilterRules(QString());
 
     // A step that finishes logs nothing.
     LogCapture log;

@@ -181,7 +181,8 @@ TEST_F(Window, TheOneClickCheckShrinksToItsProgressLineAndComesBack) {
     EXPECT_TRUE(f.Command7->isVisible());
     EXPECT_EQ(f.height(), ui::twips(5700));
     EXPECT_EQ(f.Label12->text(), QStringLiteral("1、数据检查及格式修复："));
-    EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
+    // the step that failed is named: the check is not told as complete
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("检查没有全部完成：格式修复1未能进行，原因见前面的提示。请按提示处理后重新检查。"));
     // the steps brought the sheet window forward; the window stays above it, in the panel's place
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.standsInForPanel());

@@ -68,7 +68,8 @@ TEST_F(OneClick, AFailingStepEndsOnlyItselfAndEveryFlagComesBack) {
     EXPECT_TRUE(log.contains("step 1 batch"));     // after the failing 格式修复1
     EXPECT_TRUE(log.contains("step 5 batch"));
     EXPECT_EQ(rec.count(check::MessageKind::Failure), 2);
-    EXPECT_EQ(answers.lastMessage(), check::oneClickDoneText());
+    // the closing message names the steps that failed and claims no complete check
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("检查没有全部完成：格式修复1、平衡检查未能进行，原因见前面的提示。请按提示处理后重新检查。"));
     sheet::Application& xl = *book->wb->Parent();
     EXPECT_TRUE(xl.DisplayAlerts && xl.ScreenUpdating && xl.EnableEvents);
 }

@@ -85,8 +85,9 @@ void runOneClick(app::AppState& as, const OneClickView& view) {
         if (view.progress) guarded([&] { view.progress(stepInfo(StepId::EnvironmentCheck).progress); });
         guarded(hooks().environmentCheck);
     }
-    keep(as, runChain(stepRequest(as), oneClickSteps(), view.progress));
-    ui::tryStep([] { ui::MsgBox(oneClickDoneText(), ui::vbOKOnly | ui::vbSystemModal); });
+    const ChainResult chain = runChain(stepRequest(as), oneClickSteps(), view.progress);
+    keep(as, chain);
+    ui::tryStep([&] { ui::MsgBox(chainEndText(chain), ui::vbOKOnly | ui::vbSystemModal); });
 }
 
 } // namespace check
