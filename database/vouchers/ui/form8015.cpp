@@ -78,7 +78,9 @@ Form8015::Form8015() : ui::Form(QStringLiteral("Form8015")) {
     Line3 = line(this, QStringLiteral("Line3"), kLine3Left, kLine3Top, 6480 - kLine3Left);
     Line3->setLineWidth(2);
     Line3->hide();
-    Label7 = ui::makeLabel(this, QStringLiteral("Label7"), QStringLiteral("使用1生成结转凭证即可（2未启用），设置了辅助核算的损益科目按辅助核算项目明细分行结转"), 720, 3360, 6495, 255);
+    Label7 = ui::makeLabel(this, QStringLiteral("Label7"), QStringLiteral("使用1生成结转凭证即可（2未启用），设置了辅助核算的损益科目按辅助核算项目明细分行结转"), 720, 3360, 6495, 600);
+    Label7->setWordWrap(true);   // the note runs to a second line
+    Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label11 = ui::makeLabel(this, QStringLiteral("Label11"), QStringLiteral("提  示："), 600, 4560, 5055, 255);
     Label15 = ui::makeLabel(this, QStringLiteral("Label15"), QStringLiteral("1、如果选择的期间已经结转过损益，请在重新结转前，删除所有原结转凭证整行。"), 600, 4950, 7200, 255);
     Label9 = ui::makeLabel(this, QStringLiteral("Label9"), QStringLiteral("2、生成的凭证会写入到凭证录入界面，请手动保存。"), 600, 5355, 7200, 255);

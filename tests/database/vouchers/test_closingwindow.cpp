@@ -77,6 +77,9 @@ TEST_F(ClosingWindowTest, OpensOnTheLatestPeriodAndHandsItsLastDayOver) {
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，请直接使用下面的“1、生成结转凭证（损益科目结转时按辅助核算项目明细分行结转）”。"));
     // the message and the window's note name only the buttons the window has
     EXPECT_TRUE(answers.lastMessage().contains(f.Command4->text()));
+    // and the note is whole in its place
+    EXPECT_TRUE(f.Label7->wordWrap());
+    EXPECT_LE(f.Label7->heightForWidth(f.Label7->width()), f.Label7->height()) << f.Label7->width() << "x" << f.Label7->height();
     for (const QChar c : f.Label7->text()) {
         if (!c.isDigit()) continue;
         const QString number = QString(c) + QStringLiteral("、");
