@@ -48,16 +48,25 @@ bool runQuiet(const QString& program, const QStringList& args, QString* error) {
     return true;
 }
 
-// The book of `lines` voucher lines, made once.
-QString book(int lines, QString* error) {
-    const QString path = booksFolder() + QStringLiteral("/se-2000-%1.xlsx").arg(lines);
+// The book named `name` in the books folder, made once by `make(part)` into a part file that
+// then takes the name.
+template <class Make>
+QString madeOnce(const QString& name, Make&& make) {
+    const QString path = booksFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(path)) return path;
     const QString part = path + QStringLiteral(".part.xlsx");
-    if (!runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("generate"), part, QStringLiteral("2000"), QString::number(lines),
-                                                 QStringLiteral("--system"), QStringLiteral("0")}, error))
-        return {};
+    QFile::remove(part);   // a part an interrupted run left is no book
+    if (!make(part)) return {};
     QFile::rename(part, path);
     return path;
+}
+
+// The book of `lines` voucher lines, made once.
+QString book(int lines, QString* error) {
+    return madeOnce(QStringLiteral("se-2000-%1.xlsx").arg(lines), [&](const QString& part) {
+        return runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("generate"), part, QStringLiteral("2000"), QString::number(lines),
+                                                       QStringLiteral("--system"), QStringLiteral("0")}, error);
+    });
 }
 
 // The book of `lines` voucher lines once checked by this build's booktool, made once: a second
@@ -65,22 +74,19 @@ QString book(int lines, QString* error) {
 QString checkedBook(int lines, QString* error) {
     const QString source = book(lines, error);
     if (source.isEmpty()) return {};
-    const QString path = booksFolder() + QStringLiteral("/se-2000-%1-checked.xlsx").arg(lines);
-    if (QFileInfo::exists(path)) return path;
-    const QString part = path + QStringLiteral(".part.xlsx");
-    // the check exits with 3 when it has something to say; the book is written all the same
-    QFile::remove(part);   // a part an interrupted run left is no checked book
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
-        || (p.exitCode() != 0 && p.exitCode() != 3) || !QFileInfo::exists(part)) {
-        *error = QStringLiteral("未能检查 ") + source;
-        return {};
-    }
-    QFile::rename(part, path);
-    return path;
+    return madeOnce(QStringLiteral("se-2000-%1-checked.xlsx").arg(lines), [&](const QString& part) {
+        // the check exits with 3 when it has something to say; the book is written all the same
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
+        if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
+            || (p.exitCode() != 0 && p.exitCode() != 3) || !QFileInfo::exists(part)) {
+            *error = QStringLiteral("未能检查 ") + source;
+            return false;
+        }
+        return true;
+    });
 }
 
 // The book of `lines` voucher lines with its cash-flow items set by this build's booktool, made
@@ -88,14 +94,10 @@ QString checkedBook(int lines, QString* error) {
 QString itemsSetBook(int lines, QString* error) {
     const QString source = book(lines, error);
     if (source.isEmpty()) return {};
-    const QString path = booksFolder() + QStringLiteral("/se-2000-%1-items.xlsx").arg(lines);
-    if (QFileInfo::exists(path)) return path;
-    const QString part = path + QStringLiteral(".part.xlsx");
-    if (!runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("statement"), source, QStringLiteral("2025"), QStringLiteral("12"),
-                                                 QStringLiteral("cf-items"), part}, error))
-        return {};
-    QFile::rename(part, path);
-    return path;
+    return madeOnce(QStringLiteral("se-2000-%1-items.xlsx").arg(lines), [&](const QString& part) {
+        return runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("statement"), source, QStringLiteral("2025"), QStringLiteral("12"),
+                                                       QStringLiteral("cf-items"), part}, error);
+    });
 }
 
 double timedMs(const QString& program, const QStringList& args, QString* error) {
@@ -184,6 +186,8 @@ void BM_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", int(st.rang
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", 2000); }
 void BM_Smoke_VouchersExport(benchmark::State& st) { vouchersExport(st, 2000); }
 void BM_Smoke_CheckOneClick(benchmark::State& st) { check(st, 2000); }
+void BM_Smoke_Ledger(benchmark::State& st) { ledger(st, 2000); }
+void BM_Smoke_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", 2000, Book::ItemsSet); }
 
 } // namespace
 
@@ -200,4 +204,6 @@ ZT_COMMAND(BM_CashFlowItemsSet);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_VouchersExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_CheckOneClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_Ledger)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_CashFlowItemsSet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
