@@ -4,7 +4,10 @@
 // before it, so that a busy machine weighs on both alike; the counter x_floor is the ratio.
 // Goals on 1,000,000 lines: the 小企业准则 balance sheet (bs3) as fast as bs1; the voucher list
 // with its export at most 2x the floor; the one-click check under 2.5 s, on the generated book
-// and again on the book it wrote.
+// and again on the book it wrote. The 银行存款 ledger (100201, three columns, 2025) and the
+// cash-flow statement of December, on the book as generated (column Q empty: the statement sets
+// the items and the voucher sheet is written anew) and on the book whose items are set (nothing
+// of the voucher sheet changes); goal: within 1.5 times the window's run of the same report.
 //
 // BENCH_BOOKTOOL_BEFORE names another booktool (an earlier build): each iteration then runs it
 // too, after the floor and before this build's, and before_ms reports it, so that before and
@@ -45,16 +48,25 @@ bool runQuiet(const QString& program, const QStringList& args, QString* error) {
     return true;
 }
 
-// The book of `lines` voucher lines, made once.
-QString book(int lines, QString* error) {
-    const QString path = booksFolder() + QStringLiteral("/se-2000-%1.xlsx").arg(lines);
+// The book named `name` in the books folder, made once by `make(part)` into a part file that
+// then takes the name.
+template <class Make>
+QString madeOnce(const QString& name, Make&& make) {
+    const QString path = booksFolder() + QLatin1Char('/') + name;
     if (QFileInfo::exists(path)) return path;
     const QString part = path + QStringLiteral(".part.xlsx");
-    if (!runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("generate"), part, QStringLiteral("2000"), QString::number(lines),
-                                                 QStringLiteral("--system"), QStringLiteral("0")}, error))
-        return {};
+    QFile::remove(part);   // a part an interrupted run left is no book
+    if (!make(part)) return {};
     QFile::rename(part, path);
     return path;
+}
+
+// The book of `lines` voucher lines, made once.
+QString book(int lines, QString* error) {
+    return madeOnce(QStringLiteral("se-2000-%1.xlsx").arg(lines), [&](const QString& part) {
+        return runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("generate"), part, QStringLiteral("2000"), QString::number(lines),
+                                                       QStringLiteral("--system"), QStringLiteral("0")}, error);
+    });
 }
 
 // The book of `lines` voucher lines once checked by this build's booktool, made once: a second
@@ -62,22 +74,30 @@ QString book(int lines, QString* error) {
 QString checkedBook(int lines, QString* error) {
     const QString source = book(lines, error);
     if (source.isEmpty()) return {};
-    const QString path = booksFolder() + QStringLiteral("/se-2000-%1-checked.xlsx").arg(lines);
-    if (QFileInfo::exists(path)) return path;
-    const QString part = path + QStringLiteral(".part.xlsx");
-    // the check exits with 3 when it has something to say; the book is written all the same
-    QFile::remove(part);   // a part an interrupted run left is no checked book
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
-        || (p.exitCode() != 0 && p.exitCode() != 3) || !QFileInfo::exists(part)) {
-        *error = QStringLiteral("未能检查 ") + source;
-        return {};
-    }
-    QFile::rename(part, path);
-    return path;
+    return madeOnce(QStringLiteral("se-2000-%1-checked.xlsx").arg(lines), [&](const QString& part) {
+        // the check exits with 3 when it has something to say; the book is written all the same
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("check"), source, part});
+        if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
+            || (p.exitCode() != 0 && p.exitCode() != 3) || !QFileInfo::exists(part)) {
+            *error = QStringLiteral("未能检查 ") + source;
+            return false;
+        }
+        return true;
+    });
+}
+
+// The book of `lines` voucher lines with its cash-flow items set by this build's booktool, made
+// once: a cash-flow statement then writes nothing into column Q.
+QString itemsSetBook(int lines, QString* error) {
+    const QString source = book(lines, error);
+    if (source.isEmpty()) return {};
+    return madeOnce(QStringLiteral("se-2000-%1-items.xlsx").arg(lines), [&](const QString& part) {
+        return runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("statement"), source, QStringLiteral("2025"), QStringLiteral("12"),
+                                                       QStringLiteral("cf-items"), part}, error);
+    });
 }
 
 double timedMs(const QString& program, const QStringList& args, QString* error) {
@@ -87,11 +107,15 @@ double timedMs(const QString& program, const QStringList& args, QString* error) 
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// One command: its arguments with BOOK and OUT standing for the book (once checked with
-// `checked`) and a fresh output file.
-void command(benchmark::State& st, int lines, const QStringList& pattern, bool checked = false) {
+enum class Book { Generated, Checked, ItemsSet };
+
+// One command: its arguments with BOOK and OUT standing for the book (as generated, once
+// checked, or with its cash-flow items set) and a fresh output file.
+void command(benchmark::State& st, int lines, const QStringList& pattern, Book which = Book::Generated) {
     QString error;
-    const QString path = checked ? checkedBook(lines, &error) : book(lines, &error);
+    const QString path = which == Book::Checked    ? checkedBook(lines, &error)
+                         : which == Book::ItemsSet ? itemsSetBook(lines, &error)
+                                                   : book(lines, &error);
     if (path.isEmpty()) {
         st.SkipWithError(error.toUtf8().constData());
         return;
@@ -134,15 +158,19 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, bool c
     st.counters["before_max_ms"] = beforeMax;
 }
 
-void statement(benchmark::State& st, const char* kind, int lines) {
+void statement(benchmark::State& st, const char* kind, int lines, Book which = Book::Generated) {
     command(st, lines, {QStringLiteral("statement"), QStringLiteral("BOOK"), QStringLiteral("2025"), QStringLiteral("12"),
-                        QString::fromLatin1(kind), QStringLiteral("OUT")});
+                        QString::fromLatin1(kind), QStringLiteral("OUT")}, which);
+}
+void ledger(benchmark::State& st, int lines) {
+    command(st, lines, {QStringLiteral("ledger"), QStringLiteral("BOOK"), QStringLiteral("100201"), QStringLiteral("1"),
+                        QStringLiteral("明细账"), QStringLiteral("2025"), QStringLiteral("OUT")});
 }
 void vouchersExport(benchmark::State& st, int lines) {
     command(st, lines, {QStringLiteral("vouchers"), QStringLiteral("BOOK"), QStringLiteral("--export"), QStringLiteral("OUT")});
 }
 void check(benchmark::State& st, int lines, bool checked = false) {
-    command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked);
+    command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked ? Book::Checked : Book::Generated);
 }
 
 void BM_BalanceSheet(benchmark::State& st) { statement(st, "bs1", int(st.range(0))); }
@@ -152,9 +180,14 @@ void BM_VouchersExport(benchmark::State& st) { vouchersExport(st, int(st.range(0
 void BM_CheckOneClick(benchmark::State& st) { check(st, int(st.range(0))); }
 // the same on the book the check above wrote: nothing left to repair, nothing to write anew
 void BM_CheckOneClickAgain(benchmark::State& st) { check(st, int(st.range(0)), true); }
+void BM_Ledger(benchmark::State& st) { ledger(st, int(st.range(0))); }
+void BM_CashFlow(benchmark::State& st) { statement(st, "cf", int(st.range(0))); }
+void BM_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", int(st.range(0)), Book::ItemsSet); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", 2000); }
 void BM_Smoke_VouchersExport(benchmark::State& st) { vouchersExport(st, 2000); }
 void BM_Smoke_CheckOneClick(benchmark::State& st) { check(st, 2000); }
+void BM_Smoke_Ledger(benchmark::State& st) { ledger(st, 2000); }
+void BM_Smoke_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", 2000, Book::ItemsSet); }
 
 } // namespace
 
@@ -165,7 +198,12 @@ ZT_COMMAND(BM_BalanceSheetSmallEnterprise);
 ZT_COMMAND(BM_VouchersExport);
 ZT_COMMAND(BM_CheckOneClick);
 ZT_COMMAND(BM_CheckOneClickAgain);
+ZT_COMMAND(BM_Ledger);
+ZT_COMMAND(BM_CashFlow);
+ZT_COMMAND(BM_CashFlowItemsSet);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_VouchersExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_CheckOneClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_Ledger)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Smoke_CashFlowItemsSet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

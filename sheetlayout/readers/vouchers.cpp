@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace readers {
 
@@ -70,13 +71,32 @@ LineDate voucherDate(const SheetColumns& vouchers, int row, int* year, int* mont
             if (!layout::isBlank(vouchers.at(row, c))) return LineDate::Undated;
         return LineDate::Empty;
     }
-    try {
-        // a number is a date when the calendar holds it: one conversion gives year and month
-        const QDate d = vb::toQDate(cell.isNumber() ? cell.asNumber() : layout::cellDate(cell, isDate, QString()));
-        d.getDate(year, month, nullptr);
-    } catch (const std::exception&) {
-        return LineDate::Bad;
+    // The lines of a voucher, and the vouchers of a day, share one date: the last number read
+    // and its month are kept, so that a walk over a million lines turns a day into its month
+    // once per change of date, not once per line.
+    struct LastDay {
+        double serial = std::numeric_limits<double>::quiet_NaN();
+        int year = 0, month = 0;
+    };
+    thread_local LastDay last;
+    if (!(cell.isNumber() && cell.asNumber() == last.serial)) {
+        int y = 0, m = 0;
+        try {
+            // a number is a date when the calendar holds it: one conversion gives year and month
+            const QDate d = vb::toQDate(cell.isNumber() ? cell.asNumber() : layout::cellDate(cell, isDate, QString()));
+            d.getDate(&y, &m, nullptr);
+        } catch (const std::exception&) {
+            return LineDate::Bad;
+        }
+        if (!cell.isNumber()) {
+            if (year) *year = y;
+            if (month) *month = m;
+            return LineDate::Read;
+        }
+        last = {cell.asNumber(), y, m};
     }
+    if (year) *year = last.year;
+    if (month) *month = last.month;
     return LineDate::Read;
 }
 

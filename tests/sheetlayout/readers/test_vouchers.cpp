@@ -237,6 +237,51 @@ TEST_F(VoucherReaderTest, DateCellsGiveTheirYearAndMonth) {
     }
 }
 
+// A walk down 凭证表 reads dates one after another, most of them the same as the row before:
+// each row still gives its own date, whatever the row before it held (the same day, a time
+// into the next month, a bad date, a text date).
+TEST_F(VoucherReaderTest, EachRowOfAWalkGivesItsOwnDate) {
+    const double jan31 = vb::DateSerial(2025, 1, 31);
+    struct Row {
+        sheet::CellValue value;
+        LineDate date;
+        int year = 0, month = 0;
+    };
+    const Row rows[] = {
+        {sheet::CellValue::number(jan31), LineDate::Read, 2025, 1},
+        {sheet::CellValue::number(jan31), LineDate::Read, 2025, 1},
+        {sheet::CellValue::number(jan31 + 0.999999999), LineDate::Read, 2025, 2},
+        {sheet::CellValue::number(3e6), LineDate::Bad},
+        {sheet::CellValue::number(jan31), LineDate::Read, 2025, 1},
+        {txt(QStringLiteral("2024-3-4")), LineDate::Read, 2024, 3},
+        {sheet::CellValue::number(jan31), LineDate::Read, 2025, 1},
+        {sheet::CellValue::number(45658), LineDate::Read, 2025, 1},
+        {sheet::CellValue::number(-5), LineDate::Read, 1899, 12},
+        {sheet::CellValue::number(jan31 + 1), LineDate::Read, 2025, 2},
+    };
+    Book b;
+    for (std::size_t i = 0; i < std::size(rows); ++i) b.voucher(2024, 1, 1, "1001", 10, 0);
+    sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+    const int first = layout::kFirstDataRow;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ws.Cells(first + int(i), layout::vcDate).setNumberFormat(QStringLiteral("General"));
+        ws.Cells(first + int(i), layout::vcDate).setValue(rows[i].value);
+    }
+    const SheetColumns vouchers = voucherColumns(ws, {});
+    // down the column, then up it: every row meets another row before it
+    for (const bool down : {true, false}) {
+        for (std::size_t k = 0; k < std::size(rows); ++k) {
+            const std::size_t i = down ? k : std::size(rows) - 1 - k;
+            int year = 0, month = 0;
+            const int r = first + int(i);
+            EXPECT_EQ(voucherDate(vouchers, r, &year, &month), rows[i].date) << "row " << r << (down ? " down" : " up");
+            if (rows[i].date == LineDate::Read) {
+                EXPECT_EQ(std::pair(year, month), std::pair(rows[i].year, rows[i].month)) << "row " << r << (down ? " down" : " up");
+            }
+        }
+    }
+}
+
 // What a stop says of the cell it names: a date beyond the calendar is out of range (its
 // number shown, never an overflow of showing it as a date); a value as long as a cell holds is
 // quoted once, by its start and its length.
