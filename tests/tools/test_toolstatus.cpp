@@ -354,7 +354,8 @@ TEST(ToolStatus, ACheckWithAStepThatCouldNotRunSaysSoAndWritesNothing) {
         for (const QString& says : {QStringLiteral("检查没有全部完成：格式修复2未能进行"), QStringLiteral("“凭证表”"), QString::fromUtf8(c.way),
                                     QStringLiteral("没有写出")})
             EXPECT_TRUE(text.contains(says)) << says.toStdString() << " in " << text.toStdString();
-        for (const QString& never : {QStringLiteral("完成全部检查"), QStringLiteral(".cpp"), QStringLiteral("check::")})
+        for (const QString& never : {QStringLiteral("完成全部检查"), QStringLiteral(".cpp"), QStringLiteral("check::"),
+                                     QStringLiteral("关闭账套")})
             EXPECT_FALSE(text.contains(never)) << never.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }

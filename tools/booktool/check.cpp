@@ -36,6 +36,8 @@ public:
         const std::optional<check::StepId> step = check::currentStep();
         const QString name = step ? check::stepInfo(*step).name : QStringLiteral("check");
         QString line = text;
+        // the window's advice on closing the set unsaved; the tool writes nothing after a stop
+        line.remove(check::unsavedChangesText());
         line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
         std::printf("%s: %s\n", qPrintable(name), qPrintable(line.simplified()));
         std::fflush(stdout);
