@@ -346,7 +346,8 @@ bool VoucherEntryPage::clickChoosesCell() {
 }
 
 void VoucherEntryPage::Text3_KeyDown(int& keyCode, int) {
-    selectedAsPlaced_ = false;
+    // Escape and the modifier keys alone change neither the text nor its selection
+    if (keyCode != 27 && keyCode != 16 && keyCode != 17 && keyCode != 18) selectedAsPlaced_ = false;
     // Enter and the arrows act on what was typed: the keys of a quiet period count first
     if (keyCode == 13 || keyCode == 38 || keyCode == 40) takeKeysTypedInQuiet();
     ui::FlexGrid* g = MSFlexGrid4;

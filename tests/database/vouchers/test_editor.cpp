@@ -202,6 +202,17 @@ TEST_F(EditorTest, AClickOnAProposedSummaryChoosesItsCell) {
     QTest::mouseClick(face, Qt::LeftButton, {}, middle);
     typeHere(QStringLiteral("fee"));
     EXPECT_EQ(cell(1, ecSummary), QStringLiteral("fee"));
+
+    // Escape, Shift or Ctrl pressed first changes neither the text nor its selection: the
+    // click still chooses the cell (after Escape it went in as "feebank")
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Shift, Qt::Key_Control}) {
+        place(1, ecSummary);
+        QTest::keyClick(p().Text3, key);
+        QTest::mouseClick(face, Qt::LeftButton, {}, middle);
+        typeHere(QStringLiteral("bank"));
+        EXPECT_EQ(cell(1, ecSummary), QStringLiteral("bank")) << key;
+        g().setTextMatrix(1, ecSummary, QStringLiteral("fee"));
+    }
 }
 
 TEST_F(EditorTest, EnterInTheCodeColumnOverTheHiddenItemColumn) {
