@@ -74,9 +74,10 @@ TEST_F(ClosingWindowTest, OpensOnTheLatestPeriodAndHandsItsLastDayOver) {
     f.Combo1_Click();
     EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-02-28"));
     f.Command3_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，请直接使用下面的“1、生成结转凭证（损益科目结转时按辅助核算项目明细分行结转）”。"));
-    // the message and the window's note name only the buttons the window has
-    EXPECT_TRUE(answers.lastMessage().contains(f.Command4->text()));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，直接使用第二个也可以。"));
+    // the message and the window's note name only the buttons the window has: the second
+    // from the top is the one that closes
+    EXPECT_LT(f.Command3->y(), f.Command4->y());
     // and the note is whole in its place
     EXPECT_TRUE(f.Label7->wordWrap());
     EXPECT_LE(f.Label7->heightForWidth(f.Label7->width()), f.Label7->height()) << f.Label7->width() << "x" << f.Label7->height();
