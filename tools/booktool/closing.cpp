@@ -84,10 +84,9 @@ int closeCommand(const QStringList& args) {
             std::fprintf(stderr, "没有生成结转凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;
         }
-        cli::saveAs(*wb, args[4]);
+        const int code = saved(wb, args[4], QStringLiteral("结转凭证 %1 写在凭证表第 %2 行起。").arg(o.number).arg(o.firstRow));
         held.release();
-        std::printf("结转凭证 %s 写在凭证表第 %d 行起。\n已保存：%s\n", qPrintable(o.number), o.firstRow, qPrintable(args[4]));
-        return 0;
+        return code;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "失败：%s\n", e.what());
         return 1;
