@@ -446,7 +446,7 @@ private:
             if (it == codeIndex.cend()) {
                 CodeSums c;
                 c.stored = q.field(0);
-                c.line = accounting::lineCode(dbvouchers::storedCodeText(q.value(0)));
+                c.line = accounting::lineCode(dbvouchers::storedText(q.value(0)));
                 c.digits = c.line.kind == accounting::LineCode::Kind::Code;
                 c.code = c.line.code;
                 c.auxiliary = c.digits && items && accs_.auxAccounts.contains(numberKey(c.code));
@@ -561,7 +561,7 @@ void PostedLines::add(const Query& q, int codeColumn, int itemColumn, int year, 
     if (it == codeIndex_.cend()) {
         Code c;
         c.stored = q.field(codeColumn);
-        const accounting::LineCode line = accounting::lineCode(dbvouchers::storedCodeText(q.value(codeColumn)));
+        const accounting::LineCode line = accounting::lineCode(dbvouchers::storedText(q.value(codeColumn)));
         if (line.kind != accounting::LineCode::Kind::Code) {
             // a line without a code and without amounts is passed over by a run; any other stops it
             if (!line.refused(debit != 0 || credit != 0)) return;

@@ -33,17 +33,6 @@ QString fieldList(LineFields which) {
     return names.join(QLatin1Char(','));
 }
 
-// A stored text field as the line holds it; a number in a text column by its digits.
-QString text(const StoredValue& v) {
-    switch (v.kind) {
-    case StoredValue::Kind::Null: return QString();
-    case StoredValue::Kind::Integer: return QString::number(v.integer);
-    case StoredValue::Kind::Real: return vb::numberToString(v.real);
-    case StoredValue::Kind::Text: return QString::fromUtf8(v.utf8);
-    }
-    return QString();
-}
-
 QString amountText(const std::optional<common::Amount>& a) {
     return a ? vb::Format(a->toDouble(), QStringLiteral("0.00")) : QString();
 }
@@ -102,16 +91,16 @@ bool LineCursor::next(StoredLine* out) {
     l.month = check.month(month);
     l.line = int(check.whole(store::vfLine, line).value_or(0));
     l.date = check.date(d.value(store::vfDate));
-    l.voucherNo = text(d.value(store::vfVoucherNo));
-    l.summary = text(d.value(store::vfSummary));
-    l.code = text(d.value(store::vfCode));
-    l.name = text(d.value(store::vfName));
+    l.voucherNo = storedText(d.value(store::vfVoucherNo));
+    l.summary = storedText(d.value(store::vfSummary));
+    l.code = storedText(d.value(store::vfCode));
+    l.name = storedText(d.value(store::vfName));
     l.debit = check.amount(store::vfDebit, d.value(store::vfDebit));
     l.credit = check.amount(store::vfCredit, d.value(store::vfCredit));
     if (d.which == LineFields::All) {
-        l.word = text(d.value(store::vfWord));
+        l.word = storedText(d.value(store::vfWord));
         l.number = check.whole(store::vfNumber, d.value(store::vfNumber));
-        l.item = text(d.value(store::vfItem));
+        l.item = storedText(d.value(store::vfItem));
         l.foreignDebit = check.number(store::vfForeignDebit, d.value(store::vfForeignDebit));
         l.foreignCredit = check.number(store::vfForeignCredit, d.value(store::vfForeignCredit));
         l.quantityDebit = check.number(store::vfQuantityDebit, d.value(store::vfQuantityDebit));

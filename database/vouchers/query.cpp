@@ -152,10 +152,14 @@ VoucherList buildVoucherList(const std::vector<StoredLine>& lines) {
     return b.take();
 }
 
+bool isShadedRow(const VoucherList& list, int row) {
+    return row >= 3 && row <= int(list.rows.size()) && list.rows[std::size_t(row - 1)].band == -1;
+}
+
 std::vector<int> shadedRows(const VoucherList& list) {
     std::vector<int> out;
     for (int r = 3; r <= int(list.rows.size()); ++r)
-        if (list.rows[std::size_t(r - 1)].band == -1) out.push_back(r);
+        if (isShadedRow(list, r)) out.push_back(r);
     return out;
 }
 

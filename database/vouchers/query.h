@@ -101,8 +101,9 @@ private:
 // The list and the tree of the lines.
 VoucherList buildVoucherList(const std::vector<StoredLine>& lines);
 
-// The grid rows (1-based) that get the band colour: the walk from row 3 over the rows whose
-// marker is -1.
+// Whether grid row `row` (1-based) gets the band colour: from row 3, a row whose marker is -1.
+bool isShadedRow(const VoucherList& list, int row);
+// The grid rows that get it, in order.
 std::vector<int> shadedRows(const VoucherList& list);
 
 // The tree keys: A2023, A202305, A202305记-12.

@@ -168,7 +168,7 @@ std::optional<qint64> RowCheck::whole(store::VoucherField field, const StoredVal
     return std::nullopt;
 }
 
-QString storedCodeText(const StoredValue& v) {
+QString storedText(const StoredValue& v) {
     switch (v.kind) {
     case Kind::Null: return QString();
     case Kind::Integer: return QString::number(v.integer);
@@ -179,7 +179,7 @@ QString storedCodeText(const StoredValue& v) {
 }
 
 QString RowCheck::code(const StoredValue& v, bool hasAmount) {
-    const accounting::LineCode c = accounting::lineCode(storedCodeText(v));
+    const accounting::LineCode c = accounting::lineCode(storedText(v));
     if (c.refused(hasAmount)) refuse(store::vfCode, v, c.kind == accounting::LineCode::Kind::Empty ? Reason::NoCode : Reason::Code);
     return c.code;
 }

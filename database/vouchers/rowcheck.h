@@ -40,9 +40,10 @@ struct StoredValue {
     QString shown() const;
 };
 
-// A stored 科目代码 as the one rule of a line's code reads it (accounting::lineCode): a text as
-// it is, a number by its digits, nothing empty.
-QString storedCodeText(const StoredValue& v);
+// A stored text field as a line holds it, and a 科目代码 as the one rule of a line's code reads
+// it (accounting::lineCode): a text as it is, a number in a text column by its digits, nothing
+// empty.
+QString storedText(const StoredValue& v);
 
 // Where a row is, as its stored 年, 月, 凭证号 and 凭证行号 show it.
 struct RowPlace {

@@ -78,12 +78,10 @@ class VoucherQueryPage::Rows : public ui::FlexRowSource {
 public:
     ListBuilder built;
     QString text(int row, int col) const override { return built.list().cell(row, col); }
-    // every second voucher shaded, columns 1 to 7, from row 3 (shadedRows)
+    // every second voucher shaded, columns 1 to 7
     QColor back(int row, int col) const override {
         static const QColor band = ui::vbColor(vouchers::kBandColor);
-        const std::vector<ListRow>& rows = built.list().rows;
-        if (col < 1 || col > 7 || row < 3 || row > int(rows.size())) return QColor();
-        return rows[std::size_t(row - 1)].band == -1 ? band : QColor();
+        return col >= 1 && col <= 7 && isShadedRow(built.list(), row) ? band : QColor();
     }
 };
 

@@ -120,8 +120,6 @@ private:
     bool readStep(int lines);
     // The grid and the tree take the rows and nodes read since the last time.
     void showRead();
-    // The reading ends: `stopped` by the user or by leaving the page, else read to the end.
-    void endReading(bool stopped);
     void nextStep();
     void showProgress();
 
