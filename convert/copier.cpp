@@ -10,6 +10,7 @@
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -772,18 +773,7 @@ void copyAll(Context& cx) {
     // the items the lines' items are held to, where an account keeps items
     if (!cx.auxAccounts.isEmpty())
         for (const TableCopy& copy : cx.plan.tables)
-            if (copy.derive == Derive::Item) {
-                const sheet::Block block = cx.readAll(copy.sheet);
-                const Rows b(block);
-                std::vector<accounting::AuxItem> items;
-                for (int r = kFirstRow; r <= extent(copy).last; ++r) {
-                    double level = 0;
-                    readers::cellNumber(cellAt(b, r, layout::icLevel), &level);
-                    items.push_back({readers::codeText(cellAt(b, r, layout::icCode)), level,
-                                     textAt(b, r, layout::icBothSides).trimmed() == QStringLiteral("是")});
-                }
-                cx.auxItems.emplace(items);
-            }
+            if (copy.derive == Derive::Item) cx.auxItems.emplace(readers::auxItems(cx.readAll(copy.sheet), extent(copy).last));
     for (const TableCopy& copy : cx.plan.tables)
         if (copy.stop == Stop::Dated) {
             cx.refusal = gapRefusal(cx, copy.sheet, extent(copy));

@@ -8,6 +8,7 @@
 #include "sheetlayout/layout.h"
 
 #include <QFileInfo>
+#include <vector>
 
 namespace import {
 
@@ -100,13 +101,16 @@ QStringList headingTexts(const sheet::Worksheet& ws, const HeaderPlace& place) {
     return rows;
 }
 
-// A journal kept one sheet a month: the sheets after the one copied that share its heading rows
-// have their rows below the heading added under the copy (as values, with their number
-// formats), in the export's order; the others are named as left. What to say of them, or empty.
-QString takeLaterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table, sheet::Worksheet& copy) {
+// A journal kept one sheet a month: the sheets after the one copied that share its heading
+// rows, which the copy takes on under it, and the others holding values, named as left.
+struct LaterSheets {
+    std::vector<sheet::Worksheet*> taken;
+    QStringList left;
+};
+
+LaterSheets laterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table) {
     const QStringList heading = headingTexts(table, findHeader(table, MergedRule::AnyMerged));
-    QStringList taken, left;
-    int rows = 0;
+    LaterSheets out;
     bool after = false;
     for (int i = 1; i <= source.SheetCount(); ++i) {
         sheet::Worksheet& ws = *source.Sheets(i);
@@ -115,19 +119,27 @@ QString takeLaterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table,
             continue;
         }
         if (!after || !holdsValues(ws)) continue;
-        const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
-        const sheet::Area used = ws.UsedRange().area();
-        if (headingTexts(ws, place) != heading) {
-            left << QStringLiteral("“%1”").arg(ws.Name());
-            continue;
-        }
-        taken << QStringLiteral("“%1”").arg(ws.Name());
+        if (headingTexts(ws, findHeader(ws, MergedRule::AnyMerged)) == heading) out.taken.push_back(&ws);
+        else out.left << QStringLiteral("“%1”").arg(ws.Name());
+    }
+    return out;
+}
+
+// The taken sheets' rows below their heading added under the copy (as values, with their number
+// formats), in the export's order. What to say of them and of the sheets left, or empty.
+QString takeLaterJournalSheets(sheet::Workbook& source, const sheet::Worksheet& table, const LaterSheets& later,
+                               sheet::Worksheet& copy) {
+    QStringList taken;
+    int rows = 0;
+    for (sheet::Worksheet* ws : later.taken) {
+        taken << QStringLiteral("“%1”").arg(ws->Name());
+        const HeaderPlace place = findHeader(*ws, MergedRule::AnyMerged);
+        const sheet::Area used = ws->UsedRange().area();
         if (used.r2 < place.firstDataRow) continue;
         const int at = copy.UsedRange().area().r2 + 1;
-        const int count = used.r2 - place.firstDataRow + 1;
-        ws.RangeOf(ws.Cells(place.firstDataRow, 1), ws.Cells(used.r2, used.c2)).Copy();
+        ws->RangeOf(ws->Cells(place.firstDataRow, 1), ws->Cells(used.r2, used.c2)).Copy();
         copy.Cells(at, 1).PasteSpecial(sheet::xlPasteValuesAndNumberFormats);
-        rows += count;
+        rows += used.r2 - place.firstDataRow + 1;
     }
     source.Parent()->CutCopyMode = 0;
     QString out;
@@ -137,11 +149,11 @@ QString takeLaterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table,
                    .arg(taken.size())
                    .arg(taken.join(QStringLiteral("、")))
                    .arg(rows);
-    if (!left.isEmpty())
+    if (!later.left.isEmpty())
         out += QStringLiteral("\n\n导出文件中另有 %1 张工作表 %2 的标题行与“%3”不同，没有复制。它们若也是序时账，请把其中的凭证行复制到【%4】的末尾，"
                               "并使各列与【%4】的标题对齐，再开始导入。")
-                   .arg(left.size())
-                   .arg(left.join(QStringLiteral("、")), table.Name(), kStagedJournalSheet);
+                   .arg(later.left.size())
+                   .arg(later.left.join(QStringLiteral("、")), table.Name(), kStagedJournalSheet);
     return out;
 }
 
@@ -229,20 +241,26 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         }
         if (table != source->Sheets(1))
             out.notes << QStringLiteral("复制的是导出文件的工作表“%1”：前面的工作表中没有表格的标题行。").arg(table->Name());
+        LaterSheets laterSheets;
+        if (kind == StagingKind::Journal) laterSheets = laterJournalSheets(*source, *table);
         // a text longer than a cell holds (a formula's result can be one) would go on into the
-        // account set and its file, which no spreadsheet program then opens
-        if (const sheet::OverlongText t = sheet::findOverlongText(*source, table)) {
-            out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
-                                         "请在导出文件中缩短这个单元格的文字后再复制。")
-                              .arg(t.sheet->Name(), sheet::columnName(t.cell.col))
-                              .arg(t.cell.row)
-                              .arg(t.length)
-                              .arg(sheet::kMaxCellText);
-            return out;
-        }
+        // account set and its file, which no spreadsheet program then opens: none of the sheets
+        // copied may hold one
+        std::vector<sheet::Worksheet*> copied{table};
+        copied.insert(copied.end(), laterSheets.taken.begin(), laterSheets.taken.end());
+        for (const sheet::Worksheet* ws : copied)
+            if (const sheet::OverlongText t = sheet::findOverlongText(*source, ws)) {
+                out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
+                                             "请在导出文件中缩短这个单元格的文字后再复制。")
+                                  .arg(t.sheet->Name(), sheet::columnName(t.cell.col))
+                                  .arg(t.cell.row)
+                                  .arg(t.length)
+                                  .arg(sheet::kMaxCellText);
+                return out;
+            }
         sheet::Worksheet* copy = table->CopyTo(target, target->findSheet(layout::kVoucherSheet));
         keepShownValues(*table, *copy);
-        if (kind == StagingKind::Journal) later = takeLaterJournalSheets(*source, *table, *copy);
+        if (kind == StagingKind::Journal) later = takeLaterJournalSheets(*source, *table, laterSheets, *copy);
         target->setActiveSheet(copy);
         source->Close(false);
         sourceClosed = true;

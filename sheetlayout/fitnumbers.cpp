@@ -46,6 +46,31 @@ double estimatedPixels(const QString& t) { return sheet::estimatedWidth(t) * 7; 
 
 bool overlaps(const sheet::Area& m, const sheet::Area& a) { return m.r1 <= a.r2 && m.r2 >= a.r1 && m.c1 <= a.c2 && m.c2 >= a.c1; }
 
+// How the window measures a text; none where no window does.
+sheet::Application::TextWidth measurer(sheet::Worksheet& ws) {
+    sheet::Application* app = ws.application();
+    return app && app->textWidthProvider ? app->textWidthProvider() : sheet::Application::TextWidth();
+}
+
+double pixels(const sheet::Application::TextWidth& measure, sheet::Worksheet& ws, int r, int c, const QString& t) {
+    return measure ? measure(&ws, r, c, t) : estimatedPixels(t);
+}
+
+double fontSize(const sheet::Worksheet& ws, std::uint32_t xf) { return ws.styles().font(ws.styles().xf(xf).fontId).size; }
+
+// The lines a text `width` pixels wide wraps into in `room`, up to `maxLines`: a wrapped line
+// seldom ends at the column's edge, so a little more than the ratio.
+int wrappedLines(double width, double room, int maxLines) { return std::min(maxLines, int(std::ceil(width * 1.1 / room))); }
+
+// The points `lines` lines of a font of `size` points ask of their row.
+double linesHeight(int lines, double size) { return lines * size * 1.35 + 3; }
+
+// Row `row` at least `points` high.
+void raiseRow(sheet::Worksheet& ws, int row, double points) {
+    const sheet::Range r = ws.Rows(row);
+    if (r.RowHeight() < points) r.setRowHeight(std::ceil(points * 4) / 4);
+}
+
 } // namespace
 
 void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines) {
@@ -55,14 +80,12 @@ void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines) {
     } catch (const sheet::SheetError&) {
         return;   // no texts
     }
-    sheet::Application* app = ws.application();
-    const sheet::Application::TextWidth measure =
-        app && app->textWidthProvider ? app->textWidthProvider() : sheet::Application::TextWidth();
+    const sheet::Application::TextWidth measure = measurer(ws);
     const sheet::Workbook& book = *ws.Parent();
     std::vector<double> sizes;        // by cell format: its font's size, 0 until looked up
-    auto fontSize = [&](std::uint32_t xf) {
+    auto sizeOf = [&](std::uint32_t xf) {
         if (xf >= sizes.size()) sizes.resize(std::size_t(xf) + 1, 0);
-        if (sizes[xf] <= 0) sizes[xf] = ws.styles().font(ws.styles().xf(xf).fontId).size;
+        if (sizes[xf] <= 0) sizes[xf] = fontSize(ws, xf);
         return sizes[xf];
     };
     std::map<int, double> heights;   // row: the points its texts ask for
@@ -86,24 +109,19 @@ void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines) {
                 }
                 const sheet::Cell* cell = ws.cells.cell(r, c);
                 if (!cell || cell->type != sheet::CellType::String || room <= 0) continue;
-                const double size = fontSize(cell->style);
+                const double size = sizeOf(cell->style);
                 // no character is wider than the font's size: a text that short fits unmeasured
                 if (book.stringView(cell->str).size() * size * 96.0 / 72.0 <= room) continue;
                 const QString t = ws.textOf(*cell);
-                const double w = measure ? measure(&ws, r, c, t) : estimatedPixels(t);
+                const double w = pixels(measure, ws, r, c, t);
                 if (w <= room) continue;
-                // a wrapped line seldom ends at the column's edge: a little more than the ratio
-                const int lines = std::min(maxLines, int(std::ceil(w * 1.1 / room)));
                 double& h = heights[r];
-                h = std::max(h, lines * size * 1.35 + 3);
+                h = std::max(h, linesHeight(wrappedLines(w, room, maxLines), size));
             }
         }
     }
     if (!fit.empty()) wrapToFit(sheet::Range(&ws, fit));
-    for (const auto& [r, h] : heights) {
-        const sheet::Range row = ws.Rows(r);
-        if (row.RowHeight() < h) row.setRowHeight(std::ceil(h * 4) / 4);
-    }
+    for (const auto& [r, h] : heights) raiseRow(ws, r, h);
 }
 
 void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines) {
@@ -119,18 +137,13 @@ void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLine
     room -= 5;
     const sheet::Cell* cell = ws.cells.cell(row, col);
     const QString t = cell ? ws.textOf(*cell) : QString();
-    sheet::Application* app = ws.application();
-    const double w = app && app->textWidthProvider ? app->textWidthProvider()(&ws, row, col, t) : estimatedPixels(t);
-    const int lines = room > 0 ? std::min(maxLines, int(std::ceil(w * 1.1 / room))) : 1;
+    const int lines = room > 0 ? wrappedLines(pixels(measurer(ws), ws, row, col, t), room, maxLines) : 1;
     if (lines <= 1) {
         shrinkToFit(caption);
         return;
     }
     wrapToFit(caption);
-    const double size = cell ? ws.styles().font(ws.styles().xf(cell->style).fontId).size : 11;
-    const double h = lines * size * 1.35 + 3;
-    const sheet::Range r = ws.Rows(row);
-    if (r.RowHeight() < h) r.setRowHeight(std::ceil(h * 4) / 4);
+    raiseRow(ws, row, linesHeight(lines, cell ? fontSize(ws, cell->style) : 11));
 }
 
 } // namespace layout

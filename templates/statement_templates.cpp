@@ -304,7 +304,7 @@ void statementTemplate(Worksheet& ws, const QString& suffix) {
     } else if (p.footerRow) {
         // the labels the balance-sheet command writes with the names after them
         const std::array<QString, 3> labels = accounting::formSignerTexts(
-            {}, common::systemOfWorkbookCode(suffix.toInt()).value_or(common::AccountingSystem::SmallEnterprise));
+            {}, common::workbookSystemOrSmallEnterprise(suffix.toInt()));
         text(ws, p.footerRow, 1, labels[0]);
         text(ws, p.footerRow, 4, labels[1]);
         text(ws, p.footerRow, 7, labels[2]);

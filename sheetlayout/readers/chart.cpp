@@ -135,4 +135,16 @@ ItemExpansion expandItems(const SheetColumns& items, const SheetColumns& opening
     return out;
 }
 
+accounting::AuxItems auxItems(const sheet::Block& items, int lastRow) {
+    static const sheet::CellValue empty;
+    auto at = [&](int r, int c) -> const sheet::CellValue& { return c <= items.cols() ? items(r, c) : empty; };
+    std::vector<accounting::AuxItem> rows;
+    for (int r = L::kFirstDataRow; r <= std::min(lastRow, items.rows()); ++r) {
+        double level = 0;
+        cellNumber(at(r, icLevel), &level);
+        rows.push_back({codeText(at(r, icCode)), level, layout::cellText(at(r, icTaken)).trimmed() == QStringLiteral("是")});
+    }
+    return accounting::AuxItems(rows);
+}
+
 } // namespace readers

@@ -2,6 +2,7 @@
 // 科目设置表 as every report reads it, and the auxiliary items (项目核算表 with the openings of
 // 项目核算科目期初余额表) an account expands into.
 
+#include "accounting/auxitems.h"
 #include "common/amount.h"
 #include "sheetlayout/readers/sheets.h"
 
@@ -119,5 +120,9 @@ struct ItemExpansion {
 // item kept, no unclassified row).
 ItemExpansion expandItems(const SheetColumns& items, const SheetColumns& openings, const QString& accountKey,
                           const sheet::CellValue& accountCode, QChar cls, BadItemCode badCode);
+
+// 项目核算表 as the rule of a line's item holds lines to (accounting::AuxItems): the rows of
+// `items` (block row r is sheet row r) from the first data row to `lastRow`.
+accounting::AuxItems auxItems(const sheet::Block& items, int lastRow);
 
 } // namespace readers

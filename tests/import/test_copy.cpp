@@ -166,21 +166,39 @@ TEST(CopyExportToStaging, KeepsMergesAndBordersOfTheExport) {
 }
 
 // A text longer than a cell holds never reaches the account set: a formula of the export can
-// make one (a file holding one is refused as it opens), and the copy is refused naming it.
+// make one (a file holding one is refused as it opens), and the copy is refused naming it,
+// on the sheet copied or on a later month's sheet the copy would take on under it.
 TEST(CopyExportToStaging, RefusesACellLongerThanACellHolds) {
-    TwoBooks b;
-    sheet::Worksheet* ws = b.exported->Sheets(1);
-    putRow(*ws, 1, {"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"});
-    ws->Cells(3, 3).setValue(sheet::CellValue::text(QString(20000, QLatin1Char('a'))));
-    ws->Cells(4, 3).setFormula(QStringLiteral("=C3&C3"));
-    ASSERT_EQ(ws->Cells(4, 3).Value2().asText().size(), 40000);
-    const QStringList before = b.sheetNames();
-    const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
-    EXPECT_FALSE(o.copied);
-    EXPECT_TRUE(o.message.contains(QStringLiteral("单元格 C4 有 40000 个字符"))) << qPrintable(o.message);
-    EXPECT_TRUE(o.message.contains(QStringLiteral("32767"))) << qPrintable(o.message);
-    EXPECT_EQ(b.sheetNames(), before);
-    EXPECT_EQ(b.app.WorkbooksCount(), 2);
+    struct Case {
+        const char* name;
+        bool laterMonth;    // the long text on a second sheet of the same heading
+        const char* named;
+    } cases[] = {
+        {"on the sheet copied", false, "单元格 C4 有 40000 个字符"},
+        {"on a later month's sheet", true, "工作表“2月”单元格 C4 有 40000 个字符"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoBooks b;
+        sheet::Worksheet* ws = b.exported->Sheets(1);
+        putRow(*ws, 1, {"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"});
+        if (c.laterMonth) {
+            putRow(*ws, 2, {"", "记-1", "存现", "1001", "5", ""});
+            ws->Cells(2, 1).setDate(vb::DateSerial(2025, 1, 5));
+            ws = b.exported->addSheet(QStringLiteral("2月"));
+            putRow(*ws, 1, {"日期", "凭证号", "摘要", "科目编码", "借方", "贷方"});
+        }
+        ws->Cells(3, 3).setValue(sheet::CellValue::text(QString(20000, QLatin1Char('a'))));
+        ws->Cells(4, 3).setFormula(QStringLiteral("=C3&C3"));
+        ASSERT_EQ(ws->Cells(4, 3).Value2().asText().size(), 40000);
+        const QStringList before = b.sheetNames();
+        const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+        EXPECT_FALSE(o.copied);
+        EXPECT_TRUE(o.message.contains(QString::fromUtf8(c.named))) << qPrintable(o.message);
+        EXPECT_TRUE(o.message.contains(QStringLiteral("32767"))) << qPrintable(o.message);
+        EXPECT_EQ(b.sheetNames(), before);
+        EXPECT_EQ(b.app.WorkbooksCount(), 2);
+    }
 }
 
 TEST(ChooseExport, TheActiveWorkbookOrTheFileTheUserPicks) {

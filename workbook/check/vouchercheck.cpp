@@ -12,6 +12,7 @@
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/chart.h"
 
 #include <QHash>
 #include <cmath>
@@ -282,17 +283,10 @@ private:
     // 项目核算表, read at the first line that names an item of an account keeping items.
     const accounting::AuxItems& auxItems() {
         if (!auxItems_) {
-            std::vector<accounting::AuxItem> rows;
-            if (Worksheet* items = ctx_.workbook().findSheet(L::kItemSheet)) {
-                const int m = items->UsedRange().RowsCount();
-                const sheet::Block b = sheet::Range(items, Area{1, 1, std::max(m, 1), L::icBothSides}).Values();
-                for (int r = L::kFirstDataRow; r <= b.rows(); ++r) {
-                    double level = 0;
-                    readers::cellNumber(b(r, L::icLevel), &level);
-                    rows.push_back({readers::codeText(b(r, L::icCode)), level, layout::cellText(b(r, L::icBothSides)).trimmed() == QStringLiteral("是")});
-                }
-            }
-            auxItems_.emplace(rows);
+            sheet::Block b;
+            if (Worksheet* items = ctx_.workbook().findSheet(L::kItemSheet))
+                b = sheet::Range(items, Area{1, 1, std::max(items->UsedRange().RowsCount(), 1), L::icBothSides}).Values();
+            auxItems_.emplace(readers::auxItems(b, b.rows()));
         }
         return *auxItems_;
     }
