@@ -46,10 +46,10 @@ Q_LOGGING_CATEGORY(engineLog, "zt.db")
 Error::Error(const QString& message, int engineCode, const QString& engineText)
     : std::runtime_error(message.toStdString()), message_(message), engineCode_(engineCode), engineText_(engineText) {}
 
-LeftBehindError::LeftBehindError(const QString& cause, const QString& leftover)
-    : Error(QStringLiteral("%1新建时的临时文件“%2”未能删除（所在文件夹已不能写入），已将其清空；文件夹可以写入后，"
+LeftBehindError::LeftBehindError(const QString& cause, const QString& leftover, bool emptied)
+    : Error(QStringLiteral("%1新建时的临时文件“%2”未能删除（所在文件夹已不能写入）%3；文件夹可以写入后，"
                            "下次在这个文件夹新建账套时会自动删除它，也可以手动删除。")
-                .arg(cause, QDir::toNativeSeparators(leftover))),
+                .arg(cause, QDir::toNativeSeparators(leftover), emptied ? QStringLiteral("，已将其清空") : QString())),
       leftover_(leftover) {}
 
 namespace {
@@ -995,18 +995,25 @@ void publish(const QString& temporary, const QString& path) {
 // The temporary of a failed build goes with its companions; what the folder does not let go
 // (made read-only meanwhile) is emptied instead, so that it holds no room. The temporary's
 // path when any of them stays, else empty.
-QString discardTemporary(const QString& temporary) {
+struct Discarded {
+    QString left;   // empty when nothing stayed
+    bool emptied = true;
+};
+
+Discarded discardTemporary(const QString& temporary) {
     removeFileAndCompanions(temporary);
-    bool left = false;
+    Discarded d;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const QByteArray p = QFile::encodeName(temporary + QLatin1String(suffix));
         struct stat st {};
         if (::lstat(p.constData(), &st) != 0) continue;
-        left = true;
-        if (S_ISREG(st.st_mode) && ::truncate(p.constData(), 0) != 0)
+        d.left = temporary;
+        if (S_ISREG(st.st_mode) && ::truncate(p.constData(), 0) != 0) {
+            d.emptied = false;
             qCWarning(engineLog).noquote() << QStringLiteral("empty %1: %2").arg(QFile::decodeName(p), QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
-    return left ? temporary : QString();
+    return d;
 }
 
 } // namespace
@@ -1049,14 +1056,14 @@ void Connection::build(const QString& path, const std::function<void(Connection&
         publish(temporary, path);
         syncFile(folder);
     } catch (const std::exception& e) {
-        const QString left = discardTemporary(temporary);
-        if (left.isEmpty()) throw;
+        const Discarded d = discardTemporary(temporary);
+        if (d.left.isEmpty()) throw;
         // never a failure that says it left nothing while the temporary stays
         const Error* error = dynamic_cast<const Error*>(&e);
-        throw LeftBehindError(error ? error->message() : QString::fromUtf8(e.what()), left);
+        throw LeftBehindError(error ? error->message() : QString::fromUtf8(e.what()), d.left, d.emptied);
     } catch (...) {
-        if (const QString left = discardTemporary(temporary); !left.isEmpty())
-            qCWarning(engineLog).noquote() << QStringLiteral("build %1: left %2").arg(path, left);
+        if (const Discarded d = discardTemporary(temporary); !d.left.isEmpty())
+            qCWarning(engineLog).noquote() << QStringLiteral("build %1: left %2").arg(path, d.left);
         throw;
     }
     removeFileAndCompanions(temporary);

@@ -55,7 +55,7 @@ private:
 // the next start of a program over it, removes it once the folder can be written.
 class LeftBehindError : public Error {
 public:
-    LeftBehindError(const QString& cause, const QString& leftover);
+    LeftBehindError(const QString& cause, const QString& leftover, bool emptied = true);
     QString leftover() const { return leftover_; }
 private:
     QString leftover_;

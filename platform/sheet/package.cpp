@@ -1119,9 +1119,10 @@ private:
 QString discardTemporary(const QString& tmpPath) {
     const QByteArray native = QFile::encodeName(tmpPath);
     if (::unlink(native.constData()) == 0 || errno == ENOENT) return QString();
-    ::truncate(native.constData(), 0);
-    return QStringLiteral("临时文件“%1”未能删除（所在文件夹已不能写入），已将其清空；文件夹可以写入后，下次保存这个文件时会自动删除它，也可以手动删除。")
-        .arg(QDir::toNativeSeparators(tmpPath));
+    // said emptied only where it was
+    const bool emptied = ::truncate(native.constData(), 0) == 0;
+    return QStringLiteral("临时文件“%1”未能删除（所在文件夹已不能写入）%2；文件夹可以写入后，下次保存这个文件时会自动删除它，也可以手动删除。")
+        .arg(QDir::toNativeSeparators(tmpPath), emptied ? QStringLiteral("，已将其清空") : QString());
 }
 
 } // namespace

@@ -22,7 +22,10 @@
 #include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -464,6 +467,43 @@ TEST(DbBuild, ATemporaryTheFolderKeepsIsEmptiedAndNamed) {
     EXPECT_FALSE(QFileInfo::exists(path));
     db::Connection::build(folder + QStringLiteral("/再.mdb"), {});
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("再.mdb")});
+}
+
+// A temporary that can be neither removed nor emptied (made immutable meanwhile) is named
+// without saying it was emptied.
+TEST(DbBuild, ATemporaryThatCannotBeEmptiedIsNotSaidEmptied) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("新.mdb"));
+    QString temporary;
+    const auto setImmutable = [](const QString& file, bool on) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    };
+    bool immutable = false;
+    QString said;
+    try {
+        db::Connection::build(path, [&](Connection& c) {
+            c.createTables(sampleSchema());
+            temporary = c.path();
+            immutable = setImmutable(temporary, true);
+            if (!immutable) throw db::Error(QStringLiteral("no immutable flag here"));
+        });
+    } catch (const db::LeftBehindError& e) {
+        said = e.message();
+    } catch (const db::Error& e) {
+        said = e.message();
+    }
+    if (immutable) setImmutable(temporary, false);
+    if (!immutable) GTEST_SKIP() << "the file system keeps no immutable flag for this user";
+    EXPECT_TRUE(said.contains(QStringLiteral("临时文件“%1”未能删除").arg(QDir::toNativeSeparators(temporary)))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("清空"))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(DbBuild, RefusedNames) {
