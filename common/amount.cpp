@@ -15,6 +15,13 @@ QString voucherAmountRangeText() { return QStringLiteral("超出可计算的范�
 
 std::optional<Amount> Amount::fromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
+    // Most amounts are already the double nearest a number of cents (of at most 15 digits):
+    // its decimal form is those cents, so they are taken as they are.
+    const double cents = value * 100.0;
+    if (std::fabs(cents) < 1e15) {
+        const long long c = std::llround(cents);
+        if (double(c) / 100.0 == value) return Amount(c);
+    }
     // Round on the decimal form first: 100 * 2.675 is no tie in binary, 2.675 is one in 15 digits.
     const double scaled = vb::RoundAmount(value) * 100.0;
     if (!(std::fabs(scaled) <= double(kMaxCents))) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace sheet {
 
@@ -294,13 +295,16 @@ auto lowerColC(const CellVec& v, int col) {
 }
 }
 
-Cell* Row::find(int col) {
-    if (!cells.empty() && cells.back().col == col) return &cells.back();
-    auto it = lowerCol(cells, col);
-    return it != cells.end() && it->col == col ? &*it : nullptr;
-}
+Cell* Row::find(int col) { return const_cast<Cell*>(std::as_const(*this).find(col)); }
 
 const Cell* Row::find(int col) const {
+    // most rows are filled from their first column on without a gap: the cell is where its
+    // column says
+    if (!cells.empty()) {
+        const std::size_t k = std::size_t(col - int(cells.front().col));
+        if (k < cells.size() && cells[k].col == col) return &cells[k];
+        if (cells.back().col == col) return &cells.back();
+    }
     auto it = lowerColC(cells, col);
     return it != cells.end() && it->col == col ? &*it : nullptr;
 }

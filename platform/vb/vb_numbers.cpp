@@ -195,6 +195,13 @@ QString numberToString(double v) {
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // A whole number of at most 15 digits prints as its digits: codes and counts, read by the
+    // million, need not go through the decimal form.
+    if (v == std::trunc(v) && std::fabs(v) < 1e15) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(v));
+        return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+    }
     const Decimal d = toDecimal(v);
     if (d.isZero())
         return QStringLiteral("0");

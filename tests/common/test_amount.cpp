@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 
 using common::Amount;
@@ -26,6 +28,24 @@ TEST(Amount, FromDoubleRoundsAsVbRoundAmount) {
         ASSERT_TRUE(a) << c.value;
         EXPECT_EQ(a->cents(), c.cents) << c.value;
         EXPECT_EQ(a->toDouble(), vb::RoundAmount(c.value)) << c.value;
+    }
+}
+
+// Whole cents are taken without the decimal form; the values beside them (one ulp off, a
+// third decimal) still round on it, as VB's Round does.
+TEST(Amount, FromDoubleAgreesWithVbRoundNearWholeCents) {
+    std::uint64_t seed = 88172645463325252ull;
+    auto next = [&] { seed ^= seed << 13; seed ^= seed >> 7; seed ^= seed << 17; return seed; };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(next() % 15);
+        const qint64 cents = qint64(next() % qint64(std::pow(10.0, digits))) * ((next() & 1) ? 1 : -1);
+        const double exact = double(cents) / 100.0;
+        for (double v : {exact, std::nextafter(exact, HUGE_VAL), std::nextafter(exact, -HUGE_VAL), exact + 0.005,
+                         exact - 0.0049, double(cents) / 1000.0}) {
+            const std::optional<Amount> a = Amount::fromDouble(v);
+            ASSERT_TRUE(a) << v;
+            EXPECT_EQ(a->cents(), std::llround(vb::RoundAmount(v) * 100.0)) << std::setprecision(17) << v;
+        }
     }
 }
 
