@@ -231,7 +231,7 @@ int ledgerCompareCommand(const QStringList& args) {
     app::AppState& as = app::state();
     if (!accounts.isEmpty() && bool(as.ledger.g_usedAccountsOnly) != (accounts == QLatin1String("used")))
         page.lines = ledgers::accountLines(readers::SheetColumns(*wb->Sheets(layout::kChartSheet), ledgers::listChartColumns()),
-                                           readers::SheetColumns(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode}),
+                                           readers::SheetColumns(*wb->Sheets(layout::kVoucherSheet), {layout::vcCode}, readers::SheetColumns::Reading::InPlace),
                                            as.link.g_lastVoucherRow, accounts == QLatin1String("used"));
     applyLedgerArgs(la);
     if (opts.contains(QStringLiteral("item"))) chooseItem(*wb, opts.value(QStringLiteral("item")));
@@ -268,7 +268,7 @@ int accountsCommand(const QStringList& args) {
         sheet::Workbook& wb = *app::state().link.g_workbook;
         const app::AppState& as = app::state();
         page.lines = ledgers::accountLines(readers::SheetColumns(*wb.Sheets(layout::kChartSheet), ledgers::listChartColumns()),
-                                           readers::SheetColumns(*wb.Sheets(layout::kVoucherSheet), {layout::vcCode}),
+                                           readers::SheetColumns(*wb.Sheets(layout::kVoucherSheet), {layout::vcCode}, readers::SheetColumns::Reading::InPlace),
                                            as.link.g_lastVoucherRow, used);
     }
     for (const QString& l : page.lines) std::printf("%s\n", qPrintable(l));

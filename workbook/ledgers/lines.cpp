@@ -32,6 +32,13 @@ bool startsWithCode(const QString& text, const QString& code) {
 }
 
 QString periodKey(int year, int month) {
+    // a date's year has four digits and its month two: written straight, as "0000" and "00" would
+    if (year >= 0 && year <= 9999 && month >= 0 && month <= 99) {
+        const QChar key[7] = {QChar(u'0' + year / 1000), QChar(u'0' + year / 100 % 10), QChar(u'0' + year / 10 % 10),
+                              QChar(u'0' + year % 10),   QLatin1Char('-'),             QChar(u'0' + month / 10),
+                              QChar(u'0' + month % 10)};
+        return QString(key, 7);
+    }
     return vb::Format(double(year), QStringLiteral("0000")) + QLatin1Char('-') + vb::Format(double(month), QStringLiteral("00"));
 }
 
@@ -576,8 +583,8 @@ private:
     std::optional<ChosenYearsCut> cut_;
 };
 
-// Each line of 凭证表 up to the last dated row, with its code; an empty row is passed over
-// and a line without a date stops. `span` sees every line's date.
+// Each line of 凭证表 up to the last dated row, with its code cell; an empty row is passed
+// over and a line without a date stops. `span` sees every line's date.
 template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, readers::LineSpan& span, F&& f) {
     const int last = readers::lastDatedRow(vouchers);
     for (int r = L::kFirstDataRow; r <= last; ++r) {
@@ -588,7 +595,7 @@ template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, r
             stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
         }
         span.see(date);
-        f(r, readers::codeText(vouchers.at(r, L::vcCode)));
+        f(r, vouchers.at(r, L::vcCode));
     }
 }
 
@@ -600,18 +607,10 @@ VoucherIndex::Key VoucherIndex::keyOf(const QString& code) {
 }
 
 VoucherIndex::VoucherIndex(const readers::SheetColumns& vouchers, const QStringList& codes) {
-    std::vector<qsizetype> lengths;
-    for (const QString& code : codes) {
-        rows_[keyOf(code)];   // asked for, even with no line
-        if (std::find(lengths.begin(), lengths.end(), code.size()) == lengths.end()) lengths.push_back(code.size());
-    }
-    eachVoucherLine(vouchers, span_, [&](int r, const QString& c) {
-        for (qsizetype n : lengths) {
-            if (c.size() < n) continue;
-            const auto it = rows_.find(keyOf(c.left(n)));
-            if (it != rows_.end()) it->push_back(r);
-        }
-    });
+    // the lines grouped by code first: a book has a few thousand codes over a million lines
+    const VoucherLines lines(vouchers);
+    span_ = lines.span_;
+    for (const QString& code : codes) cover(lines, code);
 }
 
 void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
@@ -625,15 +624,21 @@ void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
 }
 
 VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
-    QHash<QString, std::size_t> at;
-    eachVoucherLine(vouchers, span_, [&](int r, const QString& c) {
-        const auto it = at.constFind(c);
+    // a code cell is turned into its text once per value, not once per line
+    QHash<double, std::size_t> numbers;
+    QHash<QString, std::size_t> texts;
+    auto group = [&](auto& at, const auto& key, const CellValue& cell, int r) {
+        const auto it = at.constFind(key);
         if (it != at.cend()) {
             byCode_[*it].second.push_back(r);
             return;
         }
-        at.insert(c, byCode_.size());
-        byCode_.push_back({c, {r}});
+        at.insert(key, byCode_.size());
+        byCode_.push_back({readers::codeText(cell), {r}});
+    };
+    eachVoucherLine(vouchers, span_, [&](int r, const CellValue& c) {
+        if (c.isNumber()) group(numbers, c.asNumber() + 0.0, c, r);   // + 0.0: -0 is 0
+        else group(texts, readers::codeText(c), c, r);
     });
 }
 

@@ -439,7 +439,7 @@ void openLedgerPage(app::AppState& as, app::LedgerPage& page) {
         for (auto [ws, name] : {std::pair{chartSheet, L::kChartSheet}, std::pair{voucherSheet, L::kVoucherSheet}})
             if (!ws) stop(QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法列出科目，请检查账套文件。").arg(name));
         const QStringList lines = accountLines(readers::SheetColumns(*chartSheet, listChartColumns()),
-                                               readers::SheetColumns(*voucherSheet, {L::vcCode}),
+                                               readers::SheetColumns(*voucherSheet, {L::vcCode}, readers::SheetColumns::Reading::InPlace),
                                                as.link.g_lastVoucherRow, usedOnly);
         const YearRange years = ledgerYears(S::setting(wb, S::LedgerStartYear), S::setting(wb, S::LedgerEndYear),
                                             as.link.g_firstVoucherYear, as.link.g_lastVoucherYear);
