@@ -182,7 +182,9 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const Chart
     int unknownRow = 0;
     const BadCell bad = forEachVoucherLine(
         vouchers, rollup, LineAmounts::Money, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
-            if (!lineAccountKnown(line, [&](const QString& own) { return read.keys.contains(own); })) {
+            // a code already taken in is known; an empty one is decided line by line
+            const bool taken = line.code->slot >= 0 && !line.code->own.isEmpty();
+            if (!taken && !lineAccountKnown(line, [&](const QString& own) { return read.keys.contains(own); })) {
                 unknownRow = line.row;
                 return int(L::vcCode);
             }
