@@ -127,9 +127,32 @@ void attachWorkbook(sheet::Workbook* wb) {
     link.g_activeSheet = wb->ActiveSheet();
 }
 
+namespace {
+
+// The span as last read, by the sheet and its state: every command attaches, and a million
+// dates need not be read again while 凭证表 has not changed.
+struct SpanRead {
+    const sheet::Worksheet* sheet = nullptr;
+    std::uint64_t state = 0;
+    bool date1904 = false;   // how the sheet's date numbers read
+    int usedRows = 0, lastYear = 0, lastMonth = 0, lastRow = 0, firstYear = 0;
+};
+
+} // namespace
+
 void readVoucherSpan(sheet::Workbook& wb) {
     auto& link = state().link;
     sheet::Worksheet& ws = voucherSheet(wb);
+    thread_local SpanRead known;
+    if (known.sheet == &ws && known.state == ws.changeCount && known.date1904 == wb.Date1904()) {
+        link.g_voucherUsedRows = known.usedRows;
+        link.g_lastVoucherYear = known.lastYear;
+        link.g_lastVoucherMonth = known.lastMonth;
+        link.g_lastVoucherRow = known.lastRow;
+        link.g_firstVoucherYear = known.firstYear;
+        return;
+    }
+    known.sheet = nullptr;
     const std::optional<int> last = layout::lastFilledRow(ws);
     if (!last) throw sheet::SheetError(QStringLiteral("工作表“凭证表”是空的，缺少标题行和表头，请检查账套文件。"));
     const int r = *last;
@@ -164,6 +187,7 @@ void readVoucherSpan(sheet::Workbook& wb) {
         link.g_lastVoucherMonth = span.last().month;
         link.g_lastVoucherRow = i;
         link.g_firstVoucherYear = span.first().year;
+        known = {&ws, ws.changeCount, wb.Date1904(), r, link.g_lastVoucherYear, link.g_lastVoucherMonth, i, link.g_firstVoucherYear};
     } else {
         const QDate today = QDate::currentDate();
         link.g_lastVoucherYear = today.year();

@@ -647,7 +647,7 @@ void CalcEngine::Impl::run(const std::vector<FormulaCell>& list) {
         if (sameValue(before, *c)) return;
         if (std::size_t(fc.pos.sheet) < touched.size()) touched[std::size_t(fc.pos.sheet)] = ws;
     });
-    for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ++ws->changeCount; }
+    for (Worksheet* ws : touched) if (ws) { ws->dirty = true; ws->changeCount = nextChangeStamp(); }
 }
 
 // The formulas of the area, read again on a detached sheet (the names or a sheet name they
@@ -1050,7 +1050,7 @@ bool CalcEngine::calculateInOrder(const Worksheet* ws, const Area& a) {
     }
     m.settled.push_back({ws, a});
     target->dirty = true;
-    ++target->changeCount;
+    target->changeCount = nextChangeStamp();
     return true;
 }
 

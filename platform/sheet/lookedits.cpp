@@ -61,7 +61,7 @@ LookEdits::~LookEdits() {
 
 void touchLooks(Worksheet& ws) {
     if (!openLookEdits.count(&ws)) return ws.touch();
-    ++ws.changeCount;
+    ws.changeCount = nextChangeStamp();
     ws.Parent()->touch();
 }
 

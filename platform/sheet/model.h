@@ -512,6 +512,9 @@ struct WorkbookFileState {
     std::vector<std::unique_ptr<Worksheet>> graveyard_;
 };
 
+// A value no sheet has held as its changeCount before.
+std::uint64_t nextChangeStamp();
+
 class Worksheet : private WorksheetFileState {
 public:
     Worksheet(Workbook* wb, const QString& name);
@@ -656,8 +659,10 @@ public:
     mutable QHash<int, std::uint32_t> sharedMasters;
     mutable std::size_t sharedMastersFor = std::size_t(-1);
     static quint64 key(int r, int c) { return (quint64(r) << 16) | quint64(c); }
-    // Counts every change of cells or formats, so that a view can tell it must repaint.
-    std::uint64_t changeCount = 0;
+    // Changes at every change of cells or formats, so that a view can tell it must repaint. Its
+    // values are drawn from one count of the whole program, so that a sheet and its value name
+    // one state even where a later sheet takes the place of a closed one in memory.
+    std::uint64_t changeCount = nextChangeStamp();
     void touch();
     void checkWritable(const Area& a, bool formatOnly) const;
     StyleTable& styles() const;

@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <atomic>
 
 namespace sheet {
 
@@ -54,6 +55,11 @@ QString legacyPasswordHash(const QString& password) {
     return QString::number(hash, 16).toUpper().rightJustified(4, '0');
 }
 
+std::uint64_t nextChangeStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 Worksheet::Worksheet(Workbook* wb, const QString& name) : wb_(wb), name_(name) {}
 Worksheet::~Worksheet() = default;
 
@@ -62,7 +68,7 @@ StyleTable& Worksheet::styles() const { return wb_->styles(); }
 
 void Worksheet::touch() {
     dirty = true;
-    ++changeCount;
+    changeCount = nextChangeStamp();
     wb_->touch();
 }
 
