@@ -198,6 +198,38 @@ TEST_F(Core, AttachTakesTheSpanFromTheEarliestAndLatestDates) {
     }
 }
 
+// The span is read again whenever 凭证表 changed since, and is each account set's own when
+// several are open in turn.
+TEST_F(Core, AttachReadsTheSpanAgainAfterAChange) {
+    sheet::Workbook* a = newAccountSet();
+    putVoucher(a, 3, 2024, 1, 5, QStringLiteral("1001"));
+    putVoucher(a, 4, 2024, 2, 3, QStringLiteral("1002"));
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_lastVoucherMonth, 2);
+    putVoucher(a, 5, 2024, 4, 30, QStringLiteral("1001"));
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_lastVoucherMonth, 4);
+    EXPECT_EQ(link().g_lastVoucherRow, 5);
+    sheetOf(a, layout::kVoucherSheet)->Cells(3, 1).setDate(vb::DateSerial(2023, 11, 1));
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_firstVoucherYear, 2023);
+
+    sheet::Workbook* b = newAccountSet();
+    putVoucher(b, 3, 2025, 6, 1, QStringLiteral("1001"));
+    b->Activate();
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_workbook, b);
+    EXPECT_EQ(link().g_lastVoucherYear, 2025);
+    EXPECT_EQ(link().g_lastVoucherRow, 3);
+    a->Activate();
+    app::AttachSpreadsheet();
+    EXPECT_EQ(link().g_workbook, a);
+    EXPECT_EQ(link().g_firstVoucherYear, 2023);
+    EXPECT_EQ(link().g_lastVoucherYear, 2024);
+    EXPECT_EQ(link().g_lastVoucherMonth, 4);
+    EXPECT_EQ(link().g_lastVoucherRow, 5);
+}
+
 TEST_F(Core, AttachKeepsTheAccountSetWhenAnotherWorkbookIsInFront) {
     sheet::Workbook* books = newAccountSet();
     app::AttachSpreadsheet();
