@@ -4,12 +4,14 @@
 #include "platform/ui/vbevents.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTimer>
 #include <QWheelEvent>
@@ -465,6 +467,13 @@ void FlexGrid::setColWidth(int col, int twips) {
     checkCell(0, col);
     colTwips_[std::size_t(col)] = twips;
     setColumnWidth(col, ui::twips(twips));
+}
+
+void FlexGrid::widenToShow(int col, const QString& text) {
+    const int width = QFontMetrics(font()).horizontalAdvance(text);
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const int needed = int(std::ceil(ui::toTwips(width + margins)));
+    if (ColWidth(col) < needed) setColWidth(col, needed);
 }
 
 void FlexGrid::applyWidths() {

@@ -105,6 +105,8 @@ public:
     // Widths and heights in twips.
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);
+    // Widens the column, never narrows it, so that `text` shows whole in it.
+    void widenToShow(int col, const QString& text);
     int RowHeight(int row) const;
     void setRowHeight(int row, int twips);
     // The least height of every row: rows lower than it are shown at it, and rows of the

@@ -29,15 +29,12 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
-#include <cmath>
 
 using namespace dbvouchers;
 using dbwindowui::heightOf;
@@ -297,10 +294,7 @@ void VoucherEntryPage::numberRows() {
 void VoucherEntryPage::fitNumberColumn() {
     ui::FlexGrid* g = MSFlexGrid4;
     // the designed width holds four digits; a longer number widens the column to show it whole
-    const int text = QFontMetrics(g->font()).horizontalAdvance(QString::number(std::max(1, g->Rows() - 1)));
-    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1) + 2;
-    const int needed = int(std::ceil(ui::toTwips(text + margins)));
-    if (g->ColWidth(0) < needed) g->setColWidth(0, needed);
+    g->widenToShow(0, QString::number(std::max(1, g->Rows() - 1)));
 }
 
 void VoucherEntryPage::hideEditor() {

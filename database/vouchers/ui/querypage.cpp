@@ -350,6 +350,9 @@ void VoucherQueryPage::showRead() {
     g->setCols(8);
     g->setRowSource(1, n, rows_);
     g->setRows(n + 3);
+    // 序号 runs to five digits in a month and seven in a long year: the column widens to show
+    // the last one whole, never narrows below what it has
+    g->widenToShow(0, QString::number(n));
 }
 
 void VoucherQueryPage::showProgress() {

@@ -21,6 +21,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -340,6 +341,28 @@ TEST_F(QueryPageTest, StoppingLeavingAndWritingEndTheReading) {
     readOn(p);
     db::Connection c(mdb, store::accountSetRequirements());
     EXPECT_EQ(grid().Rows(), int(dbvoucherstest::count(c, QStringLiteral("年=2025"))) + 3);
+}
+
+// 序号 runs past the column's width in a long month: the column widens so that the last one
+// shows whole rather than cut short.
+TEST_F(QueryPageTest, TheNumberColumnShowsTheLastNumberWhole) {
+    const QString path = emptySet(1);
+    {
+        db::Connection c(path, store::accountSetRequirements());
+        db::Transaction t(c);
+        for (int v = 1; v <= 5025; ++v) {
+            dbvoucherstest::addRaw(c, raw("2024-03-05", "记-1", v, 1, 1, 0));
+            dbvoucherstest::addRaw(c, raw("2024-03-05", "记-1", v, 2, 0, 1));
+        }
+        t.commit();
+    }
+    openOn(path);
+    VoucherQueryPage& p = page();
+    readOn(p);
+    ASSERT_EQ(grid().Rows(), 10050 + 3);
+    EXPECT_EQ(grid().TextMatrix(10050, 0), QStringLiteral("10050"));
+    const int shownWidth = ui::twips(grid().ColWidth(0));
+    EXPECT_GE(shownWidth, QFontMetrics(grid().font()).horizontalAdvance(QStringLiteral("10050")) + 8);
 }
 
 // A line the list cannot take, met in a later step, ends the reading as in the first: its

@@ -16,10 +16,8 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -274,18 +272,15 @@ void Form9090::fillRows(const std::vector<QStringList>& rows) {
 void Form9090::fitSerialColumn() {
     ::ui::FlexGrid* g = MSFlexGrid1;
     if (g->Cols() < 1) return;
-    const QFontMetrics fm(g->font());
-    int widest = fm.horizontalAdvance(QStringLiteral("序号"));
-    // the numbers grow down the list: the last one is the longest
+    // the designed width, or the header's, or the last number's: the numbers grow down the list
+    g->setColWidth(0, kListWidths[0]);
+    g->widenToShow(0, QStringLiteral("序号"));
     for (int r = g->Rows() - 1; r >= g->FixedRows(); --r) {
         const QString n = g->TextMatrix(r, 0);
         if (n.isEmpty()) continue;
-        widest = std::max(widest, fm.horizontalAdvance(n));
+        g->widenToShow(0, n);
         break;
     }
-    // the cell's margins on both sides
-    const int twips = int(std::ceil(::ui::toTwips(widest + 12)));
-    g->setColWidth(0, std::max(kListWidths[0], twips));
 }
 
 void Form9090::highlight(const readers::SheetColumns& t, int s) {
