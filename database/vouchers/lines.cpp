@@ -128,10 +128,6 @@ std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, s
     return drain(LineCursor(connection, year, month, which));
 }
 
-std::vector<StoredLine> readAllVoucherLines(db::Connection& connection, LineFields which) {
-    return drain(LineCursor::all(connection, which));
-}
-
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key) {
     return drain(LineCursor::voucher(connection, key));
 }

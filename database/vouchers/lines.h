@@ -64,8 +64,6 @@ private:
 // The lines of a year, or of one month of it.
 std::vector<StoredLine> readVoucherLines(db::Connection& connection, int year, std::optional<int> month = std::nullopt,
                                          LineFields which = LineFields::All);
-// Every line of 凭证表.
-std::vector<StoredLine> readAllVoucherLines(db::Connection& connection, LineFields which = LineFields::All);
 // The lines of one voucher, in line order.
 std::vector<StoredLine> readVoucher(db::Connection& connection, const VoucherKey& key);
 

@@ -20,7 +20,7 @@ Form8026::Form8026() : ui::Form(QStringLiteral("Form8026")) {
                             {&Label5, "  4、如选择Excel格式文件，建议用户熟练安装office办公软件，会启用宏。"},
                             {&Label6, "  5、如有较多的数据整理、复制粘贴等可以考虑使用excel格式。"},
                             {&Label7, "  6、小企业会计准则、民间非营利组织会计制度的账套，可以在需要时使用本软件转换为"},
-                            {&Label8, "     另一格式；政府会计制度、村集体经济组织会计制度的账套不能转换。"}},
+                            {&Label8, "     另一格式；政府会计制度、村集体经济组织会计制度的账套只能转为Excel格式。"}},
                            360, 240, 360, 7800);
     Option1 = placed<QRadioButton>(this, 600, 3360, 6000, 360, QStringLiteral("  新建.mdb数据库格式账套文件"));
     Option2 = placed<QRadioButton>(this, 600, 3840, 6000, 360, QStringLiteral("  新建 Excel格式账套文件"));
