@@ -184,13 +184,13 @@ int signOf(CashFlowKind kind, int line) {
 
 // A form whose template the system's sets do not carry by design: a government unit's carry
 // neither, a village collective's only the small-enterprise one. No upgrade would bring it.
-std::optional<QString> formRefusal(sheet::Workbook& wb, const Form& f) {
-    const bool government = settingIs(wb, S::AccountingSystem, 20);
-    const bool village = settingIs(wb, S::AccountingSystem, 30);
-    if (!government && !(village && f.kind == CashFlowKind::NonProfit)) return std::nullopt;
+std::optional<QString> formRefusal(common::AccountingSystem system, const Form& f) {
+    using common::AccountingSystem;
+    if (system != AccountingSystem::Government && !(system == AccountingSystem::VillageCollective && f.kind == CashFlowKind::NonProfit))
+        return std::nullopt;
     return QStringLiteral("    提示：%1的现金流量表不适用于%2的账套，没有生成现金流量表。")
         .arg(f.kind == CashFlowKind::NonProfit ? QStringLiteral("民非格式（会民非03表）") : QStringLiteral("小企业准则格式（会小企03表）"),
-             common::systemName(government ? common::AccountingSystem::Government : common::AccountingSystem::VillageCollective));
+             common::systemName(system));
 }
 
 const Form kNonProfitForm{CashFlowKind::NonProfit, false, kCashFlowTemplate10, 40, S::SwapNonProfitCashFlowColumns,
@@ -210,8 +210,10 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
             out.stop = cashFlowMissingSheetMessage(L::kSettingsSheet, false);
             return;
         }
-        if (f.followsSystem && settingIs(wb, S::AccountingSystem, 10)) f = kNonProfitForm;
-        if (const std::optional<QString> refusal = formRefusal(wb, f)) {
+        // the set's system, read once: it chooses the form and the cash accounts
+        const common::AccountingSystem system = cashAccountsSystem(wb);
+        if (f.followsSystem && system == common::AccountingSystem::NonProfit) f = kNonProfitForm;
+        if (const std::optional<QString> refusal = formRefusal(system, f)) {
             out.stop = *refusal;
             return;
         }
@@ -246,7 +248,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         CashFlowSums sums;
         {
             const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
-            sums = sumCashFlowItems(vouchers, f.kind, cashAccountsSystem(wb), {period.year, period.startMonth, period.endMonth});
+            sums = sumCashFlowItems(vouchers, f.kind, system, {period.year, period.startMonth, period.endMonth});
         }
         if (sums.stop) {
             if (sums.showColumnQ) showColumnQ(*voucherSheet);

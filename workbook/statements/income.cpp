@@ -429,17 +429,18 @@ IncomeSums sumIncome(const IncomeRun& run, const readers::SheetColumns& chart, c
             const int r = line.row;
             const int first = groups.first[std::size_t(r)], last = groups.last[std::size_t(r)];
             const bool previous = line.year != period.year;
+            // blanks around the digits are none of the code, as the balance sheet reads it
+            const bool hasCode = !isEmptyCell(vouchers.at(r, L::vcCode));
+            const QString code = hasCode && (distribution || transfers) ? readers::codeText(vouchers.at(r, L::vcCode)).trimmed() : QString();
             // every line up to the end month, those of a closing voucher too: the voucher decides
-            if (distribution && !isEmptyCell(vouchers.at(r, L::vcCode)))
-                distribution->add(QString::number(first), previous, line.month, readers::codeText(vouchers.at(r, L::vcCode)),
-                                  line.debit - line.credit);
+            if (distribution && hasCode) distribution->add(QString::number(first), previous, line.month, code, line.debit - line.credit);
             if (previous && !(run.previousYear && line.year == period.year - 1 && line.month <= period.endMonth)) return 0;
             // every line of the year, those of a closing voucher too: the transfer is measured per voucher
-            if (transfers && !previous && !isEmptyCell(vouchers.at(r, L::vcCode)))
-                transfers->add(QString::number(first), line.month, readers::codeText(vouchers.at(r, L::vcCode)),
-                               textOf(vouchers.at(r, L::vcName)), line.debit - line.credit, levelOneOf(vouchers.at(r, L::vcCode)) >= 0);
+            if (transfers && !previous && hasCode)
+                transfers->add(QString::number(first), line.month, code, textOf(vouchers.at(r, L::vcName)), line.debit - line.credit,
+                               levelOneOf(vouchers.at(r, L::vcCode)) >= 0);
             if (r <= skipTo) return 0;
-            if (isEmptyCell(vouchers.at(r, L::vcCode))) {
+            if (!hasCode) {
                 emptyCodeRow = r;
                 return L::vcCode;
             }

@@ -242,6 +242,33 @@ void parseKey(const QString& key, int* year, int* month, QString* voucherNo) {
 
 namespace {
 
+// What a list's lines share, each distinct date and account (code and name) once, by its place.
+class SharedTexts {
+public:
+    std::uint32_t date(const QString& text) {
+        auto it = dateIndex_.constFind(text);
+        if (it == dateIndex_.cend()) {
+            it = dateIndex_.insert(text, std::uint32_t(dates.size()));
+            dates.push_back(text);
+        }
+        return *it;
+    }
+    std::uint32_t account(const QString& code, const QString& name) {
+        for (auto it = accountIndex_.constFind(code); it != accountIndex_.cend() && it.key() == code; ++it)
+            if (accounts[*it].name == name) return *it;
+        const auto i = std::uint32_t(accounts.size());
+        accountIndex_.insert(code, i);
+        accounts.push_back({code, name});
+        return i;
+    }
+    std::vector<QString> dates;
+    std::vector<ListLines::Account> accounts;
+
+private:
+    QHash<QString, std::uint32_t> dateIndex_;
+    QMultiHash<QString, std::uint32_t> accountIndex_;   // by code
+};
+
 // The full list's texts with each date formatted once: a book repeats its days. Amounts are
 // mostly distinct, and formatting one costs less than looking it up.
 class ListTexts {
@@ -253,7 +280,7 @@ public:
     }
 
     // The line's record: the texts as line() gives them, its date and account by their place
-    // in `dates` and `accounts` (added when new), the amounts' texts added to `amounts`.
+    // in `shared` (added when new), the amounts' texts added to `amounts`.
     template <class Chars>
     ListLines::Line record(int s, Chars* amounts) {
         const auto at = amounts->size();
@@ -263,11 +290,10 @@ public:
         };
         const std::uint16_t dr = put(standard(t_.at(s, L::vcDebit)));
         const std::uint16_t cr = put(standard(t_.at(s, L::vcCredit)));
-        return {s, dateIndex(date(s)), accountIndex(code(s), textOf(t_, s, L::vcName)), std::uint32_t(at),
+        return {s, shared.date(date(s)), shared.account(code(s), textOf(t_, s, L::vcName)), std::uint32_t(at),
                 numberOf(t_, s), textOf(t_, s, L::vcSummary), dr, cr};
     }
-    std::vector<QString> dates;
-    std::vector<ListLines::Account> accounts;
+    SharedTexts shared;
 
 private:
     QString date(int s) {
@@ -290,27 +316,8 @@ private:
         return *it;
     }
 
-    std::uint32_t dateIndex(const QString& text) {
-        auto it = dateIndex_.constFind(text);
-        if (it == dateIndex_.cend()) {
-            it = dateIndex_.insert(text, std::uint32_t(dates.size()));
-            dates.push_back(text);
-        }
-        return *it;
-    }
-    std::uint32_t accountIndex(const QString& code, const QString& name) {
-        for (auto it = accountIndex_.constFind(code); it != accountIndex_.cend() && it.key() == code; ++it)
-            if (accounts[*it].name == name) return *it;
-        const auto i = std::uint32_t(accounts.size());
-        accountIndex_.insert(code, i);
-        accounts.push_back({code, name});
-        return i;
-    }
-
     const readers::SheetColumns& t_;
     QHash<double, QString> dates_, codes_;
-    QHash<QString, std::uint32_t> dateIndex_;
-    QMultiHash<QString, std::uint32_t> accountIndex_;   // by code
 };
 
 } // namespace
@@ -335,8 +342,8 @@ ListLines listLines(const readers::SheetColumns& t) {
     out.amounts_.reserve(n * 12);
     for (int s = L::kFirstDataRow; s <= last; ++s) out.lines_.push_back(texts.record(s, &out.amounts_));
     out.amounts_.shrink_to_fit();
-    out.dates_ = std::move(texts.dates);
-    out.accounts_ = std::move(texts.accounts);
+    out.dates_ = std::move(texts.shared.dates);
+    out.accounts_ = std::move(texts.shared.accounts);
     return out;
 }
 
@@ -349,39 +356,24 @@ ListLines listLines(std::vector<readers::SheetColumns>& readers, int last) {
     // each part's amounts apart, joined once all are made
     std::vector<std::vector<char16_t>> amounts(static_cast<std::size_t>(parts));
     // each part's dates and accounts apart too, then taken into the list's, once each
-    std::vector<std::vector<QString>> dates(static_cast<std::size_t>(parts));
-    std::vector<std::vector<ListLines::Account>> accounts(static_cast<std::size_t>(parts));
+    std::vector<SharedTexts> shared(static_cast<std::size_t>(parts));
     auto firstOf = [&](int k) { return L::kFirstDataRow + int(std::int64_t(n) * k / parts); };
     sheet::runParallel(parts, [&](int k) {
         ListTexts texts(readers[std::size_t(k)]);
         std::vector<char16_t>& chars = amounts[std::size_t(k)];
         chars.reserve(std::size_t(firstOf(k + 1) - firstOf(k)) * 12);
         for (int s = firstOf(k); s < firstOf(k + 1); ++s) out.lines_[std::size_t(s - L::kFirstDataRow)] = texts.record(s, &chars);
-        dates[std::size_t(k)] = std::move(texts.dates);
-        accounts[std::size_t(k)] = std::move(texts.accounts);
+        shared[std::size_t(k)] = std::move(texts.shared);
     });
+    // a part's places turned into the list's
     std::vector<std::vector<std::uint32_t>> dateAt(static_cast<std::size_t>(parts)), accountAt(static_cast<std::size_t>(parts));
-    QHash<QString, std::uint32_t> dateIndex;
-    QHash<QString, std::uint32_t> accountIndex;   // code and name, joined by a character no text holds
+    SharedTexts all;
     for (int k = 0; k < parts; ++k) {
-        for (const QString& d : dates[std::size_t(k)]) {
-            auto it = dateIndex.constFind(d);
-            if (it == dateIndex.cend()) {
-                it = dateIndex.insert(d, std::uint32_t(out.dates_.size()));
-                out.dates_.push_back(d);
-            }
-            dateAt[std::size_t(k)].push_back(*it);
-        }
-        for (const ListLines::Account& a : accounts[std::size_t(k)]) {
-            const QString key = a.code + QChar(0) + a.name;
-            auto it = accountIndex.constFind(key);
-            if (it == accountIndex.cend()) {
-                it = accountIndex.insert(key, std::uint32_t(out.accounts_.size()));
-                out.accounts_.push_back(a);
-            }
-            accountAt[std::size_t(k)].push_back(*it);
-        }
+        for (const QString& d : shared[std::size_t(k)].dates) dateAt[std::size_t(k)].push_back(all.date(d));
+        for (const ListLines::Account& a : shared[std::size_t(k)].accounts) accountAt[std::size_t(k)].push_back(all.account(a.code, a.name));
     }
+    out.dates_ = std::move(all.dates);
+    out.accounts_ = std::move(all.accounts);
     std::vector<std::size_t> base(std::size_t(parts) + 1, 0);
     for (int k = 0; k < parts; ++k) base[std::size_t(k) + 1] = base[std::size_t(k)] + amounts[std::size_t(k)].size();
     out.amounts_.resize(base.back());

@@ -258,6 +258,31 @@ TEST_F(SystemYear, VillageUndistributedIncomeReachesTheBalanceSheet) {
     }
 }
 
+// Blanks around a line's code are none of it, for the distribution part as for the balance
+// sheet: a distribution typed " 302202 " is still 提取公积公益金, and 年末未分配收益 still meets
+// the balance sheet's 未分配收益.
+TEST_F(SystemYear, VillageDistributionReadsACodeWithBlanksAroundIt) {
+    make(30, {{"1002", 37000, 0}, {"3022", 0, 37000}, {"302210", 0, 37000}});
+    line(2025, 3, "记-1", "经营收入", "1002", "银行存款", 10000, 0);
+    line(2025, 3, "记-1", "经营收入", " 5001", "经营收入", 0, 10000);
+    line(2025, 6, "记-1", "提取公益金", " 302202 ", "收益分配-提取公益金", 6000, 0);
+    line(2025, 6, "记-1", "提取公益金", "301103 ", "公积公益金-公益金", 0, 6000);
+    attachFor(2025, 6, 6);
+    ASSERT_EQ(runIncomeStatement(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    Worksheet* is = wb->findSheet(kIncomeSheet);
+    is->Calculate();
+    auto year = [&](int line) { return cents(is->Cells(rowOfLine(is, 2, line), 4).Value()); };
+    EXPECT_EQ(year(20), 1000000);
+    EXPECT_EQ(year(25), 600000);
+    EXPECT_EQ(year(30), (37000 + 10000 - 6000) * 100);
+    ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+    Worksheet* bs = wb->findSheet(kBalanceSheet);
+    bs->Calculate();
+    const int undistributed = rowOfLine(bs, 6, 52);
+    ASSERT_GT(undistributed, 0);
+    EXPECT_EQ(cents(bs->Cells(undistributed, 8).Value()), year(30));
+}
+
 // The 小企业准则 income statement of a village set after its closing: the closing voucher, known
 // by 本年收益, moves nothing, and the year's income stays in the year column.
 TEST_F(SystemYear, VillageSmallEnterpriseStatementLeavesTheClosingOut) {
