@@ -1,5 +1,6 @@
 #include "audit/families.h"
 
+#include "audit/papers_inventory.h"
 #include "audit/procedures.h"
 
 #include <QRegularExpression>
@@ -23,6 +24,13 @@ Member member(const char* key, std::initializer_list<const char*> present, std::
                   builtProcedure(QString::fromLatin1(procedure)), words(parents), {QString::fromLatin1(papers)}, words(standIns)};
 }
 
+// 存货 is marked by the words its papers place accounts by: one list for both.
+Member inventoryMember() {
+    Member m = member("存货", {}, {}, "FillPapersInventory", "ZI");
+    for (const InventoryWord& w : inventoryWords()) m.words << w.word;
+    return m;
+}
+
 QList<Family> build() {
     QList<Family> f;
     f << Family{QStringLiteral("01"), QStringLiteral("流动资产"), QStringLiteral("1、流动资产 类底稿生成"),
@@ -33,12 +41,7 @@ QList<Family> build() {
                  member("应收账款", {"应收账款", "应收帐款", "应收款项"}, {}, "FillPapersAccountsReceivable", "ZD"),
                  member("预付款项", {"预付款项", "预付账款", "预付帐款"}, {}, "FillPapersPrepayments", "ZE"),
                  member("其他应收款", {"其他应收款", "其它应收款"}, {}, "FillPapersOtherReceivables", "ZH"),
-                 member("存货",
-                        {"原材料", "材料采购", "物资采购", "材料成本差异", "辅助材料", "存货跌价准备", "委托加工材料",
-                         "委托加工物资", "消耗性生物资产", "低值易耗品", "包装物", "周转材料", "库存商品", "发出商品",
-                         "商品进销差价", "农产品", "在产品", "生产成本", "制造费用", "劳务成本", "研发支出", "在制品", "产成品",
-                         "开发产品", "开发成本", "开发间接费", "间接费用", "工程施工", "机械作业", "存货"},
-                        {}, "FillPapersInventory", "ZI")}};
+                 inventoryMember()}};
     f << Family{QStringLiteral("02"), QStringLiteral("非流动资产"), QStringLiteral("2、非流动资产 类底稿生成"),
                 QStringLiteral("02digao.xlsx"), QStringLiteral("02实质性程序-非流动资产"), QStringLiteral("正在打开非流动资产底稿"),
                 QStringLiteral("生成非流动资产底稿完成"), true,

@@ -106,14 +106,14 @@ QStringList itemColumns(const sheet::Worksheet& ws, bool balanceTable, const She
     QStringList out;
     const HeaderPlace h = findHeader(ws, balanceTable ? MergedRule::BalanceHeading : MergedRule::AnyMerged);
     const int last = std::min(ws.UsedRange().area().c2, 80);
+    // the auxiliary items exports name by their kind: 客户, 供应商, 部门, 职员 …
+    static const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("部门"),  QStringLiteral("职员"),
+                                   QStringLiteral("员工"), QStringLiteral("个人"),   QStringLiteral("往来单位"), QStringLiteral("存货")};
     for (int c = 1; c <= last; ++c)
         for (int r = h.topRow(); r <= h.bottomRow(); ++r) {
             const QString t = headerText(ws, r, c);
-            // the preparation's own flag column is no item column
-            // the auxiliary items exports name by their kind: 客户, 供应商, 部门, 职员 …
-            static const QStringList kinds{QStringLiteral("客户"), QStringLiteral("供应商"), QStringLiteral("部门"),  QStringLiteral("职员"),
-                                           QStringLiteral("员工"), QStringLiteral("个人"),   QStringLiteral("往来单位"), QStringLiteral("存货")};
             const bool kind = std::any_of(kinds.begin(), kinds.end(), [&](const QString& k) { return t.startsWith(k); });
+            // the preparation's own flag column is no item column
             const bool item = t != QStringLiteral("是否辅助核算代码") &&
                               (t.contains(QStringLiteral("辅助")) || t.contains(QStringLiteral("核算项目")) || t.contains(QStringLiteral("核算维度")) ||
                                (t.startsWith(QStringLiteral("项目")) && !t.contains(QStringLiteral("现金流量"))) || kind);

@@ -1,5 +1,7 @@
 #include "import/messages.h"
 
+#include "platform/sheet/address.h"
+
 namespace import::text {
 
 QString noWorkbook() {
@@ -16,12 +18,10 @@ QString journalNoDate(int headerTop, int headerBottom, const QString& dateHeadin
                                                    : QStringLiteral("第 %1 至 %2 行").arg(headerTop).arg(headerBottom);
     QString note = QStringLiteral("（软件在前 30 行中查找标题行，本表按%1识别为标题行").arg(rows);
     // the row of the heading: above the rows taken, or beyond the rows searched
-    qsizetype digits = dateHeadingCell.size();
-    while (digits > 0 && dateHeadingCell.at(digits - 1).isDigit()) --digits;
-    const int headingRow = dateHeadingCell.mid(digits).toInt();
+    sheet::Area heading;
     if (dateHeadingCell.isEmpty())
         note += QStringLiteral("。）");
-    else if (headingRow > 0 && headingRow < headerTop)
+    else if (sheet::parseArea(dateHeadingCell, &heading) && heading.r1 < headerTop)
         note += QStringLiteral("；%1 单元格是日期列的标题，但它下方的%2被当作了标题行（该处有合并的单元格，或其上一行只有少数几格有内容，如小计、合计行）："
                                "请取消数据行中的单元格合并，或删除标题行与%2之间的汇总行、空行，再重新操作。）")
                     .arg(dateHeadingCell, rows);

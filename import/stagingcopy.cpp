@@ -104,7 +104,11 @@ QStringList headingTexts(const sheet::Worksheet& ws, const HeaderPlace& place) {
 // A journal kept one sheet a month: the sheets after the one copied that share its heading
 // rows, which the copy takes on under it, and the others holding values, named as left.
 struct LaterSheets {
-    std::vector<sheet::Worksheet*> taken;
+    struct Taken {
+        sheet::Worksheet* sheet;
+        int firstDataRow;   // below its heading, as found when it was matched
+    };
+    std::vector<Taken> taken;
     QStringList left;
 };
 
@@ -119,7 +123,8 @@ LaterSheets laterJournalSheets(sheet::Workbook& source, sheet::Worksheet& table)
             continue;
         }
         if (!after || !holdsValues(ws)) continue;
-        if (headingTexts(ws, findHeader(ws, MergedRule::AnyMerged)) == heading) out.taken.push_back(&ws);
+        const HeaderPlace place = findHeader(ws, MergedRule::AnyMerged);
+        if (headingTexts(ws, place) == heading) out.taken.push_back({&ws, place.firstDataRow});
         else out.left << QStringLiteral("“%1”").arg(ws.Name());
     }
     return out;
@@ -131,15 +136,14 @@ QString takeLaterJournalSheets(sheet::Workbook& source, const sheet::Worksheet& 
                                sheet::Worksheet& copy) {
     QStringList taken;
     int rows = 0;
-    for (sheet::Worksheet* ws : later.taken) {
+    for (const auto& [ws, first] : later.taken) {
         taken << QStringLiteral("“%1”").arg(ws->Name());
-        const HeaderPlace place = findHeader(*ws, MergedRule::AnyMerged);
         const sheet::Area used = ws->UsedRange().area();
-        if (used.r2 < place.firstDataRow) continue;
+        if (used.r2 < first) continue;
         const int at = copy.UsedRange().area().r2 + 1;
-        ws->RangeOf(ws->Cells(place.firstDataRow, 1), ws->Cells(used.r2, used.c2)).Copy();
+        ws->RangeOf(ws->Cells(first, 1), ws->Cells(used.r2, used.c2)).Copy();
         copy.Cells(at, 1).PasteSpecial(sheet::xlPasteValuesAndNumberFormats);
-        rows += used.r2 - place.firstDataRow + 1;
+        rows += used.r2 - first + 1;
     }
     source.Parent()->CutCopyMode = 0;
     QString out;
@@ -247,7 +251,7 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         // account set and its file, which no spreadsheet program then opens: none of the sheets
         // copied may hold one
         std::vector<sheet::Worksheet*> copied{table};
-        copied.insert(copied.end(), laterSheets.taken.begin(), laterSheets.taken.end());
+        for (const LaterSheets::Taken& t : laterSheets.taken) copied.push_back(t.sheet);
         for (const sheet::Worksheet* ws : copied)
             if (const sheet::OverlongText t = sheet::findOverlongText(*source, ws)) {
                 out.message = QStringLiteral("导出文件的工作表“%1”单元格 %2%3 有 %4 个字符，超过了一个单元格最多容纳的 %5 个字符，没有复制。"
