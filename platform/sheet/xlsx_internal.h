@@ -192,6 +192,10 @@ QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, Part
 // declares nothing below the root: the cells can then be read by their names where no
 // declaration stands among them (declaresNamespace).
 bool plainHead(const char* data, std::size_t len);
+// The root element's start tag behind the declaration, comments, processing instructions and
+// a document type; null when there is none. A comment is skipped whole: the markup it holds
+// is no root.
+const char* rootStart(const char* p, const char* end);
 bool declaresNamespace(const char* begin, const char* end);
 // utf8Part, checkCharacters and namedByNamespace: the text every part's reader takes.
 QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names);

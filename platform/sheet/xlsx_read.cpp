@@ -80,8 +80,8 @@ const char* commentEnd(const char* p, const char* end) {
 
 bool isCommentAt(const char* p, const char* end) { return end - p >= 4 && std::memcmp(p, "<!--", 4) == 0; }
 
-// The root element's start tag behind the declaration, comments and white space; null when
-// there is none. A comment is skipped whole: the markup it holds is no root.
+} // namespace
+
 const char* rootStart(const char* p, const char* end) {
     for (;;) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
@@ -94,8 +94,6 @@ const char* rootStart(const char* p, const char* end) {
         return p;
     }
 }
-
-} // namespace
 
 QByteArray serialize(const pugi::xml_document& doc) {
     std::ostringstream os;

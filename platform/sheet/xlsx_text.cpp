@@ -348,23 +348,6 @@ std::pair<std::string_view, std::string_view> splitName(std::string_view q) {
     return {q.substr(0, colon), q.substr(colon + 1)};
 }
 
-// The root's start tag behind the declaration, comments, processing instructions and a
-// document type; null when there is none.
-const char* rootTag(const char* p, const char* end) {
-    for (;;) {
-        p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
-        if (!p || end - p < 2) return nullptr;
-        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
-            const char* e = static_cast<const char*>(memmem(p + 4, std::size_t(end - p - 4), "-->", 3));
-            if (!e) return nullptr;
-            p = e + 3;
-            continue;
-        }
-        if (p[1] == '?' || p[1] == '!') { ++p; continue; }
-        return p;
-    }
-}
-
 const NamespaceName* canonicalOf(PartNames names, std::string_view uri) {
     for (const NamespaceName& n : names)
         if (uri == n.uri) return &n;
@@ -389,7 +372,7 @@ bool hasDefault(PartNames names) {
 // then carries the name they look for, and every other element a prefix of its own.
 // Declarations are looked for up to `stop` (the end when null).
 bool plainNames(const char* data, const char* end, PartNames names, const char* stop = nullptr) {
-    const char* p = rootTag(data, end);
+    const char* p = rootStart(data, end);
     if (!p) return true;                    // no root: the parser says what is wrong
     std::vector<RawAttr> attrs;
     bool self = false;
