@@ -194,6 +194,16 @@ public:
             if (ws->Cells(r, lineColumn).Value().isNumber() && ws->Cells(r, lineColumn).Value().asNumber() == line) return r;
         return 0;
     }
+    // The balance sheet made now: its 未分配收益 (line 52) in `column`, in cents; -1 for none.
+    qint64 undistributedOnBalanceSheet(int column) {
+        EXPECT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
+        Worksheet* bs = wb->findSheet(kBalanceSheet);
+        if (!bs) return -1;
+        bs->Calculate();
+        const int undistributed = rowOfLine(bs, 6, 52);
+        EXPECT_GT(undistributed, 0);
+        return undistributed > 0 ? cents(bs->Cells(undistributed, column).Value()) : -1;
+    }
     sheet::Workbook* wb = nullptr;
     Worksheet* vouchers = nullptr;
     int row = 3;
@@ -248,13 +258,8 @@ TEST_F(SystemYear, VillageUndistributedIncomeReachesTheBalanceSheet) {
         // the month alone: no opening after January
         EXPECT_EQ(cents(is->Cells(rowOfLine(is, 2, 22), 3).Value()), 0);
 
-        ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
-        Worksheet* bs = wb->findSheet(kBalanceSheet);
-        bs->Calculate();
-        const int undistributed = rowOfLine(bs, 6, 52);
-        ASSERT_GT(undistributed, 0);
-        EXPECT_EQ(cents(bs->Cells(undistributed, 8).Value()), year(30)) << "未分配收益 at the month's end";
-        EXPECT_EQ(cents(bs->Cells(undistributed, 7).Value()), year(22)) << "未分配收益 at the year's start";
+        EXPECT_EQ(undistributedOnBalanceSheet(8), year(30)) << "未分配收益 at the month's end";
+        EXPECT_EQ(undistributedOnBalanceSheet(7), year(22)) << "未分配收益 at the year's start";
     }
 }
 
@@ -275,12 +280,7 @@ TEST_F(SystemYear, VillageDistributionReadsACodeWithBlanksAroundIt) {
     EXPECT_EQ(year(20), 1000000);
     EXPECT_EQ(year(25), 600000);
     EXPECT_EQ(year(30), (37000 + 10000 - 6000) * 100);
-    ASSERT_EQ(runBalanceSheet(app::state()), Result::Completed) << answers.lastMessage().toStdString();
-    Worksheet* bs = wb->findSheet(kBalanceSheet);
-    bs->Calculate();
-    const int undistributed = rowOfLine(bs, 6, 52);
-    ASSERT_GT(undistributed, 0);
-    EXPECT_EQ(cents(bs->Cells(undistributed, 8).Value()), year(30));
+    EXPECT_EQ(undistributedOnBalanceSheet(8), year(30));
 }
 
 // The 小企业准则 income statement of a village set after its closing: the closing voucher, known
