@@ -167,7 +167,7 @@ int collectedReceivable(const QString& summary, const std::function<int()>& rais
     return raised();
 }
 
-int inflowItemNonProfitAt(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts, int j,
+int inflowItemNonProfitAt(std::span<const CashFlowRow> lines, const CashFlowTexts& texts, int j,
                           const ReceivableIncome*& index, std::optional<ReceivableIncome>& store) {
     const QString name = texts.name(j), summary = texts.summary(j);
     for (const SummaryGroup& g : inflowTableNonProfit()) {
@@ -259,7 +259,7 @@ struct Rules {
     bool zeroAmounts = false;   // cash lines of amount 0 are classified too
 };
 
-CashFlowItems run(const std::vector<CashFlowRow>& lines, const Rules& rules) {
+CashFlowItems run(std::span<const CashFlowRow> lines, const Rules& rules) {
     const int n = int(lines.size());
     CashFlowItems out(static_cast<std::size_t>(n));
     auto at = [&](int r) -> const CashFlowRow& { return lines[std::size_t(r)]; };
@@ -463,7 +463,7 @@ std::vector<CashFlowLine> withEnd(std::vector<CashFlowLine> lines) {
 
 CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines) { return markCashFlowItems(rowsOf(lines), textsOf(lines)); }
 
-CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
+CashFlowItems markCashFlowItems(std::span<const CashFlowRow> lines, const CashFlowTexts& texts) {
     Rules r = enterpriseCounters();
     r.outflowItem = [&](int j) { return outflowItem(texts.name(j), lines[std::size_t(j)].debit); };
     r.inflowItem = [&](int j) { return inflowItem(texts.name(j)); };
@@ -501,7 +501,7 @@ CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines)
     return markCashFlowItemsNonProfit(rowsOf(lines), textsOf(lines));
 }
 
-CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts) {
+CashFlowItems markCashFlowItemsNonProfit(std::span<const CashFlowRow> lines, const CashFlowTexts& texts) {
     const ReceivableIncome* index = nullptr;
     std::optional<ReceivableIncome> store;
     Rules r = nonProfitCounters(Rules{});

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace accounting {
@@ -70,8 +71,8 @@ struct CashFlowTexts {
 // the non-profit one (0 for a receivable whose income was not found).
 CashFlowItems markCashFlowItems(const std::vector<CashFlowLine>& lines);
 CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowLine>& lines);
-CashFlowItems markCashFlowItems(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
-CashFlowItems markCashFlowItemsNonProfit(const std::vector<CashFlowRow>& lines, const CashFlowTexts& texts);
+CashFlowItems markCashFlowItems(std::span<const CashFlowRow> lines, const CashFlowTexts& texts);
+CashFlowItems markCashFlowItemsNonProfit(std::span<const CashFlowRow> lines, const CashFlowTexts& texts);
 
 // The income that raised a receivable, for the non-profit statement's receipt of it: a
 // receivable collected in cash is classified by the income credit after the debit that raised

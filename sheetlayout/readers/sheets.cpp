@@ -35,6 +35,16 @@ bool SheetColumns::isDate(int row, int column) const {
     return ws_->isDateAt(row, column);
 }
 
+std::vector<SheetColumns> SheetColumns::forThreads(int parts) const {
+    if (ws_) {
+        const sheet::StyleTable& styles = ws_->styles();
+        for (std::size_t i = 0; i < styles.xfCount(); ++i) styles.isDateStyle(std::uint32_t(i));
+    }
+    SheetColumns fresh = *this;
+    fresh.texts_.clear();
+    return std::vector<SheetColumns>(std::size_t(std::max(parts, 0)), fresh);
+}
+
 bool SheetColumns::set(int row, int column, const sheet::CellValue& v) {
     const int slot = slotOf(column);
     if (slot < 0 || row < 1 || row > rows_) return false;

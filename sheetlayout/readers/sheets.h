@@ -27,6 +27,10 @@ public:
     // Changes the working copy (a column asked for, a row inside the used range); false
     // otherwise.
     bool set(int row, int column, const sheet::CellValue& v);
+    // `parts` readers of the same columns for threads reading side by side, each keeping the
+    // texts it meets; the date looks of the book's styles are settled first, so that the
+    // threads only read them. Taken before the threads start.
+    std::vector<SheetColumns> forThreads(int parts) const;
 private:
     int slotOf(int column) const {
         return column >= 0 && std::size_t(column) < slot_.size() ? slot_[std::size_t(column)] : -1;

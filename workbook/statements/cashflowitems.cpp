@@ -2,6 +2,8 @@
 
 #include "accounting/chart.h"
 #include "common/amount.h"
+#include "platform/sheet/largememory.h"
+#include "platform/sheet/package.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
@@ -76,6 +78,72 @@ bool otherKey(const sheet::CellValue& a, const sheet::CellValue& b) {
     return whole(a) && whole(b);
 }
 
+// Neighbours whose numbers are these share a voucher: their keys are equal; a key is made
+// only where the cells alone cannot tell.
+bool sameVoucher(const sheet::CellValue& number, const sheet::CellValue& previous) {
+    return sameKey(number, previous) || (!otherKey(number, previous) && voucherKey(number) == voucherKey(previous));
+}
+
+// The lines of rows [from, to) as the marking reads them, written from `lines` and `rowOf` on
+// (room for a line a row), vouchers counted from 0; reading stops at the first cell that
+// cannot be read.
+struct ReadPart {
+    int count = 0;                           // the lines written
+    sheet::CellValue firstNumber, lastNumber;
+    readers::BadCell bad;                    // the cell that cannot be read, if any
+};
+
+ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem system, int last, int from, int to,
+                  accounting::CashFlowRow* lines, int* rowOf) {
+    ReadPart out;
+    for (int r = from; r < to; ++r) {
+        int year = 0, month = 0;
+        const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
+        if (r <= last && date == readers::LineDate::Empty) continue;
+        if (date == readers::LineDate::Bad || (r <= last && date == readers::LineDate::Undated)) {
+            out.bad = {r, L::vcDate};
+            return out;
+        }
+        accounting::CashFlowRow& l = lines[out.count];
+        l = accounting::CashFlowRow();
+        rowOf[out.count] = r;
+        ++out.count;
+        if (date == readers::LineDate::Read) l.month = month;
+        sheet::CellValue number = cols.at(r, L::vcNumber);
+        l.hasVoucher = !emptyCell(number);
+        if (out.count > 1) {
+            const int previous = lines[out.count - 2].voucher;
+            l.voucher = sameVoucher(number, out.lastNumber) ? previous : previous + 1;
+        } else {
+            out.firstNumber = number;
+        }
+        out.lastNumber = std::move(number);
+        const sheet::CellValue& code = cols.at(r, L::vcCode);
+        l.hasCode = !emptyCell(code);
+        if (l.hasCode) {
+            double prefix = 0;
+            if (!codePrefix(code, &prefix)) {
+                out.bad = {r, L::vcCode};
+                return out;
+            }
+            l.cash = accounting::isCashPrefix(system, prefix);
+        }
+        for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
+            const sheet::CellValue& v = cols.at(r, c);
+            if (emptyCell(v)) continue;
+            double d = 0;
+            if (!readers::voucherNumber(v, &d)) {
+                out.bad = {r, c};
+                return out;
+            }
+            (c == L::vcDebit ? l.debit : l.credit) = common::Amount::of(d);
+            (c == L::vcDebit ? l.hasDebit : l.hasCredit) = true;
+        }
+        l.hasItem = !emptyCell(cols.at(r, L::vcCashFlow));
+    }
+    return out;
+}
+
 } // namespace
 
 CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
@@ -92,56 +160,52 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     // among them left out, and the window below it. rowOf[i] is the sheet row of lines[i].
     const int last = readers::lastDatedRow(cols);
     const int lastRead = std::min(n, std::max(last + 1, int(L::kFirstDataRow)) + accounting::kCashFlowWindow);
-    std::vector<accounting::CashFlowRow> lines;
-    std::vector<int> rowOf;
-    sheet::CellValue lastNumber;   // the number cell of lines.back()
-    lines.reserve(std::size_t(std::max(0, lastRead - int(L::kFirstDataRow) + 1)));
-    rowOf.reserve(lines.capacity());
-    for (int r = L::kFirstDataRow; r <= lastRead; ++r) {
-        int year = 0, month = 0;
-        const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
-        if (r <= last && date == readers::LineDate::Empty) continue;
-        if (date == readers::LineDate::Bad || (r <= last && date == readers::LineDate::Undated)) {
-            result.message = readers::badCellMessage(cols, {r, L::vcDate});
+    // Rows are read in parts side by side, each with a reader of its own, into the room of its
+    // rows; a part's vouchers are counted from 0, then moved on and its lines moved up behind
+    // the part before when the parts are joined.
+    const int firstRow = int(L::kFirstDataRow);
+    const int count = std::max(0, lastRead - firstRow + 1);
+    constexpr int kPartRows = 65536;
+    const int parts = std::clamp(count / kPartRows, 1, 2 * sheet::usableProcessors());
+    // (a million lines: faulted in page by page, the room cost more than the reading)
+    std::vector<accounting::CashFlowRow, sheet::LargeAllocator<accounting::CashFlowRow>> lines(static_cast<std::size_t>(count));
+    std::vector<int> rowOf(static_cast<std::size_t>(count));
+    std::vector<ReadPart> read(static_cast<std::size_t>(parts));
+    auto startOf = [&](int k) { return int(std::int64_t(count) * k / parts); };
+    auto readPart = [&](const readers::SheetColumns& reader, int k) {
+        read[std::size_t(k)] = readRows(reader, system, last, firstRow + startOf(k), firstRow + startOf(k + 1),
+                                        lines.data() + startOf(k), rowOf.data() + startOf(k));
+    };
+    if (parts == 1) {
+        readPart(cols, 0);
+    } else {
+        std::vector<readers::SheetColumns> readers = cols.forThreads(parts);
+        sheet::runParallel(parts, [&](int k) { readPart(readers[std::size_t(k)], k); });
+    }
+    int total = 0;
+    sheet::CellValue lastNumber;   // the number cell of the last line joined
+    for (int k = 0; k < parts; ++k) {
+        ReadPart& p = read[std::size_t(k)];
+        if (p.bad) {
+            result.message = readers::badCellMessage(cols, p.bad);
             return result;
         }
-        accounting::CashFlowRow& l = lines.emplace_back();
-        rowOf.push_back(r);
-        if (date == readers::LineDate::Read) l.month = month;
-        // neighbours share a voucher when their keys are equal; a key is made only where the
-        // cells alone cannot tell
-        sheet::CellValue number = cols.at(r, L::vcNumber);
-        l.hasVoucher = !emptyCell(number);
-        if (lines.size() > 1) {
-            const int previous = lines[lines.size() - 2].voucher;
-            const bool same = sameKey(number, lastNumber) ||
-                              (!otherKey(number, lastNumber) && voucherKey(number) == voucherKey(lastNumber));
-            l.voucher = same ? previous : previous + 1;
+        if (p.count == 0) continue;
+        const auto from = std::ptrdiff_t(startOf(k));
+        if (total > 0) {
+            const int previous = lines[std::size_t(total - 1)].voucher;
+            const int shift = sameVoucher(p.firstNumber, lastNumber) ? previous : previous + 1;
+            for (auto l = lines.begin() + from; l != lines.begin() + from + p.count; ++l) l->voucher += shift;
         }
-        lastNumber = std::move(number);
-        const sheet::CellValue& code = cols.at(r, L::vcCode);
-        l.hasCode = !emptyCell(code);
-        if (l.hasCode) {
-            double prefix = 0;
-            if (!codePrefix(code, &prefix)) {
-                result.message = readers::badCellMessage(cols, {r, L::vcCode});
-                return result;
-            }
-            l.cash = accounting::isCashPrefix(system, prefix);
+        if (from != total) {
+            std::move(lines.begin() + from, lines.begin() + from + p.count, lines.begin() + total);
+            std::move(rowOf.begin() + from, rowOf.begin() + from + p.count, rowOf.begin() + total);
         }
-        for (int c : {int(L::vcDebit), int(L::vcCredit)}) {
-            const sheet::CellValue& v = cols.at(r, c);
-            if (emptyCell(v)) continue;
-            double d = 0;
-            if (!readers::voucherNumber(v, &d)) {
-                result.message = readers::badCellMessage(cols, {r, c});
-                return result;
-            }
-            (c == L::vcDebit ? l.debit : l.credit) = common::Amount::of(d);
-            (c == L::vcDebit ? l.hasDebit : l.hasCredit) = true;
-        }
-        l.hasItem = !emptyCell(cols.at(r, L::vcCashFlow));
+        total += p.count;
+        lastNumber = std::move(p.lastNumber);
     }
+    lines.resize(std::size_t(total));
+    rowOf.resize(std::size_t(total));
     // texts are read where a line's item is decided, not kept for every line
     const accounting::CashFlowTexts texts{
         [&](int j) { return readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcName)); },

@@ -701,9 +701,7 @@ LoadedLines loadLines(sheet::Workbook& wb, const std::function<void(double)>& pr
         if (out.tree.failedRow) return out;
         out.lines = listLines(t);
     } else {
-        const sheet::StyleTable& styles = wb.styles();
-        for (std::size_t i = 0; i < styles.xfCount(); ++i) styles.isDateStyle(std::uint32_t(i));
-        std::vector<readers::SheetColumns> readers(std::size_t(parts), t);
+        std::vector<readers::SheetColumns> readers = t.forThreads(parts);
         ListLines lines;
         std::exception_ptr failure;
         std::thread others([&] {

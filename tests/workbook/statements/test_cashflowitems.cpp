@@ -369,6 +369,69 @@ TEST_F(CashFlowColumn, BadCellsAndProtectionLeaveQ) {
     EXPECT_EQ(markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise).written, 1);
 }
 
+// A long table is read in parts side by side: a voucher across the parts' border stays one
+// voucher, a new voucher at the border stays new, and of two bad cells the upper one is named.
+// 140,000 rows make two parts, the second from row 70003 on.
+TEST_F(CashFlowColumn, LongTableReadInParts) {
+    constexpr int kRows = 140000, kBorder = 70003;
+    struct Case { int firstPair; int item; };
+    // Each voucher is 主营业务收入 and a bank line, which looks back to it (1); at the border:
+    // pairs from row 4 put one voucher on 70002 and 70003, whose bank line, the last of its
+    // voucher, looks back (1), not forward to 短期借款 of the next (14); pairs from row 3 put a
+    // voucher of a bank line and 短期借款 at 70003, first of its own voucher, looking forward
+    // (14), not back as it would in the voucher above (1).
+    for (const Case c : {Case{4, 1}, Case{3, 14}}) {
+        sheet::Block b(kRows, 7);
+        auto put = [&](int r, double number, const char* code, const char* name, double dr, double cr) {
+            const int i = r - 2;
+            b(i, 1) = CellValue::number(vb::DateSerial(2025, 1, 1));
+            b(i, 2) = CellValue::number(number);
+            b(i, 4) = CellValue::text(QString::fromUtf8(code));
+            b(i, 5) = CellValue::text(QString::fromUtf8(name));
+            if (dr != E) b(i, 6) = CellValue::number(dr);
+            if (cr != E) b(i, 7) = CellValue::number(cr);
+        };
+        // (pairs from row 4 have a line of their own above and below: the table is as long)
+        if (c.firstPair == 4) {
+            put(3, 0, "6602", "管理费用", 100, E);
+            put(kRows + 2, 0, "6602", "管理费用", 100, E);
+        }
+        for (int r = c.firstPair, n = 1; r + 1 <= kRows + 2; r += 2, ++n) {
+            if (c.firstPair == 4 && r == kBorder + 1) {
+                put(r, n, "2001", "短期借款", E, 100);
+                put(r + 1, n, "1002", "银行存款", 100, E);
+            } else if (c.firstPair == 3 && r == kBorder) {
+                put(r, n, "1002", "银行存款", 100, E);
+                put(r + 1, n, "2001", "短期借款", E, 100);
+            } else {
+                put(r, n, "6001", "主营业务收入", E, 300);
+                put(r + 1, n, "1002", "银行存款", 100, E);
+            }
+        }
+        // two empty rows above the border: the second part's lines move up behind the first's
+        for (int i : {9, 10})
+            for (int col = 1; col <= 7; ++col) b(i, col) = CellValue();
+        v->Cells(3, 17).Resize(kRows, 1).setValues(sheet::Block(kRows, 1));
+        v->Cells(3, 1).Resize(kRows, 7).setValues(b);
+        const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+        ASSERT_TRUE(run.ok) << run.message.toStdString();
+        EXPECT_EQ(v->Cells(kBorder, 17).Value().asNumber(), c.item) << c.firstPair;
+        // the same voucher away from the border, and the last
+        EXPECT_EQ(v->Cells(c.firstPair + 1001, 17).Value().asNumber(), 1);
+        EXPECT_EQ(v->Cells(c.firstPair == 4 ? kRows + 1 : kRows + 2, 17).Value().asNumber(), 1);
+    }
+    v->Cells(3, 17).Resize(kRows, 1).setValues(sheet::Block(kRows, 1));
+    v->Cells(100000, 4).setValue(CellValue::text(QStringLiteral("ab01")));
+    CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("D100000"))) << run.message.toStdString();
+    v->Cells(50, 7).setValue(CellValue::text(QStringLiteral("一百")));
+    run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(run.message.contains(QStringLiteral("G50"))) << run.message.toStdString();
+    EXPECT_TRUE(v->Cells(4, 17).Value().isEmpty());
+}
+
 TEST_F(CashFlowColumn, MissingVoucherSheet) {
     v->setName(QStringLiteral("凭证"));
     const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::NonProfit);
