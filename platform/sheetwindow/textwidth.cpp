@@ -41,9 +41,10 @@ bool numberMark(char16_t ch) {
 }
 
 // Whether the font gives every digit one advance and every pair and run of three of them,
-// and every digit beside each number mark, the width "0" has there: then a text of digits and
-// marks measures as the same text with each digit a 0, and a long list of distinct amounts
-// and row numbers is shaped a few dozen times, not once per text.
+// and every digit beside each number mark, the width "0" has there: then a text whose digits
+// stand among digits and marks only measures as the same text with each digit a 0, and a long
+// list of distinct amounts, row numbers and voucher numbers is shaped a few dozen times, not
+// once per text.
 bool plainDigits(const QFontMetricsF& m) {
     auto w = [&](std::initializer_list<char16_t> cs) {
         QString t;
@@ -66,16 +67,24 @@ bool plainDigits(const QFontMetricsF& m) {
     return true;
 }
 
-// The text with every digit a 0, into `out` (its room kept), when it holds only digits and
-// number marks; false otherwise.
+bool digit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
+
+// The text with every digit a 0, into `out` (its room kept), when each digit stands beside
+// digits and number marks only, as the font was tried (a voucher number "记-35000" measures as
+// "记-00000"); false otherwise.
 bool digitsAsZero(const QString& text, QString* out) {
-    out->resize(text.size());
+    const qsizetype n = text.size();
+    out->resize(n);
     QChar* o = out->data();
-    for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= u'0' && u <= u'9') *o++ = QLatin1Char('0');
-        else if (numberMark(u)) *o++ = ch;
-        else return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (digit(ch)) {
+            o[i] = QLatin1Char('0');
+            continue;
+        }
+        if (!numberMark(ch.unicode()) && ((i > 0 && digit(text.at(i - 1))) || (i + 1 < n && digit(text.at(i + 1)))))
+            return false;
+        o[i] = ch;
     }
     return true;
 }

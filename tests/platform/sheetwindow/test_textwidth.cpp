@@ -94,15 +94,17 @@ TEST(TextWidth, AFitsMeasureAgreesWithEachCellAlone) {
         EXPECT_DOUBLE_EQ(measure(ws, r, 1, displayText(ws, r, 1)), shownTextWidth(ws, r, 1)) << "again, row " << r;
 }
 
-// Texts of digits and number marks may share one measure per shape of digits; each must still
-// come out as the cell alone measures it, in plain, bold and large fonts, and texts with other
-// characters are measured as they are.
+// Texts whose digits stand among digits and number marks may share one measure per shape of
+// digits (voucher numbers too); each must still come out as the cell alone measures it, in
+// plain, bold and large fonts, and texts with other characters beside a digit are measured as
+// they are.
 TEST(TextWidth, NumbersMeasureAsEachCellAlone) {
     Application app;
     Worksheet* ws = app.Add()->Sheets(1);
     const char* texts[] = {"1", "7", "1000000", "999999", "11", "12,345.67", "98,710.04", "-0.05", "+1.5",
                            "2025-01-01", "2025/12/31", "(1,234)", "45%", "10:30", "7.", " 1", "1 1",
-                           "记-36107", "记-11111", "1a", "a1", "1e5", "１２３", "1١"};
+                           "记-36107", "记-11111", "记-7520", "收-00012", "转 - 1", "第12号", "摘要 2025-08", "1a", "a1",
+                           "1e5", "１２３", "1١", "Wi-1", "1-Wi"};
     for (int r = 1; r <= 3; ++r)
         for (int i = 0; i < int(std::size(texts)); ++i) ws->Cells(i + 1, r).setValue(CellValue::text(QString::fromUtf8(texts[i])));
     ws->Columns(2).Font().setBold(true);
