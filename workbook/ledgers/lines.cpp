@@ -3,6 +3,7 @@
 #include "accounting/ledger.h"
 #include "common/amount.h"
 #include "platform/sheet/address.h"
+#include "platform/sheet/package.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
@@ -583,20 +584,47 @@ private:
     std::optional<ChosenYearsCut> cut_;
 };
 
-// Each line of 凭证表 up to the last dated row, with its code cell; an empty row is passed
-// over and a line without a date stops. `span` sees every line's date.
-template <class F> void eachVoucherLine(const readers::SheetColumns& vouchers, readers::LineSpan& span, F&& f) {
-    const int last = readers::lastDatedRow(vouchers);
-    for (int r = L::kFirstDataRow; r <= last; ++r) {
+// The lines of rows [from, to) of 凭证表, grouped by their code cell: a number by its value, any
+// other cell by its text, a code cell turned into its text once per value, not once per line.
+// An empty row is passed over; a line without a date stops the part, `bad` naming it.
+struct CodeGroups {
+    struct Group {
+        bool number = false;
+        double value = 0;         // a number's, + 0.0: -0 is 0
+        QString text;
+        std::vector<int> rows;
+    };
+    std::vector<Group> groups;    // in order of first line
+    readers::LineSpan span;       // sees every line's date
+    readers::BadCell bad;
+};
+
+CodeGroups groupCodes(const readers::SheetColumns& vouchers, int from, int to) {
+    CodeGroups out;
+    QHash<double, std::size_t> numbers;
+    QHash<QString, std::size_t> texts;
+    for (int r = from; r < to; ++r) {
         const CellValue date = vouchers.at(r, L::vcDate);
         if (layout::isBlank(date)) {
             int y = 0, m = 0;
             if (readers::voucherDate(vouchers, r, &y, &m) == readers::LineDate::Empty) continue;
-            stop(readers::badCellMessage(vouchers, {r, L::vcDate}));
+            out.bad = {r, L::vcDate};
+            return out;
         }
-        span.see(date);
-        f(r, vouchers.at(r, L::vcCode));
+        out.span.see(date);
+        const CellValue c = vouchers.at(r, L::vcCode);
+        const bool number = c.isNumber();
+        const double value = number ? c.asNumber() + 0.0 : 0;
+        QString text = number ? QString() : readers::codeText(c);
+        const std::size_t at = number ? numbers.value(value, out.groups.size()) : texts.value(text, out.groups.size());
+        if (at == out.groups.size()) {
+            if (number) numbers.insert(value, at);
+            else texts.insert(text, at);
+            out.groups.push_back({number, value, number ? readers::codeText(c) : std::move(text), {}});
+        }
+        out.groups[at].rows.push_back(r);
     }
+    return out;
 }
 
 } // namespace
@@ -624,22 +652,46 @@ void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
 }
 
 VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
-    // a code cell is turned into its text once per value, not once per line
+    // A long table is grouped in parts side by side, each with a reader of its own, and the
+    // parts' groups joined in order: a group's rows stay in sheet order.
+    const int first = int(L::kFirstDataRow);
+    const int count = std::max(0, readers::lastDatedRow(vouchers) - first + 1);
+    constexpr int kPartRows = 65536;
+    const int parts = std::clamp(count / kPartRows, 1, 2 * sheet::usableProcessors());
+    auto startOf = [&](int k) { return first + int(std::int64_t(count) * k / parts); };
+    std::vector<CodeGroups> read(static_cast<std::size_t>(parts));
+    if (parts == 1) {
+        read[0] = groupCodes(vouchers, first, first + count);
+    } else {
+        std::vector<readers::SheetColumns> readers = vouchers.forThreads(parts);
+        sheet::runParallel(parts, [&](int k) { read[std::size_t(k)] = groupCodes(readers[std::size_t(k)], startOf(k), startOf(k + 1)); });
+    }
+    for (const CodeGroups& part : read)
+        if (part.bad) stop(readers::badCellMessage(vouchers, part.bad));
+    if (parts == 1) {
+        span_ = read[0].span;
+        for (CodeGroups::Group& g : read[0].groups) byCode_.push_back({std::move(g.text), std::move(g.rows)});
+        return;
+    }
     QHash<double, std::size_t> numbers;
     QHash<QString, std::size_t> texts;
-    auto group = [&](auto& at, const auto& key, const CellValue& cell, int r) {
-        const auto it = at.constFind(key);
-        if (it != at.cend()) {
-            byCode_[*it].second.push_back(r);
-            return;
+    for (CodeGroups& part : read) {
+        if (part.span.found()) {
+            span_.see(CellValue::number(part.span.first().date));
+            span_.see(CellValue::number(part.span.last().date));
         }
-        at.insert(key, byCode_.size());
-        byCode_.push_back({readers::codeText(cell), {r}});
-    };
-    eachVoucherLine(vouchers, span_, [&](int r, const CellValue& c) {
-        if (c.isNumber()) group(numbers, c.asNumber() + 0.0, c, r);   // + 0.0: -0 is 0
-        else group(texts, readers::codeText(c), c, r);
-    });
+        for (CodeGroups::Group& g : part.groups) {
+            const std::size_t at = g.number ? numbers.value(g.value, byCode_.size()) : texts.value(g.text, byCode_.size());
+            if (at == byCode_.size()) {
+                if (g.number) numbers.insert(g.value, at);
+                else texts.insert(g.text, at);
+                byCode_.push_back({std::move(g.text), std::move(g.rows)});
+            } else {
+                std::vector<int>& rows = byCode_[at].second;
+                rows.insert(rows.end(), g.rows.begin(), g.rows.end());
+            }
+        }
+    }
 }
 
 bool VoucherIndex::covers(const QString& code) const { return rows_.contains(keyOf(code)); }

@@ -6,6 +6,7 @@
 
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
+#include "platform/vb/vb.h"
 #include "workbook/ledgers/builder.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
@@ -163,6 +164,47 @@ TEST_F(LedgerTest, LinesFromASharedIndexEqualLinesBuiltAlone) {
     in.account = ledgers::findAccount(chart, QStringLiteral("1002"), 4, 1);
     const ledgers::VoucherIndex other(v, {QStringLiteral("2202")});
     EXPECT_TRUE(same(ledgers::buildLines(chart, v, none, in, &other), ledgers::buildLines(chart, v, none, in)));
+}
+
+// A long table is grouped in parts side by side (140,000 rows make two, the second from row
+// 70003 on): each code's rows are the scan's, in sheet order, across the border and the empty
+// rows at it; the span is the whole table's; of two lines without a date the upper one is named.
+TEST_F(LedgerTest, VoucherIndexOfALongTableReadInParts) {
+    LedgerBook b;
+    b.account(Account(QStringLiteral("1002"), QStringLiteral("银行存款")));
+    constexpr int kRows = 140000;
+    sheet::Block block(kRows, layout::vcCode);
+    const CellValue codes[] = {CellValue::number(1002), CellValue::number(100201), CellValue::text(QStringLiteral("100201")),
+                               CellValue::number(2202), CellValue::text(QStringLiteral("1002 01")), CellValue::number(-0.0)};
+    for (int i = 1; i <= kRows; ++i) {
+        block(i, layout::vcDate) = CellValue::number(vb::DateSerial(2024, 1, 1 + i % 300));
+        block(i, layout::vcCode) = codes[(i * 7) % 6];
+    }
+    block(50, layout::vcDate) = CellValue::number(vb::DateSerial(2025, 12, 31));     // the latest, in the first part
+    block(100000, layout::vcDate) = CellValue::number(vb::DateSerial(2023, 6, 1));   // the earliest, in the second
+    for (int r : {70002, 70003})
+        for (int c = 1; c <= layout::vcCode; ++c) block(r - 2, c) = CellValue();
+    sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+    ws.Cells(layout::kFirstDataRow, 1).Resize(kRows, layout::vcCode).setValues(block);
+    const readers::SheetColumns v = readers::voucherColumns(ws, ledgers::voucherColumns());
+    const QStringList asked = {QStringLiteral("1002"), QStringLiteral("100201"), QStringLiteral("2202"), QStringLiteral("10020"),
+                               QStringLiteral("0")};
+    const ledgers::VoucherIndex index(v, asked);
+    for (const QString& code : asked) EXPECT_EQ(index.rowsOf(code), filtered(v, code)) << code.toStdString();
+    EXPECT_EQ(index.span().first().date, vb::DateSerial(2023, 6, 1));
+    EXPECT_EQ(index.span().last().date, vb::DateSerial(2025, 12, 31));
+    auto stopped = [&] {
+        try {
+            ledgers::VoucherLines{readers::voucherColumns(ws, ledgers::voucherColumns())};
+        } catch (const ui::CommandStop& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    ws.Cells(120000, layout::vcDate).ClearContents();
+    EXPECT_TRUE(stopped().contains(QStringLiteral("A120000"))) << stopped().toStdString();
+    ws.Cells(60000, layout::vcDate).ClearContents();
+    EXPECT_TRUE(stopped().contains(QStringLiteral("A60000"))) << stopped().toStdString();
 }
 
 // The lines sorted by code once give every account the rows a scan for it gives, whatever the
