@@ -35,6 +35,20 @@ bool SheetColumns::isDate(int row, int column) const {
     return ws_->isDateAt(row, column);
 }
 
+std::uint32_t SheetColumns::textPlace(int row, int column) const {
+    const int slot = slotOf(column);
+    if (slot < 0 || row < 1 || row > rows_ || copies_[std::size_t(slot)]) return kNoText;
+    const sheet::Cell* cell = ws_->cells.cell(row, column);
+    return cell && cell->type == sheet::CellType::String ? cell->str : kNoText;
+}
+
+QString SheetColumns::text(std::uint32_t place) const {
+    if (place >= texts_.size()) texts_.resize(std::size_t(place) + 1);
+    QString& t = texts_[place];
+    if (t.isNull()) t = ws_->Parent()->string(place);
+    return t;
+}
+
 std::vector<SheetColumns> SheetColumns::forThreads(int parts) const {
     if (ws_) {
         const sheet::StyleTable& styles = ws_->styles();

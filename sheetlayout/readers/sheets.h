@@ -27,6 +27,12 @@ public:
     // Changes the working copy (a column asked for, a row inside the used range); false
     // otherwise.
     bool set(int row, int column, const sheet::CellValue& v);
+    // Read in place: the place among the book's strings of a text cell of a column asked for,
+    // kNoText for any other cell or a column copied; text() turns it into the text at() reads.
+    // A place is four bytes where a text is a copy of its own: a reader may keep one a line.
+    static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+    std::uint32_t textPlace(int row, int column) const;
+    QString text(std::uint32_t place) const;
     // `parts` readers of the same columns for threads reading side by side, each keeping the
     // texts it meets; the date looks of the book's styles are settled first, so that the
     // threads only read them. Taken before the threads start.

@@ -84,9 +84,9 @@ bool sameVoucher(const sheet::CellValue& number, const sheet::CellValue& previou
     return sameKey(number, previous) || (!otherKey(number, previous) && voucherKey(number) == voucherKey(previous));
 }
 
-// The lines of rows [from, to) as the marking reads them, written from `lines` and `rowOf` on
-// (room for a line a row), vouchers counted from 0; reading stops at the first cell that
-// cannot be read.
+// The lines of rows [from, to) as the marking reads them, written from `lines`, `rowOf` and
+// `names` on (room for a line a row), vouchers counted from 0, each line's 科目名称 as its place
+// among the book's strings; reading stops at the first cell that cannot be read.
 struct ReadPart {
     int count = 0;                           // the lines written
     sheet::CellValue firstNumber, lastNumber;
@@ -94,7 +94,7 @@ struct ReadPart {
 };
 
 ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem system, int last, int from, int to,
-                  accounting::CashFlowRow* lines, int* rowOf) {
+                  accounting::CashFlowRow* lines, int* rowOf, std::uint32_t* names) {
     ReadPart out;
     for (int r = from; r < to; ++r) {
         int year = 0, month = 0;
@@ -107,6 +107,7 @@ ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem sy
         accounting::CashFlowRow& l = lines[out.count];
         l = accounting::CashFlowRow();
         rowOf[out.count] = r;
+        names[out.count] = cols.textPlace(r, L::vcName);
         ++out.count;
         if (date == readers::LineDate::Read) l.month = month;
         sheet::CellValue number = cols.at(r, L::vcNumber);
@@ -170,11 +171,12 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     // (a million lines: faulted in page by page, the room cost more than the reading)
     std::vector<accounting::CashFlowRow, sheet::LargeAllocator<accounting::CashFlowRow>> lines(static_cast<std::size_t>(count));
     std::vector<int> rowOf(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> names(static_cast<std::size_t>(count));
     std::vector<ReadPart> read(static_cast<std::size_t>(parts));
     auto startOf = [&](int k) { return int(std::int64_t(count) * k / parts); };
     auto readPart = [&](const readers::SheetColumns& reader, int k) {
         read[std::size_t(k)] = readRows(reader, system, last, firstRow + startOf(k), firstRow + startOf(k + 1),
-                                        lines.data() + startOf(k), rowOf.data() + startOf(k));
+                                        lines.data() + startOf(k), rowOf.data() + startOf(k), names.data() + startOf(k));
     };
     if (parts == 1) {
         readPart(cols, 0);
@@ -200,15 +202,20 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
         if (from != total) {
             std::move(lines.begin() + from, lines.begin() + from + p.count, lines.begin() + total);
             std::move(rowOf.begin() + from, rowOf.begin() + from + p.count, rowOf.begin() + total);
+            std::move(names.begin() + from, names.begin() + from + p.count, names.begin() + total);
         }
         total += p.count;
         lastNumber = std::move(p.lastNumber);
     }
     lines.resize(std::size_t(total));
     rowOf.resize(std::size_t(total));
-    // texts are read where a line's item is decided, not kept for every line
+    names.resize(std::size_t(total));
+    // texts are made where a line's item is decided, not kept for every line
     const accounting::CashFlowTexts texts{
-        [&](int j) { return readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcName)); },
+        [&](int j) {
+            const std::uint32_t place = names[std::size_t(j)];
+            return place != readers::SheetColumns::kNoText ? cols.text(place) : readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcName));
+        },
         [&](int j) { return readers::codeText(cols.at(rowOf[std::size_t(j)], L::vcSummary)); }};
     const CashFlowItems items = kind == CashFlowKind::NonProfit ? accounting::markCashFlowItemsNonProfit(lines, texts)
                                                                 : accounting::markCashFlowItems(lines, texts);
