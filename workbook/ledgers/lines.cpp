@@ -673,9 +673,13 @@ VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
         for (CodeGroups::Group& g : read[0].groups) byCode_.push_back({std::move(g.text), std::move(g.rows)});
         return;
     }
+    // each code's place and count of rows first, so that its rows are copied into room taken once
     QHash<double, std::size_t> numbers;
     QHash<QString, std::size_t> texts;
-    for (CodeGroups& part : read) {
+    std::vector<std::vector<std::size_t>> placeOf(read.size());
+    std::vector<std::size_t> counts;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        CodeGroups& part = read[k];
         if (part.span.found()) {
             span_.see(CellValue::number(part.span.first().date));
             span_.see(CellValue::number(part.span.last().date));
@@ -685,13 +689,20 @@ VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
             if (at == byCode_.size()) {
                 if (g.number) numbers.insert(g.value, at);
                 else texts.insert(g.text, at);
-                byCode_.push_back({std::move(g.text), std::move(g.rows)});
-            } else {
-                std::vector<int>& rows = byCode_[at].second;
-                rows.insert(rows.end(), g.rows.begin(), g.rows.end());
+                byCode_.push_back({std::move(g.text), {}});
+                counts.push_back(0);
             }
+            placeOf[k].push_back(at);
+            counts[at] += g.rows.size();
         }
     }
+    for (std::size_t at = 0; at < byCode_.size(); ++at) byCode_[at].second.reserve(counts[at]);
+    for (std::size_t k = 0; k < read.size(); ++k)
+        for (std::size_t i = 0; i < read[k].groups.size(); ++i) {
+            const std::vector<int>& rows = read[k].groups[i].rows;
+            std::vector<int>& into = byCode_[placeOf[k][i]].second;
+            into.insert(into.end(), rows.begin(), rows.end());
+        }
 }
 
 bool VoucherIndex::covers(const QString& code) const { return rows_.contains(keyOf(code)); }
