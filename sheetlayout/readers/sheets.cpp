@@ -1,6 +1,9 @@
 #include "sheetlayout/readers/sheets.h"
 
+#include "platform/sheet/package.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace readers {
 
@@ -57,6 +60,21 @@ std::vector<SheetColumns> SheetColumns::forThreads(int parts) const {
     SheetColumns fresh = *this;
     fresh.texts_.clear();
     return std::vector<SheetColumns>(std::size_t(std::max(parts, 0)), fresh);
+}
+
+int SheetColumns::partsFor(int rows) {
+    constexpr int kPartRows = 65536;
+    return std::clamp(rows / kPartRows, 1, 2 * sheet::usableProcessors());
+}
+
+void SheetColumns::readInParts(int first, int rows, int parts, const std::function<void(const SheetColumns&, int, int, int)>& read) const {
+    auto startOf = [&](int k) { return first + int(std::int64_t(rows) * k / parts); };
+    if (parts <= 1) {
+        read(*this, 0, first, first + rows);
+        return;
+    }
+    const std::vector<SheetColumns> readers = forThreads(parts);
+    sheet::runParallel(parts, [&](int k) { read(readers[std::size_t(k)], k, startOf(k), startOf(k + 1)); });
 }
 
 bool SheetColumns::set(int row, int column, const sheet::CellValue& v) {

@@ -3,6 +3,7 @@
 
 #include "platform/sheet/model.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // texts it meets; the date looks of the book's styles are settled first, so that the
     // threads only read them. Taken before the threads start.
     std::vector<SheetColumns> forThreads(int parts) const;
+    // The parts a table of `rows` rows is read in side by side: one for a short table.
+    static int partsFor(int rows);
+    // Rows [first, first + rows) in `parts` parts side by side: read(reader, k, from, to) for each
+    // part k, rows [from, to), with a reader of its own (this one when there is one part).
+    void readInParts(int first, int rows, int parts, const std::function<void(const SheetColumns&, int, int, int)>& read) const;
 private:
     int slotOf(int column) const {
         return column >= 0 && std::size_t(column) < slot_.size() ? slot_[std::size_t(column)] : -1;

@@ -3,7 +3,6 @@
 #include "accounting/ledger.h"
 #include "common/amount.h"
 #include "platform/sheet/address.h"
-#include "platform/sheet/package.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
@@ -656,16 +655,11 @@ VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
     // parts' groups joined in order: a group's rows stay in sheet order.
     const int first = int(L::kFirstDataRow);
     const int count = std::max(0, readers::lastDatedRow(vouchers) - first + 1);
-    constexpr int kPartRows = 65536;
-    const int parts = std::clamp(count / kPartRows, 1, 2 * sheet::usableProcessors());
-    auto startOf = [&](int k) { return first + int(std::int64_t(count) * k / parts); };
+    const int parts = readers::SheetColumns::partsFor(count);
     std::vector<CodeGroups> read(static_cast<std::size_t>(parts));
-    if (parts == 1) {
-        read[0] = groupCodes(vouchers, first, first + count);
-    } else {
-        std::vector<readers::SheetColumns> readers = vouchers.forThreads(parts);
-        sheet::runParallel(parts, [&](int k) { read[std::size_t(k)] = groupCodes(readers[std::size_t(k)], startOf(k), startOf(k + 1)); });
-    }
+    vouchers.readInParts(first, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
+        read[std::size_t(k)] = groupCodes(reader, from, to);
+    });
     for (const CodeGroups& part : read)
         if (part.bad) stop(readers::badCellMessage(vouchers, part.bad));
     if (parts == 1) {

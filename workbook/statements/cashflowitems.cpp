@@ -3,7 +3,6 @@
 #include "accounting/chart.h"
 #include "common/amount.h"
 #include "platform/sheet/largememory.h"
-#include "platform/sheet/package.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/settingsrows.h"
@@ -88,6 +87,7 @@ bool sameVoucher(const sheet::CellValue& number, const sheet::CellValue& previou
 // `names` on (room for a line a row), vouchers counted from 0, each line's 科目名称 as its place
 // among the book's strings; reading stops at the first cell that cannot be read.
 struct ReadPart {
+    int from = 0;                            // the first row
     int count = 0;                           // the lines written
     sheet::CellValue firstNumber, lastNumber;
     readers::BadCell bad;                    // the cell that cannot be read, if any
@@ -96,6 +96,7 @@ struct ReadPart {
 ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem system, int last, int from, int to,
                   accounting::CashFlowRow* lines, int* rowOf, std::uint32_t* names) {
     ReadPart out;
+    out.from = from;
     for (int r = from; r < to; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(cols, r, &year, &month);
@@ -166,24 +167,16 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     // the part before when the parts are joined.
     const int firstRow = int(L::kFirstDataRow);
     const int count = std::max(0, lastRead - firstRow + 1);
-    constexpr int kPartRows = 65536;
-    const int parts = std::clamp(count / kPartRows, 1, 2 * sheet::usableProcessors());
+    const int parts = readers::SheetColumns::partsFor(count);
     // (a million lines: faulted in page by page, the room cost more than the reading)
     std::vector<accounting::CashFlowRow, sheet::LargeAllocator<accounting::CashFlowRow>> lines(static_cast<std::size_t>(count));
     std::vector<int> rowOf(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> names(static_cast<std::size_t>(count));
     std::vector<ReadPart> read(static_cast<std::size_t>(parts));
-    auto startOf = [&](int k) { return int(std::int64_t(count) * k / parts); };
-    auto readPart = [&](const readers::SheetColumns& reader, int k) {
-        read[std::size_t(k)] = readRows(reader, system, last, firstRow + startOf(k), firstRow + startOf(k + 1),
-                                        lines.data() + startOf(k), rowOf.data() + startOf(k), names.data() + startOf(k));
-    };
-    if (parts == 1) {
-        readPart(cols, 0);
-    } else {
-        std::vector<readers::SheetColumns> readers = cols.forThreads(parts);
-        sheet::runParallel(parts, [&](int k) { readPart(readers[std::size_t(k)], k); });
-    }
+    cols.readInParts(firstRow, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
+        const std::size_t at = std::size_t(from - firstRow);
+        read[std::size_t(k)] = readRows(reader, system, last, from, to, lines.data() + at, rowOf.data() + at, names.data() + at);
+    });
     int total = 0;
     sheet::CellValue lastNumber;   // the number cell of the last line joined
     for (int k = 0; k < parts; ++k) {
@@ -193,7 +186,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
             return result;
         }
         if (p.count == 0) continue;
-        const auto from = std::ptrdiff_t(startOf(k));
+        const auto from = std::ptrdiff_t(p.from - firstRow);
         if (total > 0) {
             const int previous = lines[std::size_t(total - 1)].voucher;
             const int shift = sameVoucher(p.firstNumber, lastNumber) ? previous : previous + 1;
