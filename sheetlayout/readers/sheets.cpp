@@ -62,9 +62,8 @@ std::vector<SheetColumns> SheetColumns::forThreads(int parts) const {
     return std::vector<SheetColumns>(std::size_t(std::max(parts, 0)), fresh);
 }
 
-int SheetColumns::partsFor(int rows) {
-    constexpr int kPartRows = 65536;
-    return std::clamp(rows / kPartRows, 1, 2 * sheet::usableProcessors());
+int SheetColumns::partsFor(int rows, int perPart) {
+    return std::clamp(rows / std::max(perPart, 1), 1, 2 * sheet::usableProcessors());
 }
 
 void SheetColumns::readInParts(int first, int rows, int parts, const std::function<void(const SheetColumns&, int, int, int)>& read) const {

@@ -38,8 +38,9 @@ public:
     // texts it meets; the date looks of the book's styles are settled first, so that the
     // threads only read them. Taken before the threads start.
     std::vector<SheetColumns> forThreads(int parts) const;
-    // The parts a table of `rows` rows is read in side by side: one for a short table.
-    static int partsFor(int rows);
+    // The parts a table of `rows` rows is read in side by side, `perPart` rows or more each:
+    // one for a short table.
+    static int partsFor(int rows, int perPart = 65536);
     // Rows [first, first + rows) in `parts` parts side by side: read(reader, k, from, to) for each
     // part k, rows [from, to), with a reader of its own (this one when there is one part).
     void readInParts(int first, int rows, int parts, const std::function<void(const SheetColumns&, int, int, int)>& read) const;

@@ -12,6 +12,7 @@
 #include "sheetlayout/readers/vouchers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <optional>
 
@@ -316,14 +317,53 @@ public:
     // Reads the account's lines (a cell that does not read stops here, in sheet order), puts
     // them in date order (a voucher typed after later ones goes to its date), then walks them.
     void scan(const readers::SheetColumns& v, const std::vector<int>& rows) {
-        const QString& item = in_.item.code;
+        // An account's lines are read in parts side by side, each with a reader of its own,
+        // and joined in order; the first cell that does not read stops its part, and the
+        // upper part's stop is the one told.
+        struct Part {
+            std::vector<ReadLine> read;
+            std::vector<accounting::LedgerLineValue> values;
+            std::vector<int> days;
+        };
+        const int count = int(rows.size());
+        const int parts = readers::SheetColumns::partsFor(count, 8192);
+        std::vector<Part> done(static_cast<std::size_t>(parts));
+        v.readInParts(0, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
+            Part& p = done[std::size_t(k)];
+            readLines(reader, rows, from, to, p.read, p.values, p.days);
+        });
         std::vector<ReadLine> read;
         std::vector<accounting::LedgerLineValue> values;
         std::vector<int> days;
-        read.reserve(rows.size());
-        values.reserve(rows.size());
-        days.reserve(rows.size());
-        for (int r : rows) {
+        if (parts == 1) {
+            read = std::move(done[0].read);
+            values = std::move(done[0].values);
+            days = std::move(done[0].days);
+        } else {
+            read.reserve(rows.size());
+            values.reserve(rows.size());
+            days.reserve(rows.size());
+            for (Part& p : done) {
+                std::move(p.read.begin(), p.read.end(), std::back_inserter(read));
+                values.insert(values.end(), p.values.begin(), p.values.end());
+                days.insert(days.end(), p.days.begin(), p.days.end());
+            }
+        }
+        accounting::putInLedgerOrder(days, read, values);
+        if (folding()) fold(read, values);
+        walk(v, read, values);
+    }
+
+private:
+    // The lines of rows[from, to) as the ledger reads them, the item chosen, into the three lists.
+    void readLines(const readers::SheetColumns& v, const std::vector<int>& rows, int from, int to, std::vector<ReadLine>& read,
+                   std::vector<accounting::LedgerLineValue>& values, std::vector<int>& days) const {
+        const QString& item = in_.item.code;
+        read.reserve(std::size_t(to - from));
+        values.reserve(std::size_t(to - from));
+        days.reserve(std::size_t(to - from));
+        for (int i = from; i < to; ++i) {
+            const int r = rows[std::size_t(i)];
             if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
             vb::DateValue date;
             try {
@@ -350,12 +390,8 @@ public:
             days.push_back(accounting::dayKey(year, month, l.day));
             read.push_back(std::move(l));
         }
-        accounting::putInLedgerOrder(days, read, values);
-        if (folding()) fold(read, values);
-        walk(v, read, values);
     }
 
-private:
     bool folding() const { return in_.openingRule == LedgerPolicy::Opening::FoldedYears; }
 
     // The lines before the start year, up to the first line in or after it, move the opening

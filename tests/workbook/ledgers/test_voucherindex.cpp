@@ -207,6 +207,54 @@ TEST_F(LedgerTest, VoucherIndexOfALongTableReadInParts) {
     EXPECT_TRUE(stopped().contains(QStringLiteral("A60000"))) << stopped().toStdString();
 }
 
+// An account's long ledger is read in parts side by side (20,000 lines make two): its detail
+// rows come in date order, a date's lines as the sheet holds them, across the parts; of two
+// amounts that do not read, the upper one is named.
+TEST_F(LedgerTest, AnAccountsLongLedgerReadInParts) {
+    LedgerBook b;
+    b.account(Account(QStringLiteral("1002"), QStringLiteral("银行存款")));
+    constexpr int kLines = 20000;
+    auto monthOf = [](int i) { return 1 + (i * 7) % 12; };
+    auto dayOf = [](int i) { return 1 + i % 28; };
+    sheet::Block block(kLines, layout::vcDebit);
+    for (int i = 0; i < kLines; ++i) {
+        block(i + 1, layout::vcDate) = CellValue::number(vb::DateSerial(2024, monthOf(i), dayOf(i)));
+        block(i + 1, layout::vcNumber) = CellValue::text(QStringLiteral("记-1"));
+        block(i + 1, layout::vcCode) = CellValue::number(1002);
+        block(i + 1, layout::vcDebit) = CellValue::number(i + 1);
+    }
+    sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+    ws.Cells(layout::kFirstDataRow, 1).Resize(kLines, layout::vcDebit).setValues(block);
+    const readers::SheetColumns chart(b.sheet(layout::kChartSheet), ledgers::chartColumns());
+    const readers::SheetColumns none;
+    ledgers::LineInput in;
+    in.account = ledgers::findAccount(chart, QStringLiteral("1002"), 4, 1);
+    in.startYear = 2024;
+    auto build = [&] { return ledgers::buildLines(chart, readers::voucherColumns(ws, ledgers::voucherColumns()), none, in); };
+    std::vector<int> expected(kLines);
+    for (int i = 0; i < kLines; ++i) expected[std::size_t(i)] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](int x, int y) {
+        return std::pair(monthOf(x), dayOf(x)) < std::pair(monthOf(y), dayOf(y));
+    });
+    for (int& i : expected) ++i;   // the line's debit
+    std::vector<int> shown;
+    for (const ledgers::LedgerLine& l : build())
+        if (l.kind == ledgers::RowKind::Detail) shown.push_back(int(l.field(5).asNumber()));
+    EXPECT_EQ(shown, expected);
+    auto stopped = [&] {
+        try {
+            build();
+        } catch (const ui::CommandStop& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    ws.Cells(15000, layout::vcDebit).setValue(CellValue::text(QStringLiteral("一百")));
+    EXPECT_TRUE(stopped().contains(QStringLiteral("F15000"))) << stopped().toStdString();
+    ws.Cells(5000, layout::vcDebit).setValue(CellValue::text(QStringLiteral("一百")));
+    EXPECT_TRUE(stopped().contains(QStringLiteral("F5000"))) << stopped().toStdString();
+}
+
 // The lines sorted by code once give every account the rows a scan for it gives, whatever the
 // code's length or form; a line without a date stops them as it stops the scan.
 TEST_F(LedgerTest, VoucherIndexFromSortedLinesEqualsTheScan) {
