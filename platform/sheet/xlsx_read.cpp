@@ -2046,14 +2046,20 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
             if (!isUtf8Part(b, len) || !plainHead(b, len)) { unsuited = true; return; }
         }
         Block& blk = blocks[std::size_t(k)];
-        if (const char* sd = static_cast<const char*>(memmem(b, len, "<sheetData", 10))) {
+        // The cells' start tag stands before the block's first row and their end tag after its
+        // last: the megabytes of rows between are not searched for them. A tag found elsewhere
+        // in a file of another shape is left to the seams' check, which reads such a part whole.
+        const char* firstRow = nextRowTag(b, e);
+        if (const char* sd = static_cast<const char*>(memmem(b, std::size_t((firstRow ? firstRow : e) - b), "<sheetData", 10))) {
             const char* gt = static_cast<const char*>(std::memchr(sd, '>', std::size_t(e - sd)));
             if (!gt || gt[-1] == '/' || declaresNamespace(sd, gt)) { unsuited = true; return; }
             blk.opens = true;
             blk.before.assign(b, sd);
             b = gt + 1;
         }
-        if (const char* ct = static_cast<const char*>(memmem(b, std::size_t(e - b), "</sheetData>", 12))) {
+        const char* lastRow = lastRowTag(b, e);
+        const char* from = lastRow ? lastRow : b;
+        if (const char* ct = static_cast<const char*>(memmem(from, std::size_t(e - from), "</sheetData>", 12))) {
             blk.closes = true;
             blk.after.assign(ct + 12, e);
             e = ct;

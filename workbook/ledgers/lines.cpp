@@ -218,6 +218,7 @@ struct ReadLine {
     int row = 0;
     QString code;
     std::optional<double> dr, cr, fxDr, fxCr, qDr, qCr, price;
+    CellValue number, summary;    // as the row shows them
 };
 
 using accounting::LedgerRowKind;
@@ -351,7 +352,7 @@ public:
         }
         accounting::putInLedgerOrder(days, read, values);
         if (folding()) fold(read, values);
-        walk(v, read, values);
+        walk(read, values);
     }
 
 private:
@@ -385,6 +386,8 @@ private:
             l.qDr = number(L::vcQuantityDebit);
             l.qCr = number(L::vcQuantityCredit);
             l.price = number(L::vcUnitPrice);
+            l.number = v.at(r, L::vcNumber);
+            l.summary = v.at(r, L::vcSummary);
             const int year = vb::Year(date), month = vb::Month(date);
             values.push_back({periodKey(year, month), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
             days.push_back(accounting::dayKey(year, month, l.day));
@@ -481,14 +484,14 @@ private:
         l.set(18, CellValue::number(foreign_.toDouble()));
     }
 
-    void walk(const readers::SheetColumns& v, const std::vector<ReadLine>& read,
+    void walk(const std::vector<ReadLine>& read,
               const std::vector<accounting::LedgerLineValue>& values) {
         const std::vector<accounting::LedgerRow> rows = accounting::ledgerRows(request_, values);
         if (!in_.chosenFrom) lines.reserve(rows.size());
         for (const accounting::LedgerRow& w : rows) {
             switch (w.kind) {
             case LedgerRowKind::Opening: openingRow(w); break;
-            case LedgerRowKind::Line: line(v, read[std::size_t(w.line)], w); break;
+            case LedgerRowKind::Line: line(read[std::size_t(w.line)], w); break;
             case LedgerRowKind::MonthTotal:
             case LedgerRowKind::YearTotal: total(w); break;
             }
@@ -564,14 +567,13 @@ private:
         d.mc[std::size_t(k)] = v;
     }
 
-    void line(const readers::SheetColumns& v, const ReadLine& l, const accounting::LedgerRow& w) {
-        const int r = l.row;
+    void line(const ReadLine& l, const accounting::LedgerRow& w) {
         LedgerLine d;
         d.kind = RowKind::Detail;
         d.set(1, CellValue::text(w.period));
         d.set(2, CellValue::number(l.day));
-        d.set(3, v.at(r, L::vcNumber));
-        d.set(4, v.at(r, L::vcSummary));
+        d.set(3, l.number);
+        d.set(4, l.summary);
         d.set(5, cell(l.dr));
         d.set(6, cell(l.cr));
         d.set(9, cell(l.qDr));

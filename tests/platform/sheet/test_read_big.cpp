@@ -641,6 +641,11 @@ TEST_F(ReadBig, TheTextAroundTheCellsOfAOneStreamPartMayCrossItsPieces) {
         EXPECT_EQ(ws->Cells(12000, 12).MergeArea().Address(), QStringLiteral("$K$12000:$L$12000"));
     }
     EXPECT_LT(sheetWith(open, seam - 100000).size() % kPiece, merges.size()) << "the last piece holds nothing of the cells";
+    // a row element of another namespace after the cells (the tags are looked for only before
+    // a piece's first row and after its last): the same cells, however the part is read
+    std::string foreign = sheetWith(open, seam - 100000);
+    foreign.insert(foreign.rfind("</worksheet>"), "<extLst><ext uri=\"{0}\"><x xmlns=\"urn:other\"><row r=\"5\"><c r=\"A5\"><v>7</v></c></row></x></ext></extLst>");
+    EXPECT_EQ(cellsOf(writeOneStream(dir.file("foreign.xlsx"), foreign)), expected);
 }
 
 // The child of the test below: goes through a part deflated as one stream with the room of
