@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace readers {
@@ -133,17 +134,16 @@ inline bool voucherNumber(const sheet::CellValue& cell, double* out) {
     return cellNumber(cell, out) && common::voucherAmountFits(*out);
 }
 
-// Runs the lines of 凭证表 from the first data row to the last dated row, wherever they
-// stand, skipping empty rows. `wanted(year, month)` picks the lines; of those the code and
-// the columns `amounts` names must read, and `use(line)` returns 0, or the column of a cell
-// of its own that does not read. Returns the first cell that did not read: a date that is
-// missing or does not read stops the walk on every line, wanted or not.
+// Runs the lines of 凭证表 in rows [from, to), skipping empty rows. `wanted(year, month)`
+// picks the lines; of those the code and the columns `amounts` names must read, and
+// `use(line)` returns 0, or the column of a cell of its own that does not read. Returns the
+// first cell that did not read: a date that is missing or does not read stops the walk on
+// every line, wanted or not.
 template <class Wanted, class Use>
-BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmounts amounts, Wanted&& wanted,
-                           Use&& use) {
+BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmounts amounts, int from, int to,
+                           Wanted&& wanted, Use&& use) {
     VoucherLine line;
-    const int last = lastDatedRow(vouchers);
-    for (int i = layout::kFirstDataRow; i <= last; ++i) {
+    for (int i = from; i < to; ++i) {
         const LineDate date = voucherDate(vouchers, i, &line.year, &line.month);
         if (date == LineDate::Empty) continue;
         if (date != LineDate::Read) return {i, layout::vcDate};
@@ -166,6 +166,14 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmo
         if (const int column = use(line)) return {i, column};
     }
     return {};
+}
+
+// The same over every line, from the first data row to the last dated row, wherever they stand.
+template <class Wanted, class Use>
+BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmounts amounts, Wanted&& wanted,
+                           Use&& use) {
+    return forEachVoucherLine(vouchers, rollup, amounts, layout::kFirstDataRow, lastDatedRow(vouchers) + 1,
+                              std::forward<Wanted>(wanted), std::forward<Use>(use));
 }
 
 

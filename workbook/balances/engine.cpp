@@ -171,49 +171,72 @@ bool readChartPass(const sheet::Workbook& wb, const SheetColumns& chart, const R
 
 // Voucher pass: every line up to the end of the report period, wherever it stands, summed by
 // its code (with the keys of every level it rolls up to) and by its item. The item column is
-// fetched only when an account has items.
+// fetched only when an account has items. A long table is read in parts side by side, each with
+// a reader and a roll-up of its own; the parts' sums are added (a code in several parts adds in
+// each), and the upper part's stop is the one told.
 bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const ChartRead& read, accounting::PostedSums& posted,
                      BalanceReport& out) {
     const SheetColumns vouchers = voucherColumns(voucherSheet, read.auxAccounts.isEmpty()
                                                                    ? std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit}
                                                                    : std::vector<int>{L::vcCode, L::vcDebit, L::vcCredit, L::vcItem});
-    Rollup rollup(run.rq.levelDigits);
-    QHash<QString, std::size_t> itemSums;
-    int unknownRow = 0;
-    const BadCell bad = forEachVoucherLine(
-        vouchers, rollup, LineAmounts::Money, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
-            // a code already taken in is known; an empty one is decided line by line
-            const bool taken = line.code->slot >= 0 && !line.code->own.isEmpty();
-            if (!taken && !lineAccountKnown(line, [&](const QString& own) { return read.keys.contains(own); })) {
-                unknownRow = line.row;
-                return int(L::vcCode);
-            }
-            const Amount f = line.debit;
-            const Amount g = line.credit;
-            const accounting::LinePeriod when = line.year < run.rq.year    ? accounting::LinePeriod::EarlierYear
-                                                : line.month == run.rq.month ? accounting::LinePeriod::Month
-                                                                             : accounting::LinePeriod::Year;
-            Rollup::Entry& e = *line.code;
-            if (e.slot < 0) {
-                e.slot = int(posted.codes.size());
-                posted.codes.push_back({e.levels, {}});
-            }
-            posted.codes[std::size_t(e.slot)].sums.add(when, f, g);
-            if (run.rq.items && read.auxAccounts.contains(e.own)) {
-                QString itemKey;
-                if (!voucherItemKey(vouchers.at(line.row, L::vcItem), QStringLiteral(" xxxx"), &itemKey)) return int(L::vcItem);
-                const QString key = e.own + itemKey;
-                auto it = itemSums.constFind(key);
-                if (it == itemSums.cend()) {
-                    it = itemSums.insert(key, posted.rows.size());
-                    posted.rows.push_back({key, {}});
+    struct Part {
+        accounting::PostedSums posted;
+        BadCell bad;
+        int unknownRow = 0;
+    };
+    const int first = int(L::kFirstDataRow);
+    const int count = std::max(0, lastDatedRow(vouchers) - first + 1);
+    const int parts = SheetColumns::partsFor(count);
+    std::vector<Part> done(static_cast<std::size_t>(parts));
+    vouchers.readInParts(first, count, parts, [&](const SheetColumns& reader, int k, int from, int to) {
+        Part& p = done[std::size_t(k)];
+        Rollup rollup(run.rq.levelDigits);
+        QHash<QString, std::size_t> itemSums;
+        p.bad = forEachVoucherLine(
+            reader, rollup, LineAmounts::Money, from, to, UpToMonth{run.rq.year, run.rq.month}, [&](const VoucherLine& line) {
+                // a code already taken in is known; an empty one is decided line by line
+                const bool taken = line.code->slot >= 0 && !line.code->own.isEmpty();
+                if (!taken && !lineAccountKnown(line, [&](const QString& own) { return read.keys.contains(own); })) {
+                    p.unknownRow = line.row;
+                    return int(L::vcCode);
                 }
-                posted.rows[*it].sums.add(when, f, g);
-            }
-            return 0;
-        });
-    if (unknownRow) return stopWith(out, unknownAccountMessage(vouchers, unknownRow));
-    if (bad) return stopWith(out, badCellMessage(vouchers, bad));
+                const Amount f = line.debit;
+                const Amount g = line.credit;
+                const accounting::LinePeriod when = line.year < run.rq.year    ? accounting::LinePeriod::EarlierYear
+                                                    : line.month == run.rq.month ? accounting::LinePeriod::Month
+                                                                                 : accounting::LinePeriod::Year;
+                Rollup::Entry& e = *line.code;
+                if (e.slot < 0) {
+                    e.slot = int(p.posted.codes.size());
+                    p.posted.codes.push_back({e.levels, {}});
+                }
+                p.posted.codes[std::size_t(e.slot)].sums.add(when, f, g);
+                if (run.rq.items && read.auxAccounts.contains(e.own)) {
+                    QString itemKey;
+                    if (!voucherItemKey(reader.at(line.row, L::vcItem), QStringLiteral(" xxxx"), &itemKey)) return int(L::vcItem);
+                    const QString key = e.own + itemKey;
+                    auto it = itemSums.constFind(key);
+                    if (it == itemSums.cend()) {
+                        it = itemSums.insert(key, p.posted.rows.size());
+                        p.posted.rows.push_back({key, {}});
+                    }
+                    p.posted.rows[*it].sums.add(when, f, g);
+                }
+                return 0;
+            });
+    });
+    for (const Part& p : done) {
+        if (p.unknownRow) return stopWith(out, unknownAccountMessage(vouchers, p.unknownRow));
+        if (p.bad) return stopWith(out, badCellMessage(vouchers, p.bad));
+    }
+    if (parts == 1) {
+        posted = std::move(done[0].posted);
+        return true;
+    }
+    for (Part& p : done) {
+        std::move(p.posted.codes.begin(), p.posted.codes.end(), std::back_inserter(posted.codes));
+        std::move(p.posted.rows.begin(), p.posted.rows.end(), std::back_inserter(posted.rows));
+    }
     return true;
 }
 

@@ -72,8 +72,11 @@ QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate) {
     return QStringLiteral("    提示：当前账套文件中找不到工作表【%1】，无法生成现金流量表，请检查账套文件。").arg(name);
 }
 
-CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
-                              const CashFlowPeriod& p) {
+namespace {
+
+// The sums of the lines in rows [from, to), or the stop at the first of them that does not read.
+CashFlowSums sumCashFlowRows(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
+                             const CashFlowPeriod& p, int from, int to) {
     const bool nonProfit = kind == CashFlowKind::NonProfit;
     CashFlowSums out;
     if (nonProfit) {
@@ -87,8 +90,7 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         out.showColumnQ = showQ;
         return out;
     };
-    const int last = readers::lastDatedRow(vouchers);
-    for (int r = L::kFirstDataRow; r <= last; ++r) {
+    for (int r = from; r < to; ++r) {
         int year = 0, month = 0;
         const readers::LineDate date = readers::voucherDate(vouchers, r, &year, &month);
         if (date == readers::LineDate::Empty) continue;
@@ -124,6 +126,29 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
         const Amount net = Amount::of(amounts[0]) - Amount::of(amounts[1]);
         if (out.year.count(item)) out.year[item] += net;
         if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
+    }
+    return out;
+}
+
+} // namespace
+
+CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
+                              const CashFlowPeriod& p) {
+    // A long table is summed in parts side by side, each with a reader of its own; the parts'
+    // sums are added, and the upper part's stop is the one told.
+    const int first = int(L::kFirstDataRow);
+    const int count = std::max(0, readers::lastDatedRow(vouchers) - first + 1);
+    const int parts = readers::SheetColumns::partsFor(count);
+    std::vector<CashFlowSums> done(static_cast<std::size_t>(parts));
+    vouchers.readInParts(first, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
+        done[std::size_t(k)] = sumCashFlowRows(reader, kind, system, p, from, to);
+    });
+    for (const CashFlowSums& part : done)
+        if (part.stop) return part;
+    CashFlowSums out = std::move(done[0]);
+    for (std::size_t k = 1; k < done.size(); ++k) {
+        for (const auto& [item, sum] : done[k].period) out.period[item] += sum;
+        for (const auto& [item, sum] : done[k].year) out.year[item] += sum;
     }
     return out;
 }

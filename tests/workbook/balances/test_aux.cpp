@@ -5,6 +5,7 @@
 #include "app/core/balancerequest.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/vb/vb.h"
 #include "support/talklog.h"
 #include "workbook/balances/engine.h"
 
@@ -121,4 +122,44 @@ TEST_F(AuxTest, OpeningRowsMatchOnlyCodesHeldTheSameWay) {
     Book b = auxBook();
     b.sheet(QStringLiteral("项目核算科目期初余额表")).Cells(3, 6).setValue(txt(QStringLiteral("10101")));
     EXPECT_EQ(keys(run(b)).indexOf(QStringLiteral(" 1122 10101")), -1);   // no opening, no lines: dropped
+}
+
+// A long table is read in parts side by side (140,000 rows make two, the second from row
+// 70003 on): a code and an item met in both parts, as a number in one and as text in the
+// other, add up as in one pass; of two faults the upper one is told.
+TEST_F(AuxTest, ALongTableReadInPartsAddsAsOnePass) {
+    constexpr int kRows = 140000;
+    Book b = auxBook();
+    sheet::Block lines(kRows, 13);
+    for (int i = 1; i <= kRows; ++i) {
+        const bool upper = i + 2 < 70003;
+        lines(i, 1) = num(vb::DateSerial(2024, 3, 1));
+        lines(i, 2) = txt(QStringLiteral("记-1"));
+        if (i % 2) {
+            lines(i, 4) = upper ? num(1122) : txt(QStringLiteral("1122"));
+            lines(i, 6) = num(1.25);
+            lines(i, 13) = upper ? txt(QStringLiteral("10101")) : num(10101);
+        } else {
+            lines(i, 4) = num(2202);
+            lines(i, 7) = num(1.25);
+        }
+    }
+    sheet::Worksheet& v = b.sheet(QStringLiteral("凭证表"));
+    v.Cells(3, 1).Resize(kRows, 13).setValues(lines);
+    const BalanceReport r = run(b);
+    ASSERT_FALSE(r.failure) << r.failure->message.toStdString();
+    EXPECT_EQ(r, withProfit(report({{QStringLiteral(" 1122"), QStringLiteral("应收账款"), 1, kDr, {500, 0, 87500, 0, 87500, 0, 88000, 0}, 3},
+                                    {QStringLiteral(" 1122 10101"), QStringLiteral("甲公司"), 1, kDr, {300, 0, 87500, 0, 87500, 0, 87800, 0}, 3},
+                                    {QStringLiteral(" 1122 10102"), QStringLiteral("乙公司"), 1, kDr, {200, 0, 0, 0, 0, 0, 200, 0}, 3},
+                                    {QStringLiteral(" 2202"), QStringLiteral("应付账款"), 1, kCr, {0, 500, 0, 87500, 0, 87500, 0, 88000}}},
+                                   {500, 500, 87500, 87500, 87500, 87500, 88000, 88000})));
+
+    v.Cells(100000, 7).setValue(txt(QStringLiteral("一百")));
+    BalanceReport stopped = run(b);
+    ASSERT_TRUE(stopped.failure);
+    EXPECT_TRUE(stopped.failure->message.contains(QStringLiteral("G100000"))) << stopped.failure->message.toStdString();
+    v.Cells(50, 4).setValue(num(9999));
+    stopped = run(b);
+    ASSERT_TRUE(stopped.failure);
+    EXPECT_TRUE(stopped.failure->message.contains(QStringLiteral("第 50 行"))) << stopped.failure->message.toStdString();
 }

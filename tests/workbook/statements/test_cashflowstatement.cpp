@@ -191,6 +191,41 @@ TEST_F(CashFlowScan, TheFirstLineWithoutADateEndsTheLines) {
     EXPECT_EQ(s.period.at(1).cents(), 5000);
 }
 
+// A long table is summed in parts side by side (140,000 rows make two, the second from row
+// 70003 on): an item met in both parts adds up as in one pass, and of two faults the upper one
+// is told.
+TEST_F(CashFlowScan, ALongTableSummedInPartsAddsAsOnePass) {
+    constexpr int kRows = 140000;
+    sheet::Block lines(kRows, 17);
+    for (int i = 1; i <= kRows; ++i) {
+        lines(i, 1) = CellValue::number(vb::DateSerial(2025, i % 2 ? 3 : 1, 5));
+        lines(i, 4) = i % 2 ? t("1002") : CellValue::number(1001);
+        if (i % 2) lines(i, 6) = CellValue::number(1.25);
+        else lines(i, 7) = CellValue::number(0.5);
+        lines(i, 17) = n(i % 2 ? 1 : 3);
+    }
+    v->Cells(L::kFirstDataRow, 1).Resize(kRows, 17).setValues(lines);
+    auto sums = [&] {
+        const readers::SheetColumns cols(*v, {L::vcDate, L::vcCode, L::vcDebit, L::vcCredit, L::vcCashFlow});
+        return sumCashFlowItems(cols, CashFlowKind::SmallEnterprise, common::AccountingSystem::SmallEnterprise, {2025, 3, 3});
+    };
+    CashFlowSums s = sums();
+    ASSERT_FALSE(s.stop) << s.stop->toStdString();
+    EXPECT_EQ(s.period.at(1).cents(), 8750000);
+    EXPECT_EQ(s.year.at(1).cents(), 8750000);
+    EXPECT_EQ(s.period.at(3).cents(), 0);
+    EXPECT_EQ(s.year.at(3).cents(), -3500000);
+
+    v->Cells(100000, 17).setValue(t("销售"));
+    s = sums();
+    ASSERT_TRUE(s.stop);
+    EXPECT_EQ(*s.stop, cashFlowNotNumericMessage(100000));
+    v->Cells(50, 17).setValue(n(19));
+    s = sums();
+    ASSERT_TRUE(s.stop);
+    EXPECT_EQ(*s.stop, cashFlowRangeMessage(50, CashFlowKind::SmallEnterprise));
+}
+
 TEST_F(CashFlowScan, NonProfitItemsAndQuarter) {
     const CashFlowSums s = scan(
         {
