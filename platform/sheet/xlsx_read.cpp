@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -2196,15 +2197,33 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
     return true;
 }
 
-void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
-    const QString& part = fileOf(ws).part;
-    SheetSplit split;
+// The rest of a sheet's part, the text around its cells, as the sheet's DOM.
+void readSheetDom(Worksheet& ws, QByteArray& rest, const QString& part) {
+    fileOf(ws).dom = std::make_unique<pugi::xml_document>();
+    parseXml(*fileOf(ws).dom, rest, part);
+    rest = QByteArray();
+    pugi::xml_node root = fileOf(ws).dom->child("worksheet");
+    if (!root) {
+        const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
+        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
+    }
+    if (!root.child("sheetData")) worksheetChild(root, "sheetData");
+}
+
+// A sheet's part read whole, up to what needs the book: its DOM and its cells in pieces, not
+// yet joined. Touches nothing but the sheet and reads the package only, so that the sheets of
+// a book are read so side by side.
+struct ParsedSheet {
     std::vector<Piece> pieces;
-    std::exception_ptr cellFault;       // thrown once the text around the cells has been read
-    SheetPlace place{part, ws.Name()};
-    const bool streamed = readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault);
-    if (!streamed) {
-        pieces.clear();
+    bool cells = false;                 // the part holds cells to join
+    std::exception_ptr fault;           // the first thing that did not read, thrown in the sheet's turn
+};
+
+ParsedSheet parseWholeSheet(Worksheet& ws, const Package& pkg, bool date1904, int threads) {
+    ParsedSheet out;
+    try {
+        const QString& part = fileOf(ws).part;
+        SheetSplit split;
         std::vector<QByteArray> held = pkg.getPieces(part);
         // the pieces go as they are where no declaration among the cells binds their names anew
         if (held.size() < 2 || !splitPieces(held, split) || runsDeclare(split.runs)) {
@@ -2215,42 +2234,67 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
             if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
             split = splitWhole(std::move(xml), part);
         }
+        readSheetDom(ws, split.rest, part);
+        if (split.runs.empty()) return out;
+        SheetPlace place{part, ws.Name()};
         place.named = true;
-    }
-    // the cells go to the model; the rest goes to a small DOM
-    fileOf(ws).dom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(ws).dom, split.rest, part);
-    split.rest = QByteArray();
-    pugi::xml_node root = fileOf(ws).dom->child("worksheet");
-    if (!root) {
-        const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
-        throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
-    }
-    if (!root.child("sheetData")) worksheetChild(root, "sheetData");
-    if (cellFault) std::rethrow_exception(cellFault);
-    if (streamed && !pieces.empty()) {
-        releaseIfLarge(pkg, part);
-        waitForStrings();
-        joinPieces(ws, wb, pieces, state);
-        settleSharedFormulas(ws);
-        shareFilledColumns(ws);
-    } else if (!split.runs.empty()) {
-        const int threads = usableProcessors();
         qint64 length = 0;
         for (const TextRun& r : split.runs) length += r.end - r.begin;
-        int count = int(std::clamp<qint64>(length / (512 << 10), 1, threads * 3));
+        int count = int(std::clamp<qint64>(length / (512 << 10), 1, usableProcessors() * 3));
         // a cut must not fall inside an XML comment: with comments the cells are read in one piece
         if (split.commented) count = 1;
         std::vector<QByteArray> bridges;
-        pieces = cutIntoPieces(split.runs, count, bridges);
-        const bool date1904 = wb.Date1904();
+        out.pieces = cutIntoPieces(split.runs, count, bridges);
         SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
-        runParallel(int(pieces.size()), [&](int i) {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
+        runParallel(int(out.pieces.size()), [&](int i) {
+            slabs.with([&](CellSlabs& s) { SheetDataParser(out.pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
         }, threads);
-        // the text is let go before the cells are joined: the model holds them now
-        bridges.clear();
-        split = SheetSplit();
+        out.cells = true;
+    } catch (...) {
+        out.fault = std::current_exception();
+        out.pieces.clear();
+    }
+    return out;
+}
+
+// The cells of a parsed sheet into the book, then what the sheet's relationships name.
+void joinSheet(Worksheet& ws, Workbook& wb, Package& pkg, ParsedSheet& parsed, const std::function<void()>& waitForStrings,
+               ReadState& state) {
+    if (parsed.fault) std::rethrow_exception(parsed.fault);
+    const QString& part = fileOf(ws).part;
+    if (parsed.cells) {
+        releaseIfLarge(pkg, part);
+        waitForStrings();
+        joinPieces(ws, wb, parsed.pieces, state);
+        settleSharedFormulas(ws);
+        shareFilledColumns(ws);
+    } else {
+        waitForStrings();
+    }
+    parsed.pieces.clear();
+    const Rels rels = parseRels(pkg.get(relsPathOf(part)), relsPathOf(part));
+    readSheetModel(ws, wb, pkg, rels, state);
+}
+
+// Whether the sheet's part is read whole, and small enough to be read beside others.
+bool readWholeBeside(const Package& pkg, const QString& part) {
+    return pkg.blockCount(part) == 0 && pkg.inflatedSize(part) <= kReleaseAbove;
+}
+
+void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<void()>& waitForStrings, ReadState& state) {
+    const QString& part = fileOf(ws).part;
+    SheetSplit split;
+    std::vector<Piece> pieces;
+    std::exception_ptr cellFault;       // thrown once the text around the cells has been read
+    SheetPlace place{part, ws.Name()};
+    if (!readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault)) {
+        ParsedSheet parsed = parseWholeSheet(ws, pkg, wb.Date1904(), usableProcessors());
+        joinSheet(ws, wb, pkg, parsed, waitForStrings, state);
+        return;
+    }
+    readSheetDom(ws, split.rest, part);
+    if (cellFault) std::rethrow_exception(cellFault);
+    if (!pieces.empty()) {
         releaseIfLarge(pkg, part);
         waitForStrings();
         joinPieces(ws, wb, pieces, state);
@@ -2375,34 +2419,78 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         if (pkg->has(p)) wb.styles().setThemeColors(theme::readColors(pkg->get(p), p));
     }
 
-    int index = 0;
-    for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
-        const QString name = QString::fromUtf8(s.attribute("name").value());
-        const QString rid = QString::fromUtf8(s.attribute("r:id").value());
-        const Rel* r = wrels.byId(rid);
-        if (!r) throw SheetError(QStringLiteral("“%1”的工作表“%2”缺少关系 %3").arg(file, clip(name), clip(rid)));
-        const QString part = resolvePartName(wbDir, r->target);
-        if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, clip(name)));
-        auto ws = std::make_unique<Worksheet>(&wb, name);
-        fileOf(*ws).part = part;
-        fileOf(*ws).relId = rid;
-        const QString state = QString::fromUtf8(s.attribute("state").value());
-        ws->visible_ = state == QLatin1String("hidden") ? xlSheetHidden : state == QLatin1String("veryHidden") ? xlSheetVeryHidden : xlSheetVisible;
-        if (r->type != QLatin1String(kRelWorksheet)) {
+    // The sheets as the workbook lists them. Small parts read whole are parsed side by side
+    // first (each part once, and no more of them than a bound, so that a book of very many
+    // sheets is still held to the cell budget as it is read); every sheet is then taken into
+    // the book in its turn, where a fault of its own is told as if read one after another.
+    struct Listed {
+        std::unique_ptr<Worksheet> ws;
+        bool worksheet = false;
+        std::exception_ptr fault;           // the listing's: stops the sheets there
+        std::optional<ParsedSheet> parsed;
+    };
+    std::vector<Listed> listed;
+    {
+        QSet<QString> beside;
+        qint64 besideBytes = 0;
+        constexpr qint64 kBesideBytes = qint64(64) << 20;
+        for (pugi::xml_node s : wroot.child("sheets").children("sheet")) {
+            Listed l;
+            try {
+                const QString name = QString::fromUtf8(s.attribute("name").value());
+                const QString rid = QString::fromUtf8(s.attribute("r:id").value());
+                const Rel* r = wrels.byId(rid);
+                if (!r) throw SheetError(QStringLiteral("“%1”的工作表“%2”缺少关系 %3").arg(file, clip(name), clip(rid)));
+                const QString part = resolvePartName(wbDir, r->target);
+                if (part.isEmpty()) throw SheetError(QStringLiteral("“%1”的工作表“%2”指向包外的部件").arg(file, clip(name)));
+                l.ws = std::make_unique<Worksheet>(&wb, name);
+                fileOf(*l.ws).part = part;
+                fileOf(*l.ws).relId = rid;
+                const QString state = QString::fromUtf8(s.attribute("state").value());
+                l.ws->visible_ = state == QLatin1String("hidden") ? xlSheetHidden : state == QLatin1String("veryHidden") ? xlSheetVeryHidden : xlSheetVisible;
+                l.worksheet = r->type == QLatin1String(kRelWorksheet);
+                if (l.worksheet && pkg->has(part) && readWholeBeside(*pkg, part) && !beside.contains(part)
+                    && besideBytes + pkg->inflatedSize(part) <= kBesideBytes) {
+                    beside.insert(part);
+                    besideBytes += pkg->inflatedSize(part);
+                    l.parsed.emplace();
+                }
+            } catch (...) {
+                l.fault = std::current_exception();
+                listed.push_back(std::move(l));
+                break;
+            }
+            listed.push_back(std::move(l));
+        }
+        std::vector<Listed*> toParse;
+        for (Listed& l : listed)
+            if (l.parsed) toParse.push_back(&l);
+        const bool date1904 = wb.Date1904();
+        runParallel(int(toParse.size()), [&](int k) {
+            Listed& l = *toParse[std::size_t(k)];
+            *l.parsed = parseWholeSheet(*l.ws, *pkg, date1904, 1);
+        });
+    }
+    for (Listed& l : listed) {
+        if (l.fault) std::rethrow_exception(l.fault);
+        if (!l.worksheet) {
             // chart sheets and dialog sheets are kept as parts; they are not worksheets
-            fileOf(wb).graveyard_.push_back(std::move(ws));
+            fileOf(wb).graveyard_.push_back(std::move(l.ws));
             continue;
         }
+        Worksheet& ws = *l.ws;
+        const QString& part = fileOf(ws).part;
         // two sheets cannot be one part: reading it twice would double its cost with each copy
         if (!taken.claim(part))
-            throw SheetError(QStringLiteral("“%1”已损坏：工作表“%2”与另一个工作表指向同一个部件“%3”").arg(file, clip(name), clip(part)));
-        readSheet(*ws, wb, *pkg, waitForStrings, taken);
+            throw SheetError(QStringLiteral("“%1”已损坏：工作表“%2”与另一个工作表指向同一个部件“%3”").arg(file, clip(ws.Name()), clip(part)));
+        if (l.parsed) joinSheet(ws, wb, *pkg, *l.parsed, waitForStrings, taken);
+        else readSheet(ws, wb, *pkg, waitForStrings, taken);
+        l.parsed.reset();
         // big sheet parts are not kept twice: the model holds them, the file their bytes
-        releaseIfLarge(*pkg, fileOf(*ws).part);
-        fileOf(*ws).dirty = false;
-        fileOf(*ws).viewDirty = false;
-        wb.sheets_.push_back(std::move(ws));
-        ++index;
+        releaseIfLarge(*pkg, part);
+        fileOf(ws).dirty = false;
+        fileOf(ws).viewDirty = false;
+        wb.sheets_.push_back(std::move(l.ws));
     }
     waitForStrings();
     pkg->checkDeferred();

@@ -224,6 +224,23 @@ const Case kCases[] = {
          });
      }},
     {"many sheets sharing one part", [] { return sharedSheetBook(2000); }, "指向同一个部件"},
+
+    // sheets read side by side tell their faults as if read one after another: the first
+    // sheet's, though a later sheet's is found sooner, and before the listing's own
+    {"faults in two sheets", [] {
+         QByteArray first = "<sheetData>";
+         for (int r = 1; r <= 20000; ++r) first += "<row r=\"" + QByteArray::number(r) + "\"><c><v>1</v></c></row>";
+         return sheettest::basicWorkbook({first + "<row><c r=\"1A\"><v>1</v></c></row></sheetData>",
+                                          "<sheetData><row><c r=\"1A\"><v>1</v></c></row></sheetData>"}); },
+     "Sheet1”（部件 xl/worksheets/sheet1.xml）"},
+    {"a faulty sheet before one without its relationship", [] {
+         Parts p = sheettest::basicWorkbook({"<sheetData/><extLst>" + nested(5000) + "</extLst>", "<sheetData/>"});
+         for (auto& [n, b] : p) if (n == QLatin1String("xl/workbook.xml")) b.replace("</sheets>", "<sheet name=\"缺\" sheetId=\"9\" r:id=\"rId77\"/></sheets>");
+         return p; }, "xl/worksheets/sheet1.xml"},
+    {"sound sheets before one without its relationship", [] {
+         Parts p = sheettest::basicWorkbook({"<sheetData><row><c><v>1</v></c></row></sheetData>", "<sheetData/>"});
+         for (auto& [n, b] : p) if (n == QLatin1String("xl/workbook.xml")) b.replace("</sheets>", "<sheet name=\"缺\" sheetId=\"9\" r:id=\"rId77\"/></sheets>");
+         return p; }, "缺少关系 rId77"},
     {"more shared strings than allowed", [] {
          QByteArray s;
          for (int i = 0; i < 3000; ++i) s += "<si><t>" + QByteArray::number(i) + "</t></si>";
