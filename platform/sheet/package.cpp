@@ -441,7 +441,7 @@ bool Package::sourceIntact() const {
 
 // The bytes of a released part, from its file: only while that file is unchanged and its
 // entry is the one we left there.
-void Package::readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read) const {
+void Package::readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read, qint64 want) const {
     const auto gone = [&]() -> SheetError {
         return SheetError(QStringLiteral("工作表部件“%1”需从原文件“%2”复制，但该文件在打开后已被改动或移走")
                               .arg(clipName(name), source_ ? QFileInfo(source_->path).fileName() : QString()));
@@ -462,11 +462,48 @@ void Package::readStored(const QString& name, const Raw& raw, const std::functio
     if (!zf) throw gone();
     const qint64 got = read(zf);
     zip_fclose(zf);
-    if (got != raw.stored) throw gone();
+    if (got != (want < 0 ? raw.stored : want)) throw gone();
 }
+
+namespace {
+
+// The file's own entry under a part that has a new head over the file's rest.
+Package::Raw fileEntryOf(const Package::Raw& raw) {
+    Package::Raw e;
+    e.crc = raw.entry.crc;
+    e.size = raw.entry.size;
+    e.stored = raw.entry.stored;
+    e.deflated = true;
+    e.inFile = true;
+    return e;
+}
+
+// Reads and drops the first `n` bytes of an entry opened as stored; false when it ends sooner.
+bool skipStored(zip_file_t* zf, qint64 n) {
+    QByteArray scrap(qint64(std::min<qint64>(std::max<qint64>(n, 1), qint64(1) << 20)), Qt::Uninitialized);
+    while (n > 0) {
+        const zip_int64_t got = zip_fread(zf, scrap.data(), zip_uint64_t(std::min<qint64>(scrap.size(), n)));
+        if (got <= 0) return false;
+        n -= got;
+    }
+    return true;
+}
+
+} // namespace
 
 QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room) const {
     QByteArray out;
+    if (raw.fileFrom >= 0) {
+        const Raw e = fileEntryOf(raw);
+        const qint64 head = raw.bytes.size(), rest = e.stored - raw.fileFrom;
+        readStored(name, e, [&](zip_file_t* zf) -> qint64 {
+            out = bigBuffer(room + head + rest);
+            std::memcpy(out.data() + room, raw.bytes.constData(), std::size_t(head));
+            if (!skipStored(zf, raw.fileFrom)) return -1;
+            return raw.fileFrom + (rest ? zip_fread(zf, out.data() + room + head, zip_uint64_t(rest)) : 0);
+        });
+        return out;
+    }
     readStored(name, raw, [&](zip_file_t* zf) -> qint64 {
         out = bigBuffer(room + raw.stored);
         return raw.stored ? zip_fread(zf, out.data() + room, zip_uint64_t(raw.stored)) : 0;
@@ -474,20 +511,31 @@ QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room
     return out;
 }
 
+QByteArray Package::storedPrefix(const QString& name, const Raw& raw, qint64 length) const {
+    QByteArray out(length, Qt::Uninitialized);
+    readStored(name, raw, [&](zip_file_t* zf) -> qint64 { return length ? zip_fread(zf, out.data(), zip_uint64_t(length)) : 0; }, length);
+    return out;
+}
+
 bool Package::copyStored(const QString& name, const Raw& raw, const std::function<bool(const char*, qint64)>& sink) const {
+    // a new head is written before the file's rest
+    if (raw.fileFrom >= 0 && !raw.bytes.isEmpty() && !sink(raw.bytes.constData(), raw.bytes.size())) return false;
+    const Raw entry = raw.fileFrom >= 0 ? fileEntryOf(raw) : raw;
+    const qint64 skip = std::max<qint64>(raw.fileFrom, 0);
     bool written = true;
-    readStored(name, raw, [&](zip_file_t* zf) -> qint64 {
+    readStored(name, entry, [&](zip_file_t* zf) -> qint64 {
+        if (!skipStored(zf, skip)) return -1;
         constexpr qint64 kBlock = qint64(4) << 20;
-        QByteArray block(qint64(std::min(kBlock, std::max<qint64>(raw.stored, 1))), Qt::Uninitialized);
-        qint64 copied = 0;
-        while (copied < raw.stored && written) {
-            const zip_int64_t got = zip_fread(zf, block.data(), zip_uint64_t(std::min<qint64>(block.size(), raw.stored - copied)));
+        QByteArray block(qint64(std::min(kBlock, std::max<qint64>(entry.stored - skip, 1))), Qt::Uninitialized);
+        qint64 copied = skip;
+        while (copied < entry.stored && written) {
+            const zip_int64_t got = zip_fread(zf, block.data(), zip_uint64_t(std::min<qint64>(block.size(), entry.stored - copied)));
             if (got <= 0) break;
             written = sink(block.constData(), got);
             copied += got;
         }
         // a failed write is the caller's to say; the source is not at fault then
-        return written ? copied : raw.stored;
+        return written ? copied : entry.stored;
     });
     return written;
 }
@@ -748,6 +796,7 @@ void Package::release(const QString& name) {
     blocks_.remove(name);
     const auto raw = raw_.find(name);
     if (raw == raw_.end() || !source_) { put(name, QByteArray()); return; }
+    if (raw->fileFrom >= 0) return;        // only its new head is held
     raw->bytes = QByteArray();
     raw->pieces.clear();
     raw->packed = false;
@@ -790,6 +839,8 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     const auto it = raw_.constFind(name);
     if (it == raw_.constEnd() || !it->deflated || pieces_.contains(name) || blocks_.contains(name)) return false;
     const Raw raw = *it;
+    if (raw.inFile && raw.fileFrom < 0)
+        if (const std::optional<bool> done = replaceHeadInFile(name, raw, edit)) return *done;
     // Read from the file, the bytes come with room before them for the new head: the rest of
     // the part stays where it was read instead of being copied whole behind it.
     const qint64 room = raw.inFile ? qint64(64 << 10) : 0;
@@ -857,6 +908,50 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
         if (k.stored > cut) starts.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
     putDeflated(name, std::move(packed), joinChecksums(checksum(replaced.constData(), newHeadSize), restCrc, restSize),
                 newHeadSize + restSize, std::move(starts));
+    return true;
+}
+
+std::optional<bool> Package::replaceHeadInFile(const QString& name, const Raw& raw,
+                                               const std::function<bool(const QByteArray&, QByteArray*)>& edit) {
+    const qint64 n = raw.stored;
+    if (n == 0 || raw.sound.empty()) return std::nullopt;
+    // the head is small: its flush comes early
+    QByteArray comp = storedPrefix(name, raw, std::min<qint64>(n, 1 << 20));
+    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
+    const char* hit = static_cast<const char*>(memmem(comp.constData(), std::size_t(comp.size()), kMark, 4));
+    if (!hit) return std::nullopt;
+    const qint64 cut = qint64(hit - comp.constData()) + 4;
+    if (cut >= n) return std::nullopt;
+    QByteArray head;
+    const qint64 headSize = inflateRange(comp.constData(), 0, cut, false, head, raw.size);
+    if (headSize < 0) return std::nullopt;
+    head.resize(headSize);
+    // what lies between the cut and the next place known sound is read as far as that
+    const auto next = std::lower_bound(raw.sound.begin(), raw.sound.end(), cut,
+                                       [](const SoundStart& a, qint64 at) { return a.stored < at; });
+    if (next == raw.sound.end()) return std::nullopt;
+    if (next->stored > comp.size()) comp = storedPrefix(name, raw, next->stored);
+    const quint32 headCrc = checksum(head.constData(), headSize);
+    const std::optional<quint32> restCrc = soundFrom(comp, raw, cut, headSize, headCrc);
+    if (!restCrc) return std::nullopt;
+    QByteArray replaced;
+    if (!edit(head, &replaced)) return false;
+    const QByteArray newHead = deflatePiece(replaced.constData(), replaced.size(), false);
+    const qint64 newCut = newHead.size(), newHeadSize = replaced.size(), restSize = raw.size - headSize;
+    Raw r;
+    r.bytes = newHead;
+    r.crc = joinChecksums(checksum(replaced.constData(), newHeadSize), *restCrc, restSize);
+    r.size = newHeadSize + restSize;
+    r.deflated = true;
+    r.inFile = true;
+    r.stored = newCut + n - cut;
+    r.fileFrom = cut;
+    r.entry = {raw.crc, raw.size, raw.stored};
+    r.sound.push_back({newCut, newHeadSize, *restCrc});
+    for (const SoundStart& k : raw.sound)
+        if (k.stored > cut) r.sound.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
+    raw_.insert(name, r);
+    data_[name] = QByteArray();
     return true;
 }
 
@@ -1283,6 +1378,12 @@ void Package::write(const QString& path, const FileStamp* expected) {
     // the file just written is the one unchanged parts come from now; those kept their
     // bytes, and the changed ones keep what was written
     source_ = std::make_shared<const Source>(Source{target, written});
+    for (Raw& r : raw_) {
+        if (r.fileFrom < 0) continue;
+        r.bytes = QByteArray();
+        r.fileFrom = -1;
+        r.entry = {};
+    }
     for (int i = 0; i < order_.size(); ++i) {
         if (!changed[std::size_t(i)]) continue;
         Deflated& d = done[std::size_t(i)];

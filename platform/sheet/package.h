@@ -126,6 +126,13 @@ public:
         // the part's bytes from there; ascending. Seen so when read block by block, or
         // deflated so by us.
         std::vector<SoundStart> sound;
+        // With inFile, a new head over the file's rest: the stored bytes are `bytes` and then
+        // the source file's entry `entry` from offset `fileFrom` on. -1: all are the file's.
+        qint64 fileFrom = -1;
+        struct Entry {
+            quint32 crc = 0;
+            qint64 size = 0, stored = 0;
+        } entry;
     };
     // The file released parts are copied from, as it was when read or written.
     struct Source {
@@ -140,11 +147,18 @@ public:
 private:
     // The part's stored bytes as the source file holds them, after `room` bytes left free.
     QByteArray storedBytes(const QString& name, const Raw& raw, qint64 room = 0) const;
+    // The first `length` of them (a part whose bytes are all the file's).
+    QByteArray storedPrefix(const QString& name, const Raw& raw, qint64 length) const;
     // The same handed to `sink` a block at a time, so that a large part is never held whole;
     // `sink` returns false to stop (the write failed).
     bool copyStored(const QString& name, const Raw& raw, const std::function<bool(const char*, qint64)>& sink) const;
-    // The source file's entry of the part, checked against what was read, opened as stored.
-    void readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read) const;
+    // The source file's entry of the part, checked against what was read, opened as stored;
+    // `read` returns how much it read, which must be the whole entry or `want`.
+    void readStored(const QString& name, const Raw& raw, const std::function<qint64(zip_file*)>& read, qint64 want = -1) const;
+    // A new head for a part whose bytes are all the file's, reading only the head and the
+    // stretch to the next place known sound; none where that does not settle it.
+    std::optional<bool> replaceHeadInFile(const QString& name, const Raw& raw,
+                                          const std::function<bool(const QByteArray&, QByteArray*)>& edit);
     // The checksum of what the stored bytes from `cut` inflate to, when they are known to
     // inflate on their own to the rest of the part after a head of headSize bytes.
     static std::optional<quint32> soundFrom(const QByteArray& stored, const Raw& raw, qint64 cut, qint64 headSize,

@@ -909,6 +909,67 @@ TEST_F(ReadBig, AHeadReplacedTwiceKeepsThePiecesAfterIt) {
     }
 }
 
+// A part read in blocks and left in its file gets a new head without its rest being read
+// again: the rest is copied from the file when written, so the part reads back whole (saved
+// elsewhere or over the file itself) and, once saved, comes from the file just written.
+TEST_F(ReadBig, AHeadOverTheRestLeftInTheFile) {
+    const QByteArray head = "<worksheet><sheetViews><sheetView tabSelected=\"1\"/></sheetViews><sheetData>";
+    // rows of figures that compress poorly, in pieces deflated apart: kept in blocks when read
+    std::vector<QByteArray> pieces(6);
+    quint32 x = 2463534242u;
+    int row = 0;
+    for (QByteArray& p : pieces)
+        while (p.size() < (2 << 20)) {
+            x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+            p += "<row r=\"" + QByteArray::number(++row) + "\"><c><v>" + QByteArray::number(x) + "</v></c></row>";
+        }
+    pieces.back() += "</sheetData></worksheet>";
+    QByteArray rest;
+    for (const QByteArray& p : pieces) rest += p;
+    const QByteArray whole = head + rest;
+    QByteArray stream = Package::deflatePiece(head.constData(), head.size(), false);
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        stream += Package::deflatePiece(pieces[k].constData(), pieces[k].size(), k + 1 == pieces.size());
+    ASSERT_GT(stream.size(), 2 << 20);
+    const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString source = dir.file("source.xlsx");
+    {
+        Package p;
+        p.put(QStringLiteral("[Content_Types].xml"), kCt);
+        p.putDeflated(part, stream, Package::checksum(whole.constData(), whole.size()), whole.size());
+        p.write(source);
+    }
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("changed");
+    };
+    for (const bool overItself : {false, true}) {
+        SCOPED_TRACE(overItself ? "saved over its file" : "saved elsewhere");
+        const QString from = dir.file("from.xlsx");
+        QFile::remove(from);
+        ASSERT_TRUE(QFile::copy(source, from));
+        const auto pkg = Package::read(from, Package::kMaxTotal, true);
+        ASSERT_TRUE(pkg->inflateBlocks(part, [](int, const char*, std::size_t) {}));
+        pkg->release(part);
+        const QByteArray next = "<worksheet><sheetViews><sheetView/></sheetViews><sheetData>";
+        ASSERT_TRUE(pkg->replaceHead(part, [&](const QByteArray& old, QByteArray* out) {
+            EXPECT_EQ(old, head);
+            *out = next;
+            return true;
+        }));
+        EXPECT_EQ(pkg->get(part), next + rest);
+        const QString to = overItself ? from : dir.file("to.xlsx");
+        pkg->write(to);
+        EXPECT_EQ(Package::read(to)->get(part), next + rest);
+        // the part comes from the file written now, not from the one it was read from
+        if (!overItself) touch(from);
+        EXPECT_EQ(pkg->get(part), next + rest);
+        touch(to);
+        EXPECT_THROW(pkg->get(part), SheetError);
+    }
+}
+
 // Another sheet taking the selected tab: the big sheet saved before keeps its rows and loses
 // the selection, and the book reads back the same.
 TEST_F(ReadBig, AnotherTabSelectedLeavesTheBigSheetsRowsAsTheyWere) {
