@@ -937,6 +937,9 @@ public:
     // enterAsUser); installed by the window layer, which undoes it like typed input. Returns
     // false when the cell refused it, after the window said why.
     std::function<bool(Worksheet*, int row, int col, const QString& text)> userInputProvider;
+    // Takes the window of a workbook that is closing, while the workbook still stands: a
+    // window left shown would paint the workbook once it is gone. Installed by the window layer.
+    std::function<void(Workbook&)> windowCloser;
 
 private:
     std::vector<std::unique_ptr<Workbook>> books_;

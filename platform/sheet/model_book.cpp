@@ -463,6 +463,7 @@ void Application::closeWorkbook(Workbook* wb) {
     for (auto it = books_.begin(); it != books_.end(); ++it) {
         if (it->get() != wb) continue;
         if (onBeforeClose) onBeforeClose(*wb);
+        if (windowCloser) windowCloser(*wb);
         std::unique_ptr<Workbook> gone = std::move(*it);
         books_.erase(it);
         if (active_ == wb) active_ = books_.empty() ? nullptr : books_.back().get();

@@ -35,12 +35,22 @@ WorkbookManager::WorkbookManager(Application* app, QObject* parent) : QObject(pa
         }
         return w->modelFor(ws)->typeInto(row, col, text);
     };
+    // a workbook a command closes takes its window at once, not at the next pass
+    app_->windowCloser = [this](Workbook& wb) {
+        const auto it = windows_.find(&wb);
+        if (it == windows_.end()) return;
+        SheetWindow* w = it->second;
+        windows_.erase(it);
+        w->hide();
+        w->deleteLater();
+    };
     connect(&timer_, &QTimer::timeout, this, &WorkbookManager::sync);
 }
 
 WorkbookManager::~WorkbookManager() {
     timer_.stop();
     app_->userInputProvider = nullptr;
+    app_->windowCloser = nullptr;
     for (auto& [wb, w] : windows_) delete w;
     windows_.clear();
     if (g_instance == this) g_instance = nullptr;

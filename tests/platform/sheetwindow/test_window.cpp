@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
@@ -635,6 +636,26 @@ TEST_F(WindowTest, ManagerFollowsWorkbooksThatCommandsCreateAndClose) {
     manager->sync();
     QApplication::processEvents();
     EXPECT_EQ(manager->windowFor(created), nullptr);
+    EXPECT_NE(manager->windowFor(wb), nullptr);
+}
+
+// A workbook a command closes takes its window with it at once: a window left shown until the
+// manager's next pass would paint the freed workbook whenever events ran meanwhile.
+TEST_F(WindowTest, AWorkbookClosedByACommandTakesItsWindowAtOnce) {
+    manager->showWindows = true;
+    Workbook* created = app.Add();
+    created->Sheets(1)->Cells(1, 1).setValue(1.0);
+    manager->sync();
+    QPointer<SheetWindow> w = manager->windowFor(created);
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    created->Close(false);
+    EXPECT_EQ(manager->windowFor(created), nullptr);
+    EXPECT_TRUE(!w || !w->isVisible());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
     EXPECT_NE(manager->windowFor(wb), nullptr);
 }
 
