@@ -229,10 +229,6 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const Chart
         if (p.unknownRow) return stopWith(out, unknownAccountMessage(vouchers, p.unknownRow));
         if (p.bad) return stopWith(out, badCellMessage(vouchers, p.bad));
     }
-    if (parts == 1) {
-        posted = std::move(done[0].posted);
-        return true;
-    }
     for (Part& p : done) {
         std::move(p.posted.codes.begin(), p.posted.codes.end(), std::back_inserter(posted.codes));
         std::move(p.posted.rows.begin(), p.posted.rows.end(), std::back_inserter(posted.rows));
