@@ -453,6 +453,7 @@ int commandUsage(const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    cli::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     QGuiApplication qapp(argc, argv);

@@ -2,6 +2,9 @@
 
 #include <QLoggingCategory>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace cli {
 
@@ -77,5 +80,17 @@ int dispatch(const QString& tool, std::span<const Command> commands, const QStri
 }
 
 void leaveEngineTextsOut() { QLoggingCategory::setFilterRules(QStringLiteral("zt.db.warning=false")); }
+
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    // By default the allocator hands a worker's freed heap back at once, and the next block
+    // the worker reads faults the same amount in again: at a million voucher lines that is
+    // tens of thousands of page faults, each dear on a virtual machine. A pad of a worker's
+    // whole heap (64 MiB on 64-bit) keeps its heaps, and as much free memory at the top of
+    // each. A tool runs one command and exits, so nothing holds the memory long; the program
+    // with windows keeps the default.
+    mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
 
 } // namespace cli

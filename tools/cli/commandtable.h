@@ -41,4 +41,8 @@ bool asksForHelp(const QString& arg);
 // own English texts (the "zt.db" log) only when asked for (QT_LOGGING_RULES="zt.db.warning=true").
 void leaveEngineTextsOut();
 
+// Set first thing in a tool's main: memory the tool's threads free stays with the process for
+// what they take next, rather than going back to the system to be faulted in afresh.
+void keepFreedMemory();
+
 } // namespace cli

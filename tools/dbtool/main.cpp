@@ -240,6 +240,7 @@ int commandUsage(const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    cli::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // widgets for the balance page's grid that balance-time fills
     QApplication app(argc, argv);
