@@ -2,7 +2,8 @@
 // enterprise, as dbtool generate writes it). Goals: the three-column ledger of the busiest
 // account (银行存款: query, walk, grid fill) under 0.3 s; the quantity ledger of the busiest
 // quantity account (银行存款 on books without one) likewise; the tree of the used accounts under 0.3 s; one keystroke of the
-// account search under 50 ms. "Smoke" runs use a small book.
+// account search under 50 ms; the 100201 ledger at a million lines, beside which `dbtool ledger`
+// is timed. "Smoke" runs use a small book.
 
 #include "bench/dbbooks.h"
 #include "database/books/ui/ledgerpage.h"
@@ -49,10 +50,10 @@ void close() {
     QApplication::processEvents();
 }
 
-void runLedger(benchmark::State& st, int accounts, int lines) {
+void runLedger(benchmark::State& st, int accounts, int lines, const QString& account = QString()) {
     const QString path = book(accounts, lines);
     // the bank account's leaf with the most lines, under 1002 银行存款
-    const QString code = busiest(path, QStringLiteral("substr(v.科目代码,1,4)='1002'")).left(4);
+    const QString code = account.isEmpty() ? busiest(path, QStringLiteral("substr(v.科目代码,1,4)='1002'")).left(4) : account;
     ui::ScriptedAnswerer answers;
     dbbooksui::registerLedgerPages();
     open(path, dbwindow::kLedgerPage);
@@ -113,6 +114,9 @@ void runSearchKeystroke(benchmark::State& st, int accounts, int lines) {
 }
 
 void BM_Ledger(benchmark::State& st) { runLedger(st, 2000, 200000); }
+// The window's run of the ledger `dbtool ledger BOOK 100201 1 明细账 2025 OUT` makes, at a
+// million lines: the tool's goal is within 1.5 times this.
+void BM_LedgerMillion(benchmark::State& st) { runLedger(st, 2000, 1000000, QStringLiteral("100201")); }
 void BM_QuantityLedger(benchmark::State& st) { runQuantityLedger(st, 2000, 200000); }
 void BM_UsedTree(benchmark::State& st) { runUsedTree(st, 2000, 200000); }
 void BM_SearchKeystroke(benchmark::State& st) { runSearchKeystroke(st, 2000, 200000); }
@@ -122,6 +126,7 @@ void BM_SmokeUsedTree(benchmark::State& st) { runUsedTree(st, 100, 2000); }
 void BM_SmokeSearchKeystroke(benchmark::State& st) { runSearchKeystroke(st, 100, 2000); }
 
 BENCHMARK(BM_Ledger)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LedgerMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QuantityLedger)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UsedTree)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
