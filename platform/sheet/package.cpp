@@ -489,6 +489,36 @@ bool skipStored(zip_file_t* zf, qint64 n) {
     return true;
 }
 
+// The head of a deflated part: its stored bytes up to and with the first full flush, which
+// a head as small as a sheet's reaches within the first MiB (`comp` holds at least that much
+// of the `stored` bytes), inflated; none when there is no such flush before the end.
+struct StoredHead {
+    qint64 cut = 0;             // where the rest begins in the stored bytes
+    QByteArray inflated;
+};
+std::optional<StoredHead> storedHead(const QByteArray& comp, qint64 stored, qint64 size) {
+    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
+    const char* hit = static_cast<const char*>(memmem(comp.constData(), size_t(std::min<qint64>(comp.size(), 1 << 20)), kMark, 4));
+    if (!hit) return std::nullopt;
+    StoredHead h;
+    h.cut = qint64(hit - comp.constData()) + 4;
+    if (h.cut >= stored) return std::nullopt;
+    const qint64 have = inflateRange(comp.constData(), 0, h.cut, false, h.inflated, size);
+    if (have < 0) return std::nullopt;
+    h.inflated.resize(have);
+    return h;
+}
+
+// The places known sound of a part whose head of headSize bytes, stored up to `cut`, became
+// one of newHeadSize stored up to newCut: the rest's start first, then the old ones behind it.
+std::vector<Package::SoundStart> startsBehindNewHead(const std::vector<Package::SoundStart>& sound, qint64 cut, qint64 headSize,
+                                                     qint64 newCut, qint64 newHeadSize, quint32 restCrc) {
+    std::vector<Package::SoundStart> starts{{newCut, newHeadSize, restCrc}};
+    for (const Package::SoundStart& k : sound)
+        if (k.stored > cut) starts.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
+    return starts;
+}
+
 } // namespace
 
 QByteArray Package::storedBytes(const QString& name, const Raw& raw, qint64 room) const {
@@ -849,15 +879,11 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
     const qint64 n = comp.size();
     if (n == 0 || n != raw.stored) return false;
     // the head is small: its flush comes early or the part was not written so
-    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
-    const char* hit = static_cast<const char*>(memmem(comp.constData(), size_t(std::min<qint64>(n, 1 << 20)), kMark, 4));
-    if (!hit) return false;
-    const qint64 cut = qint64(hit - comp.constData()) + 4;
-    if (cut >= n) return false;
-    QByteArray head;
-    const qint64 headSize = inflateRange(comp.constData(), 0, cut, false, head, raw.size);
-    if (headSize < 0) return false;
-    head.resize(headSize);
+    const std::optional<StoredHead> found = storedHead(comp, n, raw.size);
+    if (!found) return false;
+    const qint64 cut = found->cut;
+    const QByteArray& head = found->inflated;
+    const qint64 headSize = head.size();
     QByteArray replaced;
     if (!edit(head, &replaced)) return false;
     // The rest must inflate on its own: then nothing in it refers back into the head, and its
@@ -903,11 +929,8 @@ bool Package::replaceHead(const QString& name, const std::function<bool(const QB
         std::memcpy(packed.data(), newHead.constData(), std::size_t(newCut));
         std::memcpy(packed.data() + newCut, rest.constData(), std::size_t(rest.size()));
     }
-    std::vector<SoundStart> starts{{newCut, newHeadSize, restCrc}};
-    for (const SoundStart& k : raw.sound)
-        if (k.stored > cut) starts.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
     putDeflated(name, std::move(packed), joinChecksums(checksum(replaced.constData(), newHeadSize), restCrc, restSize),
-                newHeadSize + restSize, std::move(starts));
+                newHeadSize + restSize, startsBehindNewHead(raw.sound, cut, headSize, newCut, newHeadSize, restCrc));
     return true;
 }
 
@@ -915,17 +938,12 @@ std::optional<bool> Package::replaceHeadInFile(const QString& name, const Raw& r
                                                const std::function<bool(const QByteArray&, QByteArray*)>& edit) {
     const qint64 n = raw.stored;
     if (n == 0 || raw.sound.empty()) return std::nullopt;
-    // the head is small: its flush comes early
     QByteArray comp = storedPrefix(name, raw, std::min<qint64>(n, 1 << 20));
-    static const char kMark[4] = {0, 0, char(0xFF), char(0xFF)};
-    const char* hit = static_cast<const char*>(memmem(comp.constData(), std::size_t(comp.size()), kMark, 4));
-    if (!hit) return std::nullopt;
-    const qint64 cut = qint64(hit - comp.constData()) + 4;
-    if (cut >= n) return std::nullopt;
-    QByteArray head;
-    const qint64 headSize = inflateRange(comp.constData(), 0, cut, false, head, raw.size);
-    if (headSize < 0) return std::nullopt;
-    head.resize(headSize);
+    const std::optional<StoredHead> found = storedHead(comp, n, raw.size);
+    if (!found) return std::nullopt;
+    const qint64 cut = found->cut;
+    const QByteArray& head = found->inflated;
+    const qint64 headSize = head.size();
     // what lies between the cut and the next place known sound is read as far as that
     const auto next = std::lower_bound(raw.sound.begin(), raw.sound.end(), cut,
                                        [](const SoundStart& a, qint64 at) { return a.stored < at; });
@@ -947,9 +965,7 @@ std::optional<bool> Package::replaceHeadInFile(const QString& name, const Raw& r
     r.stored = newCut + n - cut;
     r.fileFrom = cut;
     r.entry = {raw.crc, raw.size, raw.stored};
-    r.sound.push_back({newCut, newHeadSize, *restCrc});
-    for (const SoundStart& k : raw.sound)
-        if (k.stored > cut) r.sound.push_back({k.stored - cut + newCut, k.inflated - headSize + newHeadSize, k.crc});
+    r.sound = startsBehindNewHead(raw.sound, cut, headSize, newCut, newHeadSize, *restCrc);
     raw_.insert(name, r);
     data_[name] = QByteArray();
     return true;
