@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -174,6 +175,21 @@ BadCell forEachVoucherLine(const SheetColumns& vouchers, Rollup& rollup, LineAmo
                            Use&& use) {
     return forEachVoucherLine(vouchers, rollup, amounts, layout::kFirstDataRow, lastDatedRow(vouchers) + 1,
                               std::forward<Wanted>(wanted), std::forward<Use>(use));
+}
+
+// The lines from the first data row to the last dated row, read in parts side by side, each
+// with a reader of its own (SheetColumns::readInParts): `read(reader, from, to)` gives the
+// result of rows [from, to); the results come in the parts' order.
+template <class Part, class Read>
+std::vector<Part> readLinesInParts(const SheetColumns& vouchers, Read&& read) {
+    const int first = int(layout::kFirstDataRow);
+    const int count = std::max(0, lastDatedRow(vouchers) - first + 1);
+    const int parts = SheetColumns::partsFor(count);
+    std::vector<Part> done(static_cast<std::size_t>(parts));
+    vouchers.readInParts(first, count, parts, [&](const SheetColumns& reader, int k, int from, int to) {
+        done[std::size_t(k)] = read(reader, from, to);
+    });
+    return done;
 }
 
 

@@ -184,12 +184,8 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const Chart
         BadCell bad;
         int unknownRow = 0;
     };
-    const int first = int(L::kFirstDataRow);
-    const int count = std::max(0, lastDatedRow(vouchers) - first + 1);
-    const int parts = SheetColumns::partsFor(count);
-    std::vector<Part> done(static_cast<std::size_t>(parts));
-    vouchers.readInParts(first, count, parts, [&](const SheetColumns& reader, int k, int from, int to) {
-        Part& p = done[std::size_t(k)];
+    std::vector<Part> done = readLinesInParts<Part>(vouchers, [&](const SheetColumns& reader, int from, int to) {
+        Part p;
         Rollup rollup(run.rq.levelDigits);
         QHash<QString, std::size_t> itemSums;
         p.bad = forEachVoucherLine(
@@ -224,6 +220,7 @@ bool readVoucherPass(sheet::Worksheet& voucherSheet, const Run& run, const Chart
                 }
                 return 0;
             });
+        return p;
     });
     for (const Part& p : done) {
         if (p.unknownRow) return stopWith(out, unknownAccountMessage(vouchers, p.unknownRow));

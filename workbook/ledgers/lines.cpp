@@ -691,16 +691,11 @@ void VoucherIndex::cover(const VoucherLines& lines, const QString& code) {
 VoucherLines::VoucherLines(const readers::SheetColumns& vouchers) {
     // A long table is grouped in parts side by side, each with a reader of its own, and the
     // parts' groups joined in order: a group's rows stay in sheet order.
-    const int first = int(L::kFirstDataRow);
-    const int count = std::max(0, readers::lastDatedRow(vouchers) - first + 1);
-    const int parts = readers::SheetColumns::partsFor(count);
-    std::vector<CodeGroups> read(static_cast<std::size_t>(parts));
-    vouchers.readInParts(first, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
-        read[std::size_t(k)] = groupCodes(reader, from, to);
-    });
+    std::vector<CodeGroups> read = readers::readLinesInParts<CodeGroups>(
+        vouchers, [](const readers::SheetColumns& reader, int from, int to) { return groupCodes(reader, from, to); });
     for (const CodeGroups& part : read)
         if (part.bad) stop(readers::badCellMessage(vouchers, part.bad));
-    if (parts == 1) {
+    if (read.size() == 1) {
         span_ = read[0].span;
         for (CodeGroups::Group& g : read[0].groups) byCode_.push_back({std::move(g.text), std::move(g.rows)});
         return;

@@ -136,13 +136,8 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
                               const CashFlowPeriod& p) {
     // A long table is summed in parts side by side, each with a reader of its own; the parts'
     // sums are added, and the upper part's stop is the one told.
-    const int first = int(L::kFirstDataRow);
-    const int count = std::max(0, readers::lastDatedRow(vouchers) - first + 1);
-    const int parts = readers::SheetColumns::partsFor(count);
-    std::vector<CashFlowSums> done(static_cast<std::size_t>(parts));
-    vouchers.readInParts(first, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
-        done[std::size_t(k)] = sumCashFlowRows(reader, kind, system, p, from, to);
-    });
+    std::vector<CashFlowSums> done = readers::readLinesInParts<CashFlowSums>(
+        vouchers, [&](const readers::SheetColumns& reader, int from, int to) { return sumCashFlowRows(reader, kind, system, p, from, to); });
     for (const CashFlowSums& part : done)
         if (part.stop) return part;
     CashFlowSums out = std::move(done[0]);
