@@ -6,6 +6,7 @@
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "import/tidybalance.h"
+#include "import/totalrows.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/vb/vb.h"
@@ -126,19 +127,25 @@ struct Imported {
     Amount closing, period[2], year[2], since[2];
 };
 
-// The figures of `a` that differ from `got`.
-std::vector<FigureDifference> differing(const StatedAccount& a, const Imported& got, bool debitSide) {
+// The figures of `a` that differ from `got`. `spanKnown`: the table states the span of its
+// movements, and `got` holds them for that span; else a movement may be the month's or that
+// since the journal's first month, and both are named where it is neither.
+std::vector<FigureDifference> differing(const StatedAccount& a, const Imported& got, bool debitSide, bool spanKnown) {
     std::vector<FigureDifference> out;
     if (a.closing) {
         const Amount stated = a.ownSide && !debitSide ? -*a.closing : *a.closing;
         if (stated != got.closing) out.push_back({Stated::Closing, stated, got.closing});
     }
+    auto movement = [&](Stated what, const std::optional<Amount>& stated, const Amount& imported, const Amount& since) {
+        if (!stated || *stated == imported || (!spanKnown && *stated == since)) return;
+        FigureDifference d{what, *stated, imported};
+        if (!spanKnown && since != imported) d.since = since;
+        out.push_back(d);
+    };
     const Stated period[2] = {Stated::PeriodDebit, Stated::PeriodCredit};
     const Stated year[2] = {Stated::YearDebit, Stated::YearCredit};
-    for (int s : {0, 1})
-        if (a.period[s] && *a.period[s] != got.period[s] && *a.period[s] != got.since[s]) out.push_back({period[s], *a.period[s], got.period[s]});
-    for (int s : {0, 1})
-        if (a.year[s] && *a.year[s] != got.year[s] && *a.year[s] != got.since[s]) out.push_back({year[s], *a.year[s], got.year[s]});
+    for (int s : {0, 1}) movement(period[s], a.period[s], got.period[s], got.since[s]);
+    for (int s : {0, 1}) movement(year[s], a.year[s], got.year[s], got.since[s]);
     return out;
 }
 
@@ -207,18 +214,21 @@ QString outsideText(const ExportCheck& check) {
 
 QString amountText(const Amount& a) { return a.standardText(); }
 
-QString figureText(const FigureDifference& f) {
+QString figureText(const FigureDifference& f, const ExportCheck& check) {
+    // a movement of a table stating no span: since the journal's first month too
+    const QString since = f.since ? QStringLiteral("（自 %1 年 %2 月起为 %3）").arg(check.journalFirstYear).arg(check.journalFirstMonth).arg(amountText(*f.since))
+                                  : QString();
     switch (f.what) {
     case Stated::Closing:
         return QStringLiteral("期末余额 %1，导入后 %2").arg(balanceText(f.stated), balanceText(f.imported));
     case Stated::PeriodDebit:
-        return QStringLiteral("本期借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+        return QStringLiteral("本期借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported)) + since;
     case Stated::PeriodCredit:
-        return QStringLiteral("本期贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+        return QStringLiteral("本期贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported)) + since;
     case Stated::YearDebit:
-        return QStringLiteral("本年累计借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+        return QStringLiteral("本年累计借方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported)) + since;
     case Stated::YearCredit:
-        return QStringLiteral("本年累计贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported));
+        return QStringLiteral("本年累计贷方 %1，导入后 %2").arg(amountText(f.stated), amountText(f.imported)) + since;
     }
     return {};
 }
@@ -255,6 +265,54 @@ HeaderPlace statedHeader(const sheet::Worksheet& ws, const ImportColumnMap& map)
     }
     if (sides >= 2) place = {place.firstDataRow + 1, 1};
     return place;
+}
+
+// The rows from `first` down that hold an amount (a nonzero figure in an opening, closing or
+// movement column) but are no account the chart took, passed over: rows of sums, and item rows
+// without a code of their own under an account (客户：甲公司). Any other such row (a code the
+// import could not read, a row above every account) is named as the user's sheet has it.
+std::vector<QString> lostRows(const readers::SheetColumns& cols, int first, const ImportColumnMap& map, const StatedColumns& stated,
+                              const std::vector<std::pair<int, QString>>& accountRows, const SheetMoves* moves) {
+    std::vector<QString> out;
+    std::set<int> taken;
+    for (const auto& [row, code] : accountRows) taken.insert(row);
+    const int lastAccount = taken.empty() ? 0 : *taken.rbegin();
+    std::vector<int> amountCols;
+    for (int c : {map.balOpeningDebitCol, map.balOpeningCreditCol, stated.closingDebit, stated.closingCredit, stated.closing,
+                  stated.periodDebit, stated.periodCredit, stated.yearDebit, stated.yearCredit})
+        if (c > 0 && std::find(amountCols.begin(), amountCols.end(), c) == amountCols.end()) amountCols.push_back(c);
+    bool underAccount = false;
+    for (int r = std::max(first, 1); r <= cols.rows(); ++r) {
+        if (taken.count(r)) {
+            underAccount = true;
+            continue;
+        }
+        const QString code = layout::cellText(cols.at(r, map.balCodeCol)).trimmed();
+        const QString name = layout::cellText(cols.at(r, map.balAccountNameCol)).trimmed();
+        if (isTotalCaption(code) || isTotalCaption(name)) {
+            if (r > lastAccount) break;   // the table's total row
+            continue;
+        }
+        const bool amount = std::any_of(amountCols.begin(), amountCols.end(), [&](int c) {
+            const StatedCell cell = statedCell(cols.at(r, c));
+            return !cell.blank && !cell.unread && !cell.amount.isZero();
+        });
+        if (!amount) continue;
+        const bool itemRow = underAccount && (code.isEmpty() || !code.front().isDigit());
+        if (!itemRow) out.push_back(shownRow(moves, r) + QLatin1Char(' ') + QStringList({code, name}).join(QLatin1Char(' ')).trimmed());
+    }
+    return out;
+}
+
+// The rows holding an amount that are in no comparison, said after the differences.
+QString lostText(const ExportCheck& check) {
+    if (check.lostRows.empty()) return {};
+    QStringList named;
+    for (std::size_t i = 0; i < check.lostRows.size() && i < std::size_t(kDifferencesShown); ++i) named << check.lostRows[i];
+    return QStringLiteral("\n余额表中有 %1 行有金额，却既没有作为科目导入，也不是科目下没有代码的辅助核算行，未能与导入结果核对：%2%3。"
+                          "请检查这些行的科目代码是否读对（科目代码由数字组成，各级之间可用小数点或其他符号分隔）。")
+        .arg(check.lostRows.size())
+        .arg(named.join(QStringLiteral("、")), check.lostRows.size() > std::size_t(named.size()) ? QStringLiteral(" 等") : QString());
 }
 
 } // namespace
@@ -314,27 +372,58 @@ StatedColumns findStatedColumns(const sheet::Worksheet& ws, const HeaderPlace& p
     return out;
 }
 
-std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop) {
+namespace {
+
+// The period one cell states: its year, first and last month; none (year 0) for a cell that
+// states none or the date the table was printed or made on.
+StatedSpan cellSpan(const QString& t) {
     // a year and a month (2024年12月, 2024.12, 2024-12, 2024/12), the last one a cell writes
     static const QRegularExpression yearMonth(QStringLiteral("(20\\d\\d)\\s*[年.\\-/]\\s*(\\d{1,2})(?!\\d)"));
+    // months of one year (2024年1-12月, 2024年1期至12期)
+    static const QRegularExpression months(
+        QStringLiteral("(20\\d\\d)\\s*年\\s*(\\d{1,2})\\s*[月期]?\\s*[-－—~～至到]\\s*(\\d{1,2})\\s*[月期]"));
     static const QRegularExpression yearOnly(QStringLiteral("(20\\d\\d)\\s*年度"));
-    std::pair<int, int> found{0, 0};
+    StatedSpan out;
+    if (t.isEmpty() || t.contains(QStringLiteral("打印")) || t.contains(QStringLiteral("制表")) || t.contains(QStringLiteral("日期"))) return out;
+    if (const QRegularExpressionMatch m = months.match(t); m.hasMatch()) {
+        const int first = m.captured(2).toInt(), last = m.captured(3).toInt();
+        if (first >= 1 && first <= last && last <= 12) return {m.captured(1).toInt(), first, last};
+    }
+    std::vector<std::pair<int, int>> found;
+    for (auto it = yearMonth.globalMatch(t); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int month = m.captured(2).toInt();
+        if (month >= 1 && month <= 12) found.emplace_back(m.captured(1).toInt(), month);
+    }
+    if (!found.empty()) {
+        const auto [year, month] = found.back();
+        // from the first date the cell writes, where it is of the same year; else the year's start
+        const int first = found.front().first == year && found.front().second <= month ? found.front().second : 1;
+        return {year, first, month};
+    }
+    if (const QRegularExpressionMatch m = yearOnly.match(t); m.hasMatch()) return {m.captured(1).toInt(), 1, 12};
+    return out;
+}
+
+} // namespace
+
+StatedSpan statedSpan(const sheet::Worksheet& ws, int headerTop) {
+    StatedSpan found;
     for (int r = 1; r < headerTop; ++r)
-        for (int c = 1; c <= 30; ++c) {
-            const QString t = layout::cellText(ws.valueAt(r, c)).trimmed();
-            // a date the table was printed or made on is no period
-            if (t.isEmpty() || t.contains(QStringLiteral("打印")) || t.contains(QStringLiteral("制表")) || t.contains(QStringLiteral("日期"))) continue;
-            std::pair<int, int> cell{0, 0};
-            for (auto it = yearMonth.globalMatch(t); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                const int month = m.captured(2).toInt();
-                if (month >= 1 && month <= 12) cell = {m.captured(1).toInt(), month};
-            }
-            if (cell.first == 0)
-                if (const QRegularExpressionMatch m = yearOnly.match(t); m.hasMatch()) cell = {m.captured(1).toInt(), 12};
-            if (cell.first > 0) found = cell;
-        }
+        for (int c = 1; c <= 30; ++c)
+            if (const StatedSpan cell = cellSpan(layout::cellText(ws.valueAt(r, c)).trimmed()); cell.year > 0) found = cell;
     return found;
+}
+
+std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop) {
+    const StatedSpan s = statedSpan(ws, headerTop);
+    return {s.year, s.month};
+}
+
+bool statesPeriod(const sheet::Worksheet& ws, int row) {
+    for (int c = 1; c <= 30; ++c)
+        if (cellSpan(layout::cellText(ws.valueAt(row, c)).trimmed()).year > 0) return true;
+    return false;
 }
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
@@ -350,7 +439,7 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     const int aux = auxFlagColumn(*staged, place);
 
     std::set<int> wanted{map.balCodeCol, map.balAccountNameCol};
-    for (int c : {aux, stated.closingDebit, stated.closingCredit, stated.closing, stated.closingSide, stated.periodDebit,
+    for (int c : {aux, map.balOpeningDebitCol, map.balOpeningCreditCol, stated.closingDebit, stated.closingCredit, stated.closing, stated.closingSide, stated.periodDebit,
                   stated.periodCredit, stated.yearDebit, stated.yearCredit})
         if (c > 0) wanted.insert(c);
     const readers::SheetColumns cols(*staged, std::vector<int>(wanted.begin(), wanted.end()), readers::SheetColumns::Reading::InPlace);
@@ -400,6 +489,7 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
         if (stated.yearCredit > 0) a.year[1] = read(stated.yearCredit, yearStated);
         accounts.push_back(std::move(a));
     }
+    out.lostRows = lostRows(cols, place.firstDataRow, map, stated, *rq.accountRows, rq.moves);
     if (accounts.empty()) return nothingCompared(QStringLiteral("余额表中没有可核对的科目"));
     if (!closingStated) return nothingCompared(QStringLiteral("余额表的期末余额列中没有数字"));
     // a group of columns left empty throughout states nothing
@@ -418,9 +508,13 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     const int first = months ? months->first : QDate::currentDate().year() * 12;
     const int last = months ? months->second : first;
     // the one year the table covers: the period it states, else the journal's main year
-    const auto [statedYear, statedMonth] = statedPeriod(*staged, place.topRow());
-    out.periodStated = statedYear > 0;
-    const int tableYear = out.periodStated ? statedYear : months ? span.mainYear() : first / 12;
+    const StatedSpan tableSpan = statedSpan(*staged, place.topRow());
+    const int statedMonth = tableSpan.month;
+    out.periodStated = tableSpan.year > 0;
+    if (out.periodStated) out.spanFirstMonth = tableSpan.first;
+    out.journalFirstYear = first / 12;
+    out.journalFirstMonth = first % 12 + 1;
+    const int tableYear = out.periodStated ? tableSpan.year : months ? span.mainYear() : first / 12;
 
     // the month the table states, else the month of its year the fewest accounts differ at,
     // the later one on a tie
@@ -455,6 +549,12 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
                     got.closing = f.closingDebit - f.closingCredit;
                     got.period[0] = f.debit;
                     got.period[1] = f.credit;
+                    // a table stating its span (2024年1期至2024年12期) states its 本期 over it
+                    if (out.periodStated)
+                        for (int k = tableSpan.first; k < m; ++k) {
+                            got.period[0] += r->months[std::size_t(k - 1)].debit;
+                            got.period[1] += r->months[std::size_t(k - 1)].credit;
+                        }
                     for (int k = 0; k < m; ++k) {
                         got.year[0] += r->months[std::size_t(k)].debit;
                         got.year[1] += r->months[std::size_t(k)].credit;
@@ -465,7 +565,7 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
                 got.since[0] = since[i][0];
                 got.since[1] = since[i][1];
                 if (!candidate) continue;
-                std::vector<FigureDifference> figures = differing(a, got, debitSide);
+                std::vector<FigureDifference> figures = differing(a, got, debitSide, out.periodStated);
                 if (!figures.empty()) found.push_back({a.code, a.importedCode, a.name.isEmpty() && r ? r->name.trimmed() : a.name, std::move(figures)});
             }
             if (candidate && (best < 0 || found.size() <= bestDifferences.size())) {
@@ -483,7 +583,10 @@ ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {
     }
     out.accounts = int(accounts.size());
     out.differences = std::move(bestDifferences);
-    out.result = out.differences.empty() ? ExportCheck::Result::Agrees : ExportCheck::Result::Differs;
+    // a row holding an amount that is in no comparison, or vouchers outside the period the
+    // table states, leave the result unproven
+    const bool unproven = !out.lostRows.empty() || (out.periodStated && out.outsideVouchers > 0);
+    out.result = out.differences.empty() && !unproven ? ExportCheck::Result::Agrees : ExportCheck::Result::Differs;
     return out;
 }
 
@@ -499,21 +602,27 @@ QString withExportCheck(const QString& done, const ExportCheck& check) {
         // a message headed otherwise (by what the data check refuses) keeps its head
         return done.startsWith(text::kImportDone) ? text::kImportDone + QStringLiteral("\n\n") + note + notes : done + QStringLiteral("\n\n") + note;
     }
-    QString out = QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目中有 %4 个不同"
-                                 "（前为余额表所列，后为导入后的数）：")
-                      .arg(check.year)
-                      .arg(check.month)
-                      .arg(check.accounts)
-                      .arg(check.differences.size());
+    QString out = check.differences.empty()
+                      ? QStringLiteral("导入结束，但导入结果未能与余额表全部核对：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目都相同，但：")
+                            .arg(check.year)
+                            .arg(check.month)
+                            .arg(check.accounts)
+                      : QStringLiteral("导入结束，但导入后的余额与余额表不符：按序时账 %1 年 %2 月末核对，余额表的 %3 个科目中有 %4 个不同"
+                                       "（前为余额表所列，后为导入后的数）：")
+                            .arg(check.year)
+                            .arg(check.month)
+                            .arg(check.accounts)
+                            .arg(check.differences.size());
     const std::size_t shown = std::min(check.differences.size(), std::size_t(kDifferencesShown));
     for (std::size_t i = 0; i < shown; ++i) {
         const AccountDifference& d = check.differences[i];
         QStringList figures;
-        for (const FigureDifference& f : d.figures) figures << figureText(f);
+        for (const FigureDifference& f : d.figures) figures << figureText(f, check);
         const QString imported = d.importedCode != d.code ? QStringLiteral("（账套中为 %1）").arg(d.importedCode) : QString();
         out += QStringLiteral("\n    %1 %2%3：%4").arg(d.code, d.name, imported, figures.join(QStringLiteral("；")));
     }
     if (check.differences.size() > shown) out += QStringLiteral("\n    另有 %1 个科目未列出。").arg(check.differences.size() - shown);
+    out += lostText(check);
     out += leftOutText(check);
     out += outsideText(check);
     out += QStringLiteral("\n科目和凭证已照导入的结果写入账套，可在科目余额表中查看。请检查余额表与序时账是否出自同一账套、序时账是否从年初记到余额表的月份，"

@@ -17,9 +17,11 @@
 
 #include "common/amount.h"
 #include "import/headerfinder.h"
+#include "import/tablesteps.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,9 @@ enum class Stated { Closing, PeriodDebit, PeriodCredit, YearDebit, YearCredit };
 struct FigureDifference {
     Stated what = Stated::Closing;
     common::Amount stated, imported;   // a closing: debit − credit
+    // A movement of a table that states no period: the imported one since the journal's first
+    // month as well, where it is another figure (the table may state either).
+    std::optional<common::Amount> since = {};
 };
 
 struct AccountDifference {
@@ -79,6 +84,14 @@ struct ExportCheck {
     bool periodStated = false;
     int outsideVouchers = 0;
     QStringList outsideNamed;
+    // The span the table's 本期 covers where it states one (2024年1期至2024年12期: 1 to 12), and
+    // the journal's first month, which a movement of a table stating none is also held against.
+    int spanFirstMonth = 0;
+    int journalFirstYear = 0, journalFirstMonth = 0;
+    // Rows of the table that hold an amount but are neither an account imported nor an item's
+    // row without a code under one (a code the import could not read): the row as the user's
+    // sheet has it, with its code and name; they make the result differ.
+    std::vector<QString> lostRows;
     bool differs() const { return result == Result::Differs; }
 };
 
@@ -89,12 +102,22 @@ struct ExportCheckRequest {
     // The code renumbering's pairs, the export's code first: a new code named as written.
     const std::vector<std::pair<QString, QString>>* renumbered = nullptr;
     int lastVoucherRow = 0;                             // the last line written into 凭证表
+    // The rows the tidying and the preparation moved: a row named where the user's sheet has it.
+    const SheetMoves* moves = nullptr;
 };
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& request);
 // The year and month a balance table states in its rows above the header (1 to `headerTop` − 1):
 // the last date of a period written there (2024年1月-2024年12月, 2024.12, 2024-12); 0, 0 when none.
 std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop);
+// The same with the month the period starts at (1 for 2024年1月-2024年12月 and 2024年度; the
+// month itself for a single month) in `first`.
+struct StatedSpan {
+    int year = 0, first = 0, month = 0;
+};
+StatedSpan statedSpan(const sheet::Worksheet& ws, int headerTop);
+// Whether row `row` states a period as statedPeriod reads one.
+bool statesPeriod(const sheet::Worksheet& ws, int row);
 // A balance as its side and size: 借 1,234.50, 贷 1,234.50, 平.
 QString balanceText(const common::Amount& net);
 // What a check that could compare nothing says, and why.

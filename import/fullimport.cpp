@@ -68,6 +68,7 @@ void checkStep(ImportRun& run) {
     request.accountRows = &run.chart.accountRows;
     request.renumbered = &run.renumbered;
     request.lastVoucherRow = layout::kFirstDataRow + run.journalLinesWritten - 1;
+    request.moves = &run.stagedMoves;
     try {
         run.exportCheck = checkAgainstExport(request);
     } catch (const sheet::SheetError& e) {

@@ -450,7 +450,20 @@ QString widenedCode(const QString& code) { return code.left(2) + QLatin1Char('0'
 
 namespace {
 
-bool isHyphen(QChar c) { return c == QLatin1Char('-') || c == QChar(u'－'); }
+// A mark between a code's digit groups: a point or hyphen, and any other punctuation of either
+// width (1002/01, 1002_01, 1002．01, 1002·01), but no bracket or quote, which open an item's code
+// or a name ([001]甲公司).
+bool isSeparator(QChar c) {
+    switch (c.category()) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+        return true;
+    case QChar::Punctuation_Other:
+        return c != QLatin1Char('\'') && c != QLatin1Char('"') && c != QChar(u'＇') && c != QChar(u'＂');
+    default:
+        return false;
+    }
+}
 
 bool digitsAndPoints(QStringView s) {
     for (const QChar c : s)
@@ -468,20 +481,21 @@ CodeCellParts splitCodeCell(const QString& cell) {
     while (k < end && (asciiDigit(t[k]) || t[k] == QLatin1Char('.'))) ++k;
     if (k > 0 && k < end && !isNumeric(withoutPoints(t.left(end))) && !isExponent(QStringView(t).mid(k, end - k))) end = k;
     QString code = t.left(end);
-    // Parts after a hyphen or blanks (1002-01, 1122 03 01) are the code's as parts after a point
-    // are; blanks then digits running on into a name (1122 001甲公司) leave the digits to it.
+    // Parts after a separator or blanks (1002-01, 1002/01, 1122 03 01) are the code's as parts
+    // after a point are; blanks then digits running on into a name (1122 001甲公司) leave the
+    // digits to it.
     if (!code.isEmpty() && asciiDigit(code[0]) && digitsAndPoints(code)) {
         for (;;) {
             qsizetype s = end;
             while (s < t.size() && t[s].isSpace()) ++s;
-            const bool hyphen = s < t.size() && isHyphen(t[s]);
+            const bool hyphen = s < t.size() && isSeparator(t[s]);
             if (hyphen)
                 for (++s; s < t.size() && t[s].isSpace();) ++s;
             if (s == end || s >= t.size() || !asciiDigit(t[s])) break;
             // the part's digits, and points between digits as the cell writes them (1002-01.02)
             qsizetype e = s;
             while (e < t.size() && (asciiDigit(t[e]) || (t[e] == QLatin1Char('.') && e + 1 < t.size() && asciiDigit(t[e + 1])))) ++e;
-            if (!hyphen && e < t.size() && !t[e].isSpace() && !isHyphen(t[e])) break;
+            if (!hyphen && e < t.size() && !t[e].isSpace() && !isSeparator(t[e])) break;
             code += QLatin1Char('.') + t.mid(s, e - s);
             end = e;
         }
@@ -725,6 +739,64 @@ bool JournalLines::arrange() {
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) order_[next[voucherOf[i]]++] = std::uint32_t(i);
     return true;
+}
+
+std::vector<JournalLines::RepeatedNumber> JournalLines::numbersOnSeveralDays() const {
+    // a number by what it says, as arrange() tells them
+    std::vector<std::uint32_t> numberOf(texts_.size(), kNoNumber);
+    QHash<QString, std::uint32_t> numberIds;
+    constexpr std::uint32_t kNoDigit = kNoNumber - 1;
+    struct Day {
+        vb::DateValue date;
+        int row;
+        qint64 net;   // debit − credit in cents
+    };
+    struct Group {
+        std::uint32_t text;
+        std::vector<Day> days;
+    };
+    std::vector<Group> groups;           // a month's number, its days in the journal's order
+    QHash<quint64, std::size_t> groupOf;
+    Day* day = nullptr;
+    vb::DateValue aboveDate = -1;
+    std::uint32_t aboveText = kNoNumber;
+    for (std::size_t i = 0; i < size_; ++i) {
+        const Line& l = line(i);
+        if (l.date != aboveDate || l.number != aboveText) {
+            aboveDate = l.date;
+            aboveText = l.number;
+            day = nullptr;
+            std::uint32_t& id = numberOf[l.number];
+            if (id == kNoNumber) {
+                const QString& t = texts_[l.number];
+                if (!std::any_of(t.begin(), t.end(), asciiDigit)) id = kNoDigit;
+                else if (const auto it = numberIds.constFind(t); it != numberIds.cend()) id = *it;
+                else id = *numberIds.insert(t, std::uint32_t(numberIds.size()));
+            }
+            if (id == kNoDigit || l.date <= 0) continue;
+            const quint64 key = quint64(std::uint32_t(vb::Year(l.date) * 12 + vb::Month(l.date))) << 32 | id;
+            auto it = groupOf.constFind(key);
+            if (it == groupOf.cend()) {
+                it = groupOf.insert(key, groups.size());
+                groups.push_back({l.number, {}});
+            }
+            std::vector<Day>& days = groups[*it].days;
+            const auto found = std::find_if(days.begin(), days.end(), [&](const Day& d) { return d.date == l.date; });
+            day = found != days.end() ? &*found : &days.emplace_back(Day{l.date, int(l.row), 0});
+        }
+        if (!day) continue;
+        const qint64 cents = qRound64(l.amount * 100);
+        day->net += l.side == Side::Debit ? cents : l.side == Side::Credit ? -cents : 0;
+    }
+    // a day's lines that do not balance alone are one voucher's, whose lines carry two days
+    std::vector<RepeatedNumber> out;
+    for (const Group& g : groups) {
+        if (g.days.size() < 2 || std::any_of(g.days.begin(), g.days.end(), [](const Day& d) { return d.net != 0; })) continue;
+        RepeatedNumber r{texts_[g.text], {}};
+        for (const Day& d : g.days) r.days.emplace_back(d.date, d.row);
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 void JournalLines::forEach(const std::function<void(const JournalLine&)>& visit) const {

@@ -94,8 +94,9 @@ QString codeDigits(const QString& code);
 // "." ("1002.01工商银行"). A cell that reads as a number in another writing (1E+16, 1e400, -1001)
 // or does not begin with a digit or "." is not parted: it is no code, and is refused as such
 // rather than read as a shorter one.
-// A code written with hyphens or blanks between its parts (1002-01, 1122 03 01, 1002 - 01)
-// is read as the same code written with points (1002.01, 1122.03.01), and `code` holds it so;
+// A code written with hyphens, other punctuation of either width or blanks between its parts
+// (1002-01, 1002/01, 1002_01, 1002．01, 1002·01, 1122 03 01, 1002 - 01) is read as the same
+// code written with points (1002.01, 1122.03.01), and `code` holds it so;
 // blanks followed by digits that run on into a name (1122 001甲公司) end the code.
 struct CodeCellParts {
     QString code, rest;
@@ -124,6 +125,17 @@ public:
     // journal's order, the vouchers by date, then by number (记-2 before 记-10). True when the
     // order changed; a line added afterwards puts them back in the order they came.
     bool arrange();
+    // The numbers a month's lines carry on more than one day, each day's lines balanced (记-1 of
+    // 01-05 and of 01-09, as a renumbering or two exports joined leave them): vouchers that
+    // 凭证表, telling its vouchers by month and number, would take for one. Each with its days
+    // and the row each day's lines start at, in the journal's order. A number whose days do
+    // not each balance is one voucher's lines carrying two days; numbers without a digit are
+    // passed over.
+    struct RepeatedNumber {
+        QString number;
+        std::vector<std::pair<vb::DateValue, int>> days;
+    };
+    std::vector<RepeatedNumber> numbersOnSeveralDays() const;
     // Each line in the order write() writes them.
     void forEach(const std::function<void(const JournalLine&)>& visit) const;
     // Into 凭证表 from A3 a block of rows at a time (A dates, D numbers where the code survives

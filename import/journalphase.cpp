@@ -4,6 +4,7 @@
 #include "import/recognise.h"
 #include "platform/sheet/address.h"
 #include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
@@ -58,6 +59,26 @@ struct RoomCount {
     QString refusal() const { return lines > room ? text::journalTooLong(lines, room, firstRowLeft) : QString(); }
 };
 
+// The stop over numbers a month's lines carry on more than one day, naming each (the first
+// few) with its days and rows.
+QString numbersOnSeveralDaysText(const std::vector<JournalLines::RepeatedNumber>& repeated) {
+    constexpr std::size_t kShown = 10;
+    QStringList named;
+    for (std::size_t i = 0; i < repeated.size() && i < kShown; ++i) {
+        const JournalLines::RepeatedNumber& n = repeated[i];
+        QStringList days;
+        for (const auto& [date, row] : n.days)
+            days << QStringLiteral("%1 第 %2 行起").arg(vb::Format(date, QStringLiteral("yyyy-mm-dd"))).arg(row);
+        named << QStringLiteral("%1 年 %2 月的 %3（%4）").arg(vb::Year(n.days.front().first)).arg(vb::Month(n.days.front().first)).arg(n.number, days.join(QStringLiteral("；")));
+    }
+    return QStringLiteral("%1中有 %2 个凭证号在同一个月里用在了不同日期的凭证上：%3%4。"
+                          "凭证表按月份和凭证号区分凭证，这样导入会把不同日期的凭证并成一张（这常是重新编号或把两份导出合在一起留下的）。"
+                          "请在【%1】中给其中一张凭证另编一个本月未用的凭证号（或改正其日期）后再导入。导入已停止，账套未作任何改动。")
+        .arg(text::kStagedJournalSheet)
+        .arg(repeated.size())
+        .arg(named.join(QStringLiteral("、")), repeated.size() > kShown ? QStringLiteral(" 等") : QString());
+}
+
 } // namespace
 
 bool journalFits(ImportRun& run) {
@@ -110,6 +131,8 @@ bool readStagedJournal(ImportRun& run, bool widen, const QString& structure) {
     const sheet::Worksheet* vouchers = wb.findSheet(layout::kVoucherSheet);
     if (!vouchers || !layout::isBlank(vouchers->valueAt(layout::kFirstDataRow, layout::vcDate))) return refuse(text::vouchersInTheWay());
     if (const QString refusal = count.refusal(); !refusal.isEmpty()) return refuse(refusal);
+    // a voucher is its date, word and number: two of one month sharing a number would become one
+    if (const auto repeated = lines.numbersOnSeveralDays(); !repeated.empty()) return refuse(numbersOnSeveralDaysText(repeated));
     // each voucher's lines together, in the order 凭证表 takes, before its sides are weighed
     lines.arrange();
     run.notes.splitRows = scan.splitRows;

@@ -3,7 +3,8 @@
 // the export's sheet holding the table (the first, unless the import's recogniser finds the
 // table's header only on a later one, behind a cover page) copied whole (merges and borders,
 // which the tidying reads) in front of 凭证表, renamed 序时账导入用 or 余额表导入用, the title
-// rows above its table deleted, the export closed unsaved. The copy holds what the export's
+// rows above its table deleted (but for a balance table's rows stating its period, which the
+// import compares at), the export closed unsaved. The copy holds what the export's
 // cells show, never its formulas. One message in every outcome; an export of several sheets
 // none of which holds the table is refused naming them.
 //

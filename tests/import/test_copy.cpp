@@ -85,7 +85,10 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
     const QStringList header = {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方", "期末贷方", "本年累计借方", "本年累计贷方"};
     const Case cases[] = {
         {"a title and an empty row above the header", {{"科目余额表"}, {}, header, {"1001", "现金", "#1"}}, 2, "科目编码"},
-        {"unit and period outside E-H", {{"科目余额表"}, {"单位：甲", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"}, header}, 2, "科目编码"},
+        // a row stating the table's period stays, for the import to compare its result there
+        {"unit and period outside E-H", {{"科目余额表"}, {"单位：甲", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"}, header}, 1, "单位：甲"},
+        {"the period under the title", {{"科目余额表"}, {"期间：2024年1期至2024年12期"}, {}, header}, 2, "期间：2024年1期至2024年12期"},
+        {"a printing date is no period", {{"科目余额表"}, {"打印日期：2025-01-15"}, header}, 2, "科目编码"},
         {"the table starts in row 1", {header, {"1001", "现金", "#1"}}, 0, "科目编码"},
         {"nothing in E-H", {{"科目余额表"}, {"科目编码", "科目名称", "期初借方", "期初贷方"}}, 0, "科目余额表"},
     };

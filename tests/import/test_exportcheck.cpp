@@ -468,6 +468,113 @@ TEST(ExportCheck, ItemRowsWithoutCodesAreSaidToBeLeftOut) {
         << qPrintable(m);
 }
 
+// Every row of the table that holds an amount is in some comparison: a row whose code the
+// import could not read (1002（01）) is no account and no item row without a code, so the last
+// message names it and the result differs, though every account agrees; item rows without a
+// code under an account and rows of sums stay silent.
+TEST(ExportCheck, ARowWithAnAmountThatBecameNoAccountIsNamed) {
+    struct Case {
+        const char* what;
+        Row row;             // put under 1002, before 1122
+        QString named;       // empty: silent
+    };
+    const Case cases[] = {
+        {"a code the import cannot read", Row{"1002（01）", "工商银行", "5000", "", "300", "50", "300", "50", "5250", ""},
+         QStringLiteral("余额表中有 1 行有金额，却既没有作为科目导入，也不是科目下没有代码的辅助核算行，未能与导入结果核对：第 4 行 1002（01） 工商银行。")},
+        {"an item row without a code", Row{"", "客户：甲公司", "5000", "", "300", "50", "300", "50", "5250", ""}, QString()},
+        {"a row of sums", Row{"小计", "", "5000", "", "300", "50", "300", "50", "5250", ""}, QString()},
+        {"a row holding zeros", Row{"1002（01）", "工商银行", "0", "", "", "", "", "", "0", ""}, QString()},
+    };
+    // 银行存款 without sub-accounts: the journal posts to 1002
+    std::vector<Account> accounts;
+    for (const Account& a : kAccounts)
+        if (QByteArray(a.code) != "100201") accounts.push_back(a);
+    std::vector<Line> lines = upTo(kLines, 1);
+    for (Line& l : lines)
+        if (QByteArray(l.code) == "100201") l.code = "1002";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> balance = balanceTable(accounts, lines, 1, Layout::DebitCredit);
+        balance.insert(balance.begin() + 3, c.row);
+        const Checked got = importInto(balance, journalTable(lines));
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        const QString& m = got.outcome.message;
+        EXPECT_TRUE(got.check->differences.empty()) << qPrintable(m);
+        EXPECT_EQ(got.outcome.differsFromExport, !c.named.isEmpty()) << qPrintable(m);
+        EXPECT_EQ(m.startsWith(import::text::kImportDone), c.named.isEmpty()) << qPrintable(m);
+        if (!c.named.isEmpty()) {
+            EXPECT_TRUE(m.startsWith(QStringLiteral("导入结束，但导入结果未能与余额表全部核对：按序时账 2025 年 1 月末核对，余额表的 5 个科目都相同，但："))) << qPrintable(m);
+            EXPECT_TRUE(m.contains(c.named)) << qPrintable(m);
+        }
+    }
+}
+
+// A table stating its period above the header is compared there: a journal of another year
+// (picked by mistake) ends differing, naming its vouchers; a table over several months states
+// its 本期 over all of them, and a figure that differs is named for that span. A table stating
+// no span has a differing movement named for the month and since the journal's first month.
+TEST(ExportCheck, ATableStatingItsPeriodIsComparedOverIt) {
+    const std::vector<Line> both = upTo(kLines, 2);
+    // the journal's lines a year early
+    std::vector<Row> lastYear = journalTable(both);
+    for (std::size_t i = 1; i < lastYear.size(); ++i) lastYear[i][0].replace(QStringLiteral("2025-"), QStringLiteral("2024-"));
+    auto titled = [](std::vector<Row> rows, const QString& title) {
+        rows.insert(rows.begin(), {Row{"科目余额表"}, Row{title}});
+        return rows;
+    };
+    {
+        SCOPED_TRACE("a journal outside the stated year");
+        const Checked got = importInto(titled(balanceTable(kAccounts, both, 2, Layout::DebitCredit, false, 1), QStringLiteral("期间：2025年1期至2025年2期")),
+                                       lastYear);
+        ASSERT_TRUE(got.outcome.completed) << qPrintable(got.messages.join(QLatin1Char('\n')));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_TRUE(got.outcome.differsFromExport);
+        EXPECT_EQ(got.check->year, 2025);
+        EXPECT_EQ(got.check->month, 2);
+        EXPECT_EQ(got.check->outsideVouchers, 4);
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("序时账中有 4 张凭证不在余额表的 2025 年度内"))) << qPrintable(got.outcome.message);
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("2024-01-05 记-1"))) << qPrintable(got.outcome.message);
+    }
+    {
+        SCOPED_TRACE("January to February, 本期 over both");
+        const Checked got = importInto(titled(balanceTable(kAccounts, both, 2, Layout::DebitCredit, false, 1), QStringLiteral("2025年1月-2025年2月")),
+                                       journalTable(both));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->result, import::ExportCheck::Result::Agrees) << qPrintable(got.outcome.message);
+        EXPECT_EQ(got.check->month, 2);
+    }
+    {
+        SCOPED_TRACE("a voucher of the next year beside the stated period's");
+        std::vector<Row> beyond = journalTable(both);
+        beyond.push_back({"'2026-01-10", "1", "摘要", "1001", "库存现金", "10.00", ""});
+        beyond.push_back({"", "", "", "5001", "主营业务收入", "", "10.00"});
+        const Checked got = importInto(titled(balanceTable(kAccounts, both, 2, Layout::DebitCredit, false, 1), QStringLiteral("2025年1月-2025年2月")), beyond);
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_TRUE(got.check->differences.empty()) << qPrintable(got.outcome.message);
+        EXPECT_TRUE(got.outcome.differsFromExport);
+        EXPECT_TRUE(got.outcome.message.startsWith(QStringLiteral("导入结束，但导入结果未能与余额表全部核对："))) << qPrintable(got.outcome.message);
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("序时账中有 1 张凭证不在余额表的 2025 年度内"))) << qPrintable(got.outcome.message);
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("2026-01-10 记-1"))) << qPrintable(got.outcome.message);
+    }
+    {
+        SCOPED_TRACE("January to February, 工商银行's February line left out");
+        const Checked got = importInto(titled(balanceTable(kAccounts, both, 2, Layout::DebitCredit, false, 1), QStringLiteral("2025年1-2月")),
+                                       journalTable(without(both, 6)));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_EQ(got.check->month, 2);
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("\n    100201 工商银行：期末余额 借 5,370.00，导入后 借 5,250.00；本期借方 420.00，导入后 300.00；")))
+            << qPrintable(got.outcome.message);
+    }
+    {
+        SCOPED_TRACE("February's table stating no period, 工商银行's February line left out");
+        const Checked got = importInto(balanceTable(kAccounts, both, 2, Layout::DebitCredit, false, 1), journalTable(without(both, 6)));
+        ASSERT_TRUE(got.check.has_value());
+        EXPECT_TRUE(got.outcome.message.contains(QStringLiteral("\n    100201 工商银行：期末余额 借 5,370.00，导入后 借 5,250.00；本期借方 420.00，导入后 0.00（自 2025 年 1 月起为 300.00）")))
+            << qPrintable(got.outcome.message);
+    }
+}
+
 } // namespace exportchecktest
 
 namespace exportchecktest {

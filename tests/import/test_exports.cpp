@@ -620,23 +620,31 @@ TEST(ImportedExports, AnAccountOnRowsOfTwoCurrenciesStopsNamingTheColumn) {
     EXPECT_TRUE(set.lines().isEmpty());
 }
 
-// Codes written with hyphens or blanks between their parts, in the balance table and the
-// journal alike (1002-01, 1122-03-01, "1002 01"): each account and each line keeps its code,
-// by the rule dotted codes are read by, whichever way each file writes them.
+// Codes written with hyphens, other punctuation or blanks between their parts, in the balance
+// table and the journal alike (1002-01, 1002/01, 1002．01, 1122-03-01, "1002 01"): each account
+// and each line keeps its code, by the rule dotted codes are read by, whichever way each file
+// writes them, also where the journal's code cell holds the account's name after the code.
 TEST(ImportedExports, CodesWithHyphensOrBlanksBetweenTheirPartsKeepTheirAccounts) {
     struct Case {
         const char* what;
         QString table, journal;   // the separators each file writes
+        QString name = {};        // written after the journal's code, in its cell
     };
     const Case cases[] = {
         {"hyphens", "-", "-"},
         {"blanks", " ", " "},
         {"hyphens in the table, blanks in the journal", "-", " "},
         {"points in the table, hyphens in the journal", ".", "-"},
+        {"slashes", "/", "/"},
+        {"underscores", "_", "_"},
+        {"full-width points", QStringLiteral("．"), QStringLiteral("．")},
+        {"middle dots", QStringLiteral("·"), QStringLiteral("·")},
+        {"a slash between blanks in the table, a full-width hyphen in the journal", " / ", QStringLiteral("－")},
+        {"the journal's code and name in one cell", "/", "/", QStringLiteral(" 银行存款/明细")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto code = [](const QString& sep, const QStringList& parts) { return QStringLiteral("'") + parts.join(sep); };
+        auto code = [](const QString& sep, const QStringList& parts, const QString& name = {}) { return QStringLiteral("'") + parts.join(sep) + name; };
         const std::vector<Row> balance{kOneRowHeader,
                                        account("'1001", "库存现金", "1000", "", "950", ""),
                                        account("'1002", "银行存款", "500", "", "570", ""),
@@ -647,10 +655,10 @@ TEST(ImportedExports, CodesWithHyphensOrBlanksBetweenTheirPartsKeepTheirAccounts
                                        account(code(c.table, {"1122", "03", "01"}), "甲公司", "100", "", "80", ""),
                                        account("'4001", "实收资本", "", "1600", "", "1600")};
         const std::vector<Row> journal{kJournalHeader,
-                                       {"'2025-01-05", "1", "存现", code(c.journal, {"1002", "01"}), "工商银行", "50", ""},
+                                       {"'2025-01-05", "1", "存现", code(c.journal, {"1002", "01"}, c.name), "工商银行", "50", ""},
                                        {"", "", "", "'1001", "库存现金", "", "50"},
-                                       {"'2025-01-06", "2", "收款", code(c.journal, {"1002", "02"}), "建设银行", "20", ""},
-                                       {"", "", "", code(c.journal, {"1122", "03", "01"}), "甲公司", "", "20"}};
+                                       {"'2025-01-06", "2", "收款", code(c.journal, {"1002", "02"}, c.name), "建设银行", "20", ""},
+                                       {"", "", "", code(c.journal, {"1122", "03", "01"}, c.name), "甲公司", "", "20"}};
         ui::ScriptedAnswerer answers;
         Set set(balance, {}, journal);
         const import::RunOutcome out = set.run();
@@ -806,7 +814,9 @@ TEST(ImportedExports, TheBooksCurrencyIsReadWhereAForeignOneStandsBesideIt) {
 
 // A journal holding the day each voucher was posted (记账日期, five days late) left of its own
 // date (凭证日期): the vouchers keep their own dates, so 记-45 of February and 记-45 of March
-// stay two vouchers. A posting date alone dates them, and the last message says so.
+// stay two vouchers. A posting date alone dates them, and the last message says so; where it
+// puts both in March, two vouchers of one month share a number, which stops the import naming
+// them (凭证表 would take them for one).
 TEST(ImportedExports, TheVouchersOwnDateBeforeTheDayItWasPosted) {
     const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1030", ""),
                                    account("1002", "银行存款", "500", "", "470", ""), account("4001", "实收资本", "", "1500", "", "1500")};
@@ -814,10 +824,15 @@ TEST(ImportedExports, TheVouchersOwnDateBeforeTheDayItWasPosted) {
         const char* what;
         bool voucherDate;
         QStringList lines;
+        QString second = QStringLiteral("45");   // the later voucher's number
+        QString stop = {};
     };
     const Case cases[] = {
         {"凭证日期 right of 记账日期", true, {"2-25|记-45|1001|1000|0", "2-25|记-45|1002|0|1000", "3-23|记-45|1001|2000|0", "3-23|记-45|1002|0|2000"}},
-        {"记账日期 alone", false, {"3-2|记-45|1001|1000|0", "3-2|记-45|1002|0|1000", "3-28|记-45|1001|2000|0", "3-28|记-45|1002|0|2000"}},
+        {"记账日期 alone", false, {}, QStringLiteral("45"),
+         QStringLiteral("序时账导入用中有 1 个凭证号在同一个月里用在了不同日期的凭证上：2025 年 3 月的 记-45（2025-03-02 第 2 行起；2025-03-28 第 4 行起）。")},
+        {"记账日期 alone, the numbers apart", false, {"3-2|记-45|1001|1000|0", "3-2|记-45|1002|0|1000", "3-28|记-46|1001|2000|0", "3-28|记-46|1002|0|2000"},
+         QStringLiteral("46")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -832,14 +847,65 @@ TEST(ImportedExports, TheVouchersOwnDateBeforeTheDayItWasPosted) {
         const std::vector<Row> journal{header,
                                        row("'2025-03-02", "'2025-02-25", {"45", "存现", "1001", "库存现金", "10", ""}),
                                        row("'2025-03-02", "'2025-02-25", {"45", "存现", "1002", "银行存款", "", "10"}),
-                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1001", "库存现金", "20", ""}),
-                                       row("'2025-03-28", "'2025-03-23", {"45", "存现", "1002", "银行存款", "", "20"})};
+                                       row("'2025-03-28", "'2025-03-23", {c.second, "存现", "1001", "库存现金", "20", ""}),
+                                       row("'2025-03-28", "'2025-03-23", {c.second, "存现", "1002", "银行存款", "", "20"})};
         ui::ScriptedAnswerer answers;
         Set set(balance, {}, journal);
         const import::RunOutcome out = set.run();
+        if (!c.stop.isEmpty()) {
+            EXPECT_FALSE(out.completed);
+            EXPECT_TRUE(answers.messages().join(QLatin1Char('\n')).contains(c.stop)) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+            EXPECT_TRUE(set.lines().isEmpty());
+            continue;
+        }
         ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
         EXPECT_EQ(set.datedLines(), c.lines);
         EXPECT_EQ(out.message.contains(import::text::postingDateUsed(QStringLiteral("A 列“记账日期”"))), !c.voucherDate) << qPrintable(out.message);
         EXPECT_TRUE(out.message.startsWith(import::text::kImportDone)) << qPrintable(out.message);
+    }
+}
+
+// A voucher is its date, word and number: two vouchers of one month sharing a number on
+// different days (a renumbering, two exports joined), each balanced, would be one in 凭证表,
+// so the import stops before it writes, naming the number, its days and rows. Vouchers of two
+// months sharing a number, and one voucher whose lines carry two days (neither day balanced
+// alone), are imported.
+TEST(ImportedExports, TwoVouchersOfAMonthSharingANumberStopTheImport) {
+    const std::vector<Row> balance{kOneRowHeader, account("1001", "库存现金", "1000", "", "1030", ""),
+                                   account("1002", "银行存款", "500", "", "470", ""), account("4001", "实收资本", "", "1500", "", "1500")};
+    struct Case {
+        const char* what;
+        std::vector<Row> journal;
+        QString stop;   // empty: imported
+    };
+    auto voucher = [](const char* date, const char* number, const char* amount) {
+        return std::vector<Row>{{QStringLiteral("'") + date, number, "存现", "1001", "库存现金", amount, ""},
+                                {QStringLiteral("'") + date, number, "存现", "1002", "银行存款", "", amount}};
+    };
+    auto journal = [](std::initializer_list<std::vector<Row>> vouchers) {
+        std::vector<Row> out{kJournalHeader};
+        for (const auto& v : vouchers) out.insert(out.end(), v.begin(), v.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"记-1 of 01-05 and of 01-09, together", journal({voucher("2025-01-05", "1", "10"), voucher("2025-01-09", "1", "20")}),
+         QStringLiteral("序时账导入用中有 1 个凭证号在同一个月里用在了不同日期的凭证上：2025 年 1 月的 记-1（2025-01-05 第 2 行起；2025-01-09 第 4 行起）。")},
+        {"the same with 记-2 between them", journal({voucher("2025-01-05", "1", "10"), voucher("2025-01-06", "2", "5"), voucher("2025-01-09", "1", "15")}),
+         QStringLiteral("2025 年 1 月的 记-1（2025-01-05 第 2 行起；2025-01-09 第 6 行起）")},
+        {"记-1 of January and of February", journal({voucher("2025-01-05", "1", "10"), voucher("2025-02-09", "1", "20")}), QString()},
+        {"one voucher whose lines carry two days",
+         {kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "30", ""}, {"'2025-01-06", "1", "存现", "1002", "银行存款", "", "30"}}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, c.journal);
+        const import::RunOutcome out = set.run();
+        const QString said = answers.messages().join(QLatin1Char('\n'));
+        EXPECT_EQ(out.completed, c.stop.isEmpty()) << qPrintable(said);
+        if (c.stop.isEmpty()) continue;
+        EXPECT_TRUE(said.contains(c.stop)) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("导入已停止，账套未作任何改动。"))) << qPrintable(said);
+        EXPECT_TRUE(set.lines().isEmpty());
     }
 }

@@ -197,6 +197,18 @@ TEST(JournalConversion, ACodeCellPartsAtItsFirstBlankOrItsFirstCharacterNeitherD
         {QStringLiteral("1002 - 01工商银行"), QStringLiteral("1002.01"), QStringLiteral("工商银行")},
         {QStringLiteral("1002－01　工商银行"), QStringLiteral("1002.01"), QStringLiteral("　工商银行")},
         {QStringLiteral("1002-01.02"), QStringLiteral("1002.01.02"), QString()},
+        // and so are parts after any other punctuation of either width, or a mix
+        {QStringLiteral("1002/01"), QStringLiteral("1002.01"), QString()},
+        {QStringLiteral("1002_01_03"), QStringLiteral("1002.01.03"), QString()},
+        {QStringLiteral("1002．01"), QStringLiteral("1002.01"), QString()},
+        {QStringLiteral("1002·01"), QStringLiteral("1002.01"), QString()},
+        {QStringLiteral("1002、01／02"), QStringLiteral("1002.01.02"), QString()},
+        {QStringLiteral("1002 / 01.02-03"), QStringLiteral("1002.01.02.03"), QString()},
+        {QStringLiteral("1002/01 银行存款/工商银行"), QStringLiteral("1002.01"), QStringLiteral(" 银行存款/工商银行")},
+        {QStringLiteral("1002_01工商银行"), QStringLiteral("1002.01"), QStringLiteral("工商银行")},
+        // a bracket or a quote opens a name or an item's code, not a part
+        {QStringLiteral("1122[001]甲公司"), QStringLiteral("1122"), QStringLiteral("[001]甲公司")},
+        {QStringLiteral("1122（001）"), QStringLiteral("1122"), QStringLiteral("（001）")},
         // blanks then digits running on into a name: the name's
         {QStringLiteral("1122 001甲公司"), QStringLiteral("1122"), QStringLiteral(" 001甲公司")},
         {QStringLiteral("1002-"), QStringLiteral("1002"), QStringLiteral("-")},
