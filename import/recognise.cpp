@@ -363,6 +363,13 @@ StagingRecognition recogniseStagedBalance(const sheet::Worksheet& ws, ImportColu
     const int single = singleOpening(40);
     const int beside = single > 0 ? directionColumnOf(ws, place, single, true) : 0;
     m.balDirectionCol = beside;
+    // the year's opening as one balance beside its side (年初方向 年初余额) before the period's in
+    // two columns (期初借方 期初贷方), as a year's opening in two columns would be
+    if (beside > 0 && m.balOpeningDebitCol > 0 && !debit.year) {
+        bool year = false;
+        forEachHeaderCell(place, single, [&](int r, int c) { year = year || (c == single && isYearOpening(headerText(ws, r, c))); });
+        if (year) m.balOpeningDebitCol = m.balOpeningCreditCol = 0;
+    }
     if (m.balDirectionCol == 0)
         forEachHeaderCell(place, 80, [&](int r, int c) {
             const DirectionScope scope = directionHeading(headerText(ws, r, c));

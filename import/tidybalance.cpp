@@ -121,8 +121,17 @@ void amountsOneRow(const sheet::Worksheet& ws, TidyFields& f) {
         take(f.balTidyClosingDebitCol, found.balTidyClosingDebitCol);
         take(f.balTidyClosingCreditCol, found.balTidyClosingCreditCol);
     }
-    if (f.balTidyOpeningDebitCol && f.balTidyOpeningCreditCol && f.balTidyClosingDebitCol && f.balTidyClosingCreditCol) return;
     const HeaderPlace place{f.stagedFirstDataRow, 0};
+    // the year's opening as one balance beside its side (年初方向 年初余额) before the period's in
+    // two columns (期初借方 期初贷方): the balance column is taken below
+    if (f.balTidyOpeningDebitCol && !isYearOpening(noSpaces(cellText(ws, h, f.balTidyOpeningDebitCol))))
+        for (int c = 1; c <= 20; ++c) {
+            const QString t = noSpaces(cellText(ws, h, c));
+            if (has(t, u"借") || has(t, u"贷") || directionHeading(t) != DirectionScope::None || !isYearOpening(t)) continue;
+            if (directionColumnOf(ws, place, c, true)) f.balTidyOpeningDebitCol = f.balTidyOpeningCreditCol = 0;
+            break;
+        }
+    if (f.balTidyOpeningDebitCol && f.balTidyOpeningCreditCol && f.balTidyClosingDebitCol && f.balTidyClosingCreditCol) return;
     OpeningPick opening;
     for (int c = 1; c <= 20; ++c) {
         const QString t = noSpaces(cellText(ws, h, c));

@@ -909,3 +909,33 @@ TEST(ImportedExports, TwoVouchersOfAMonthSharingANumberStopTheImport) {
         EXPECT_TRUE(set.lines().isEmpty());
     }
 }
+
+// A March table showing the year's opening as a side and a balance (年初方向 年初余额, the side
+// before or after the balance) beside the month's in two columns (期初借方 期初贷方): the year's
+// is the opening, so January's lines bring the accounts to the table's closings.
+TEST(ImportedExports, TheYearsOpeningAsSideAndBalanceBesideTheMonthsInTwoColumns) {
+    struct Case {
+        const char* what;
+        bool sideFirst;
+    };
+    const Case cases[] = {{"年初方向 before 年初余额", true}, {"年初方向 after 年初余额", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = [&](const QString& code, const QString& name, const QString& side, const QString& year, const Row& rest) {
+            return Row{code, name} + (c.sideFirst ? Row{side, year} : Row{year, side}) + rest;
+        };
+        const std::vector<Row> balance{
+            row("科目编码", "科目名称", "年初方向", "年初余额", {"期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方", "期末贷方"}),
+            row("1001", "库存现金", "借", "1000", {"1050", "", "", "", "1050", ""}),
+            row("1002", "银行存款", "借", "500", {"450", "", "", "", "450", ""}),
+            row("4001", "实收资本", "贷", "1500", {"", "1500", "", "", "", "1500"})};
+        const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "50", ""}, {"", "", "", "1002", "银行存款", "", "50"}};
+        ui::ScriptedAnswerer answers;
+        Set set(balance, {}, journal);
+        const import::RunOutcome out = set.run();
+        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+        EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+        const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000}, {"4001", -150000}};
+        EXPECT_EQ(set.openings(), want);
+    }
+}
