@@ -1,5 +1,6 @@
 #include "import/chartphase.h"
 
+#include "import/headerfinder.h"
 #include "import/messages.h"
 #include "import/recognise.h"
 #include "import/run.h"
@@ -44,6 +45,8 @@ StagedBalance readStagedBalance(sheet::Worksheet& ws, const ImportColumnMap& m) 
         if (isTotalCaption(codeText) || isTotalCaption(name)) {
             ++out.totalRows;
             closed = closed || r > lastAccount;
+        } else if (isPageLine(codeText) || isPageLine(name) || accountCodeHeading(codeText)) {
+            continue;   // a printed table's page lines and its heading repeated on each page
         } else if (!closed && (!codeText.isEmpty() || !name.isEmpty())) {
             out.uncodedRows.emplace_back(r, name.isEmpty() ? codeText : name);
         }

@@ -2,6 +2,7 @@
 
 #include "import/amountcell.h"
 #include "import/chart.h"
+#include "import/headerfinder.h"
 #include "accounting/codestructure.h"
 #include "common/amount.h"
 #include "import/messages.h"
@@ -538,6 +539,8 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
     };
     JournalLine previous, line;
     bool any = false;
+    // the code column's own heading, which a printed journal repeats on each page
+    const QString codeHeading = m.stagedFirstDataRow > 1 ? layout::cellText(rq.journal->valueAt(m.stagedFirstDataRow - 1, m.jnlAccountCodeCol)).trimmed() : QString();
     // rows without a code (blank rows, day and month totals) are passed over wherever they stand
     for (int r = std::max(1, m.stagedFirstDataRow); r <= cols.rows(); ++r) {
         const sheet::CellValue codeCell = conv.at(r, m.jnlAccountCodeCol);
@@ -553,6 +556,9 @@ JournalScan scanJournal(const JournalRequest& rq, const std::function<void(const
         if (code.kind == CodeCell::Kind::Left) continue;
         if (code.kind == CodeCell::Kind::NotACode) {
             if (totalRow(r)) continue;
+            // a printed journal's heading repeated on each page, and its page lines
+            const QString text = layout::cellText(codeCell).trimmed();
+            if (accountCodeHeading(text) || text == codeHeading || isPageLine(text)) continue;
             // a line left out here would take its amount out of its voucher unsaid
             out.stop = badCell(r, m.jnlAccountCodeCol, layout::cellText(codeCell).trimmed(),
                                QStringLiteral("不是科目代码（科目代码由数字组成，各级之间可用小数点分隔；科目代码为空的行不导入）"));

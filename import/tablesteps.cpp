@@ -1,5 +1,6 @@
 #include "import/tablesteps.h"
 
+#include "import/amountcell.h"
 #include "import/totalrows.h"
 #include "platform/sheet/address.h"
 #include "platform/vb/vb.h"
@@ -169,8 +170,14 @@ int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, 
     const int from = firstCol >= 1 ? firstCol : 1;
     // Each row is judged on its own cells, so the rows can be found first and deleted in runs.
     std::vector<int> gone;
+    // a zero printed as a dash (-, －) is no amount either
+    auto empty = [&](int r) {
+        for (int c = from; c <= lastCol; ++c)
+            if (const QString t = cellText(ws, r, c); !t.isEmpty() && !dashes(t.trimmed())) return false;
+        return true;
+    };
     for (int r = *lastRow; r >= headerRow + 1; --r)
-        if (rowText(ws, r, from, lastCol).isEmpty()) gone.push_back(r);
+        if (empty(r)) gone.push_back(r);
     if (codeCol >= 1)
         for (auto r = gone.rbegin(); r != gone.rend(); ++r)
             if (const sheet::CellValue code = ws.valueAt(*r, codeCol); holdsDigit(readers::codeText(code))) moves.codeDropped(code);

@@ -97,7 +97,7 @@ void setRowHeights(sheet::Worksheet& ws, int first, int last, double height, QSt
 void cutNamePrefixes(sheet::Worksheet& ws, int headerRow, int lastRow, int codeCol, int nameCol);
 
 // Deletes the rows from *lastRow down to header+1 whose cells from `firstCol` (1 when 0) to
-// `lastCol` are all empty, lowering *lastRow for each, and notes them in `moves` (with their
+// `lastCol` are all empty or a printed zero (-), lowering *lastRow for each, and notes them in `moves` (with their
 // cells of `codeCol` that hold a digit, in sheet order); returns how many went.
 int deleteRowsWithoutAmounts(sheet::Worksheet& ws, int headerRow, int* lastRow, int firstCol, int lastCol, SheetMoves& moves,
                              int codeCol = 0);

@@ -1,5 +1,7 @@
 #include "import/totalrows.h"
 
+#include <QRegularExpression>
+
 namespace import {
 
 bool isTotalCaption(QString text) {
@@ -13,6 +15,15 @@ bool isTotalCaption(QString text) {
     const QStringView before = QStringView(text).left(at), after = QStringView(text).mid(at + 2);
     const bool period = before.isEmpty() || (before.size() == 2 && before.startsWith(QChar(u'本')));
     return period && (after.isEmpty() || QStringView(u"：:（(").contains(after.front()));
+}
+
+bool isPageLine(QString text) {
+    static const QRegularExpression page(QStringLiteral("^(第\\d+页)?(共\\d+页)?(第\\d+页)?$"));
+    text.remove(QLatin1Char(' '));
+    text.remove(QChar(0x3000));
+    text.remove(QLatin1Char(','));
+    text.remove(QChar(u'，'));
+    return !text.isEmpty() && page.match(text).hasMatch();
 }
 
 bool holdsDigit(const QString& code) {

@@ -12,6 +12,9 @@ namespace import {
 // 本年累计, 本月累计：…); 累计折旧 names an account.
 bool isTotalCaption(QString text);
 
+// A page's line of a printed table (第 2 页 共 9 页, 共9页): no account and no voucher line.
+bool isPageLine(QString text);
+
 // Whether a code text holds a digit: a code with none (小计, 资产类) names no account.
 bool holdsDigit(const QString& code);
 

@@ -939,3 +939,24 @@ TEST(ImportedExports, TheYearsOpeningAsSideAndBalanceBesideTheMonthsInTwoColumns
         EXPECT_EQ(set.openings(), want);
     }
 }
+
+// A printed balance table: zeros as dashes (-, －) or blanks, amounts followed by 元, its heading
+// repeated at the top of a page and a page line: the openings and the check as for the plain
+// table, a row of dashes alone deleted as a row without amounts.
+TEST(ImportedExports, APrintedBalanceTableReadsAsThePlainOne) {
+    const std::vector<Row> balance{kOneRowHeader,
+                                   account("1001", "库存现金", "1,000.00元", "-", "1,050.00元", "－"),
+                                   account("1002", "银行存款", "500.00元", "－", "450.00元", "-"),
+                                   account("1012", "其他货币资金", "-", "-", "-", "-"),
+                                   {"第 1 页 共 2 页"},
+                                   kOneRowHeader,
+                                   account("4001", "实收资本", "-", "1,500.00元", "", "1,500.00元")};
+    const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "50", ""}, {"", "", "", "1002", "银行存款", "", "50"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+    const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000}, {"4001", -150000}};
+    EXPECT_EQ(set.openings(), want);
+}

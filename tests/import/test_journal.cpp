@@ -294,6 +294,26 @@ TEST(JournalConversion, BadCellsStopNamingTheCell) {
     }
 }
 
+// A printed journal: its heading repeated at the top of each page, page lines (第 2 页 共 3 页)
+// in the code column or elsewhere, zeros printed as dashes and amounts followed by 元: every
+// line comes in as the plain journal's would.
+TEST(JournalConversion, APrintedJournalReadsAsThePlainOne) {
+    const std::vector<Row> rows{kJ1,
+                                {"'2023-1-5", "1", "a", "1001", "x", "1,200.00元", "-"},
+                                {"'2023-1-5", "1", "a", "1002", "y", "－", "1,200.00元"},
+                                {"第 1 页 共 3 页"},
+                                kJ1,
+                                {"'2023-1-6", "2", "b", "1001", "x", "5", "—"},
+                                {"", "", "", "第 2 页 共 3 页"},
+                                {"日期", "凭证号", "摘要", "科目编码", "科目名称", "借方", "贷方"},
+                                {"'2023-1-6", "2", "b", "1002", "y", "", "5"},
+                                {"", "", "", "共3页"}};
+    const Converted got = convert(rows);
+    ASSERT_TRUE(got.result.ok()) << qPrintable(got.result.stop);
+    EXPECT_EQ(got.lines, QStringList({"2023-1-5|记-1|a|1001|x|1200|", "2023-1-5|记-1|a|1002|y||1200", "2023-1-6|记-2|b|1001|x|5|",
+                                      "2023-1-6|记-2|b|1002|y||5"}));
+}
+
 // A code longer than the chart's longest (after the widening of a three-digit first level) is
 // an account no level of the structure holds: the journal stops naming its cell and the rule.
 TEST(JournalConversion, ACodeLongerThanTheStructureHoldsStops) {
