@@ -87,6 +87,13 @@ QString openingSideUnknown(const QString& opening, const QString& next, const QS
         .arg(opening, directionWords, right);
 }
 
+QString balanceSideUnknown(const QString& group, const QString& heading, const QString& directionWords) {
+    return QStringLiteral("（“%1”列是一列%2余额，旁边没有余额方向列（列标题为 %3，可带 余额、期初、期末 等字样，或首行数据为 借、贷、平），"
+                          "也没有 %2借方、%2贷方 两列，无法确定各科目%2余额在借方还是贷方（一列余额的正负号不当作借贷方向）。"
+                          "请在该列旁保留余额方向列（借、贷、平），或把它分为 %2借方、%2贷方 两列后重试，不必把它改名为 %2借方。）")
+        .arg(heading, group, directionWords);
+}
+
 QString balanceNoOpening() {
     return QStringLiteral("错误提示35： 在 【余额表导入用】工作表中未识别到 期初余额 列，请保留原始数据的标题行，如源数据标题行名称为其他名称，"
                           "可以手工修改为 期初余额 后再试，仍有问题可以联系客服解决。");

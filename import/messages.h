@@ -39,6 +39,10 @@ QString balanceNoOpeningCredit(); // 30
 // What follows 30 when the opening is one balance column with no direction column beside it
 // and a column right of it that is no opening credit: their headings and the direction words.
 QString openingSideUnknown(const QString& opening, const QString& next, const QString& directionWords);
+// What follows 25, 30, 26 or 332 when the opening's or the closing's (`group`: 期初, 期末) one
+// balance column (`heading`) has neither a direction column beside it nor a debit and a credit
+// column: what the table needs.
+QString balanceSideUnknown(const QString& group, const QString& heading, const QString& directionWords);
 QString balanceNoOpening();       // 35
 QString noStagedBalanceSheet();   // 错误提示10
 QString noStagedJournalSheet();   // 错误提示50

@@ -2,6 +2,7 @@
 
 #include "import/headerfinder.h"
 #include "import/journal.h"
+#include "import/messages.h"
 #include "import/tablesteps.h"
 #include "import/wordtables.h"
 
@@ -228,6 +229,15 @@ Recognition RecogniseBalanceTableColumns(const sheet::Worksheet& ws) {
     else if (!f.balTidyOpeningDirCol && !f.balTidyOpeningCreditCol) out.stop = kMessage30;
     else if (!f.balTidyClosingDirCol && !f.balTidyClosingDebitCol) out.stop = kMessage26;
     else if (!f.balTidyClosingDirCol && !f.balTidyClosingCreditCol) out.stop = kMessage332;
+    // one balance column without a side (a signed 期初余额): no debit column to rename, but a side
+    // column or two columns wanted
+    const int header = f.stagedFirstDataRow - 1;
+    if (out.stop == kMessage25 || out.stop == kMessage30) {
+        if (f.balTidyOpeningBalanceCol && !f.balTidyOpeningDirCol)
+            out.stop += text::balanceSideUnknown(QStringLiteral("期初"), noSpaces(cellText(ws, header, f.balTidyOpeningBalanceCol)), directionWordList());
+    } else if ((out.stop == kMessage26 || out.stop == kMessage332) && f.balTidyClosingBalanceCol && !f.balTidyClosingDirCol) {
+        out.stop += text::balanceSideUnknown(QStringLiteral("期末"), noSpaces(cellText(ws, header, f.balTidyClosingBalanceCol)), directionWordList());
+    }
     return out;
 }
 

@@ -173,6 +173,37 @@ TEST(RecogniseBalanceTable, ChecksRunInOrderAndNameTheFirstMissingColumn) {
     }
 }
 
+// One balance column without a side (a signed 期初余额 or 期末余额) has no debit column to rename:
+// the stop says what the table needs, a side column or the two columns; where the side column
+// stands, or a debit and a credit column, nothing more is said.
+TEST(RecogniseBalanceTable, ASignedBalanceColumnIsToldWhatItLacks) {
+    struct Case {
+        QStringList header;
+        int message;
+        QString says;   // empty: the numbered message alone
+    };
+    const QString opening = QStringLiteral("（“期初余额”列是一列期初余额，旁边没有余额方向列");
+    const QString closing = QStringLiteral("（“期末余额”列是一列期末余额，旁边没有余额方向列");
+    const QString needs = QStringLiteral("请在该列旁保留余额方向列（借、贷、平），或把它分为 %1借方、%1贷方 两列后重试，不必把它改名为 %1借方。）");
+    const Case cases[] = {
+        {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "期末余额"}, 25, opening + QStringLiteral("（列标题为 ")},
+        {{"科目编码", "科目名称", "期初余额", "本期借方", "本期贷方", "期末余额"}, 25, needs.arg(QStringLiteral("期初"))},
+        {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末余额"}, 26, closing},
+        {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末余额"}, 26, needs.arg(QStringLiteral("期末"))},
+        {{"科目编码", "科目名称", "期初借方", "期初贷方", "本期借方", "本期贷方", "期末借方"}, 332, QString()},
+        {{"科目编码", "科目名称", "期初贷方", "期末借方", "期末贷方"}, 25, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.header.join(QLatin1Char(' '))));
+        Book b;
+        putRows(*b.ws, 1, {c.header, {"1001", "库存现金", "-5", "", "", "-5", ""}});
+        const QString stop = import::RecogniseBalanceTableColumns(*b.ws).stop;
+        EXPECT_EQ(messageNumber(stop), c.message);
+        if (c.says.isEmpty()) EXPECT_TRUE(stop.endsWith(QStringLiteral("仍有问题可以联系客服解决。"))) << qPrintable(stop);
+        else EXPECT_TRUE(stop.contains(c.says)) << qPrintable(stop);
+    }
+}
+
 TEST(BalanceTableParts, ClosingRowIsTheLowest总计ElseTheLowest合计ElseTheLowestFilledRow) {
     struct Case {
         const char* what;
