@@ -407,23 +407,28 @@ StatedSpan cellSpan(const QString& t) {
 
 } // namespace
 
-StatedSpan statedSpan(const sheet::Worksheet& ws, int headerTop) {
-    StatedSpan found;
+QString statedPeriodText(const sheet::Worksheet& ws, int headerTop) {
+    QString found;
     for (int r = 1; r < headerTop; ++r)
         for (int c = 1; c <= 30; ++c)
-            if (const StatedSpan cell = cellSpan(layout::cellText(ws.valueAt(r, c)).trimmed()); cell.year > 0) found = cell;
+            if (const QString t = layout::cellText(ws.valueAt(r, c)).trimmed(); cellSpan(t).year > 0) found = t;
     return found;
+}
+
+StatedSpan statedSpan(const sheet::Worksheet& ws, int headerTop) {
+    QString text = statedPeriodText(ws, headerTop);
+    if (text.isEmpty() && ws.Parent())
+        if (const sheet::DefinedName* kept = ws.Parent()->findName(kStatedPeriodName, &ws); kept && kept->scope == &ws) {
+            // a text constant: ="期间：2024年1期至2024年12期"
+            text = kept->refersTo;
+            if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) text = text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        }
+    return cellSpan(text);
 }
 
 std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop) {
     const StatedSpan s = statedSpan(ws, headerTop);
     return {s.year, s.month};
-}
-
-bool statesPeriod(const sheet::Worksheet& ws, int row) {
-    for (int c = 1; c <= 30; ++c)
-        if (cellSpan(layout::cellText(ws.valueAt(row, c)).trimmed()).year > 0) return true;
-    return false;
 }
 
 ExportCheck checkAgainstExport(const ExportCheckRequest& rq) {

@@ -115,9 +115,12 @@ std::pair<int, int> statedPeriod(const sheet::Worksheet& ws, int headerTop);
 struct StatedSpan {
     int year = 0, first = 0, month = 0;
 };
+// Where the rows above the header state none, the text the sheet's name kStatedPeriodName
+// holds is read: the copy of an export keeps there what the title rows it deletes stated.
 StatedSpan statedSpan(const sheet::Worksheet& ws, int headerTop);
-// Whether row `row` states a period as statedPeriod reads one.
-bool statesPeriod(const sheet::Worksheet& ws, int row);
+inline const QString kStatedPeriodName = QStringLiteral("余额表期间");
+// The text of the last cell above row `headerTop` that states a period; empty when none does.
+QString statedPeriodText(const sheet::Worksheet& ws, int headerTop);
 // A balance as its side and size: 借 1,234.50, 贷 1,234.50, 平.
 QString balanceText(const common::Amount& net);
 // What a check that could compare nothing says, and why.

@@ -277,13 +277,12 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         target->setActiveSheet(copy);
         const int start = tableStart(*copy);
         if (start > 1) {
-            // a balance table's period stated above its header (期间：2024年1期至2024年12期, 2024年12月)
-            // stays: the import compares its result at that period
-            for (int r = start - 1; r >= 1; --r) {
-                if (kind == StagingKind::Balance && statesPeriod(*copy, r)) continue;
-                copy->deleteRows(r, 1);
-                ++out.rowsDeleted;
-            }
+            // the period a balance table's title rows state (期间：2024年1期至2024年12期) is kept with
+            // the sheet: the import compares its result there
+            const QString period = kind == StagingKind::Balance ? statedPeriodText(*copy, start) : QString();
+            copy->deleteRows(1, start - 1);
+            out.rowsDeleted = start - 1;
+            if (!period.isEmpty()) target->addName(kStatedPeriodName, QStringLiteral("=\"%1\"").arg(QString(period).replace(QStringLiteral("\""), QStringLiteral("\"\""))), copy);
         } else if (!start) {
             out.notes << QStringLiteral("【%1】第 1-15 行的 E-H 列都没有内容，没有删除标题行。").arg(name);
         }

@@ -3,6 +3,7 @@
 
 #include "sheetrows.h"
 
+#include "import/exportcheck.h"
 #include "import/stagingcopy.h"
 #include "import/tidybalance.h"
 #include "platform/vb/vb.h"
@@ -81,13 +82,14 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
         std::vector<QStringList> rows;
         int deleted;
         QString firstCell;
+        QString period = {};   // what the title rows state of the table's period
     };
     const QStringList header = {"科目编码", "科目名称", "期初借方", "期初贷方", "期末借方", "期末贷方", "本年累计借方", "本年累计贷方"};
     const Case cases[] = {
         {"a title and an empty row above the header", {{"科目余额表"}, {}, header, {"1001", "现金", "#1"}}, 2, "科目编码"},
-        // a row stating the table's period stays, for the import to compare its result there
-        {"unit and period outside E-H", {{"科目余额表"}, {"单位：甲", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"}, header}, 1, "单位：甲"},
-        {"the period under the title", {{"科目余额表"}, {"期间：2024年1期至2024年12期"}, {}, header}, 2, "期间：2024年1期至2024年12期"},
+        {"unit and period outside E-H", {{"科目余额表"}, {"单位：甲", "", "", "", "", "", "", "", "", "2025年1月-2025年3月"}, header}, 2, "科目编码",
+         QStringLiteral("2025年1月-2025年3月")},
+        {"the period under the title", {{"科目余额表"}, {"期间：2024年1期至2024年12期"}, {}, header}, 3, "科目编码", QStringLiteral("期间：2024年1期至2024年12期")},
         {"a printing date is no period", {{"科目余额表"}, {"打印日期：2025-01-15"}, header}, 2, "科目编码"},
         {"the table starts in row 1", {header, {"1001", "现金", "#1"}}, 0, "科目编码"},
         {"nothing in E-H", {{"科目余额表"}, {"科目编码", "科目名称", "期初借方", "期初贷方"}}, 0, "科目余额表"},
@@ -109,6 +111,10 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
         sheet::Worksheet* staged = b.accountSet->findSheet(import::kStagedBalanceSheet);
         EXPECT_EQ(b.accountSet->ActiveSheet(), staged);
         EXPECT_EQ(import::cellText(*staged, 1, 1), c.firstCell);
+        // the period the deleted title rows stated is kept with the sheet, for the import's check
+        const sheet::DefinedName* period = b.accountSet->findName(import::kStatedPeriodName, staged);
+        EXPECT_EQ(period ? period->refersTo : QString(), c.period.isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(c.period));
+        EXPECT_EQ(import::statedSpan(*staged, 1).year, c.period.isEmpty() ? 0 : c.period.contains(QStringLiteral("2024")) ? 2024 : 2025);
         EXPECT_EQ(b.app.WorkbooksCount(), 1);   // the export closed
     }
 }
