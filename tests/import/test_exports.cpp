@@ -910,6 +910,23 @@ TEST(ImportedExports, TwoVouchersOfAMonthSharingANumberStopTheImport) {
     }
 }
 
+namespace {
+
+// `balance`, opening 库存现金 1,000.00, 银行存款 500.00 and 实收资本 1,500.00, with January's one
+// voucher moving 50.00 from the bank to cash: imported silent, each opening as stated.
+void importsCashMovedInJanuary(const std::vector<Row>& balance) {
+    const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "50", ""}, {"", "", "", "1002", "银行存款", "", "50"}};
+    ui::ScriptedAnswerer answers;
+    Set set(balance, {}, journal);
+    const import::RunOutcome out = set.run();
+    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
+    EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
+    const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000}, {"4001", -150000}};
+    EXPECT_EQ(set.openings(), want);
+}
+
+} // namespace
+
 // A March table showing the year's opening as a side and a balance (年初方向 年初余额, the side
 // before or after the balance) beside the month's in two columns (期初借方 期初贷方): the year's
 // is the opening, so January's lines bring the accounts to the table's closings.
@@ -929,14 +946,7 @@ TEST(ImportedExports, TheYearsOpeningAsSideAndBalanceBesideTheMonthsInTwoColumns
             row("1001", "库存现金", "借", "1000", {"1050", "", "", "", "1050", ""}),
             row("1002", "银行存款", "借", "500", {"450", "", "", "", "450", ""}),
             row("4001", "实收资本", "贷", "1500", {"", "1500", "", "", "", "1500"})};
-        const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "50", ""}, {"", "", "", "1002", "银行存款", "", "50"}};
-        ui::ScriptedAnswerer answers;
-        Set set(balance, {}, journal);
-        const import::RunOutcome out = set.run();
-        ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
-        EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
-        const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000}, {"4001", -150000}};
-        EXPECT_EQ(set.openings(), want);
+        importsCashMovedInJanuary(balance);
     }
 }
 
@@ -951,12 +961,5 @@ TEST(ImportedExports, APrintedBalanceTableReadsAsThePlainOne) {
                                    {"第 1 页 共 2 页"},
                                    kOneRowHeader,
                                    account("4001", "实收资本", "-", "1,500.00元", "", "1,500.00元")};
-    const std::vector<Row> journal{kJournalHeader, {"'2025-01-05", "1", "存现", "1001", "库存现金", "50", ""}, {"", "", "", "1002", "银行存款", "", "50"}};
-    ui::ScriptedAnswerer answers;
-    Set set(balance, {}, journal);
-    const import::RunOutcome out = set.run();
-    ASSERT_TRUE(out.completed) << qPrintable(answers.messages().join(QLatin1Char('\n')));
-    EXPECT_EQ(out.message, import::text::kImportDone) << qPrintable(out.message);
-    const std::map<QString, qint64> want{{"1001", 100000}, {"1002", 50000}, {"4001", -150000}};
-    EXPECT_EQ(set.openings(), want);
+    importsCashMovedInJanuary(balance);
 }
