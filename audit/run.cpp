@@ -1,5 +1,6 @@
 #include "audit/run.h"
 
+#include "audit/frame.h"
 #include "audit/snapshot.h"
 #include "accounting/chart.h"
 #include "sheetlayout/cells.h"
@@ -230,11 +231,13 @@ QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDat
 }
 
 QString yearAloneCutOffMessage(const QString& cutOffDate, const std::optional<YearMonth>& period) {
-    const QString table = period ? QStringLiteral("科目余额表的期间截至 %1年%2月，不是该年年末").arg(period->year).arg(period->month)
+    const int year = cutOffYearAlone(cutOffDate).value_or(auditYearOf(cutOffDate));
+    const QString table = period ? QStringLiteral("科目余额表的期间截至 %1年%2月，不是 %3年 年末").arg(period->year).arg(period->month).arg(year)
                                  : QStringLiteral("科目余额表的期间（E3 单元格）读不出截至哪一个月");
     return QStringLiteral("审计项目信息中的财务报表截止日“%1”只有年份，没有月份和日；%2，底稿不能确定截至哪一个月，没有生成。"
-                          "请把财务报表截止日写成日期（如 2025年3月31日），或先生成该年 12 月的科目余额表。")
-        .arg(cutOffDate.trimmed(), table);
+                          "请把财务报表截止日写成日期（如 %3年12月31日），或先生成 %3年12月的科目余额表。")
+        .arg(cutOffDate.trimmed(), table)
+        .arg(year);
 }
 
 QString foreignUnitNameQuestion(const QString& unitName) {
