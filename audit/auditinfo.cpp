@@ -28,6 +28,13 @@ std::optional<YearMonth> cutOffMonth(const QString& cutOffDate) {
     return ym;
 }
 
+std::optional<int> cutOffYearAlone(const QString& cutOffDate) {
+    static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*(年度?)?\\s*$"));
+    const QRegularExpressionMatch m = year.match(cutOffDate);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toInt();
+}
+
 int recordRow(AuditField f) {
     static constexpr int rows[afFieldCount] = {3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 21};
     return rows[f];

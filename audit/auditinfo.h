@@ -51,6 +51,9 @@ struct YearMonth {
 // The month of a cut-off date as the project window completes it ("2025年6月30日") or as typed
 // with dashes, dots or slashes; none when it does not read.
 std::optional<YearMonth> cutOffMonth(const QString& cutOffDate);
+// The year of a cut-off that names a year alone ("2025", "2025年", "2025年度", as typing 2025
+// in the project window gives); none for anything else.
+std::optional<int> cutOffYearAlone(const QString& cutOffDate);
 
 // The record's row of a field (column B): 3-10, 13-16, 21.
 int recordRow(AuditField f);

@@ -81,6 +81,9 @@ struct PaperRun {
     sheet::Workbook* papers = nullptr;            // g_papersWorkbook
     BalanceSnapshot snapshot;
     AuditInfo info;                               // g_auditInfo
+    // The month 科目余额表's balances are of, where its period reads: the papers' ledgers end
+    // with it (the cut-off's month is asked to be the same, or the user chose the table's).
+    std::optional<YearMonth> through;
     QString unitName;                             // g_unitName
     vb::Dictionary<std::int32_t> accountRow;      // g_dicPaperAccountRow: member key -> snapshot row
 
@@ -105,10 +108,10 @@ struct PaperRun {
     // The progress window's line, the questions and the messages, as the caller shows them.
     ui::Talk talk;
 
-    int auditYear() const { return info.auditYear(); }
-    // The papers read the audit year up to the cut-off's month, as the balance table of that
-    // month holds it.
-    int auditEndMonth() const { return info.auditEndMonth(); }
+    int auditYear() const { return through ? through->year : info.auditYear(); }
+    // The papers read the audit year up to the balance table's month (else the cut-off's), as
+    // the table holds it.
+    int auditEndMonth() const { return through ? through->month : info.auditEndMonth(); }
     // The end year of the ledger options as the audit-year test sees it: the last voucher
     // year until the run's first ledger request, then the year that request asked for (the
     // audit year), so one request clears the test for the rest of the run.

@@ -1,5 +1,6 @@
 #include "audit/run.h"
 
+#include "audit/frame.h"
 #include "audit/snapshot.h"
 #include "accounting/chart.h"
 #include "sheetlayout/cells.h"
@@ -229,6 +230,16 @@ QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDat
            QStringLiteral("\n\n是否仍然生成底稿？选“否”可先按截止日所在月份重新生成科目余额表。");
 }
 
+QString yearAloneCutOffMessage(const QString& cutOffDate, const std::optional<YearMonth>& period) {
+    const int year = cutOffYearAlone(cutOffDate).value_or(auditYearOf(cutOffDate));
+    const QString table = period ? QStringLiteral("科目余额表的期间截至 %1年%2月，不是 %3年 年末").arg(period->year).arg(period->month).arg(year)
+                                 : QStringLiteral("科目余额表的期间（E3 单元格）读不出截至哪一个月");
+    return QStringLiteral("审计项目信息中的财务报表截止日“%1”只有年份，没有月份和日；%2，底稿不能确定截至哪一个月，没有生成。"
+                          "请把财务报表截止日写成日期（如 %3年12月31日），或先生成 %3年12月的科目余额表。")
+        .arg(cutOffDate.trimmed(), table)
+        .arg(year);
+}
+
 QString foreignUnitNameQuestion(const QString& unitName) {
     return QStringLiteral("当前账套的账套基础信息表中没有填写单位名称，底稿封面的被审计单位将是审计项目信息中的“%1”。").arg(unitName) +
            QStringLiteral("\n\n是否以“%1”作为被审计单位生成底稿？选“否”可先在账套基础信息表中填写单位名称。").arg(unitName);
@@ -252,6 +263,11 @@ RunOutcome generatePapers(const RunRequest& q) {
     const std::optional<YearMonth> period =
         balancePeriodEnd(q.accountWorkbook->Sheets(kBalanceSheetName)->RangeA1(QStringLiteral("E3")).Text());
     const std::optional<YearMonth> cutOffAt = cutOffMonth(cutOff);
+    // a year alone is that year's end only where the table says so
+    if (const std::optional<int> year = cutOffYearAlone(cutOff); year && period != YearMonth{*year, 12}) {
+        out.message = yearAloneCutOffMessage(cutOff, period);
+        return out;
+    }
     if (period && cutOffAt && *period != *cutOffAt && !ask(periodMismatchQuestion(*period, cutOff))) return out;
     if (q.accountSetUnitName && q.accountSetUnitName->trimmed().isEmpty() && !ask(foreignUnitNameQuestion(q.unitName))) return out;
     auto progress = [&](const QString& t) { q.talk.step(t); };
@@ -295,6 +311,8 @@ RunOutcome generatePapers(const RunRequest& q) {
     run.application = q.application;
     run.accountWorkbook = q.accountWorkbook;
     run.info = q.info;
+    // every paper reads to the month the table's balances are of, whatever the cut-off says
+    run.through = period;
     run.unitName = q.unitName;
     run.ledger = q.ledger;
     run.buildLedger = q.buildLedger;

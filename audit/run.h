@@ -81,6 +81,9 @@ std::optional<YearMonth> balancePeriodEnd(const QString& periodText);
 // cut-off's, and a unit name the audited set does not hold itself.
 QString periodMismatchQuestion(const YearMonth& period, const QString& cutOffDate);
 QString foreignUnitNameQuestion(const QString& unitName);
+// The refusal of a cut-off that names a year alone where the balance table's period (none: it
+// does not read) is not that year's end: no month the papers could end with.
+QString yearAloneCutOffMessage(const QString& cutOffDate, const std::optional<YearMonth>& period);
 
 RunOutcome generatePapers(const RunRequest& request);
 

@@ -157,25 +157,27 @@ TEST(AssetPapersSample, CurrentAssetsOfTheSampleAgreeWithItsBalanceTable) {
 // The papers' test of the audit year against the voucher span, through the handler: a voucher
 // of the year before typed below the audit year's (a receipt found late) leaves the span ending
 // in the audit year, so the test passes and every table lists the audit year's lines without the
-// late one; a cut-off after every voucher fails the cash papers' test, and the receivables'
-// ledger of the audit year, asked for untested, clears it for the other receivables that follow.
+// late one; a cut-off after every voucher (with its table) fails the cash papers' test, and the
+// receivables' ledger of the audit year, asked for untested, clears it for the other receivables
+// that follow. Past the question on the balance table's month the papers are of the table's.
 TEST(AssetPapersSample, TheAuditYearTestTakesTheVoucherSpanWhateverTheOrderOfTheLines) {
     struct Case {
         const char* name;
         bool lastYearsVoucherTypedLast;
         const char* cutOff;
+        int tableYear;   // 科目余额表 of January to March of this year
         int auditYear, firstVoucherYear;
         QStringList messages;   // before the completion message
         std::vector<std::pair<const char*, const char*>> filled;   // check table, account
         std::vector<const char*> unfilled;
     };
     const Case cases[] = {
-        {"a voucher of the year before typed last", true, "2025年3月31日", 2025, 2024, {},
+        {"a voucher of the year before typed last", true, "2025年3月31日", 2025, 2025, 2024, {},
          {{"ZA3-6", "1001"}, {"ZA3-62", "1002"}, {"ZH5", "1221"}}, {}},
+        {"a cut-off after every voucher", false, "2026年3月31日", 2026, 2026, 2025, {audit::noVouchersInAuditYearMessage()}, {}, {"ZA3-6", "ZA3-62"}},
         // the user goes on past the question on the balance table's month
-        {"a cut-off after every voucher", false, "2026年3月31日", 2026, 2025,
-         {audit::periodMismatchQuestion({2025, 3}, QStringLiteral("2026年3月31日")), audit::noVouchersInAuditYearMessage()},
-         {}, {"ZA3-6", "ZA3-62"}},
+        {"a cut-off after every voucher beside the table of the year before", false, "2026年3月31日", 2025, 2026, 2025,
+         {audit::periodMismatchQuestion({2025, 3}, QStringLiteral("2026年3月31日"))}, {{"ZA3-6", "1001"}, {"ZA3-62", "1002"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +201,7 @@ TEST(AssetPapersSample, TheAuditYearTestTakesTheVoucherSpanWhateverTheOrderOfThe
         ledgers::registerCounterAccountProcedure(app::spreadsheetApplication());
         app::AppState& st = app::state();
         st.flags.g_showAuxDetail = 1;
+        st.period.g_reportYear = c.tableYear;
         ASSERT_TRUE(balances::runAccountBalanceTable(st));
         answers.clear();
         audit::AuditInfo record = completeRecord();

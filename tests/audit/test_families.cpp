@@ -445,6 +445,64 @@ TEST(SamplePapers, ACutOffBeforeTheYearsEndReadsTheYearUpToIt) {
     resetProgram();
 }
 
+// The sample (January to March 2025) with its 科目余额表 of January to `month` and `cutOff` in
+// the project record.
+void attachSample(int month, const QString& cutOff, const zt::test::ScratchDir& dir) {
+    attach(Book::SampleFebruary, dir);
+    if (month != 2) {
+        app::state().period.g_reportEndMonth = month;
+        balances::runAccountBalanceTable(app::state());
+    }
+    attached = {2025, month};
+    audit::state().g_auditInfo[audit::afCutOffDate] = vb::Variant(cutOff);
+}
+
+// The papers are of the month 科目余额表 is of: a cut-off of another month answered 是 (the
+// window's answer) and a cut-off of a year alone on that year's December table read to the
+// table's month; a year alone beside a table of another month is refused, naming both.
+// 管理费用 of the sample: 66,846.56 to February, 101,692.34 to March and so to December.
+TEST(SamplePapers, ThePapersAreOfTheBalanceTablesMonth) {
+    const struct {
+        int tableMonth;
+        const char* cutOff;
+        double admin;   // SE B10; 0: refused
+    } cases[] = {
+        {2, "2025年12月31日", 66846.56}, {2, "20251231", 66846.56}, {12, "2025年", 101692.34}, {12, "2025年度", 101692.34},
+        {12, "2025", 101692.34},         {2, "2025年", 0},          {2, "2025年度", 0},          {12, "2026年", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tableMonth) + " " + c.cutOff);
+        zt::test::ScratchDir dir;
+        const QString cutOff = QString::fromUtf8(c.cutOff);
+        attachSample(c.tableMonth, cutOff, dir);
+        const PaperRunResult r = runFamily(*audit::familyById(QStringLiteral("06")), dir, QStringLiteral("06.xlsx"));
+        if (c.admin == 0) {
+            EXPECT_FALSE(r.outcome.completed);
+            EXPECT_EQ(r.outcome.papers, nullptr);
+            EXPECT_EQ(r.messages, QStringList{audit::yearAloneCutOffMessage(cutOff, audit::YearMonth{2025, c.tableMonth})});
+            EXPECT_TRUE(r.messages.value(0).contains(QStringLiteral("财务报表截止日“%1”").arg(cutOff))) << r.messages.value(0).toStdString();
+            EXPECT_TRUE(r.messages.value(0).contains(QStringLiteral("截至 2025年%1月").arg(c.tableMonth))) << r.messages.value(0).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r.outcome.completed) << r.outcome.message.toStdString();
+        EXPECT_EQ(r.outcome.run.auditYear(), 2025);
+        EXPECT_EQ(r.outcome.run.auditEndMonth(), c.tableMonth);
+        sheet::Workbook& x = *r.outcome.papers;
+        x.Calculate();
+        EXPECT_NEAR(number(*x.Sheets(QStringLiteral("SE")), QStringLiteral("B10")), c.admin, 0.005);
+        // no analysis figure after the table's month, no sampled line either
+        sheet::Worksheet& se2 = *x.Sheets(QStringLiteral("SE2"));
+        for (int row = 10; !text(se2, row, 1).isEmpty() && text(se2, row, 1) != QStringLiteral("合计"); ++row)
+            for (int col = 2 + c.tableMonth; col <= 13; ++col) EXPECT_EQ(text(se2, row, col), QString()) << row << "," << col;
+        sheet::Worksheet& se3 = *x.Sheets(QStringLiteral("SE3"));
+        int sampled = 0;
+        for (int row = 12; !text(se3, row, 2).isEmpty() && row < 400; ++row, ++sampled)
+            EXPECT_LE(text(se3, row, 1), QStringLiteral("2025-%1").arg(std::min(c.tableMonth, 3), 2, 10, QLatin1Char('0'))) << row;
+        EXPECT_GT(sampled, 0);
+    }
+    resetProgram();
+}
+
 TEST(BooktoolPapers, EquityAndExpensesOfTheFixtureBook) {
     zt::test::ScratchDir dir;
     QString out;

@@ -480,6 +480,36 @@ TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
     }
 }
 
+// A cut-off of a year alone is that year's end only beside a table of that December; beside a
+// period that does not read it is refused as well, before anything is fetched.
+TEST(PaperRunStops, AYearAloneBesideATableThatIsNoYearsEndIsRefused) {
+    const struct {
+        const char* period;
+        const char* cutOff;
+        bool refused;
+    } cases[] = {
+        {"期间： 2025年1月 — 2025年12月", " 2025年度 ", false}, {"期间： 2025年1月 — 2025年12月", "2025", false},
+        {"", "2025年", true}, {"期间： 2024年1月 — 2024年12月", "2025年", true}, {"期间： 2025年1月 — 2025年11月", "2025", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.cutOff);
+        RunFixture fx;
+        sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+        ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(c.period)));
+        const Family f = fx.family(QStringLiteral("01"));
+        audit::RunRequest q = fx.request(f);
+        q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
+        const audit::RunOutcome o = audit::generatePapers(q);
+        EXPECT_EQ(o.completed, !c.refused);
+        if (!c.refused) continue;
+        EXPECT_EQ(o.message, audit::yearAloneCutOffMessage(QString::fromUtf8(c.cutOff), audit::balancePeriodEnd(QString::fromUtf8(c.period))));
+        EXPECT_TRUE(o.message.contains(QStringLiteral("财务报表截止日“%1”").arg(QString::fromUtf8(c.cutOff).trimmed()))) << o.message.toStdString();
+        EXPECT_EQ(fx.shown, 0);
+        EXPECT_TRUE(fx.calls.empty());
+        EXPECT_TRUE(fx.filesLeft().isEmpty());
+    }
+}
+
 TEST(PaperRunStops, FailedFetchNamesItsReasonAndHidesTheProgress) {
     RunFixture fx;
     writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));

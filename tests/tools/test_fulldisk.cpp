@@ -78,6 +78,9 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
          "磁盘空间已满", "没有写出这个文件"},
         {"a closing into a new file", "booktool", {QStringLiteral("close"), unclosed, QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("OUT")},
          {}, 64, "磁盘空间已满", "没有写出这个文件"},
+        {"a new set into a new file", "booktool", {QStringLiteral("init"), book, QStringLiteral("0"), QStringLiteral("OUT")}, {}, 64,
+         "磁盘空间已满", "没有写出这个文件"},
+        {"a checked set into a new file", "booktool", {QStringLiteral("check"), book, QStringLiteral("OUT")}, {}, 64, "磁盘空间已满", "没有写出这个文件"},
         {"audit papers into a new file", "booktool",
          {QStringLiteral("audit-papers"), balanced, QStringLiteral("01"), QStringLiteral("OUT"), QStringLiteral("--record"), record, QStringLiteral("--seed"), QStringLiteral("1")},
          {}, 160, "磁盘空间已满", "没有写出这个文件"},   // room for the papers' template, not for the papers
@@ -118,7 +121,7 @@ TEST(FullDisk, EachSaveOfTheToolsSaysSoAndWhatItLeft) {
         // what the command did is not said over a save that failed
         for (const QString& done : {QStringLiteral("已保存"), QStringLiteral("已由复制的工作表代替"), QStringLiteral("导入到"),
                                     QStringLiteral("结转损益完成"), QStringLiteral("底稿完成"),
-                                    QStringLiteral("数据复制完成")})
+                                    QStringLiteral("数据复制完成"), QStringLiteral("初始化工作完成"), QStringLiteral("完成全部检查")})
             EXPECT_FALSE(message.contains(done)) << c.what << ": " << message.toStdString();
         if (c.file.isEmpty()) {
             EXPECT_FALSE(message.contains(QStringLiteral("原文件"))) << c.what << ": " << message.toStdString();

@@ -4,6 +4,7 @@
 // does; No: as one who declines every question).
 
 #include "platform/ui/core/dialogs.h"
+#include "tools/cli/outputs.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -60,20 +61,28 @@ private:
 };
 
 // What a command that saves its book says of its work ("…完成"), held until the save kept it:
-// release() once OUT is written (or when the command stops, to tell why); over a save that
-// failed, nothing of it is said.
+// save() writes OUT and then says it; a save that fails leaves it unsaid. A command that stops
+// or fails before its save says it all the same when it ends, to tell why.
 class HeldMessages {
 public:
     HeldMessages() : console_(ConsoleAnswerer::installed()) {
         if (console_) console_->hold();
     }
-    ~HeldMessages() {
-        if (console_) console_->drop();
-    }
+    ~HeldMessages() { release(); }
     HeldMessages(const HeldMessages&) = delete;
     HeldMessages& operator=(const HeldMessages&) = delete;
     void release() {
         if (console_) console_->release();
+    }
+    // `wb` saved as `out`, then what waited said.
+    void save(sheet::Workbook& wb, const QString& out) {
+        try {
+            cli::saveAs(wb, out);
+        } catch (...) {
+            if (console_) console_->drop();
+            throw;
+        }
+        release();
     }
 
 private:

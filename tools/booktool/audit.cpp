@@ -95,8 +95,7 @@ int auditPapersCommand(const QStringList& args) {
         return 1;
     }
     (void)wb;
-    cli::saveAs(*o.papers, out);
-    held.release();
+    held.save(*o.papers, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }

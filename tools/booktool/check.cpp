@@ -27,11 +27,15 @@ int usage() {
     return 2;
 }
 
-// Prints every message on one line, the running step's name first, and answers it.
+// Prints every message on one line, the running step's name first, and answers it. Findings
+// go to stdout; a stop, a failure and any other trouble to stderr; what says the check is done
+// waits for the save and is said only once OUT keeps the check's work.
 class CheckAnswerer : public ui::Answerer {
 public:
     explicit CheckAnswerer(bool answerNo) : answerNo_(answerNo) { ui::setAnswerer(this); }
     ~CheckAnswerer() override { ui::setAnswerer(nullptr); }
+    // The kind of the step's message about to be shown, as the observer saw it.
+    void observed(const check::StepMessage& m) { observed_ = m; }
     int message(const QString& text, int flags, const QString&) override {
         const std::optional<check::StepId> step = check::currentStep();
         const QString name = step ? check::stepInfo(*step).name : QStringLiteral("check");
@@ -39,11 +43,21 @@ public:
         // the window's advice on closing the set unsaved; the tool writes nothing after a stop
         line.remove(check::unsavedChangesText());
         line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        std::printf("%s: %s\n", qPrintable(name), qPrintable(line.simplified()));
-        std::fflush(stdout);
+        line = QStringLiteral("%1: %2\n").arg(name, line.simplified());
+        const std::optional<check::MessageKind> kind =
+            observed_ && observed_->text == text ? std::optional<check::MessageKind>(observed_->kind) : std::nullopt;
+        observed_.reset();
+        if (text == check::oneClickDoneText() || kind == check::MessageKind::Completion) done_ << line;
+        else if (kind == check::MessageKind::Prompt || kind == check::MessageKind::Information) print(line, stdout);
+        else print(line, stderr);
         const int buttons = flags & 7;
         if (buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel) return answerNo_ ? ui::vbNo : ui::vbYes;
         return ui::vbOK;
+    }
+    // Once OUT is saved.
+    void sayDone() {
+        for (const QString& line : done_) print(line, stdout);
+        done_.clear();
     }
     bool input(const QString&, const QString&, const QString&, QString*) override { return false; }
     QString openFile(const QString&, const QString&, const QString&) override { return QString(); }
@@ -51,7 +65,13 @@ public:
     QString folder(const QString&, const QString&) override { return QString(); }
 
 private:
+    static void print(const QString& line, FILE* to) {
+        std::fputs(line.toUtf8().constData(), to);
+        std::fflush(to);
+    }
     bool answerNo_;
+    std::optional<check::StepMessage> observed_;
+    QStringList done_;
 };
 
 } // namespace
@@ -87,11 +107,12 @@ int checkCommand(const QStringList& args) {
     cli::refuseUnwritable(out);
 
     int findings = 0, failures = 0;
+    CheckAnswerer answerer(answerNo);
     check::setMessageObserver([&](const check::StepMessage& m) {
         if (m.kind == check::MessageKind::Failure) ++failures;
         else if (m.kind != check::MessageKind::Completion) ++findings;
+        answerer.observed(m);
     });
-    CheckAnswerer answerer(answerNo);
     const bool timing = qEnvironmentVariableIsSet("BOOKTOOL_TIMING");
     const bool done = ui::runCommand([&] {
         QElapsedTimer timer;
@@ -120,6 +141,7 @@ int checkCommand(const QStringList& args) {
         // a step that could not do its work stops the command: nothing is written
         if (failures) return;
         cli::saveAs(*wb, out);
+        answerer.sayDone();
         if (timing) std::fprintf(stderr, "保存：%lld ms\n", timer.elapsed());
     });
     check::setMessageObserver({});

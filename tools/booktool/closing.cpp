@@ -55,8 +55,7 @@ int readArgs(const QStringList& args, bool itemsAllowed, PeriodArgs* out) {
     return 2;
 }
 
-int saved(sheet::Workbook* wb, const QString& out, const QString& what) {
-    cli::saveAs(*wb, out);
+int saved(const QString& out, const QString& what) {
     std::printf("%s\n已保存：%s\n", qPrintable(what), qPrintable(out));
     return 0;
 }
@@ -84,9 +83,8 @@ int closeCommand(const QStringList& args) {
             std::fprintf(stderr, "没有生成结转凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;
         }
-        const int code = saved(wb, args[4], QStringLiteral("结转凭证 %1 写在凭证表第 %2 行起。").arg(o.number).arg(o.firstRow));
-        held.release();
-        return code;
+        held.save(*wb, args[4]);
+        return saved(args[4], QStringLiteral("结转凭证 %1 写在凭证表第 %2 行起。").arg(o.number).arg(o.firstRow));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "失败：%s\n", e.what());
         return 1;
@@ -117,7 +115,8 @@ int depreciateCommand(const QStringList& args) {
             std::fprintf(stderr, "没有生成折旧凭证，未写出 %s。\n", qPrintable(args[4]));
             return 1;
         }
-        return saved(wb, args[4], o.message);
+        cli::saveAs(*wb, args[4]);
+        return saved(args[4], o.message);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "失败：%s\n", e.what());
         return 1;
@@ -156,7 +155,8 @@ int assetsCommand(const QStringList& args) {
             std::fprintf(stderr, "固定资产表没有改动，未写出 %s。\n", qPrintable(args[5]));
             return 1;
         }
-        return saved(wb, args[5], QStringLiteral("固定资产表“合计”行现在在第 %1 行。").arg(app::panel::assetTotalRow(*wb)));
+        cli::saveAs(*wb, args[5]);
+        return saved(args[5], QStringLiteral("固定资产表“合计”行现在在第 %1 行。").arg(app::panel::assetTotalRow(*wb)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "失败：%s\n", e.what());
         return 1;

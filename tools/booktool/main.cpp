@@ -112,9 +112,9 @@ int saveExport(sheet::Workbook* account, sheet::Workbook* book, const QString& m
         std::fprintf(stderr, "%s\n未写出 %s。\n", qPrintable(message), qPrintable(out));
         return 1;
     }
-    std::printf("%s\n", qPrintable(message));
+    // the export's "…已经完成" is said once OUT keeps it
     cli::saveAs(*book, out);
-    std::printf("已保存：%s\n", qPrintable(out));
+    std::printf("%s\n已保存：%s\n", qPrintable(message), qPrintable(out));
     return 0;
 }
 
@@ -375,73 +375,73 @@ const cli::Command kCommands[] = {
     // keep books
     {"tree", Group::KeepBooks, "账套文件 [--used | --used-toggle]", "科目选择窗口的科目树（--used 只列用过的科目）", booktool::treeCommand},
     {"preview", Group::KeepBooks, "账套文件 科目代码 [--general] [--years all|2024|2024-2025]", "点击科目时显示的明细账（--general 总账）预览", booktool::previewCommand},
-    {"vouchers", Group::KeepBooks, "账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]", "凭证列表，可按文字筛选分录或凭证，可导出", booktool::vouchersCommand},
+    {"vouchers", Group::KeepBooks, "账套文件 [--lines 文字 | --vouchers 文字] [--export 输出文件]", "凭证列表，可按文字筛选分录或凭证，可导出", booktool::vouchersCommand, {.apart = true, .after = "--export"}},
     {"voucher", Group::KeepBooks, "账套文件 YYYY-MM 凭证号", "凭证查看窗口显示的一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", booktool::voucherCommand},
     {"search", Group::KeepBooks, "账套文件 行 列 文字 [--number]", "从凭证表的一个单元格起查找文字（--number 查凭证号）", booktool::searchCommand},
-    {"print-vouchers", Group::KeepBooks, "账套文件 首行 末行 输出文件(.pdf|.xlsx|.xlsm) [--style 1-7]", "凭证表中这些行的凭证打印预览，写成 PDF 或保存打印工作簿", printVouchers},
-    {"print-now", Group::KeepBooks, "账套文件 首行 末行 输出文件.pdf [--style 1-7]", "一键打印这些行的凭证，打印到 PDF 文件", printNow},
-    {"init", Group::KeepBooks, "账套文件 会计制度(0|10|20|30) 输出文件", "初始化为该会计制度的空白账套", booktool::setupCommand},
-    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]", booktool::settingsSummary(), booktool::settingsCommand},
-    {"protect", Group::KeepBooks, "账套文件 输出文件 (--period 年 月 | --row 行) [--password 四位数字]", "保护凭证表到某期或某行", booktool::setupCommand},
-    {"unprotect", Group::KeepBooks, "账套文件 输出文件 [--password 四位数字]", "取消凭证表的保护", booktool::setupCommand},
-    {"renumber", Group::KeepBooks, "账套文件 起始行 结束行 增加数 输出文件 [--no-folders]", "整理这些行的凭证号，附件扫描文件夹随之改名（--no-folders 不动）", booktool::setupCommand},
-    {"report-lines", Group::KeepBooks, "账套文件 输出文件", "按会计制度设置科目的报表行次", booktool::setupCommand},
-    {"mark-used", Group::KeepBooks, "账套文件 输出文件", "标记凭证中用过的科目", booktool::setupCommand},
-    {"refresh-names", Group::KeepBooks, "账套文件 输出文件 [--rows 开始行 结束行]", "按科目设置表刷新凭证表的科目名称", booktool::setupCommand},
-    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存（发现问题时退出码 3）", booktool::checkCommand},
-    {"slim", Group::KeepBooks, "账套文件 输出文件", "文件瘦身：删除本会计制度用不到的模板工作表", booktool::slimCommand},
-    {"upgrade", Group::KeepBooks, "账套文件 输出文件 [--scheme 2]", "把账套升级到安装的模板，原文件不写", booktool::upgradeCommand},
-    {"copy-older", Group::KeepBooks, "当前账套文件 旧账套文件 输出文件", "从旧账套工作簿复制数据到当前账套", booktool::copyOlderCommand},
+    {"print-vouchers", Group::KeepBooks, "账套文件 首行 末行 输出文件(.pdf|.xlsx|.xlsm) [--style 1-7]", "凭证表中这些行的凭证打印预览，写成 PDF 或保存打印工作簿", printVouchers, {.at = 4, .apart = true}},
+    {"print-now", Group::KeepBooks, "账套文件 首行 末行 输出文件.pdf [--style 1-7]", "一键打印这些行的凭证，打印到 PDF 文件", printNow, {.at = 4, .apart = true}},
+    {"init", Group::KeepBooks, "账套文件 会计制度(0|10|20|30) 输出文件", "初始化为该会计制度的空白账套", booktool::setupCommand, {.at = 3}},
+    {"settings", Group::KeepBooks, "账套文件 [名称=值 ... 输出文件]", booktool::settingsSummary(), booktool::settingsCommand, {.at = cli::Output::kLast}},
+    {"protect", Group::KeepBooks, "账套文件 输出文件 (--period 年 月 | --row 行) [--password 四位数字]", "保护凭证表到某期或某行", booktool::setupCommand, {.at = 2}},
+    {"unprotect", Group::KeepBooks, "账套文件 输出文件 [--password 四位数字]", "取消凭证表的保护", booktool::setupCommand, {.at = 2}},
+    {"renumber", Group::KeepBooks, "账套文件 起始行 结束行 增加数 输出文件 [--no-folders]", "整理这些行的凭证号，附件扫描文件夹随之改名（--no-folders 不动）", booktool::setupCommand, {.at = 5}},
+    {"report-lines", Group::KeepBooks, "账套文件 输出文件", "按会计制度设置科目的报表行次", booktool::setupCommand, {.at = 2}},
+    {"mark-used", Group::KeepBooks, "账套文件 输出文件", "标记凭证中用过的科目", booktool::setupCommand, {.at = 2}},
+    {"refresh-names", Group::KeepBooks, "账套文件 输出文件 [--rows 开始行 结束行]", "按科目设置表刷新凭证表的科目名称", booktool::setupCommand, {.at = 2}},
+    {"check", Group::KeepBooks, "账套文件 输出文件 [--steps 步骤,步骤] [--answer-no]", "数据检查窗口的一键检查或所列步骤，标记与修复后保存（发现问题时退出码 3）", booktool::checkCommand, {.at = 2, .apart = true}},
+    {"slim", Group::KeepBooks, "账套文件 输出文件", "文件瘦身：删除本会计制度用不到的模板工作表", booktool::slimCommand, {.at = 2}},
+    {"upgrade", Group::KeepBooks, "账套文件 输出文件 [--scheme 2]", "把账套升级到安装的模板，原文件不写", booktool::upgradeCommand, {.at = 2}},
+    {"copy-older", Group::KeepBooks, "当前账套文件 旧账套文件 输出文件", "从旧账套工作簿复制数据到当前账套", booktool::copyOlderCommand, {.at = 3}},
     // reports
-    {"balance", Group::Reports, "账套文件 年 月 输出文件", "科目余额表（数据检查的提问答“否”）", balanceCommand},
-    {"tables", Group::Reports, "账套文件 年 月 输出文件 [显示的工作表]", "四张余额表：科目余额表、科目余额表02、科目余额表03 和科目汇总表", balanceCommand},
+    {"balance", Group::Reports, "账套文件 年 月 输出文件", "科目余额表（数据检查的提问答“否”）", balanceCommand, {.at = 4}},
+    {"tables", Group::Reports, "账套文件 年 月 输出文件 [显示的工作表]", "四张余额表：科目余额表、科目余额表02、科目余额表03 和科目汇总表", balanceCommand, {.at = 4}},
     {"statement", Group::Reports, "账套文件 年 期间(1-12 或 Q1-Q4) 种类(bs1|bs2|bs3|is1|is2|is3|is4|detail|cf|cf-np|cf-items) 输出文件 [--item 项目代码]",
-     "资产负债表、利润表、收支明细表或现金流量表；cf-items 自动设置现金流量项目", statementCommand},
-    {"export", Group::Reports, "账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件", "全年报表导出到新工作簿，账套不写", exportCommand},
-    {"export-sheets", Group::Reports, "账套文件 工作表(逗号分隔) 输出文件", "把当前的报表工作表导出到新工作簿", exportCommand},
-    {"indicators", Group::Reports, "账套文件 年 输出文件 [--cf]", "财务指标表（--cf 含现金流量）", exportCommand},
+     "资产负债表、利润表、收支明细表或现金流量表；cf-items 自动设置现金流量项目", statementCommand, {.at = 5}},
+    {"export", Group::Reports, "账套文件 年 起始月 截止月 报表(bs,is,isq,cf,cfq) 输出文件", "全年报表导出到新工作簿，账套不写", exportCommand, {.at = 6, .apart = true}},
+    {"export-sheets", Group::Reports, "账套文件 工作表(逗号分隔) 输出文件", "把当前的报表工作表导出到新工作簿", exportCommand, {.at = 3, .apart = true}},
+    {"indicators", Group::Reports, "账套文件 年 输出文件 [--cf]", "财务指标表（--cf 含现金流量）", exportCommand, {.at = 3, .apart = true}},
     // ledgers
     {"ledger", Group::Ledgers, "账套文件 科目代码 格式(1|2|3|4|4:1|4:2|4:3) 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件 [--item 项目代码] [--builder beifen|sanlanzhang] [--counter-accounts]",
-     "一个科目的明细账或总账（--builder 用旧的生成方式，--counter-accounts 加对方科目）", booktool::ledgerCommand},
-    {"item-ledger", Group::Ledgers, "账套文件 项目代码 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件", "一个辅助核算项目在所有科目下的综合账", booktool::itemLedgerCommand},
+     "一个科目的明细账或总账（--builder 用旧的生成方式，--counter-accounts 加对方科目）", booktool::ledgerCommand, {.at = 6, .apart = true}},
+    {"item-ledger", Group::Ledgers, "账套文件 项目代码 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件", "一个辅助核算项目在所有科目下的综合账", booktool::itemLedgerCommand, {.at = 5, .apart = true}},
     {"accounts", Group::Ledgers, "账套文件 all|used|search 文字", "账簿页的科目列表", booktool::accountsCommand},
     {"export-ledgers", Group::Ledgers, "账套文件 类型(明细账|总账) 年度(all|2024|2024-2025) 输出文件夹", "列表中每个科目的账簿导出到一个打印工作簿", booktool::exportLedgersCommand},
     {"ledger-compare", Group::Ledgers, "账套文件 格式 类型(明细账|总账) 年度 [--builder beifen|sanlanzhang] [--accounts all|used] [--item 项目代码]",
      "每个科目的账簿用现在的和旧的生成方式各做一遍并比较，有不同时退出码 1", booktool::ledgerCompareCommand},
     // period end
-    {"close", Group::PeriodEnd, "账套文件 年 月 输出文件 [--items] [--word 转]", "本月的期末结转凭证（--items 按辅助核算项目）", booktool::closeCommand},
-    {"depreciate", Group::PeriodEnd, "账套文件 年 月 输出文件 [--word 转]", "本月的折旧凭证", booktool::depreciateCommand},
-    {"assets", Group::PeriodEnd, "账套文件 insert|delete 起始行 结束行 输出文件", "插入或删除固定资产表的行", booktool::assetsCommand},
+    {"close", Group::PeriodEnd, "账套文件 年 月 输出文件 [--items] [--word 转]", "本月的期末结转凭证（--items 按辅助核算项目）", booktool::closeCommand, {.at = 4}},
+    {"depreciate", Group::PeriodEnd, "账套文件 年 月 输出文件 [--word 转]", "本月的折旧凭证", booktool::depreciateCommand, {.at = 4}},
+    {"assets", Group::PeriodEnd, "账套文件 insert|delete 起始行 结束行 输出文件", "插入或删除固定资产表的行", booktool::assetsCommand, {.at = 5}},
     // conversion
-    {"to-database", Group::Conversion, "账套文件 新账套文件.mdb", "把工作簿账套复制为新的数据库账套，工作簿不写", booktool::toDatabaseCommand},
-    {"test-bench-import", Group::Conversion, "账套文件 01|02|03 测试数据库", "测试台：建立测试数据库并复制工作簿（01 凭证表，02 五张表，03 含派生字段）", booktool::testBenchImportCommand},
-    {"test-bench-getrows", Group::Conversion, "账套文件 测试数据库 输出文件", "测试台：把数据库的凭证表读回工作表 15 和 16", booktool::testBenchGetRowsCommand},
+    {"to-database", Group::Conversion, "账套文件 新账套文件.mdb", "把工作簿账套复制为新的数据库账套，工作簿不写", booktool::toDatabaseCommand, {.at = 2, .apart = true}},
+    {"test-bench-import", Group::Conversion, "账套文件 01|02|03 测试数据库", "测试台：建立测试数据库并复制工作簿（01 凭证表，02 五张表，03 含派生字段）", booktool::testBenchImportCommand, {.at = 3, .apart = true}},
+    {"test-bench-getrows", Group::Conversion, "账套文件 测试数据库 输出文件", "测试台：把数据库的凭证表读回工作表 15 和 16", booktool::testBenchGetRowsCommand, {.at = 3}},
     // import
-    {"import", Group::Import, "账套文件 输出文件 [--stop-at-pause] [--seed N]", "开始导入：把两张导入用工作表导入账套，提问答“是”", booktool::importCommand},
+    {"import", Group::Import, "账套文件 输出文件 [--stop-at-pause] [--seed N]", "开始导入：把两张导入用工作表导入账套，提问答“是”", booktool::importCommand, {.at = 2}},
     {"import-columns", Group::Import, "账套文件 journal|staged-balance", "识别序时账导入用或余额表导入用的列（测试按钮）", booktool::importCommand},
-    {"tidy-balance", Group::Import, "文件 工作表 输出文件", "导入步骤：整理其他软件的余额表", booktool::importStepCommand},
-    {"prepare-balance", Group::Import, "账套文件 输出文件 [--stop-at-pause]", "导入步骤：整理并准备余额表导入用", booktool::importStepCommand},
-    {"normalise-codes", Group::Import, "账套文件 输出文件 [--seed N]", "导入步骤：整理、准备并重编带点的科目代码", booktool::importStepCommand},
-    {"copy-staging", Group::Import, "账套文件 导出文件 journal|balance 输出文件", "导入步骤：把其他软件的导出文件复制到导入用工作表", booktool::importStepCommand},
+    {"tidy-balance", Group::Import, "文件 工作表 输出文件", "导入步骤：整理其他软件的余额表", booktool::importStepCommand, {.at = 3}},
+    {"prepare-balance", Group::Import, "账套文件 输出文件 [--stop-at-pause]", "导入步骤：整理并准备余额表导入用", booktool::importStepCommand, {.at = 2}},
+    {"normalise-codes", Group::Import, "账套文件 输出文件 [--seed N]", "导入步骤：整理、准备并重编带点的科目代码", booktool::importStepCommand, {.at = 2}},
+    {"copy-staging", Group::Import, "账套文件 导出文件 journal|balance 输出文件", "导入步骤：把其他软件的导出文件复制到导入用工作表", booktool::importStepCommand, {.at = 4}},
     {"import-balance", Group::Import, "账套文件 工作表 代码列 名称列 开始行 结束行 输出文件 [--debit 列 --credit 列 | --direction 列 --balance 列]",
-     "余额表导入窗口的刷新：由一张余额表建立科目和期初余额", booktool::importBalanceCommand},
+     "余额表导入窗口的刷新：由一张余额表建立科目和期初余额", booktool::importBalanceCommand, {.at = 7}},
     {"export-layout", Group::Import, "账套文件 年 月 格式(B1-B7|J1-J5) 输出文件 [--into 账套文件 --sheet 工作表名] [--dotted [--wide]] [--zeros]",
-     "按其他软件的格式写出本月余额表（期初为年初数），或本年自该月起的序时账（月为 1 时全年），供导入试用", booktool::exportLayoutCommand},
-    {"replace-code", Group::Import, "账套文件 替换前的科目代码 替换后的科目代码 输出文件", "在凭证表中把一个科目代码全部替换", booktool::replaceCodeCommand},
+     "按其他软件的格式写出本月余额表（期初为年初数），或本年自该月起的序时账（月为 1 时全年），供导入试用", booktool::exportLayoutCommand, {.at = 5, .apart = true}},
+    {"replace-code", Group::Import, "账套文件 替换前的科目代码 替换后的科目代码 输出文件", "在凭证表中把一个科目代码全部替换", booktool::replaceCodeCommand, {.at = 4}},
     // audit
-    {"audit-papers", Group::Audit, "账套文件 01|02|03|04|06 输出文件 [--record 审计项目信息文件] [--seed 数字]", "生成一类审计底稿（账套须先有科目余额表）", booktool::auditPapersCommand},
-    {"sample-vouchers", Group::Audit, "账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]", "审计用的科目明细账、对方科目与抽取的凭证", booktool::sampleVouchersCommand},
-    {"sampling-paper", Group::Audit, "账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]", "凭证抽查底稿", booktool::samplingPaperCommand},
-    {"print-demo", Group::Audit, "table|text 输出PDF文件", "审计窗口的两种打印演示", booktool::printDemoCommand},
-    {"generate-audit", Group::Audit, "数据文件夹 输出文件", "由数据文件夹中的各表（示例账套的格式）生成审计用的账套，连同末年的科目余额表", booktool::generateAuditCommand},
+    {"audit-papers", Group::Audit, "账套文件 01|02|03|04|06 输出文件 [--record 审计项目信息文件] [--seed 数字]", "生成一类审计底稿（账套须先有科目余额表）", booktool::auditPapersCommand, {.at = 3, .apart = true}},
+    {"sample-vouchers", Group::Audit, "账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]", "审计用的科目明细账、对方科目与抽取的凭证", booktool::sampleVouchersCommand, {.at = 4, .apart = true}},
+    {"sampling-paper", Group::Audit, "账套文件 科目代码 年度 输出文件 [--threshold 金额] [--side debit|credit] [--seed 种子]", "凭证抽查底稿", booktool::samplingPaperCommand, {.at = 4, .apart = true}},
+    {"print-demo", Group::Audit, "table|text 输出PDF文件", "审计窗口的两种打印演示", booktool::printDemoCommand, {.at = 2}},
+    {"generate-audit", Group::Audit, "数据文件夹 输出文件", "由数据文件夹中的各表（示例账套的格式）生成审计用的账套，连同末年的科目余额表", booktool::generateAuditCommand, {.at = 2}},
     // service
-    {"printer-test", Group::Service, "1|2 输出PDF文件", "打印机测试的表格（1 四行，2 二十行）写成 PDF", booktool::printerTestCommand},
+    {"printer-test", Group::Service, "1|2 输出PDF文件", "打印机测试的表格（1 四行，2 二十行）写成 PDF", booktool::printerTestCommand, {.at = 2}},
     // timing
     {"time", Group::Timing, "账套文件 年 月", "打开账套与科目余额表各部分的毫秒数", timeCommand},
     {"ledger-time", Group::Timing, "账套文件 科目代码", "打开账套与生成一个科目明细账各部分的毫秒数", booktool::ledgerTimeCommand},
     // generation
     {"generate", Group::Generation, "输出文件 科目数 凭证行数 [--distinct] [--plain] [--system 0|10|20|30] [--year 年度] [--years 2] [--cash-items]",
-     "生成计时和测试用的账套（dbtool generate 用同样的参数生成同一套账）", generateCommand},
+     "生成计时和测试用的账套（dbtool generate 用同样的参数生成同一套账）", generateCommand, {.at = 1}},
 };
 
 int commandUsage(const QString& name) {

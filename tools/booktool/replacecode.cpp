@@ -28,16 +28,19 @@ int replaceCodeCommand(const QStringList& args) {
     sheet::Workbook* wb = nullptr;
     if (!ui::runCommand([&] { wb = openAccountSet(QFileInfo(args[1]).absoluteFilePath()); })) return 1;
     ConsoleAnswerer answers(ui::vbYes);
+    // "替换完成…" is said once OUT keeps the replacement
+    HeldMessages held;
     QElapsedTimer t;
     t.start();
     const import::CodeReplaceResult res = importui::replaceAccountCode(app::state(), args[2], args[3]);
     const qint64 ms = t.elapsed();
     if (!res.stop.isEmpty()) {
+        held.release();
         std::fprintf(stderr, "命令未完成，没有保存。\n");
         return 1;
     }
+    if (!ui::runCommand([&] { held.save(*wb, args[4]); })) return 1;
     std::printf("凭证行：3-%d\n替换：%d\n写入单元格：%d\n用时：%lld 毫秒\n", res.lastVoucherRow, res.replaced, res.cellsWritten, static_cast<long long>(ms));
-    if (!ui::runCommand([&] { cli::saveAs(*wb, args[4]); })) return 1;
     std::printf("已保存：%s\n", qPrintable(args[4]));
     return 0;
 }

@@ -45,12 +45,14 @@ sheet::Workbook* open(const QString& file, const QString& out) {
     return openAccountSet(QFileInfo(file).absoluteFilePath());
 }
 
-int finish(sheet::Workbook* wb, bool done, const QString& out) {
+// "…完成" of the work is said once OUT keeps it, never over a failed save.
+int finish(HeldMessages& held, sheet::Workbook* wb, bool done, const QString& out) {
     if (!done) {
+        held.release();
         std::fprintf(stderr, "命令未完成，没有保存。\n");
         return 1;
     }
-    cli::saveAs(*wb, out);
+    held.save(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));
     return 0;
 }
@@ -70,7 +72,7 @@ bool password(const QStringList& args, int i, QString* out) {
     return true;
 }
 
-int protect(const QStringList& a) {
+int protect(const QStringList& a, HeldMessages& held) {
     // protect FILE OUT (--period YEAR MONTH | --row N) [--password NNNN]
     if (a.size() < 5) return usage();
     setup::ProtectRequest q;
@@ -91,14 +93,14 @@ int protect(const QStringList& a) {
     // the window's option guards
     if (layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kAlreadyProtected, ui::vbOKOnly | ui::vbSystemModal);
-        return finish(wb, false, a[2]);
+        return finish(held, wb, false, a[2]);
     }
     q.workbook = wb;
     q.talk = ui::facadeTalk();
-    return finish(wb, setup::applyProtection(q).done, a[2]);
+    return finish(held, wb, setup::applyProtection(q).done, a[2]);
 }
 
-int unprotect(const QStringList& a) {
+int unprotect(const QStringList& a, HeldMessages& held) {
     if (a.size() < 3) return usage();
     setup::ProtectRequest q;
     q.choice = setup::ProtectChoice::Remove;
@@ -106,27 +108,28 @@ int unprotect(const QStringList& a) {
     sheet::Workbook* wb = open(a[1], a[2]);
     if (!layout::protection::readState(*wb).flagged) {
         ui::MsgBox(setup::kNotProtected, ui::vbOKOnly | ui::vbSystemModal);
-        return finish(wb, false, a[2]);
+        return finish(held, wb, false, a[2]);
     }
     q.workbook = wb;
     q.talk = ui::facadeTalk();
-    return finish(wb, setup::applyProtection(q).done, a[2]);
+    return finish(held, wb, setup::applyProtection(q).done, a[2]);
 }
 
 } // namespace
 
 int setupCommand(const QStringList& a) {
     ConsoleAnswerer answers(ui::vbYes);
+    HeldMessages held;
     const QString cmd = a.value(0);
     if (cmd == QLatin1String("init")) {
         int system = 0;
         if (a.size() != 4) return usage();
         if (!toInt(a[2], &system)) return 2;
         sheet::Workbook* wb = open(a[1], a[3]);
-        return finish(wb, setup::runInitialisation(app::state(), system), a[3]);
+        return finish(held, wb, setup::runInitialisation(app::state(), system), a[3]);
     }
-    if (cmd == QLatin1String("protect")) return protect(a);
-    if (cmd == QLatin1String("unprotect")) return unprotect(a);
+    if (cmd == QLatin1String("protect")) return protect(a, held);
+    if (cmd == QLatin1String("unprotect")) return unprotect(a, held);
     if (cmd == QLatin1String("renumber")) {
         // renumber FILE FIRST LAST N OUT [--no-folders]
         const bool noFolders = a.size() == 7 && a[6] == QLatin1String("--no-folders");
@@ -134,22 +137,22 @@ int setupCommand(const QStringList& a) {
         int first = 0, last = 0;
         if (!toInt(a[2], &first) || !toInt(a[3], &last)) return 2;
         sheet::Workbook* wb = open(a[1], a[5]);
-        return finish(wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::facadeTalk()), a[5]);
+        return finish(held, wb, setup::renumberVouchers(wb, first, last, setup::shiftAmount(a[4]), !noFolders, {}, ui::facadeTalk()), a[5]);
     }
     if (cmd == QLatin1String("report-lines") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1], a[2]);
-        return finish(wb, setup::resetReportLines(app::state()), a[2]);
+        return finish(held, wb, setup::resetReportLines(app::state()), a[2]);
     }
     if (cmd == QLatin1String("mark-used") && a.size() == 3) {
         sheet::Workbook* wb = open(a[1], a[2]);
-        return finish(wb, setup::markUsedAccounts(app::state()), a[2]);
+        return finish(held, wb, setup::markUsedAccounts(app::state()), a[2]);
     }
     if (cmd == QLatin1String("refresh-names") && (a.size() == 3 || (a.size() == 6 && a[3] == QLatin1String("--rows")))) {
         int first = 3, last = 0;
         if (a.size() == 6 && (!toInt(a[4], &first) || !toInt(a[5], &last))) return 2;
         sheet::Workbook* wb = open(a[1], a[2]);
         if (a.size() == 3) last = std::max(app::state().link.g_lastVoucherRow, 3);   // 选择全部
-        return finish(wb, setup::refreshAccountNames(app::state(), first, last), a[2]);
+        return finish(held, wb, setup::refreshAccountNames(app::state(), first, last), a[2]);
     }
     return usage();
 }

@@ -106,6 +106,11 @@ int upgradeCommand(const QStringList& args) {
 
 int copyOlderCommand(const QStringList& args) {
     if (args.size() != 4) return usage();
+    // one workbook opened twice would be neither current nor older
+    if (cli::sameFile(args[1], args[2])) {
+        std::fprintf(stderr, "当前账套文件和旧账套文件是同一个文件：%s。请选择另一个旧账套文件。\n", qPrintable(args[2]));
+        return 2;
+    }
     try {
         // before the copy says it is done
         cli::refuseUnwritable(args[3]);
@@ -126,8 +131,7 @@ int copyOlderCommand(const QStringList& args) {
             held.release();
             return 1;
         }
-        cli::saveAs(*current, QFileInfo(args[3]).absoluteFilePath());
-        held.release();
+        held.save(*current, QFileInfo(args[3]).absoluteFilePath());
         if (timing()) std::printf("打开：%lld 毫秒，复制并保存：%lld 毫秒\n", opened, t.elapsed());
         std::printf("已复制：凭证 %d 行，科目 %d 个；已保存：%s\n", r.voucherLines, r.accounts, qPrintable(args[3]));
         return 0;

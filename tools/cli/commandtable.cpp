@@ -1,5 +1,7 @@
 #include "tools/cli/commandtable.h"
 
+#include "tools/cli/outputs.h"
+
 #include <QLoggingCategory>
 #include <cstdio>
 #if defined(__GLIBC__)
@@ -52,6 +54,16 @@ QString usageText(const QString& tool, std::span<const Command> commands) {
     return text;
 }
 
+QString outputArgument(const Command& command, const QStringList& args) {
+    const Output& o = command.out;
+    if (o.after) {
+        const qsizetype i = args.indexOf(QString::fromUtf8(o.after));
+        return i > 1 && i + 1 < args.size() ? args[i + 1] : QString();
+    }
+    if (o.at == Output::kLast) return args.size() > 2 ? args.last() : QString();
+    return o.at > 0 && o.at < args.size() ? args[o.at] : QString();
+}
+
 bool asksForHelp(const QString& arg) { return arg == QLatin1String("--help") || arg == QLatin1String("-h"); }
 
 int dispatch(const QString& tool, std::span<const Command> commands, const QStringList& args) {
@@ -72,6 +84,15 @@ int dispatch(const QString& tool, std::span<const Command> commands, const QStri
         if (args.size() == 2 && asksForHelp(args[1])) {
             print(QStringLiteral("用法：\n") + commandUsage(tool, c), stdout);
             return 0;
+        }
+        // before the command works, so that it neither loses the set nor says it completed
+        // what it then cannot save
+        if (const QString out = outputArgument(c, args); !out.isEmpty()) {
+            if (c.out.apart && c.out.at != 1 && sameFile(out, args[1])) {
+                print(outputIsTheSetText(out, args[1]) + QLatin1Char('\n'));
+                return 2;
+            }
+            refuseUnwritable(out);
         }
         return c.run(args);
     }

@@ -79,7 +79,8 @@ int runCheck(const QString& path) {
     if (total > 0) {
         err() << "账套文件“" << QFileInfo(path).fileName() << "”的页面和索引完好，但凭证表中有 " << total
               << " 行的核算项目不是其科目的核算项目，科目余额表中这些金额不在该科目的任何项目行下：\n";
-        for (const QString& f : faults) err() << "  " << f << '\n';
+        // a stored code may hold a line break or a direction override: shown, not obeyed
+        for (const QString& f : faults) err() << "  " << cli::shownEscaped(f) << '\n';
         if (total > faults.size()) err() << "  …… 另有 " << (total - faults.size()) << " 行\n";
         err() << "请在凭证查询页修改这些凭证。\n";
         return 3;
@@ -187,7 +188,7 @@ using cli::Group;
 // Grouped by what a user does; within a group in the order a user meets them.
 const cli::Command kCommands[] = {
     // keep books
-    {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand},
+    {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand, {.at = 1}},
     {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
     {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1），再找出核算项目不是其科目核算项目的凭证行（退出码 3）", checkCommand},
     {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
@@ -198,7 +199,7 @@ const cli::Command kCommands[] = {
     {"show-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "凭证查看窗口显示的一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"delete-voucher", Group::KeepBooks, "账套文件 年 月 凭证号", "像查询页的“删除”那样删除一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"template", Group::KeepBooks, "账套文件 模板序号 凭证日期", "凭证模板按该日期写入录入表格的样子", dbtool::closingCommand},
-    {"print-vouchers", Group::KeepBooks, "账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]", "本月（或所列）凭证的打印格式，写成 PDF 或保存打印工作簿", dbtool::printVouchersCommand},
+    {"print-vouchers", Group::KeepBooks, "账套文件 年 月 输出文件(.pdf|.xlsm) [--vouchers 记-1,记-5]", "本月（或所列）凭证的打印格式，写成 PDF 或保存打印工作簿", dbtool::printVouchersCommand, {.at = 4, .apart = true}},
     {"accounts", Group::KeepBooks, "账套文件 文字", "凭证录入的科目列表为该文字列出的科目", dbtool::lookupCommand},
     {"items", Group::KeepBooks, "账套文件 类别(1-9) 文字", "凭证录入的项目选择窗口为该文字列出的项目", dbtool::lookupCommand},
     {"chart", Group::KeepBooks, "账套文件", "会计科目页的各行", dbtool::chartCommand},
@@ -213,21 +214,21 @@ const cli::Command kCommands[] = {
     {"delete-item-opening", Group::KeepBooks, "账套文件 科目代码 项目代码", "删除一个项目的期初余额", dbtool::openingsCommand},
     {"set-report-line", Group::KeepBooks, "账套文件 科目代码 报表格式(1-4) 行次(0 清空)", "设置科目在报表中的行次", dbtool::openingsCommand},
     // reports
-    {"balance", Group::Reports, "账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]", "科目余额表页的导出", dbtool::balanceCommand},
+    {"balance", Group::Reports, "账套文件 年 月 输出文件.xlsx [--no-items] [--cross-year] [--keep-empty]", "科目余额表页的导出", dbtool::balanceCommand, {.at = 4, .apart = true}},
     {"statement", Group::Reports, "账套文件 年 期间(1-12|Q1-Q4) 种类(bs-se|bs-np|cf-se|cf-np|is-se|is-np1|is-np2) 输出文件(.xlsx|.tsv|.pdf) [--item 项目代码]",
-     "报表页算出的资产负债表、现金流量表或利润表（业务活动表）：导出、表格文字或打印", dbtool::statementCommand},
+     "报表页算出的资产负债表、现金流量表或利润表（业务活动表）：导出、表格文字或打印", dbtool::statementCommand, {.at = 5, .apart = true}},
     {"cashflow-items", Group::Reports, "账套文件 年 月 种类(cf-se|cf-np)", "到本月为止每一现金行的现金流量项目", dbtool::statementCommand},
     // ledgers
-    {"ledger", Group::Ledgers, "账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]", "账簿页生成的明细账或总账", dbtool::ledgerCommand},
+    {"ledger", Group::Ledgers, "账套文件 科目代码 格式(1|2) 类型(明细账|总账) 年度(all|2024|2023-2024) 输出文件.xlsx [--item 项目代码]", "账簿页生成的明细账或总账", dbtool::ledgerCommand, {.at = 6, .apart = true}},
     // period end
     {"close", Group::PeriodEnd, "账套文件 年 月 [--save]", "本月的损益结转凭证（--save 保存）", dbtool::closingCommand},
     // conversion
-    {"to-workbook", Group::Conversion, "账套文件 输出文件.xlsm", "把数据库账套复制为新的工作簿账套", dbtool::toWorkbookCommand},
+    {"to-workbook", Group::Conversion, "账套文件 输出文件.xlsm", "把数据库账套复制为新的工作簿账套", dbtool::toWorkbookCommand, {.at = 2, .apart = true}},
     // timing
     {"balance-time", Group::Timing, "账套文件 年 月", "凭证表扫描、余额引擎和余额表页填表的毫秒数", dbtool::balanceTimeCommand},
     // generation
     {"generate", Group::Generation, "输出文件 科目数 凭证行数 [--system 1|10|20|30] [--year 年度] [--years 2] [--cash-items]",
-     "booktool generate 用同样参数生成的账套，写成数据库账套（已有的输出文件不覆盖）", generateCommand},
+     "booktool generate 用同样参数生成的账套，写成数据库账套（已有的输出文件不覆盖）", generateCommand, {.at = 1}},
 };
 
 int commandUsage(const QString& name) {
