@@ -140,11 +140,12 @@ inline QByteArray partText(const Package& pkg, const QString& name) { return utf
 bool isUtf8Part(const char* data, std::size_t len);
 
 // What makes a part's UTF-8 text no XML a strict reader takes: bytes that are no UTF-8 (they
-// would become U+FFFD), a control character XML does not allow (NUL and the like), a character
-// reference that is malformed or names NUL, a surrogate or nothing. Control characters
-// written as references (&#1;) are taken: other writers, pugixml among them, write them so.
+// would become U+FFFD), a control character XML does not allow (NUL and the like), U+FFFE or
+// U+FFFF, a character reference that is malformed or names what XML does not allow as a
+// character (&#1;, &#xFFFE;, a surrogate, nothing). A reference in a comment, a processing
+// instruction or CDATA is only text there.
 struct CharFault {
-    enum Kind { Bytes, Control, Reference };
+    enum Kind { Bytes, Control, NonCharacter, Reference };
     std::size_t at = 0;         // byte offset
     Kind kind = Bytes;
     char32_t code = 0;          // the byte, or the control character
@@ -186,7 +187,13 @@ inline constexpr PartNames kDrawingNames{kDrawingNamespace};
 // data. A part that declares no namespace reads as one in the readers' own. Comes back as it
 // is (the same bytes) when nothing needs renaming; throws SheetError naming the part when its
 // markup or its namespaces are broken (an element in no namespace where the readers want one).
-QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names);
+// A document type is refused (its entities would be read otherwise than it defines them), as is
+// a prefix bound nowhere wherever the part is scanned; `*scanned` tells whether it was (a part
+// whose root binds the names as the readers look for them and declares nothing below is not).
+QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned = nullptr);
+// namedByNamespace() scanning the part in any case: what a reader that finds an element under
+// a prefix in an unscanned part asks, so that a prefix bound nowhere refuses the part.
+QByteArray checkedNames(const QByteArray& xml, const QString& partName, PartNames names);
 // Whether the text of a sheet part up to its cells (and the cells' start tag) binds the main
 // namespace to no prefix but the default and nothing to the prefixes the readers reserve, and
 // declares nothing below the root: the cells can then be read by their names where no
@@ -198,7 +205,7 @@ bool plainHead(const char* data, std::size_t len);
 const char* rootStart(const char* p, const char* end);
 bool declaresNamespace(const char* begin, const char* end);
 // utf8Part, checkCharacters and namedByNamespace: the text every part's reader takes.
-QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names);
+QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned = nullptr);
 // Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than kMaxXmlDepth.
 void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames);
 inline constexpr int kMaxXmlDepth = 256;
