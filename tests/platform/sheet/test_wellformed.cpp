@@ -8,7 +8,7 @@
 #include "platform/sheet/xlsx.h"
 #include "tests/support/test_env.h"
 
-#include <QStringEncoder>
+#include <unicode/ucnv.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -187,6 +187,78 @@ TEST_P(WellFormed, ReadsAsAnXmlParserReadsOrIsRefusedNamingThePart) {
         c.check(*wb->Sheets(1));
         if (large) {
             EXPECT_EQ(wb->Sheets(1)->Cells(120099, 1).Value2(), CellValue::number(120099));
+        }
+    }
+}
+
+// Text in GBK, through the ICU converters.
+QByteArray gbk(const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open("GBK", &status);
+    QByteArray out(text.size() * 4 + 16, Qt::Uninitialized);
+    const int32_t n = ucnv_fromUChars(conv, out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    ucnv_close(conv);
+    out.truncate(n);
+    return out;
+}
+
+// What stands before the root decides how the rest reads: the declaration at the very start, of
+// any length, names the encoding, nothing else does; a document type would define what the
+// part's entities say.
+TEST(WellFormedProlog, TheDeclarationAtTheStartNamesTheEncodingAndADocumentTypeIsRefused) {
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* what;
+        const char* part;
+        std::function<QByteArray(QByteArray)> change;
+        const char* refused;            // else 库存现金 is read
+    } cases[] = {
+        {"GBK declared past byte 256", "xl/worksheets/sheet1.xml",
+         [&](QByteArray b) { return gbk(QString::fromUtf8(b.replace(decl, "<?xml version=\"1.0\"" + QByteArray(300, ' ') + "encoding=\"GBK\"?>"))); }, nullptr},
+        {"GBK declared past byte 256 in shared strings", "xl/sharedStrings.xml",
+         [&](QByteArray b) { return gbk(QString::fromUtf8(b.replace(decl, "<?xml version=\"1.0\"\n" + QByteArray(300, '\t') + "encoding = 'GB2312' ?>"))); }, nullptr},
+        {"a stylesheet instruction naming an encoding", "xl/worksheets/sheet1.xml",
+         [&](QByteArray b) { return b.replace(decl, "<?xml-stylesheet type=\"text/xsl\" href=\"a.xsl\" encoding=\"GBK\"?>"); }, nullptr},
+        {"an instruction named like the declaration", "xl/sharedStrings.xml",
+         [&](QByteArray b) { return b.replace(decl, "<?xmlfoo encoding=\"GBK\"?>"); }, nullptr},
+        {"an encoding name of 10,000 letters", "xl/worksheets/sheet1.xml",
+         [&](QByteArray b) { return b.replace(decl, "<?xml version=\"1.0\" encoding=\"x" + QByteArray(10000, 'a') + "\"?>"); }, "编码"},
+        {"an encoding name that is none", "xl/sharedStrings.xml",
+         [&](QByteArray b) { return b.replace(decl, "<?xml version=\"1.0\" encoding=\"GBK;x\"?>"); }, "编码"},
+        {"a document type defining an entity", "xl/worksheets/sheet1.xml",
+         [&](QByteArray b) {
+             return b.replace(decl, decl + "<!DOCTYPE worksheet [<!ENTITY e \"库存\">]>").replace("<t>库存现金</t>", "<t>&e;现金</t>");
+         }, "DOCTYPE"},
+        {"a document type in shared strings", "xl/sharedStrings.xml",
+         [&](QByteArray b) { return b.replace(decl, decl + "<!-- x --><!DOCTYPE sst>"); }, "DOCTYPE"},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parts p = sheettest::basicWorkbook({cells("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>库存现金</t></is></c>"
+                                                  "<c r=\"B1\" t=\"s\"><v>0</v></c></row>")},
+                                           "<si><t>库存现金</t></si>");
+        for (auto& [n, b] : p)
+            if (n == QLatin1String(c.part)) b = c.change(b);
+        const QString path = dir.file(QStringLiteral("prolog.xlsx"));
+        sheettest::writeZip(path, p);
+        Application app;
+        try {
+            Worksheet* ws = app.Open(path)->Sheets(1);
+            if (c.refused) {
+                ADD_FAILURE() << "opened; expected a refusal with " << c.refused;
+                continue;
+            }
+            EXPECT_EQ(ws->Cells(1, 1).Value2(), text("库存现金"));
+            EXPECT_EQ(ws->Cells(1, 2).Value2(), text("库存现金"));
+        } catch (const SheetError& e) {
+            if (!c.refused) {
+                ADD_FAILURE() << "refused: " << e.message().toStdString();
+                continue;
+            }
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refused))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.part))) << e.message().toStdString();
+            EXPECT_LT(e.message().size(), 300);
         }
     }
 }
