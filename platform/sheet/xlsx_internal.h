@@ -38,6 +38,12 @@ inline constexpr const char* kRelDrawing = "http://schemas.openxmlformats.org/of
 inline constexpr const char* kRelTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
 inline constexpr const char* kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 inline constexpr const char* kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// The same parts in the strict conformance class, under namespaces of their own.
+inline constexpr const char* kNsMainStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+inline constexpr const char* kRelOfficeDocStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+// A workbook saved in the strict conformance class, which names its parts otherwise: refused
+// as such, naming what tells it.
+[[noreturn]] void refuseStrict(const QString& file, const QString& part);
 inline constexpr const char* kNsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 inline constexpr const char* kCtSst = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
@@ -155,8 +161,11 @@ struct CharFault {
 std::optional<CharFault> charFault(const char* data, std::size_t len, bool* declares = nullptr);
 // The fault told as a message's cause ("含有……").
 QString charFaultText(const CharFault& fault);
-// Throws SheetError naming the part and the fault's place when charFault() finds one.
-void checkCharacters(const QByteArray& xml, const QString& partName);
+// Throws SheetError naming the part and the fault's place when charFault() finds one: its byte
+// in `file` when the text is that file's decoded (utf8Part), else in the text.
+void checkCharacters(const QByteArray& xml, const QString& partName, const QByteArray* file = nullptr);
+// The byte of `file` where the character at byte `at` of its text as utf8Part() made it stands.
+std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at);
 
 // The namespaces a part's readers find elements by: each with the prefix they look for it
 // under ("" for the default namespace, as the SpreadsheetML parts are read). The relationships
@@ -206,9 +215,13 @@ const char* rootStart(const char* p, const char* end);
 bool declaresNamespace(const char* begin, const char* end);
 // utf8Part, checkCharacters and namedByNamespace: the text every part's reader takes.
 QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned = nullptr);
-// Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than kMaxXmlDepth.
-void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames);
+// Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than
+// kMaxXmlDepth. A fault is told at its byte of the file where the text parsed is the file's
+// (`fileText`, its names not rewritten), without a place where it is not.
+void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames, bool fileText = true);
 inline constexpr int kMaxXmlDepth = 256;
+// What the XML parser found wrong, in words for a message.
+QString xmlFaultText(pugi::xml_parse_status status);
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
 [[noreturn]] void refuseDepth(const QString& partName);
 // How many sheet parts kept in blocks this process read whole because their blocks did not suit

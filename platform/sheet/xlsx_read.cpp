@@ -40,6 +40,11 @@ QString clip(const QString& s, int max) {
     return s.size() <= max ? s : s.left(max) + QStringLiteral("…");
 }
 
+void refuseStrict(const QString& file, const QString& part) {
+    throw SheetError(QStringLiteral("“%1”是以“严格 Open XML”格式保存的工作簿（部件 %2），本程序只能读取常用的 .xlsx 格式：请在电子表格程序中把它另存为“Excel 工作簿”后再打开")
+                         .arg(clip(file), clip(part)));
+}
+
 void refuseDepth(const QString& partName) {
     throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
                          .arg(clip(partName)).arg(kMaxXmlDepth));
@@ -64,10 +69,37 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     }
 }
 
-void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName, PartNames names) {
-    const QByteArray xml = readablePart(xmlIn, partName, names);
+QString xmlFaultText(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_out_of_memory: return QStringLiteral("内存不足");
+    case pugi::status_unrecognized_tag: return QStringLiteral("有无法识别的标记");
+    case pugi::status_bad_pi: return QStringLiteral("声明或处理指令不成立");
+    case pugi::status_bad_comment: return QStringLiteral("注释不成立");
+    case pugi::status_bad_cdata: return QStringLiteral("CDATA 段不成立");
+    case pugi::status_bad_doctype: return QStringLiteral("文档类型声明不成立");
+    case pugi::status_bad_pcdata: return QStringLiteral("文字不成立");
+    case pugi::status_bad_start_element: return QStringLiteral("开始标记不成立");
+    case pugi::status_bad_attribute: return QStringLiteral("属性不成立");
+    case pugi::status_bad_end_element: return QStringLiteral("结束标记不成立");
+    case pugi::status_end_element_mismatch: return QStringLiteral("结束标记与开始标记不对应");
+    case pugi::status_no_document_element: return QStringLiteral("没有根元素");
+    default: return QStringLiteral("不能解析");
+    }
+}
+
+void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName, PartNames names, bool fileText) {
+    const QByteArray text = utf8Part(xmlIn, partName);
+    checkCharacters(text, partName, fileText ? &xmlIn : nullptr);
+    const QByteArray xml = namedByNamespace(text, partName, names);
     const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
+    if (!r) {
+        // a place in the text the reader made is none in the file
+        const bool place = fileText && xml.constData() == text.constData();
+        throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误%2：%3")
+                             .arg(clip(partName),
+                                  place ? QStringLiteral("（第 %1 字节处）").arg(qulonglong(fileOffset(xmlIn, text, std::size_t(r.offset))) + 1) : QString(),
+                                  xmlFaultText(r.status)));
+    }
     checkXmlDepth(doc, partName);
 }
 
@@ -1105,14 +1137,15 @@ private:
         // a text can be empty
         if (v.empty() && t != "str") haveV = false;
         // looked for only where the value does not read as it stands
-        std::string referred;
         const std::string_view stored = v;
         // (a value too long for any number, bool or index is not decoded twice)
-        auto readRefs = [&] { return stored.size() <= kLongestValueWord && referencesRead(stored, referred) && (v = referred, true); };
+        auto readRefs = [&] { return stored.size() <= kLongestValueWord && referencesRead(stored, referred_) && (v = referred_, true); };
         if (t.empty() || t == "n") {
             // a value that is no number is kept as the text it is, so that whoever reads the
-            // cell sees what it holds, not 0; a formula's is no cached value
-            if (haveV && (readNumber(v, &cell.num) || (readRefs() && readNumber(v, &cell.num)))) cell.type = CellType::Number;
+            // cell sees what it holds, not 0; a formula's is no cached value; one call, inlined
+            bool number = false;
+            for (bool again = haveV; again; again = !number && v.data() == stored.data() && readRefs()) number = readNumber(v, &cell.num);
+            if (number) cell.type = CellType::Number;
             else if (haveV && !formula) {
                 cell.type = CellType::String;
                 cell.str = localText(stored);
@@ -1198,6 +1231,7 @@ private:
     Piece& pc_;
     CellSlabs& slabs_;
     std::vector<Attr> rowAttrs_, cellAttrs_, formulaAttrs_;
+    std::string referred_;                  // a value written with references, as read
     bool date1904_;
     QString part_, sheet_;
     bool named_;
@@ -1635,7 +1669,7 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
     x.append(body.data(), qsizetype(body.size()));
     x.append("</si>");
     pugi::xml_document doc;
-    parseXml(doc, x, part);
+    parseXml(doc, x, part, kMainNames, false);
     const pugi::xml_node si = doc.child("si");
     QString text;
     bool rich = false;
@@ -2366,11 +2400,19 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
 // The rest of a sheet's part, the text around its cells, as the sheet's DOM.
 void readSheetDom(Worksheet& ws, QByteArray& rest, const QString& part) {
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(ws).dom, rest, part);
+    parseXml(*fileOf(ws).dom, rest, part, kMainNames, false);
     rest = QByteArray();
     pugi::xml_node root = fileOf(ws).dom->child("worksheet");
     if (!root) {
-        const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
+        // named as the part names it, not by the prefix its reading gave it
+        const pugi::xml_node e = fileOf(ws).dom->document_element();
+        QString rootName = QString::fromUtf8(e.name());
+        const qsizetype colon = rootName.indexOf(u':');
+        const std::string prefix = colon < 0 ? std::string() : std::string(e.name(), std::size_t(colon));
+        const pugi::xml_attribute ns = e.attribute((prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix).c_str());
+        if (prefix.starts_with("zt.")) rootName = rootName.mid(colon + 1);
+        if (ns) rootName += QStringLiteral("，命名空间 %1").arg(clip(QString::fromUtf8(ns.value()), 80));
+        if (std::strcmp(ns.value(), kNsMainStrict) == 0) rootName += QStringLiteral("，“严格 Open XML”格式");
         throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
@@ -2568,6 +2610,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     }
     const Rels top = parseRels(pkg->get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
     const Rel* doc = top.byType(kRelOfficeDoc);
+    if (!doc && top.byType(kRelOfficeDocStrict)) refuseStrict(file, QStringLiteral("_rels/.rels"));
     const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));

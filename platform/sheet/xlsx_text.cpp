@@ -211,9 +211,9 @@ std::size_t sequenceAt(const unsigned char* u, std::size_t left) {
     auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) { return i < left && u[i] >= lo && u[i] <= hi; };
     if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
     if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE) return cont(1) && cont(2) ? 3 : 0;
     // U+FFFE and U+FFFF are no characters XML takes
-    if (b == 0xEF && left > 2 && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)) return 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (b == 0xEF) return cont(1) && cont(2) && !(u[1] == 0xBF && u[2] >= 0xBE) ? 3 : 0;
     if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
     if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
     if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
@@ -283,7 +283,7 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
     bool found = false;
     std::size_t i = 0;
     // a reference that names nothing may stand in a comment or CDATA, where it is only text
-    std::optional<UnreadMarkup> unread;
+    UnreadMarkup unread(u, n);
     std::size_t unreadUntil = 0;
     while (i < n) {
         if (n - i >= 9) {
@@ -311,8 +311,7 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
                 char32_t code = 0;
                 const std::size_t len = referenceAt(u + i, n - i, &code);
                 if (!len) {
-                    if (!unread) unread.emplace(u, n);
-                    unreadUntil = unread->holding(i);
+                    unreadUntil = unread.holding(i);
                     if (!unreadUntil) return CharFault{i, CharFault::Reference, code};
                     ++i;
                     continue;
@@ -353,10 +352,41 @@ QString charFaultText(const CharFault& f) {
     return QStringLiteral("含有不成立的字符引用，或引用了 XML 不允许的字符");
 }
 
-void checkCharacters(const QByteArray& xml, const QString& partName) {
+std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at) {
+    QByteArray declared;
+    const PartEncoding enc = encodingOf(file.constData(), std::size_t(file.size()), &declared);
+    if (text.constData() == file.constData() || enc == PartEncoding::Utf8) return at;
+    QString before = QString::fromUtf8(text.constData(), qsizetype(std::min<std::size_t>(at, std::size_t(text.size()))));
+    const auto b = [&](int i) { return i < file.size() ? static_cast<unsigned char>(file[i]) : 0x100u; };
+    switch (enc) {
+    case PartEncoding::Latin1:
+        return std::size_t(before.size());
+    case PartEncoding::Utf16LE:
+    case PartEncoding::Utf16BE:
+        return std::size_t(before.size()) * 2 + ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ? 2 : 0);
+    case PartEncoding::Utf32LE:
+    case PartEncoding::Utf32BE:
+        return std::size_t(before.toUcs4().size()) * 4 + (b(0) == 0xFF || b(2) == 0xFE ? 4 : 0);
+    default:
+        break;
+    }
+    // the declaration names the file's encoding where the text names UTF-8
+    const std::string_view name = encodingValue(xmlDeclaration(text.constData(), std::size_t(text.size())));
+    const qsizetype nameAt = name.empty() ? -1 : qsizetype(name.data() - text.constData());
+    if (nameAt >= 0 && nameAt < before.size()) before.replace(nameAt, qsizetype(name.size()), QString(declared.size(), u'x'));
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(declared.constData(), &status);
+    if (U_FAILURE(status)) status = U_ZERO_ERROR, conv = ucnv_open("GB18030", &status);
+    const int32_t n = ucnv_fromUChars(conv, nullptr, 0, reinterpret_cast<const UChar*>(before.utf16()), int32_t(before.size()), &status);
+    ucnv_close(conv);
+    return std::size_t(std::max(n, 0));
+}
+
+void checkCharacters(const QByteArray& xml, const QString& partName, const QByteArray* file) {
     const std::optional<CharFault> f = charFault(xml.constData(), std::size_t(xml.size()));
     if (!f) return;
-    throw SheetError(QStringLiteral("工作簿部件“%1”%2（第 %3 字节处），本程序不能读取").arg(clip(partName), charFaultText(*f)).arg(qulonglong(f->at) + 1));
+    const std::size_t at = file ? fileOffset(*file, xml, f->at) : f->at;
+    throw SheetError(QStringLiteral("工作簿部件“%1”%2（第 %3 字节处），本程序不能读取").arg(clip(partName), charFaultText(*f)).arg(qulonglong(at) + 1));
 }
 
 // ---- namespaces --------------------------------------------------------------------------
@@ -762,7 +792,7 @@ bool declaresNamespace(const char* begin, const char* end) {
 
 QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned) {
     QByteArray text = utf8Part(xml, partName);
-    checkCharacters(text, partName);
+    checkCharacters(text, partName, &xml);
     return namedByNamespace(text, partName, names, scanned);
 }
 
