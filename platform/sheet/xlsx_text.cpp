@@ -141,10 +141,11 @@ QString decodeDeclared(const QByteArray& xml, const QByteArray& name, const QStr
 
 bool isUtf8Part(const char* data, std::size_t len) { return encodingOf(data, len) == PartEncoding::Utf8; }
 
-QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
-    QByteArray declared;
-    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()), &declared);
-    if (enc == PartEncoding::Utf8) return xml;
+namespace {
+
+// The text of a part not in UTF-8 (*enc tells), without its byte-order mark, its declaration
+// as the file has it.
+QString decodedText(const QByteArray& xml, const QString& partName, PartEncoding enc, const QByteArray& declared) {
     QString text;
     bool sound = true;
     const auto* u = reinterpret_cast<const unsigned char*>(xml.constData());
@@ -178,7 +179,16 @@ QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
     if (!sound)
         refuseCoding(partName, enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32"));
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    QByteArray out = text.toUtf8();
+    return text;
+}
+
+} // namespace
+
+QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
+    QByteArray declared;
+    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()), &declared);
+    if (enc == PartEncoding::Utf8) return xml;
+    QByteArray out = decodedText(xml, partName, enc, declared).toUtf8();
     declareUtf8(out);
     return out;
 }
@@ -356,7 +366,15 @@ std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size
     QByteArray declared;
     const PartEncoding enc = encodingOf(file.constData(), std::size_t(file.size()), &declared);
     if (text.constData() == file.constData() || enc == PartEncoding::Utf8) return at;
-    QString before = QString::fromUtf8(text.constData(), qsizetype(std::min<std::size_t>(at, std::size_t(text.size()))));
+    const QString original = decodedText(file, QString(), enc, declared);
+    // the characters before the place, the file's encoding named where the text names UTF-8
+    qsizetype units = QString::fromUtf8(text.constData(), qsizetype(std::min<std::size_t>(at, std::size_t(text.size())))).size();
+    const std::string_view name = encodingValue(xmlDeclaration(text.constData(), std::size_t(text.size())));
+    if (!name.empty() && std::size_t(name.data() - text.constData()) < at) {
+        const QByteArray head = QStringView(original).left(65536).toUtf8();
+        units += qsizetype(encodingValue(xmlDeclaration(head.constData(), std::size_t(head.size()))).size()) - qsizetype(name.size());
+    }
+    const QStringView before = QStringView(original).left(units);
     const auto b = [&](int i) { return i < file.size() ? static_cast<unsigned char>(file[i]) : 0x100u; };
     switch (enc) {
     case PartEncoding::Latin1:
@@ -366,14 +384,10 @@ std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size
         return std::size_t(before.size()) * 2 + ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ? 2 : 0);
     case PartEncoding::Utf32LE:
     case PartEncoding::Utf32BE:
-        return std::size_t(before.toUcs4().size()) * 4 + (b(0) == 0xFF || b(2) == 0xFE ? 4 : 0);
+        return std::size_t(before.toUcs4().size()) * 4 + ((b(0) == 0xFF && b(1) == 0xFE) || (b(2) == 0xFE && b(3) == 0xFF) ? 4 : 0);
     default:
         break;
     }
-    // the declaration names the file's encoding where the text names UTF-8
-    const std::string_view name = encodingValue(xmlDeclaration(text.constData(), std::size_t(text.size())));
-    const qsizetype nameAt = name.empty() ? -1 : qsizetype(name.data() - text.constData());
-    if (nameAt >= 0 && nameAt < before.size()) before.replace(nameAt, qsizetype(name.size()), QString(declared.size(), u'x'));
     UErrorCode status = U_ZERO_ERROR;
     UConverter* conv = ucnv_open(declared.constData(), &status);
     if (U_FAILURE(status)) status = U_ZERO_ERROR, conv = ucnv_open("GB18030", &status);

@@ -263,6 +263,71 @@ TEST(WellFormedProlog, TheDeclarationAtTheStartNamesTheEncodingAndADocumentTypeI
     }
 }
 
+// The message of the book at `path`, empty when it opens.
+QString refusal(const QString& path) {
+    try {
+        Application app;
+        app.Open(path);
+    } catch (const SheetError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// The byte a message places its fault at ("第 N 字节处"), 0 when it names none.
+long long placeOf(const QString& message) {
+    const qsizetype at = message.indexOf(QStringLiteral("第 "));
+    const qsizetype end = message.indexOf(QStringLiteral(" 字节处"));
+    return at < 0 || end < at ? 0 : message.mid(at + 2, end - at - 2).toLongLong();
+}
+
+// A fault in a part another writer stored in another encoding is told in words, at its byte of
+// the file, not of the text it was decoded to.
+TEST(WellFormedMessages, AFaultIsToldInWordsAtItsByteOfTheFile) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("fault.xlsx"));
+    auto withWorkbook = [&](const std::function<QByteArray(QByteArray)>& change) {
+        Parts p = sheettest::basicWorkbook({cells("")});
+        QByteArray stored;
+        for (auto& [n, b] : p)
+            if (n == QLatin1String("xl/workbook.xml")) stored = b = change(b);
+        sheettest::writeZip(path, p);
+        return stored;
+    };
+    auto utf16 = [](const QByteArray& utf8) {
+        QByteArray out("\xFF\xFE", 2);
+        const QString t = QString::fromUtf8(utf8);
+        for (QChar c : t) out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return out;
+    };
+    const QByteArray control = "name=\"凭证\x01表\"";
+    {
+        SCOPED_TRACE("a control character in UTF-16");
+        const QByteArray stored = withWorkbook([&](QByteArray b) { return utf16(b.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"").replace("name=\"Sheet1\"", control)); });
+        const QString m = refusal(path);
+        EXPECT_EQ(placeOf(m), stored.indexOf(QByteArray("\x01\0", 2)) + 1) << m.toStdString();
+    }
+    {
+        SCOPED_TRACE("a control character in GBK");
+        const QByteArray stored = withWorkbook([&](QByteArray b) { return gbk(QString::fromUtf8(b.replace("encoding=\"UTF-8\"", "encoding=\"GBK\"").replace("name=\"Sheet1\"", control))); });
+        const QString m = refusal(path);
+        EXPECT_EQ(placeOf(m), stored.indexOf('\x01') + 1) << m.toStdString();
+    }
+    {
+        SCOPED_TRACE("an end tag of another element, in UTF-8 and in UTF-16");
+        auto broken = [](QByteArray b) { return b.replace("</sheets>", "</sheet>"); };
+        withWorkbook(broken);
+        const QString inUtf8 = refusal(path);
+        EXPECT_TRUE(inUtf8.contains(QStringLiteral("结束标记与开始标记不对应"))) << inUtf8.toStdString();
+        const long long at = placeOf(inUtf8);
+        ASSERT_GT(at, 0) << inUtf8.toStdString();
+        withWorkbook([&](QByteArray b) { return utf16(broken(b.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\""))); });
+        const QString inUtf16 = refusal(path);
+        // two bytes a character after the mark of two; the declaration is one character shorter
+        EXPECT_EQ(placeOf(inUtf16), 2 + 2 * (at - 1 + 1) + 1) << inUtf16.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, WellFormed, ::testing::Values(false, true), [](const auto& info) { return info.param ? "Large" : "Small"; });
 
 } // namespace wellformedtest
