@@ -241,10 +241,19 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
     if (!f.open(QIODevice::ReadOnly)) throw SheetError(QStringLiteral("无法打开文件：%1（%2）").arg(path, f.errorString()));
     const QByteArray head = f.read(8);
     f.close();
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")) && isEncryptedWorkbook(path))
-        throw SheetError(QStringLiteral("“%1”设置了打开密码（文件已加密），本程序不能读取。请在设置密码的电子表格程序中打开它，取消密码后保存，再用本程序打开。").arg(QFileInfo(path).fileName()));
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        throw SheetError(QStringLiteral("“%1”是旧版 .xls 格式的工作簿，本程序不能读取。请先用电子表格程序把它另存为 .xlsx 格式再打开。").arg(QFileInfo(path).fileName()));
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
+        const QString name = QFileInfo(path).fileName();
+        if (isEncryptedWorkbook(path))
+            throw SheetError(QStringLiteral("“%1”设置了打开密码（文件已加密），本程序不能读取。请在设置密码的电子表格程序中打开它，取消密码后保存，再用本程序打开。").arg(name));
+        // an old workbook keeps its sheets in a Workbook (or Book) stream; a directory that
+        // cannot be read says nothing else
+        const QStringList names = compoundFileNames(path);
+        const bool old = names.isEmpty() || names.contains(QStringLiteral("Workbook")) || names.contains(QStringLiteral("Book"));
+        if (old) throw SheetError(QStringLiteral("“%1”是旧版 .xls 格式的工作簿，本程序不能读取。请先用电子表格程序把它另存为 .xlsx 格式再打开。").arg(name));
+        if (names.contains(QStringLiteral("Package")))
+            throw SheetError(QStringLiteral("“%1”是一个复合文档，其中的 Package 流包着一个工作簿（嵌入的对象），本程序不能直接读取。请在电子表格程序中打开它，另存为 .xlsx 格式再打开。").arg(name));
+        throw SheetError(QStringLiteral("“%1”是复合文档格式的文件，其中没有工作簿（不是 .xlsx，也不是旧版 .xls），本程序不能读取。").arg(name));
+    }
     if (!head.startsWith("PK\x03\x04") && !head.startsWith("PK\x05\x06"))
         throw SheetError(QStringLiteral("“%1”不是有效的 .xlsx/.xlsm 工作簿文件（不是 zip 包）").arg(QFileInfo(path).fileName()));
 

@@ -423,8 +423,10 @@ QByteArray placeholder(const QByteArray& name, std::size_t k) { return "<" + nam
 
 void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long maxRecords) {
     const QByteArray xml = xmlIn.isEmpty() ? QByteArray(kDefaultStyles) : xlsx::utf8Part(xmlIn, part);
+    // the place told in the file's own bytes, whatever its encoding
     auto malformed = [&](qsizetype at, const QString& why) {
-        return SheetError(QStringLiteral("样式部件 %1 的 XML 格式错误（位置 %2）：%3").arg(part).arg(at).arg(why));
+        const qulonglong byte = xmlIn.isEmpty() ? qulonglong(at) : qulonglong(xlsx::fileOffset(xmlIn, xml, std::size_t(std::max<qsizetype>(at, 0))));
+        return SheetError(QStringLiteral("样式部件 %1 的 XML 格式错误（第 %2 字节处）：%3").arg(part).arg(byte + 1).arg(why));
     };
     const Outline outline = outlineOf(xml, maxRecords);
     if (outline.tooMany)
@@ -453,7 +455,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
         qsizetype at = qsizetype(res.offset);
         for (std::size_t k = 0; k < shift.size() && shift[k] < qsizetype(res.offset); ++k)
             at += (kept[k].second - kept[k].first) - placeholder(name, k).size();
-        throw malformed(at, QString::fromUtf8(res.description()));
+        throw malformed(at, xlsx::xmlFaultText(res.status));
     }
     const pugi::xml_node root = doc->child("styleSheet");
     if (!root) throw SheetError(QStringLiteral("样式部件 %1 缺少 styleSheet 元素").arg(part));
@@ -492,7 +494,7 @@ void StyleTable::load(const QByteArray& xmlIn, const QString& part, long long ma
             batch.append("</zt-batch>");
             pugi::xml_document d;
             const pugi::xml_parse_result r = d.load_buffer_inplace(batch.data(), std::size_t(batch.size()), pugi::parse_default, pugi::encoding_utf8);
-            if (!r) throw malformed(begin + qsizetype(r.offset) - 10, QString::fromUtf8(r.description()));
+            if (!r) throw malformed(begin + qsizetype(r.offset) - 10, xlsx::xmlFaultText(r.status));
             for (pugi::xml_node n : d.first_child().children(item)) f(n);
         }
     };

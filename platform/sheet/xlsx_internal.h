@@ -38,6 +38,12 @@ inline constexpr const char* kRelDrawing = "http://schemas.openxmlformats.org/of
 inline constexpr const char* kRelTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/table";
 inline constexpr const char* kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
 inline constexpr const char* kNsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// The same parts in the strict conformance class, under namespaces of their own.
+inline constexpr const char* kNsMainStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+inline constexpr const char* kRelOfficeDocStrict = "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+// A workbook saved in the strict conformance class, which names its parts otherwise: refused
+// as such, naming what tells it.
+[[noreturn]] void refuseStrict(const QString& file, const QString& part);
 inline constexpr const char* kNsRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kCtWorksheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 inline constexpr const char* kCtSst = "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
@@ -140,11 +146,12 @@ inline QByteArray partText(const Package& pkg, const QString& name) { return utf
 bool isUtf8Part(const char* data, std::size_t len);
 
 // What makes a part's UTF-8 text no XML a strict reader takes: bytes that are no UTF-8 (they
-// would become U+FFFD), a control character XML does not allow (NUL and the like), a character
-// reference that is malformed or names NUL, a surrogate or nothing. Control characters
-// written as references (&#1;) are taken: other writers, pugixml among them, write them so.
+// would become U+FFFD), a control character XML does not allow (NUL and the like), U+FFFE or
+// U+FFFF, a character reference that is malformed or names what XML does not allow as a
+// character (&#1;, &#xFFFE;, a surrogate, nothing). A reference in a comment, a processing
+// instruction or CDATA is only text there.
 struct CharFault {
-    enum Kind { Bytes, Control, Reference };
+    enum Kind { Bytes, Control, NonCharacter, Reference };
     std::size_t at = 0;         // byte offset
     Kind kind = Bytes;
     char32_t code = 0;          // the byte, or the control character
@@ -154,8 +161,11 @@ struct CharFault {
 std::optional<CharFault> charFault(const char* data, std::size_t len, bool* declares = nullptr);
 // The fault told as a message's cause ("含有……").
 QString charFaultText(const CharFault& fault);
-// Throws SheetError naming the part and the fault's place when charFault() finds one.
-void checkCharacters(const QByteArray& xml, const QString& partName);
+// Throws SheetError naming the part and the fault's place when charFault() finds one: its byte
+// in `file` when the text is that file's decoded (utf8Part), else in the text.
+void checkCharacters(const QByteArray& xml, const QString& partName, const QByteArray* file = nullptr);
+// The byte of `file` where the character at byte `at` of its text as utf8Part() made it stands.
+std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at);
 
 // The namespaces a part's readers find elements by: each with the prefix they look for it
 // under ("" for the default namespace, as the SpreadsheetML parts are read). The relationships
@@ -186,7 +196,13 @@ inline constexpr PartNames kDrawingNames{kDrawingNamespace};
 // data. A part that declares no namespace reads as one in the readers' own. Comes back as it
 // is (the same bytes) when nothing needs renaming; throws SheetError naming the part when its
 // markup or its namespaces are broken (an element in no namespace where the readers want one).
-QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names);
+// A document type is refused (its entities would be read otherwise than it defines them), as is
+// a prefix bound nowhere wherever the part is scanned; `*scanned` tells whether it was (a part
+// whose root binds the names as the readers look for them and declares nothing below is not).
+QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned = nullptr);
+// namedByNamespace() scanning the part in any case: what a reader that finds an element under
+// a prefix in an unscanned part asks, so that a prefix bound nowhere refuses the part.
+QByteArray checkedNames(const QByteArray& xml, const QString& partName, PartNames names);
 // Whether the text of a sheet part up to its cells (and the cells' start tag) binds the main
 // namespace to no prefix but the default and nothing to the prefixes the readers reserve, and
 // declares nothing below the root: the cells can then be read by their names where no
@@ -198,10 +214,14 @@ bool plainHead(const char* data, std::size_t len);
 const char* rootStart(const char* p, const char* end);
 bool declaresNamespace(const char* begin, const char* end);
 // utf8Part, checkCharacters and namedByNamespace: the text every part's reader takes.
-QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names);
-// Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than kMaxXmlDepth.
-void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames);
+QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned = nullptr);
+// Parses a part as readablePart() makes it into a DOM and refuses elements nested deeper than
+// kMaxXmlDepth. A fault is told at its byte of the file where the text parsed is the file's
+// (`fileText`, its names not rewritten), without a place where it is not.
+void parseXml(pugi::xml_document& doc, const QByteArray& xml, const QString& partName, PartNames names = kMainNames, bool fileText = true);
 inline constexpr int kMaxXmlDepth = 256;
+// What the XML parser found wrong, in words for a message.
+QString xmlFaultText(pugi::xml_parse_status status);
 void checkXmlDepth(const pugi::xml_document& doc, const QString& partName);
 [[noreturn]] void refuseDepth(const QString& partName);
 // How many sheet parts kept in blocks this process read whole because their blocks did not suit

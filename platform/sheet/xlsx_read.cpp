@@ -40,6 +40,11 @@ QString clip(const QString& s, int max) {
     return s.size() <= max ? s : s.left(max) + QStringLiteral("…");
 }
 
+void refuseStrict(const QString& file, const QString& part) {
+    throw SheetError(QStringLiteral("“%1”是以“严格 Open XML”格式保存的工作簿（部件 %2），本程序只能读取常用的 .xlsx 格式：请在电子表格程序中把它另存为“Excel 工作簿”后再打开")
+                         .arg(clip(file), clip(part)));
+}
+
 void refuseDepth(const QString& partName) {
     throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 元素嵌套超过 %2 层，文件已损坏或不是电子表格程序写的，已拒绝打开")
                          .arg(clip(partName)).arg(kMaxXmlDepth));
@@ -64,10 +69,37 @@ void checkXmlDepth(const pugi::xml_document& doc, const QString& partName) {
     }
 }
 
-void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName, PartNames names) {
-    const QByteArray xml = readablePart(xmlIn, partName, names);
+QString xmlFaultText(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_out_of_memory: return QStringLiteral("内存不足");
+    case pugi::status_unrecognized_tag: return QStringLiteral("有无法识别的标记");
+    case pugi::status_bad_pi: return QStringLiteral("声明或处理指令不成立");
+    case pugi::status_bad_comment: return QStringLiteral("注释不成立");
+    case pugi::status_bad_cdata: return QStringLiteral("CDATA 段不成立");
+    case pugi::status_bad_doctype: return QStringLiteral("文档类型声明不成立");
+    case pugi::status_bad_pcdata: return QStringLiteral("文字不成立");
+    case pugi::status_bad_start_element: return QStringLiteral("开始标记不成立");
+    case pugi::status_bad_attribute: return QStringLiteral("属性不成立");
+    case pugi::status_bad_end_element: return QStringLiteral("结束标记不成立");
+    case pugi::status_end_element_mismatch: return QStringLiteral("结束标记与开始标记不对应");
+    case pugi::status_no_document_element: return QStringLiteral("没有根元素");
+    default: return QStringLiteral("不能解析");
+    }
+}
+
+void parseXml(pugi::xml_document& doc, const QByteArray& xmlIn, const QString& partName, PartNames names, bool fileText) {
+    const QByteArray text = utf8Part(xmlIn, partName);
+    checkCharacters(text, partName, fileText ? &xmlIn : nullptr);
+    const QByteArray xml = namedByNamespace(text, partName, names);
     const pugi::xml_parse_result r = doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!r) throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误（位置 %2）：%3").arg(clip(partName)).arg(r.offset).arg(QString::fromUtf8(r.description())));
+    if (!r) {
+        // a place in the text the reader made is none in the file
+        const bool place = fileText && xml.constData() == text.constData();
+        throw SheetError(QStringLiteral("工作簿部件“%1”的 XML 格式错误%2：%3")
+                             .arg(clip(partName),
+                                  place ? QStringLiteral("（第 %1 字节处）").arg(qulonglong(fileOffset(xmlIn, text, std::size_t(r.offset))) + 1) : QString(),
+                                  xmlFaultText(r.status)));
+    }
     checkXmlDepth(doc, partName);
 }
 
@@ -244,10 +276,11 @@ struct Attr { std::string_view name, value; };
 
 inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// Reads attributes after a tag name up to '>' or '/>'; returns the position after the tag
-// and tells whether it closed itself.
-const char* readAttrs(const char* p, const char* end, Attr* attrs, int& count, int maxAttrs, bool& selfClosed) {
-    count = 0;
+// Reads attributes after a tag name up to '>' or '/>', however many there are (a writer may
+// put any number of declarations before r, s or t); returns the position after the tag and
+// tells whether it closed itself. The list is the caller's, reused from tag to tag.
+const char* readAttrs(const char* p, const char* end, std::vector<Attr>& attrs, bool& selfClosed) {
+    attrs.clear();
     selfClosed = false;
     while (p < end) {
         while (p < end && isSpace(*p)) ++p;
@@ -263,7 +296,7 @@ const char* readAttrs(const char* p, const char* end, Attr* attrs, int& count, i
         const char* vs = p;
         p = static_cast<const char*>(std::memchr(p, q, size_t(end - p)));
         if (!p) return nullptr;
-        if (count < maxAttrs) attrs[count++] = {std::string_view(ns, size_t(ne - ns)), std::string_view(vs, size_t(p - vs))};
+        attrs.push_back({std::string_view(ns, size_t(ne - ns)), std::string_view(vs, size_t(p - vs))});
         ++p;
     }
     return nullptr;
@@ -286,6 +319,22 @@ void appendEntity(std::string& out, std::string_view whole) {
     } else {
         out.append(whole);
     }
+}
+
+// A value written with references (<v>&#49;0000</v>) as an XML parser reads it; false, with
+// nothing done, when it holds none.
+bool referencesRead(std::string_view v, std::string& out) {
+    std::size_t amp = v.find('&');
+    if (amp == std::string_view::npos) return false;
+    out.assign(v.substr(0, amp));
+    while (amp != std::string_view::npos) {
+        const std::size_t semi = v.find(';', amp);
+        if (semi == std::string_view::npos) { out.append(v.substr(amp)); break; }
+        appendEntity(out, v.substr(amp, semi - amp + 1));
+        amp = v.find('&', semi + 1);
+        out.append(v.substr(semi + 1, (amp == std::string_view::npos ? v.size() : amp) - semi - 1));
+    }
+    return true;
 }
 
 QString decodeText(std::string_view v) {
@@ -533,13 +582,24 @@ bool readNumber(std::string_view v, double* out) {
 
 bool toBool(std::string_view v) { return v == "1" || v == "true"; }
 
-// Text of every <t> inside [p, end) (an inline string or a rich run list), held to what a
-// cell holds as CellText holds it; *length gets the whole text's length.
+// Text of every <t> inside [p, end) (an inline string or a rich run list) but a phonetic run's
+// reading, which is no part of the text, held to what a cell holds as CellText holds it;
+// *length gets the whole text's length.
 QString collectT(std::string_view body, qsizetype* length) {
     QString out;
     *length = 0;
     std::size_t pos = 0;
-    while ((pos = body.find("<t", pos)) != std::string_view::npos) {
+    while ((pos = body.find('<', pos)) != std::string_view::npos) {
+        if (body.compare(pos, 4, "<rPh") == 0 && pos + 4 < body.size() && (isSpace(body[pos + 4]) || body[pos + 4] == '>' || body[pos + 4] == '/')) {
+            const std::size_t gt = body.find('>', pos);
+            if (gt == std::string_view::npos) break;
+            if (body[gt - 1] == '/') { pos = gt; continue; }
+            const std::size_t close = body.find("</rPh>", gt);
+            if (close == std::string_view::npos) break;
+            pos = close + 6;
+            continue;
+        }
+        if (body.compare(pos, 2, "<t") != 0) { ++pos; continue; }
         const char after = pos + 2 < body.size() ? body[pos + 2] : 0;
         if (after != '>' && after != ' ' && after != '/') { pos += 2; continue; }
         const std::size_t gt = body.find('>', pos);
@@ -628,6 +688,7 @@ struct Piece {
     bool outOfOrder = false;                // rows or cells out of order or repeated
     bool numberAsText = false;              // a number cell's value that is no number, kept as text
     bool declares = false;                  // a namespace declared among the cells: not parsed
+    bool unusual = false;                   // markup the reader does not read in place: not parsed (LeavesSubset)
     // Per formula record, while the piece is read: for the record the copies of one run share,
     // the run's first formula (the one with the text), its row and column. Only kept while some
     // formula is such a copy.
@@ -664,7 +725,13 @@ void spellOutFollowers(Piece& pc) {
 struct SheetPlace {
     QString part, sheet;
     bool named = false;             // the part's names made what the readers look for (namedByNamespace)
+    bool plain = false;             // the cells made plain (plainCells) and every prefix found bound
 };
+
+// Markup the cells' reader does not read in place: a processing instruction, CDATA, a comment
+// inside a value, an element under a prefix no scan has found bound. The cells are then read
+// again made plain (plainCells), never read past it.
+struct LeavesSubset {};
 
 SheetError cellsError(const QString& sheet, const QString& part, const QString& why) {
     return SheetError(QStringLiteral("工作表“%1”（部件 %2）的单元格数据格式错误：%3").arg(clip(sheet), clip(part), why));
@@ -710,44 +777,16 @@ public:
     // The first piece starts at the top, so its rows without a number count from row 1.
     // The rows' cells go straight to their pages in slabs, so that a book's cells are written once.
     SheetDataParser(Piece& piece, CellSlabs& slabs, bool date1904, const SheetPlace& place, bool first)
-        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), named_(place.named), relative_(!first) {}
+        : pc_(piece), slabs_(slabs), date1904_(date1904), part_(place.part), sheet_(place.sheet), named_(place.named),
+          plain_(place.plain), relative_(!first) {}
 
     void parse() {
-        const char* p = pc_.begin;
-        const char* end = pc_.end;
-        // a declaration among the cells may bind the names they are read by to another
-        // namespace: the part is then read with its names made plain first (looked for in the
-        // same pass as the characters)
-        bool declares = false;
-        if (const std::optional<CharFault> f = charFault(p, std::size_t(end - p), named_ ? nullptr : &declares))
-            fail(rowOf(p + f->at) + charFaultText(*f));
-        if (declares) {
-            pc_.declares = true;
-            return;
+        try {
+            parseCells();
+        } catch (const LeavesSubset&) {
+            if (plain_) fail();
+            pc_.unusual = true;
         }
-        scratch_.reserve(64);
-        // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
-        pc_.rows.reserve(std::size_t(end - p) / 256 + 16);
-        Attr attrs[16];
-        int n;
-        bool self;
-        while (p < end) {
-            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
-            if (!p) break;
-            if (isCommentAt(p, end)) {
-                p = skipComment(p, end);
-            } else if (isRowTag(p, end)) {
-                p = readAttrs(p + 4, end, attrs, n, 16, self);
-                if (!p) fail();
-                beginRow(attrs, n);
-                if (!self) p = parseCells(p, end);
-                finishRow();
-            } else {
-                ++p;
-            }
-        }
-        if (outOfOrder_ || !pc_.strays.empty()) spellOutFollowers(pc_);
-        pc_.outOfOrder = outOfOrder_;
     }
 
     static bool isRowTag(const char* p, const char* end) {
@@ -755,17 +794,68 @@ public:
     }
 
 private:
+    void parseCells() {
+        const char* p = pc_.begin;
+        const char* end = pc_.end;
+        // a declaration among the cells may bind the names they are read by to another
+        // namespace: the part is then read with its names made plain first (looked for in the
+        // same pass as the characters)
+        bool declares = false;
+        if (const std::optional<CharFault> f = charFault(p, std::size_t(end - p), named_ ? nullptr : &declares)) {
+            // a piece may start inside a comment or CDATA whose start the piece before holds
+            if (f->kind == CharFault::Reference && !plain_) throw LeavesSubset();
+            fail(rowOf(p + f->at) + charFaultText(*f));
+        }
+        if (declares) {
+            pc_.declares = true;
+            return;
+        }
+        scratch_.reserve(64);
+        // generous guesses, faulted in huge pages: fresh 4 KiB pages cost more than parsing them
+        pc_.rows.reserve(std::size_t(end - p) / 256 + 16);
+        bool self;
+        while (p < end) {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p) break;
+            if (isCommentAt(p, end)) {
+                p = skipComment(p, end);
+            } else if (isRowTag(p, end)) {
+                p = readAttrs(p + 4, end, rowAttrs_, self);
+                if (!p) fail();
+                beginRow(rowAttrs_);
+                if (!self) p = parseRow(p, end);
+                finishRow();
+            } else {
+                p = otherTag(p, end);
+            }
+        }
+        if (outOfOrder_ || !pc_.strays.empty()) spellOutFollowers(pc_);
+        pc_.outOfOrder = outOfOrder_;
+    }
+
+    // Past the '<' of markup the reader takes no data from; markup it cannot tell the end of
+    // leaves its subset.
+    const char* otherTag(const char* p, const char* end) const {
+        if (end - p < 2 || p[1] == '?' || p[1] == '!') throw LeavesSubset();
+        // in a part no scan has checked, a prefix may be bound nowhere or to the main namespace
+        if (!plain_) {
+            const char* q = p + (p[1] == '/' ? 2 : 1);
+            for (; q < end && !isSpace(*q) && *q != '>' && *q != '/'; ++q)
+                if (*q == ':') throw LeavesSubset();
+        }
+        return p + 1;
+    }
+
     // "第 N 行" of the row whose element holds `at`, as its tag numbers it; empty when it does not.
     QString rowOf(const char* at) const {
         for (const char* p = at; p > pc_.begin;) {
             --p;
             if (*p != '<' || !isRowTag(p, at)) continue;
-            Attr attrs[16];
-            int n = 0;
+            std::vector<Attr> attrs;
             bool self = false;
-            if (!readAttrs(p + 4, at, attrs, n, 16, self)) break;
-            for (int i = 0; i < n; ++i)
-                if (attrs[i].name == "r") return QStringLiteral("第 %1 行").arg(clip(QString::fromUtf8(attrs[i].value.data(), qsizetype(std::min<std::size_t>(attrs[i].value.size(), 20)))));
+            if (!readAttrs(p + 4, at, attrs, self)) break;
+            for (const Attr& a : attrs)
+                if (a.name == "r") return QStringLiteral("第 %1 行").arg(clip(QString::fromUtf8(a.value.data(), qsizetype(std::min<std::size_t>(a.value.size(), 20)))));
             break;
         }
         return QString();
@@ -778,6 +868,7 @@ private:
     // tag. Searching for the end tag alone would take the markup of a damaged part as text.
     const char* closingTag(const char* p, const char* end, const char* tag, std::size_t len) {
         const char* e = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (e && end - e >= 2 && (e[1] == '!' || e[1] == '?')) throw LeavesSubset();
         if (!e || std::size_t(end - e) < len || std::memcmp(e, tag, len) != 0) fail();
         return e;
     }
@@ -786,6 +877,9 @@ private:
     // is missing and the search ran on into the cells after it.
     void checkNoCellTags(const char* p, const char* end) {
         while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
+            // the end tag found may lie in a comment or CDATA; a text may be one
+            if (end - p >= 2 && (p[1] == '!' || p[1] == '?')) throw LeavesSubset();
+            if (!plain_) otherTag(p, end);
             ++p;
             if (p < end && *p == '/') ++p;
             const std::size_t left = std::size_t(end - p);
@@ -801,7 +895,8 @@ private:
         return e;
     }
 
-    void beginRow(const Attr* a, int n) {
+    void beginRow(const std::vector<Attr>& a) {
+        const int n = int(a.size());
         int r = lastRow_ + 1;
         bool explicitRow = false;
         row_ = ParsedRow();
@@ -853,9 +948,7 @@ private:
         pc_.rows.push_back(std::move(row_));
     }
 
-    const char* parseCells(const char* p, const char* end) {
-        Attr attrs[16];
-        int n;
+    const char* parseRow(const char* p, const char* end) {
         bool self;
         while (p < end) {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
@@ -863,13 +956,13 @@ private:
             if (isCommentAt(p, end)) { p = skipComment(p, end); continue; }
             if (end - p >= 6 && std::memcmp(p, "</row>", 6) == 0) return p + 6;
             if (end - p > 2 && p[1] == 'c' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
-                p = readAttrs(p + 2, end, attrs, n, 16, self);
+                p = readAttrs(p + 2, end, cellAttrs_, self);
                 if (!p) fail();
-                p = parseCell(p, end, attrs, n, self);
+                p = parseCell(p, end, cellAttrs_, self);
             } else if (isRowTag(p, end)) {
                 fail();                     // a row inside a row: its end tag is missing
             } else {
-                ++p;
+                p = otherTag(p, end);
             }
         }
         fail();
@@ -956,7 +1049,8 @@ private:
         return localText(std::move(s), length);
     }
 
-    const char* parseCell(const char* p, const char* end, const Attr* a, int n, bool self) {
+    const char* parseCell(const char* p, const char* end, const std::vector<Attr>& a, bool self) {
+        const int n = int(a.size());
         Cell cell;
         std::uint32_t formula = 0;      // slot in the piece's formula list
         int col = lastCol_ + 1;
@@ -994,13 +1088,12 @@ private:
                 } else if (left >= 4 && std::memcmp(p, "<v/>", 4) == 0) {
                     p += 4;
                 } else if (left > 2 && p[1] == 'f' && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
-                    Attr fa[8];
-                    int fn;
+                    std::vector<Attr>& fa = formulaAttrs_;
                     bool fself;
-                    p = readAttrs(p + 2, end, fa, fn, 8, fself);
+                    p = readAttrs(p + 2, end, fa, fself);
                     if (!p) fail();
                     FormulaRec f;
-                    for (int i = 0; i < fn; ++i) {
+                    for (std::size_t i = 0; i < fa.size(); ++i) {
                         if (fa[i].name == "t") {
                             f.kind = fa[i].value == "shared" ? FormulaRec::Shared : fa[i].value == "array" ? FormulaRec::Array
                                    : fa[i].value == "dataTable" ? FormulaRec::DataTable : FormulaRec::Normal;
@@ -1034,7 +1127,7 @@ private:
                 } else if (isRowTag(p, end)) {
                     fail();
                 } else {
-                    ++p;
+                    p = otherTag(p, end);
                 }
             }
             if (!close) fail();
@@ -1043,19 +1136,26 @@ private:
         // an empty <v></v> (openpyxl writes one under every formula) is no cached value; only
         // a text can be empty
         if (v.empty() && t != "str") haveV = false;
+        // looked for only where the value does not read as it stands
+        const std::string_view stored = v;
+        // (a value too long for any number, bool or index is not decoded twice)
+        auto readRefs = [&] { return stored.size() <= kLongestValueWord && referencesRead(stored, referred_) && (v = referred_, true); };
         if (t.empty() || t == "n") {
             // a value that is no number is kept as the text it is, so that whoever reads the
-            // cell sees what it holds, not 0; a formula's is no cached value
-            if (haveV && readNumber(v, &cell.num)) cell.type = CellType::Number;
+            // cell sees what it holds, not 0; a formula's is no cached value; one call, inlined
+            bool number = false;
+            for (bool again = haveV; again; again = !number && v.data() == stored.data() && readRefs()) number = readNumber(v, &cell.num);
+            if (number) cell.type = CellType::Number;
             else if (haveV && !formula) {
                 cell.type = CellType::String;
-                cell.str = localText(v);
+                cell.str = localText(stored);
                 cell.flags |= kLocalText;
                 pc_.numberAsText = true;
             }
         } else if (t == "s") {
             if (haveV) {
-                const long long idx = toLong(v, -1);
+                long long idx = toLong(v, -1);
+                if (idx < 0 && readRefs()) idx = toLong(v, -1);
                 if (idx < 0) throw SheetError(QStringLiteral("工作表部件“%1”引用了不存在的共享字符串 %2").arg(clip(part_), clip(QString::fromUtf8(v.data(), qsizetype(std::min<std::size_t>(v.size(), 200))))));
                 pc_.maxSst = std::max(pc_.maxSst, idx);
                 cell.type = CellType::String;
@@ -1066,7 +1166,10 @@ private:
         } else if (t == "inlineStr") {
             if (haveInline) { cell.type = CellType::String; cell.str = localText(std::move(inlineText), inlineLength); cell.flags |= kLocalText; }
         } else if (t == "b") {
-            if (haveV) { cell.type = CellType::Boolean; cell.num = toBool(v) ? 1 : 0; }
+            if (haveV) {
+                cell.type = CellType::Boolean;
+                cell.num = toBool(v) || (readRefs() && toBool(v)) ? 1 : 0;
+            }
         } else if (t == "e") {
             // no error value or date is longer: a longer one is none, and is not decoded
             if (haveV && v.size() <= kLongestValueWord) {
@@ -1127,9 +1230,12 @@ private:
 
     Piece& pc_;
     CellSlabs& slabs_;
+    std::vector<Attr> rowAttrs_, cellAttrs_, formulaAttrs_;
+    std::string referred_;                  // a value written with references, as read
     bool date1904_;
     QString part_, sheet_;
     bool named_;
+    bool plain_;
     ParsedRow row_;
     std::vector<Cell> scratch_;
     std::vector<std::uint32_t> slots_;      // formula slot of each scratch cell
@@ -1563,13 +1669,21 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
     x.append(body.data(), qsizetype(body.size()));
     x.append("</si>");
     pugi::xml_document doc;
-    parseXml(doc, x, part);
+    parseXml(doc, x, part, kMainNames, false);
     const pugi::xml_node si = doc.child("si");
     QString text;
     bool rich = false;
+    // a text's every piece: a comment or a processing instruction may part it, CDATA hold it
+    auto textOf = [](pugi::xml_node t) {
+        std::string s;
+        for (pugi::xml_node x : t.children())
+            if (x.type() == pugi::node_pcdata || x.type() == pugi::node_cdata) s += x.value();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    };
     for (pugi::xml_node c : si.children()) {
-        if (std::strcmp(c.name(), "t") == 0) text += QString::fromUtf8(c.child_value());
-        else if (std::strcmp(c.name(), "r") == 0) { rich = true; text += QString::fromUtf8(c.child("t").child_value()); }
+        if (c.type() != pugi::node_element) continue;
+        if (std::strcmp(c.name(), "t") == 0) text += textOf(c);
+        else if (std::strcmp(c.name(), "r") == 0) { rich = true; text += textOf(c.child("t")); }
         else rich = true;                         // phonetic runs and the like
     }
     text = decodeXmlEscapes(text);
@@ -1600,42 +1714,82 @@ bool plainString(std::string_view body, QString* out, qsizetype* length) {
     return true;
 }
 
+// The end of the markup XML reads no data in (a comment, CDATA, a processing instruction)
+// that starts at p, p itself when none does, null when it does not end.
+const char* pastUnread(const char* p, const char* end) {
+    const std::size_t left = std::size_t(end - p);
+    const char* close = nullptr;
+    std::size_t from = 0;
+    if (left >= 4 && std::memcmp(p, "<!--", 4) == 0) close = "-->", from = 4;
+    else if (left >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) close = "]]>", from = 9;
+    else if (left >= 2 && p[1] == '?') close = "?>", from = 2;
+    else return p;
+    const std::size_t n = std::strlen(close);
+    const char* e = static_cast<const char*>(memmem(p + from, left - from, close, n));
+    return e ? e + n : nullptr;
+}
+
+// The end tag of an entry whose content starts at p; one inside a comment or CDATA is none.
+const char* entryEnd(const char* p, const char* end) {
+    while ((p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p))))) {
+        if (end - p >= 5 && std::memcmp(p, "</si>", 5) == 0) return p;
+        const char* past = pastUnread(p, end);
+        if (!past) return nullptr;
+        p = past == p ? p + 1 : past;
+    }
+    return nullptr;
+}
+
 // Reads the shared string table entry by entry: a DOM of the whole table would cost many
 // times the part's size.
 void readSharedStrings(Workbook& wb, const QByteArray& xmlIn, const QString& part, long long maxStrings) {
-    const QByteArray xml = readablePart(xmlIn, part, kMainNames);
+    bool scanned = false;
+    QByteArray xml = readablePart(xmlIn, part, kMainNames, &scanned);
     const char* end = xml.constData() + xml.size();
     auto bad = [&]() { return SheetError(QStringLiteral("共享字符串部件“%1”的 XML 格式错误").arg(clip(part))); };
     const char* p = rootStart(xml.constData(), end);
     if (!p || end - p < 5 || std::memcmp(p, "<sst", 4) != 0 || !(isSpace(p[4]) || p[4] == '>' || p[4] == '/'))
         throw SheetError(QStringLiteral("共享字符串部件“%1”缺少 sst 元素").arg(clip(part)));
-    Attr attrs[16];
-    int n;
+    std::vector<Attr> attrs;
     bool self;
-    p = readAttrs(p + 4, end, attrs, n, 16, self);
+    p = readAttrs(p + 4, end, attrs, self);
     if (!p) throw bad();
     unsigned long long expected = 0;
-    for (int i = 0; i < n; ++i) if (attrs[i].name == "uniqueCount") expected = (unsigned long long)std::max(0LL, toLong(attrs[i].value, 0));
+    for (const Attr& a : attrs) if (a.name == "uniqueCount") expected = (unsigned long long)std::max(0LL, toLong(a.value, 0));
     expected = std::min<unsigned long long>({expected, std::size_t(xml.size()) / 8, (unsigned long long)maxStrings});
     // each entry's markup takes at least as many bytes as its text has UTF-16 units
     fileOf(wb).strings_.reserve(expected, std::size_t(xml.size()) / 2);
     while (!self && p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)));
         if (!p) throw bad();
-        if (isCommentAt(p, end)) {
-            if (!(p = commentEnd(p, end))) throw bad();
+        // comments and processing instructions are no entries, whatever they hold
+        if (const char* past = pastUnread(p, end); past != p) {
+            if (!(p = past)) throw bad();
             continue;
         }
         if (end - p >= 6 && std::memcmp(p, "</sst>", 6) == 0) break;
-        if (!(end - p > 3 && std::memcmp(p, "<si", 3) == 0 && (isSpace(p[3]) || p[3] == '>' || p[3] == '/'))) { ++p; continue; }
+        if (!(end - p > 3 && std::memcmp(p, "<si", 3) == 0 && (isSpace(p[3]) || p[3] == '>' || p[3] == '/'))) {
+            // an element under a prefix is of another namespace once every prefix is found bound
+            if (!scanned) {
+                const char* q = p + 1 + (end - p > 1 && p[1] == '/');
+                for (; q < end && !isSpace(*q) && *q != '>' && *q != '/'; ++q) {
+                    if (*q != ':') continue;
+                    checkedNames(xml, part, kMainNames);
+                    scanned = true;
+                    break;
+                }
+            }
+            ++p;
+            continue;
+        }
         if (static_cast<long long>(fileOf(wb).strings_.size()) >= maxStrings)
             throw SheetError(QStringLiteral("共享字符串部件“%1”的字符串超过 %2 个，本程序不能打开").arg(clip(part)).arg(maxStrings));
         bool siSelf;
-        p = readAttrs(p + 3, end, attrs, n, 16, siSelf);
+        p = readAttrs(p + 3, end, attrs, siSelf);
         if (!p) throw bad();
         std::string_view body;
         if (!siSelf) {
-            const char* e = static_cast<const char*>(memmem(p, std::size_t(end - p), "</si>", 5));
+            const char* e = entryEnd(p, end);
             if (!e) throw bad();
             body = std::string_view(p, std::size_t(e - p));
             p = e + 5;
@@ -1983,6 +2137,45 @@ SheetSplit splitWhole(QByteArray xml, const QString& part) {
     return out;
 }
 
+// The cells' text with what their reader does not read in place made plain, as an XML parser
+// reads it: comments and processing instructions dropped, CDATA as the escaped text it holds.
+// Anything else that starts "<!" among the cells is no XML.
+void plainCells(SheetSplit& split, const QString& sheet, const QString& part) {
+    QByteArray out;
+    qsizetype length = 0;
+    for (const TextRun& r : split.runs) length += r.end - r.begin;
+    out.reserve(length);
+    for (const TextRun& r : split.runs) {
+        const char* p = r.begin;
+        const char* end = r.end;
+        while (const char* lt = static_cast<const char*>(std::memchr(p, '<', std::size_t(end - p)))) {
+            const char* past = pastUnread(lt, end);
+            if (!past) throw cellsError(sheet, part, QStringLiteral("注释、CDATA 或处理指令没有结束"));
+            if (past == lt) {
+                if (end - lt >= 2 && lt[1] == '!') throw cellsError(sheet, part, QStringLiteral("单元格之间不能有文档类型或实体的声明"));
+                out.append(p, lt + 1 - p);
+                p = lt + 1;
+                continue;
+            }
+            out.append(p, lt - p);
+            if (std::memcmp(lt, "<![CDATA[", 9) == 0) {
+                for (const char* c = lt + 9; c < past - 3; ++c) {
+                    if (*c == '&') out += "&amp;";
+                    else if (*c == '<') out += "&lt;";
+                    else if (*c == '>') out += "&gt;";
+                    else out += *c;
+                }
+            }
+            p = past;
+        }
+        out.append(p, end - p);
+    }
+    split.runs = {{out.constData(), out.constData() + out.size()}};
+    split.buffers.clear();
+    split.buffers.push_back(std::move(out));
+    split.commented = false;
+}
+
 // Slab allocators for the threads parsing the pieces of one sheet: a thread takes one for a
 // piece and gives it back, so that the sheet ends with a part-filled page per thread rather
 // than per piece. The guess at the cells' bytes is meant a little low: the last pages are then
@@ -2022,7 +2215,8 @@ std::size_t cellBytesGuess(std::size_t textBytes) { return textBytes / 4; }
 // blocks in order then say which are the cells.
 // Takes the pieces in file order, the text around the cells, and the first parsing fault in
 // file order. False, with nothing taken, where the blocks do not suit (as splitPieces()).
-bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault) {
+bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit& split, std::vector<Piece>& pieces, std::exception_ptr& fault,
+                bool& unusual) {
     const QString& part = place.part;
     const int n = pkg.blockCount(part);
     if (n < 2) return false;
@@ -2036,6 +2230,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
     };
     std::vector<Block> blocks(static_cast<std::size_t>(n));
     std::atomic<bool> unsuited{false};
+    std::atomic<bool> leaves{false};        // some block left the reader's subset
     const int threads = usableProcessors();
     SlabPool slabs(cellBytesGuess(std::size_t(pkg.inflatedSize(part))), threads);
     const bool whole = pkg.inflateBlocks(part, [&](int k, const char* data, std::size_t len) {
@@ -2083,6 +2278,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         }
         blk.body.begin = blk.body.end = nullptr;
         if (blk.body.declares) unsuited = true;
+        if (blk.body.unusual) leaves = unsuited = true;
     }, &unsuited);
     auto refuse = [&] {
         pieces.clear();
@@ -2090,6 +2286,7 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         return false;
     };
     // unsuited, the inflating stopped there: the part is read whole
+    if (leaves) unusual = true;
     if (unsuited) return refuse();
     if (!whole) return false;
     // the pieces in file order: the bodies, and between them the text across each seam
@@ -2188,7 +2385,10 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
         }
         pc.begin = pc.end = nullptr;
     }, threads);
-    for (const Piece& pc : pieces) if (pc.declares) return refuse();
+    for (const Piece& pc : pieces) {
+        if (pc.unusual) unusual = true;
+        if (pc.declares || pc.unusual) return refuse();
+    }
     for (const auto& f : faults) if (f) { fault = f; break; }
     split.rest.reserve(head.size() + qsizetype(after.size()) + 16);
     split.rest.append(head);
@@ -2200,11 +2400,19 @@ bool readBlocks(Package& pkg, const SheetPlace& place, bool date1904, SheetSplit
 // The rest of a sheet's part, the text around its cells, as the sheet's DOM.
 void readSheetDom(Worksheet& ws, QByteArray& rest, const QString& part) {
     fileOf(ws).dom = std::make_unique<pugi::xml_document>();
-    parseXml(*fileOf(ws).dom, rest, part);
+    parseXml(*fileOf(ws).dom, rest, part, kMainNames, false);
     rest = QByteArray();
     pugi::xml_node root = fileOf(ws).dom->child("worksheet");
     if (!root) {
-        const QString rootName = QString::fromUtf8(fileOf(ws).dom->document_element().name());
+        // named as the part names it, not by the prefix its reading gave it
+        const pugi::xml_node e = fileOf(ws).dom->document_element();
+        QString rootName = QString::fromUtf8(e.name());
+        const qsizetype colon = rootName.indexOf(u':');
+        const std::string prefix = colon < 0 ? std::string() : std::string(e.name(), std::size_t(colon));
+        const pugi::xml_attribute ns = e.attribute((prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix).c_str());
+        if (prefix.starts_with("zt.")) rootName = rootName.mid(colon + 1);
+        if (ns) rootName += QStringLiteral("，命名空间 %1").arg(clip(QString::fromUtf8(ns.value()), 80));
+        if (std::strcmp(ns.value(), kNsMainStrict) == 0) rootName += QStringLiteral("，“严格 Open XML”格式");
         throw SheetError(QStringLiteral("工作表部件“%1”不是普通工作表（根元素 %2），本程序不能读取").arg(part, rootName));
     }
     if (!root.child("sheetData")) worksheetChild(root, "sheetData");
@@ -2219,37 +2427,59 @@ struct ParsedSheet {
     std::exception_ptr fault;           // the first thing that did not read, thrown in the sheet's turn
 };
 
-ParsedSheet parseWholeSheet(Worksheet& ws, const Package& pkg, bool date1904, int threads) {
+// With `unusual` (its cells hold markup their reader does not read in place: LeavesSubset) the
+// part is scanned for its names and its cells made plain before they are read; a part found so
+// as it is read is read again that way.
+ParsedSheet parseWholeSheet(Worksheet& ws, const Package& pkg, bool date1904, int threads, bool unusual = false) {
     ParsedSheet out;
     try {
         const QString& part = fileOf(ws).part;
-        SheetSplit split;
-        std::vector<QByteArray> held = pkg.getPieces(part);
-        // the pieces go as they are where no declaration among the cells binds their names anew
-        if (held.size() < 2 || !splitPieces(held, split) || runsDeclare(split.runs)) {
-            split = SheetSplit();
-            QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
-            held.clear();
-            xml = namedByNamespace(utf8Part(xml, part), part, kMainNames);
-            if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
-            split = splitWhole(std::move(xml), part);
+        for (;;) {
+            SheetSplit split;
+            std::vector<QByteArray> held = pkg.getPieces(part);
+            // the pieces go as they are where no declaration among the cells binds their names anew
+            if (unusual || held.size() < 2 || !splitPieces(held, split) || runsDeclare(split.runs)) {
+                split = SheetSplit();
+                QByteArray xml = held.size() == 1 ? std::move(held.front()) : pkg.get(part);
+                held.clear();
+                xml = utf8Part(xml, part);
+                xml = unusual ? checkedNames(xml, part, kMainNames) : namedByNamespace(xml, part, kMainNames);
+                if (xml.isEmpty()) throw SheetError(QStringLiteral("工作簿缺少工作表部件“%1”").arg(clip(part)));
+                split = splitWhole(std::move(xml), part);
+                if (unusual && !split.runs.empty()) plainCells(split, ws.Name(), part);
+            }
+            readSheetDom(ws, split.rest, part);
+            if (split.runs.empty()) return out;
+            SheetPlace place{part, ws.Name()};
+            place.named = true;
+            place.plain = unusual;
+            qint64 length = 0;
+            for (const TextRun& r : split.runs) length += r.end - r.begin;
+            int count = int(std::clamp<qint64>(length / (512 << 10), 1, usableProcessors() * 3));
+            // a cut must not fall inside an XML comment: with comments the cells are read in one piece
+            if (split.commented) count = 1;
+            std::vector<QByteArray> bridges;
+            out.pieces = cutIntoPieces(split.runs, count, bridges);
+            SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
+            // a piece's fault counts only where no piece left the reader's subset: the piece
+            // may have started inside what the one before it found unusual
+            std::vector<std::exception_ptr> faults(out.pieces.size());
+            runParallel(int(out.pieces.size()), [&](int i) {
+                try {
+                    slabs.with([&](CellSlabs& s) { SheetDataParser(out.pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
+                } catch (...) {
+                    faults[std::size_t(i)] = std::current_exception();
+                }
+            }, threads);
+            if (!unusual && std::any_of(out.pieces.begin(), out.pieces.end(), [](const Piece& pc) { return pc.unusual; })) {
+                out.pieces.clear();
+                unusual = true;
+                continue;
+            }
+            for (const std::exception_ptr& f : faults) if (f) std::rethrow_exception(f);
+            out.cells = true;
+            return out;
         }
-        readSheetDom(ws, split.rest, part);
-        if (split.runs.empty()) return out;
-        SheetPlace place{part, ws.Name()};
-        place.named = true;
-        qint64 length = 0;
-        for (const TextRun& r : split.runs) length += r.end - r.begin;
-        int count = int(std::clamp<qint64>(length / (512 << 10), 1, usableProcessors() * 3));
-        // a cut must not fall inside an XML comment: with comments the cells are read in one piece
-        if (split.commented) count = 1;
-        std::vector<QByteArray> bridges;
-        out.pieces = cutIntoPieces(split.runs, count, bridges);
-        SlabPool slabs(cellBytesGuess(std::size_t(length)), threads);
-        runParallel(int(out.pieces.size()), [&](int i) {
-            slabs.with([&](CellSlabs& s) { SheetDataParser(out.pieces[std::size_t(i)], s, date1904, place, i == 0).parse(); });
-        }, threads);
-        out.cells = true;
     } catch (...) {
         out.fault = std::current_exception();
         out.pieces.clear();
@@ -2287,8 +2517,9 @@ void readSheet(Worksheet& ws, Workbook& wb, Package& pkg, const std::function<vo
     std::vector<Piece> pieces;
     std::exception_ptr cellFault;       // thrown once the text around the cells has been read
     SheetPlace place{part, ws.Name()};
-    if (!readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault)) {
-        ParsedSheet parsed = parseWholeSheet(ws, pkg, wb.Date1904(), usableProcessors());
+    bool unusual = false;
+    if (!readBlocks(pkg, place, wb.Date1904(), split, pieces, cellFault, unusual)) {
+        ParsedSheet parsed = parseWholeSheet(ws, pkg, wb.Date1904(), usableProcessors(), unusual);
         joinSheet(ws, wb, pkg, parsed, waitForStrings, state);
         return;
     }
@@ -2379,6 +2610,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
     }
     const Rels top = parseRels(pkg->get(QStringLiteral("_rels/.rels")), QStringLiteral("_rels/.rels"));
     const Rel* doc = top.byType(kRelOfficeDoc);
+    if (!doc && top.byType(kRelOfficeDocStrict)) refuseStrict(file, QStringLiteral("_rels/.rels"));
     const QString wbPart = doc ? resolvePartName(QString(), doc->target) : QString();
     if (wbPart.isEmpty() || !pkg->has(wbPart))
         throw SheetError(QStringLiteral("“%1”不是有效的工作簿：缺少工作簿部件").arg(file));

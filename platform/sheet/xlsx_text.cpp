@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,18 +25,43 @@ namespace {
 
 enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Latin1, Declared };
 
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The XML declaration a part starts with: "<?xml" and a blank at its very first byte, up to
+// its "?>" however far that is. Anything else there (<?xml-stylesheet ...?>) is none.
+std::string_view xmlDeclaration(const char* data, std::size_t len) {
+    if (len < 6 || std::memcmp(data, "<?xml", 5) != 0 || !isXmlSpace(data[5])) return {};
+    const auto* close = static_cast<const char*>(memmem(data, len, "?>", 2));
+    return close ? std::string_view(data, std::size_t(close - data)) : std::string_view();
+}
+
+// The value of the declaration's encoding="...", found as a pseudo-attribute (after a blank,
+// before '='), else empty.
+std::string_view encodingValue(std::string_view decl) {
+    for (std::size_t at = decl.find("encoding"); at != std::string_view::npos; at = decl.find("encoding", at + 8)) {
+        if (!isXmlSpace(decl[at - 1])) continue;
+        std::size_t i = at + 8;
+        while (i < decl.size() && isXmlSpace(decl[i])) ++i;
+        if (i >= decl.size() || decl[i] != '=') continue;
+        ++i;
+        while (i < decl.size() && isXmlSpace(decl[i])) ++i;
+        if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return {};
+        const std::size_t e = decl.find(decl[i], i + 1);
+        return e == std::string_view::npos ? std::string_view() : decl.substr(i + 1, e - i - 1);
+    }
+    return {};
+}
+
 // The encoding's name in the declaration of a part that starts with one, else empty.
 QByteArray declaredEncoding(const char* data, std::size_t len) {
-    if (len < 5 || std::memcmp(data, "<?xml", 5) != 0) return {};
-    const std::string_view head(data, std::min<std::size_t>(len, 256));
-    const std::string_view decl = head.substr(0, head.find("?>"));
-    const std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos) return {};
-    const std::size_t q = decl.find_first_of("\"'", at);
-    if (q == std::string_view::npos) return {};
-    const std::size_t e = decl.find(decl[q], q + 1);
-    if (e == std::string_view::npos) return {};
-    return QByteArray(decl.data() + q + 1, qsizetype(e - q - 1)).trimmed().toLower();
+    const std::string_view name = encodingValue(xmlDeclaration(data, len));
+    return QByteArray(name.data(), qsizetype(name.size())).trimmed().toLower();
+}
+
+// XML's encoding names: a letter, then letters, digits, '.', '_' and '-'.
+bool encodingName(const QByteArray& name) {
+    if (name.isEmpty() || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'; });
 }
 
 // The encoding an XML parser takes the bytes to be in: a byte-order mark, the first
@@ -63,17 +89,10 @@ PartEncoding encodingOf(const char* data, std::size_t len, QByteArray* declared 
 
 // The declaration of a part decoded to UTF-8 names UTF-8, so that no parser decodes it again.
 void declareUtf8(QByteArray& xml) {
-    if (!xml.startsWith("<?xml")) return;
-    const qsizetype close = xml.indexOf("?>");
-    if (close < 0) return;
-    const qsizetype at = xml.indexOf("encoding", 5);
-    if (at < 0 || at > close) return;
-    qsizetype q = at + 8;
-    while (q < close && xml[q] != '"' && xml[q] != '\'') ++q;
-    if (q >= close) return;
-    const qsizetype e = xml.indexOf(xml[q], q + 1);
-    if (e < 0 || e > close) return;
-    xml.replace(q + 1, e - q - 1, "UTF-8");
+    const std::string_view decl = xmlDeclaration(xml.constData(), std::size_t(xml.size()));
+    const std::string_view name = encodingValue(decl);
+    if (name.empty()) return;
+    xml.replace(qsizetype(name.data() - xml.constData()), qsizetype(name.size()), "UTF-8");
 }
 
 [[noreturn]] void refuseCoding(const QString& partName, const QString& encoding) {
@@ -84,6 +103,8 @@ void declareUtf8(QByteArray& xml) {
 // names of the Chinese national encodings are read as GB18030, which holds GBK and GB2312 as
 // they are: writers often declare GB2312 over text that uses GBK's characters.
 QString decodeDeclared(const QByteArray& xml, const QByteArray& name, const QString& partName) {
+    if (!encodingName(name))
+        throw SheetError(QStringLiteral("工作簿部件“%1”声明的文字编码“%2”不是成立的编码名称，本程序不能读取").arg(clip(partName), clip(QString::fromLatin1(name))));
     static const char* const kGb[] = {"gbk", "gb2312", "gb_2312-80", "gb18030", "x-gbk", "cp936", "ms936", "windows-936",
                                       "csgb2312", "euc-cn", "chinese", "iso-ir-58"};
     const bool gb = std::any_of(std::begin(kGb), std::end(kGb), [&](const char* n) { return name == n; });
@@ -120,10 +141,11 @@ QString decodeDeclared(const QByteArray& xml, const QByteArray& name, const QStr
 
 bool isUtf8Part(const char* data, std::size_t len) { return encodingOf(data, len) == PartEncoding::Utf8; }
 
-QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
-    QByteArray declared;
-    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()), &declared);
-    if (enc == PartEncoding::Utf8) return xml;
+namespace {
+
+// The text of a part not in UTF-8 (*enc tells), without its byte-order mark, its declaration
+// as the file has it.
+QString decodedText(const QByteArray& xml, const QString& partName, PartEncoding enc, const QByteArray& declared) {
     QString text;
     bool sound = true;
     const auto* u = reinterpret_cast<const unsigned char*>(xml.constData());
@@ -157,7 +179,16 @@ QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
     if (!sound)
         refuseCoding(partName, enc == PartEncoding::Utf16LE || enc == PartEncoding::Utf16BE ? QStringLiteral("UTF-16") : QStringLiteral("UTF-32"));
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    QByteArray out = text.toUtf8();
+    return text;
+}
+
+} // namespace
+
+QByteArray utf8Part(const QByteArray& xml, const QString& partName) {
+    QByteArray declared;
+    const PartEncoding enc = encodingOf(xml.constData(), std::size_t(xml.size()), &declared);
+    if (enc == PartEncoding::Utf8) return xml;
+    QByteArray out = decodedText(xml, partName, enc, declared).toUtf8();
     declareUtf8(out);
     return out;
 }
@@ -190,7 +221,9 @@ std::size_t sequenceAt(const unsigned char* u, std::size_t left) {
     auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) { return i < left && u[i] >= lo && u[i] <= hi; };
     if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
     if (b == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE) return cont(1) && cont(2) ? 3 : 0;
+    // U+FFFE and U+FFFF are no characters XML takes
+    if (b == 0xEF) return cont(1) && cont(2) && !(u[1] == 0xBF && u[2] >= 0xBE) ? 3 : 0;
     if (b == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
     if (b == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
     if (b >= 0xF1 && b <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
@@ -199,7 +232,8 @@ std::size_t sequenceAt(const unsigned char* u, std::size_t left) {
 }
 
 // The character reference at u[0] ("&#...;"): its length, or 0 when it is malformed or names
-// no character (NUL, a surrogate, past U+10FFFF), with the code it names.
+// no character XML takes (a control character but tab and line ends, a surrogate, U+FFFE,
+// U+FFFF, past U+10FFFF), with the code it names.
 std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code) {
     std::size_t i = 2;
     const bool hex = i < left && (u[i] == 'x' || u[i] == 'X');
@@ -216,9 +250,41 @@ std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code
     }
     *code = char32_t(v);
     if (i == left || i == digits) return 0;
-    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    if ((v < 0x20 && v != '\t' && v != '\n' && v != '\r') || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE || v == 0xFFFF) return 0;
     return i + 1;
 }
+
+// Where references are not read: comments, processing instructions and CDATA, found by a scan
+// that goes on from where the last call left it (`from`), for faults in the order of the text.
+class UnreadMarkup {
+public:
+    explicit UnreadMarkup(const unsigned char* u, std::size_t n) : u_(u), n_(n) {}
+    // The end of the unread markup that holds `at`, 0 when none does.
+    std::size_t holding(std::size_t at) {
+        while (from_ < at) {
+            const auto* lt = static_cast<const unsigned char*>(std::memchr(u_ + from_, '<', at - from_));
+            if (!lt) { from_ = at; break; }
+            const std::size_t p = std::size_t(lt - u_);
+            const char* close = nullptr;
+            std::size_t skip = 0;
+            if (n_ - p >= 4 && std::memcmp(lt, "<!--", 4) == 0) close = "-->", skip = 4;
+            else if (n_ - p >= 9 && std::memcmp(lt, "<![CDATA[", 9) == 0) close = "]]>", skip = 9;
+            else if (n_ - p >= 2 && lt[1] == '?') close = "?>", skip = 2;
+            if (!close) { from_ = p + 1; continue; }
+            const std::size_t len = std::strlen(close);
+            const auto* e = static_cast<const unsigned char*>(memmem(lt + skip, n_ - p - skip, close, len));
+            const std::size_t stop = e ? std::size_t(e - u_) + len : n_;
+            if (stop > at) return stop;
+            from_ = stop;
+        }
+        return 0;
+    }
+
+private:
+    const unsigned char* u_;
+    std::size_t n_;
+    std::size_t from_ = 0;
+};
 
 } // namespace
 
@@ -226,6 +292,9 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
     const auto* u = reinterpret_cast<const unsigned char*>(data);
     bool found = false;
     std::size_t i = 0;
+    // a reference that names nothing may stand in a comment or CDATA, where it is only text
+    UnreadMarkup unread(u, n);
+    std::size_t unreadUntil = 0;
     while (i < n) {
         if (n - i >= 9) {
             std::uint64_t w, next;
@@ -248,10 +317,15 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
         const unsigned char b = u[i];
         if (b < 0x80) {
             if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return CharFault{i, CharFault::Control, b};
-            if (b == '&' && i + 1 < n && u[i + 1] == '#') {
+            if (b == '&' && i + 1 < n && u[i + 1] == '#' && i >= unreadUntil) {
                 char32_t code = 0;
                 const std::size_t len = referenceAt(u + i, n - i, &code);
-                if (!len) return CharFault{i, CharFault::Reference, code};
+                if (!len) {
+                    unreadUntil = unread.holding(i);
+                    if (!unreadUntil) return CharFault{i, CharFault::Reference, code};
+                    ++i;
+                    continue;
+                }
                 i += len;
                 continue;
             }
@@ -259,7 +333,10 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
             continue;
         }
         const std::size_t len = sequenceAt(u + i, n - i);
-        if (!len) return CharFault{i, CharFault::Bytes, b};
+        if (!len) {
+            if (b == 0xEF && n - i > 2 && u[i + 1] == 0xBF && u[i + 2] >= 0xBE) return CharFault{i, CharFault::NonCharacter, char32_t(0xFFFE + (u[i + 2] - 0xBE))};
+            return CharFault{i, CharFault::Bytes, b};
+        }
         i += len;
     }
     if (declares) {
@@ -277,16 +354,53 @@ QString charFaultText(const CharFault& f) {
             .arg(unsigned(f.code), 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
     case CharFault::Control:
         return QStringLiteral("含有 XML 不允许的控制字符 U+%1").arg(unsigned(f.code), 4, 16, QLatin1Char('0')).toUpper();
+    case CharFault::NonCharacter:
+        return QStringLiteral("含有 XML 不允许的非字符 U+%1").arg(unsigned(f.code), 4, 16, QLatin1Char('0')).toUpper();
     case CharFault::Reference:
         break;
     }
     return QStringLiteral("含有不成立的字符引用，或引用了 XML 不允许的字符");
 }
 
-void checkCharacters(const QByteArray& xml, const QString& partName) {
+std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at) {
+    QByteArray declared;
+    const PartEncoding enc = encodingOf(file.constData(), std::size_t(file.size()), &declared);
+    if (text.constData() == file.constData() || enc == PartEncoding::Utf8) return at;
+    const QString original = decodedText(file, QString(), enc, declared);
+    // the characters before the place, the file's encoding named where the text names UTF-8
+    qsizetype units = QString::fromUtf8(text.constData(), qsizetype(std::min<std::size_t>(at, std::size_t(text.size())))).size();
+    const std::string_view name = encodingValue(xmlDeclaration(text.constData(), std::size_t(text.size())));
+    if (!name.empty() && std::size_t(name.data() - text.constData()) < at) {
+        const QByteArray head = QStringView(original).left(65536).toUtf8();
+        units += qsizetype(encodingValue(xmlDeclaration(head.constData(), std::size_t(head.size()))).size()) - qsizetype(name.size());
+    }
+    const QStringView before = QStringView(original).left(units);
+    const auto b = [&](int i) { return i < file.size() ? static_cast<unsigned char>(file[i]) : 0x100u; };
+    switch (enc) {
+    case PartEncoding::Latin1:
+        return std::size_t(before.size());
+    case PartEncoding::Utf16LE:
+    case PartEncoding::Utf16BE:
+        return std::size_t(before.size()) * 2 + ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ? 2 : 0);
+    case PartEncoding::Utf32LE:
+    case PartEncoding::Utf32BE:
+        return std::size_t(before.toUcs4().size()) * 4 + ((b(0) == 0xFF && b(1) == 0xFE) || (b(2) == 0xFE && b(3) == 0xFF) ? 4 : 0);
+    default:
+        break;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(declared.constData(), &status);
+    if (U_FAILURE(status)) status = U_ZERO_ERROR, conv = ucnv_open("GB18030", &status);
+    const int32_t n = ucnv_fromUChars(conv, nullptr, 0, reinterpret_cast<const UChar*>(before.utf16()), int32_t(before.size()), &status);
+    ucnv_close(conv);
+    return std::size_t(std::max(n, 0));
+}
+
+void checkCharacters(const QByteArray& xml, const QString& partName, const QByteArray* file) {
     const std::optional<CharFault> f = charFault(xml.constData(), std::size_t(xml.size()));
     if (!f) return;
-    throw SheetError(QStringLiteral("工作簿部件“%1”%2（第 %3 字节处），本程序不能读取").arg(clip(partName), charFaultText(*f)).arg(qulonglong(f->at) + 1));
+    const std::size_t at = file ? fileOffset(*file, xml, f->at) : f->at;
+    throw SheetError(QStringLiteral("工作簿部件“%1”%2（第 %3 字节处），本程序不能读取").arg(clip(partName), charFaultText(*f)).arg(qulonglong(at) + 1));
 }
 
 // ---- namespaces --------------------------------------------------------------------------
@@ -297,8 +411,6 @@ constexpr std::string_view kXmlNs = "http://www.w3.org/XML/1998/namespace";
 // Prefixes made up for namespaces the part binds to the default or to a prefix the readers
 // reserve; a prefix of the part's that begins so is made up anew too.
 constexpr std::string_view kMadeUp = "zt.";
-
-inline bool isXmlSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 struct RawAttr {
     std::string_view name, value;
@@ -493,8 +605,9 @@ private:
         if (attribute && prefix.empty()) return std::string(qname);
         const Binding* b = lookup(prefix);
         if (!b) {
-            // an unbound prefix names no namespace the readers know: left as it is
-            if (prefix.starts_with(kMadeUp)) badNames(QStringLiteral("前缀“%1”没有声明").arg(show(prefix)));
+            // an element under a prefix bound nowhere would vanish from what is read: refused,
+            // as XML refuses it; an attribute so named is left as it is, as the fast readers leave it
+            if (!attribute || prefix.starts_with(kMadeUp)) badNames(QStringLiteral("前缀“%1”没有声明").arg(show(prefix)));
             return std::string(qname);
         }
         if (b->uri.empty()) {
@@ -641,8 +754,39 @@ private:
 
 } // namespace
 
-QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names) {
-    if (plainNames(xml.constData(), xml.constData() + xml.size(), names)) return xml;
+namespace {
+
+// A document type before the root: its entities and defaults would change what the part says,
+// and no spreadsheet writer puts one in a part.
+void refuseDocumentType(const QByteArray& xml, const QString& partName) {
+    const char* p = xml.constData();
+    const char* end = p + xml.size();
+    const char* root = rootStart(p, end);
+    if (!root) root = end;
+    for (; (p = static_cast<const char*>(std::memchr(p, '<', std::size_t(root - p)))); ++p) {
+        if (root - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
+            const char* e = static_cast<const char*>(memmem(p, std::size_t(root - p), "-->", 3));
+            if (!e) break;
+            p = e;
+        } else if (root - p >= 2 && p[1] == '!') {
+            throw SheetError(QStringLiteral("工作簿部件“%1”含有文档类型声明（DOCTYPE），其中的定义会改变部件的内容，电子表格文件不用它，本程序不能读取")
+                                 .arg(clip(partName)));
+        }
+    }
+}
+
+} // namespace
+
+QByteArray namedByNamespace(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned) {
+    refuseDocumentType(xml, partName);
+    const bool plain = plainNames(xml.constData(), xml.constData() + xml.size(), names);
+    if (scanned) *scanned = !plain;
+    if (plain) return xml;
+    return Renamer(xml, partName, names).run(xml);
+}
+
+QByteArray checkedNames(const QByteArray& xml, const QString& partName, PartNames names) {
+    refuseDocumentType(xml, partName);
     return Renamer(xml, partName, names).run(xml);
 }
 
@@ -660,10 +804,10 @@ bool declaresNamespace(const char* begin, const char* end) {
     return memmem(begin, std::size_t(end - begin), "xmlns", 5) != nullptr;
 }
 
-QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names) {
+QByteArray readablePart(const QByteArray& xml, const QString& partName, PartNames names, bool* scanned) {
     QByteArray text = utf8Part(xml, partName);
-    checkCharacters(text, partName);
-    return namedByNamespace(text, partName, names);
+    checkCharacters(text, partName, &xml);
+    return namedByNamespace(text, partName, names, scanned);
 }
 
 } // namespace sheet::xlsx

@@ -111,7 +111,14 @@ private:
     pugi::xml_document doc_;
 };
 
-std::string toUtf8(const QString& s) { const QByteArray b = s.toUtf8(); return std::string(b.constData(), size_t(b.size())); }
+// Text for a DOM the writer serialises: characters XML does not allow are left out, which the
+// serialiser would write as references (&#1;) that readers refuse.
+std::string toUtf8(const QString& s) {
+    QString kept = s;
+    kept.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() >= 0xFFFE; });
+    const QByteArray b = kept.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
 
 void setAttr(pugi::xml_node n, const char* name, const QString& v) {
     pugi::xml_attribute a = n.attribute(name);

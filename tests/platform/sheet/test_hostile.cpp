@@ -953,6 +953,8 @@ TEST(HostileEncodings, TextThatWouldBeReadOtherwiseRefusesTheFileNamingThePart) 
         {"a reference to NUL in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", "内&#0;联"); }, "字符引用"},
         {"a reference to NUL in a shared string", "xl/sharedStrings.xml", [](QByteArray b) { return b.replace("银行存款", "银行&#x0;存款"); }, "字符引用"},
         {"a malformed reference in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", "内&#xZZ;联"); }, "字符引用"},
+        {"a control character's reference in a cell", "xl/worksheets/sheet1.xml", [](QByteArray b) { return b.replace("内联", "内&#1;联"); }, "字符引用"},
+        {"a control character's reference in a sheet name", "xl/workbook.xml", [](QByteArray b) { return b.replace("凭证表", "凭证&#x1F;表"); }, "字符引用"},
         {"a surrogate's reference in a comment", "xl/comments1.xml", [](QByteArray b) { return b.replace("备注", "备&#xD800;注"); }, "字符引用"},
         {"an encoding not known", "xl/sharedStrings.xml", [](QByteArray b) { return b.replace("encoding=\"UTF-8\"", "encoding=\"x-no-such\""); }, "x-no-such"},
         {"bytes that are not the GBK declared", "xl/worksheets/sheet1.xml",
@@ -978,7 +980,7 @@ TEST(HostileEncodings, TextThatWouldBeReadOtherwiseRefusesTheFileNamingThePart) 
     // the same characters as the file's own escapes, as writers keep them, read as they are
     Parts escaped = everyPartBook();
     for (auto& [n, b] : escaped)
-        if (n == QLatin1String("xl/worksheets/sheet1.xml")) b.replace("内联", "内_x0000_&#1;联");
+        if (n == QLatin1String("xl/worksheets/sheet1.xml")) b.replace("内联", "内_x0000__x0001_联");
     const QString path = dir.file(QStringLiteral("escaped.xlsx"));
     sheettest::writeZip(path, escaped);
     Application app;

@@ -579,8 +579,29 @@ TEST(Xlsx, MalformedPackagesAreRefused) {
              f.write(sheettest::compoundFile({QStringLiteral("EncryptionInfo"), QStringLiteral("EncryptedPackage")})); }, "设置了打开密码"},
         {"workbook.xls", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(sheettest::compoundFile({QStringLiteral("Workbook")})); },
          "另存为 .xlsx"},
+        {"book.xls", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(sheettest::compoundFile({QStringLiteral("Book")})); }, "旧版 .xls"},
+        // a compound file that holds an .xlsx as an embedded object, or no workbook, is no old .xls
+        {"embedded.xlsx", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly);
+             f.write(sheettest::compoundFile({QStringLiteral("\x01Ole"), QStringLiteral("Package")})); }, "Package 流包着一个工作簿"},
+        {"document.xlsx", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly);
+             f.write(sheettest::compoundFile({QStringLiteral("WordDocument")})); }, "其中没有工作簿"},
         {"cut.xlsx", [&](const QString& p) { writeZip(p, base()); QFile f(p); f.open(QIODevice::ReadWrite); f.resize(f.size() / 2); }, "损坏"},
         {"noworkbook.xlsx", [&](const QString& p) { writeZip(p, without("xl/workbook.xml")); }, "缺少工作簿部件"},
+        {"strict.xlsx", [&](const QString& p) {
+             Parts q = base();
+             for (auto& e : q)
+                 if (e.first == QLatin1String("_rels/.rels"))
+                     e.second.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+                                      "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument");
+             writeZip(p, q); }, "严格 Open XML"},
+        {"strictsheet.xlsx", [&](const QString& p) {
+             Parts q = base();
+             for (auto& e : q)
+                 if (e.first == QLatin1String("xl/worksheets/sheet1.xml"))
+                     e.second.replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "http://purl.oclc.org/ooxml/spreadsheetml/main");
+             writeZip(p, q); }, "根元素 worksheet，命名空间 http://purl.oclc.org/ooxml/spreadsheetml/main"},
+        {"badxmlplace.xlsx", [&](const QString& p) { writeZip(p, with("xl/workbook.xml", "<?xml version=\"1.0\"?>\n<workbook><sheets></sheet></workbook>")); },
+         "结束标记与开始标记不对应"},
         {"nocontenttypes.xlsx", [&](const QString& p) { writeZip(p, without("[Content_Types].xml")); }, "Content_Types"},
         {"badxml.xlsx", [&](const QString& p) { writeZip(p, with("xl/workbook.xml", "<workbook><sheets>")); }, "XML"},
         {"badsheet.xlsx", [&](const QString& p) { writeZip(p, with("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>")); }, "sheet1.xml"},
