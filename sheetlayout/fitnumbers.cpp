@@ -146,4 +146,35 @@ void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLine
     raiseRow(ws, row, linesHeight(lines, cell ? fontSize(ws, cell->style) : 11));
 }
 
+void fitCaptionBefore(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines) {
+    auto columnPixels = [&](int c) { return sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0 + 5; };
+    const sheet::Area first = ws.Cells(row, col).MergeArea().area();
+    int last = lastCol;
+    double left = 0;   // the left edge of column c, from the caption's
+    for (int c = first.c1; c < first.c2 + 1; ++c) left += columnPixels(c);
+    for (int c = first.c2 + 1; c <= lastCol; ++c) {
+        const sheet::Range cell = ws.Cells(row, c);
+        const sheet::Area a = cell.MergeArea().area();
+        const QString t = a.c1 == c ? cell.Text() : QString();
+        if (t.trimmed().isEmpty()) {
+            left += columnPixels(c);
+            continue;
+        }
+        double width = 0;
+        for (int k = a.c1; k <= a.c2; ++k) width += columnPixels(k);
+        const double text = pixels(measurer(ws), ws, row, c, t) + 5;
+        double start = left;
+        const int align = cell.HorizontalAlignment();
+        if (align == sheet::xlHAlignRight) start = left + width - text;
+        else if (align == sheet::xlHAlignCenter || align == sheet::xlHAlignCenterAcrossSelection) start = left + (width - text) / 2;
+        start = std::min(start, left);
+        // the columns that end where that text begins
+        last = c - 1;
+        double edge = left;
+        while (last > first.c2 && edge > start + 0.5) edge -= columnPixels(last--);
+        break;
+    }
+    fitCaption(ws, row, col, std::max(last, first.c2), maxLines);
+}
+
 } // namespace layout

@@ -32,5 +32,9 @@ void fitTexts(sheet::Worksheet& ws, const sheet::Area& area, int maxLines = 3);
 // long one stays whole before the next caption instead of under it. A caption already merged
 // keeps its merge.
 void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines = 2);
+// fitCaption up to where the row's next text (a statement's date, its 单位：元) begins on
+// paper, by that text's alignment and width: a right-aligned or centred text that runs on to
+// its left takes those columns from the caption. Without a next text, up to `lastCol`.
+void fitCaptionBefore(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines = 2);
 
 } // namespace layout

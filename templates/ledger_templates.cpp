@@ -1,6 +1,7 @@
 #include "templates/ledger_templates.h"
 
 #include "platform/sheet/model.h"
+#include "sheetlayout/ledgerpage.h"
 #include "templates/look.h"
 
 namespace tpl {
@@ -64,20 +65,7 @@ void bodyLook(Worksheet& ws, int lastCol) {
     area(ws, kFirstRow, 2, kLastRow, 2).setHorizontalAlignment(xlHAlignCenter);
 }
 
-void page(Worksheet& ws, int orientation) {
-    PageSetup ps = ws.PageSetup();
-    ps.setOrientation(orientation);
-    ps.setPaperSize(xlPaperA4);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(0);
-    ps.setLeftMargin(36);
-    ps.setRightMargin(36);
-    ps.setTopMargin(42);
-    ps.setBottomMargin(42);
-    ps.setPrintTitleRows(QStringLiteral("$4:$5"));
-    ps.setCenterFooter(QStringLiteral("第 &P 页，共 &N 页"));
-}
+void page(Worksheet& ws, int orientation) { layout::ledgerPageSetup(ws, orientation, QStringLiteral("$4:$5")); }
 
 void dateWidths(Worksheet& ws) {
     ws.Columns(1).setColumnWidth(9);

@@ -99,6 +99,26 @@ QString pdfTextInside(const std::vector<PdfWord>& words, int page, double left, 
     return out;
 }
 
+double pdfWordPoints(const std::vector<PdfWord>& words, const PdfWord& w) {
+    auto cjkOnly = [](const QString& t) {
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    std::vector<double> ratios;   // height over size
+    for (const PdfWord& x : words)
+        if (cjkOnly(x.text) && x.xMax > x.xMin) ratios.push_back((x.yMax - x.yMin) / ((x.xMax - x.xMin) / double(x.text.size())));
+    if (ratios.empty()) return w.yMax - w.yMin;
+    std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+    return (w.yMax - w.yMin) / ratios[ratios.size() / 2];
+}
+
+std::vector<PdfWord> pdfWordsTouching(const std::vector<PdfWord>& words, int page, double left, double top, double right,
+                                      double bottom) {
+    std::vector<PdfWord> out;
+    for (const PdfWord& w : words)
+        if (w.page == page && w.xMax > left && w.xMin < right && w.yMax > top && w.yMin < bottom) out.push_back(w);
+    return out;
+}
+
 bool haveLibreOffice() { return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(); }
 
 bool runLibreOffice(const QString& scratch, const QStringList& args, QString* log, int timeoutMs) {

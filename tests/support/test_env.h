@@ -87,6 +87,14 @@ std::optional<std::vector<PdfWord>> pdfWords(const QString& pdf);
 QString pdfTextInside(const std::vector<PdfWord>& words, int page, double left, double top, double right, double bottom,
                       double slack = 1.0);
 
+// The type size of a word in points. pdftotext gives every word of a face the height of that
+// face's line; a CJK character's advance is its size, so the PDF's words of CJK characters
+// alone tell how many points of type a point of height is.
+double pdfWordPoints(const std::vector<PdfWord>& words, const PdfWord& w);
+// The words of `page` that lie partly inside `box` (points), as drawn: for sizes and overlaps.
+std::vector<PdfWord> pdfWordsTouching(const std::vector<PdfWord>& words, int page, double left, double top, double right,
+                                      double bottom);
+
 // Runs LibreOffice headless with its own profile inside `scratch`, so that runs from tests
 // in parallel (or a LibreOffice the user has open) never meet. Returns false, with the
 // reason in *log, when LibreOffice is absent, fails or times out.

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
 #include "sheetlayout/fitnumbers.h"
+#include "sheetlayout/ledgerpage.h"
 #include "tools/cli/outputs.h"
 
 #include <QRegularExpression>
@@ -62,13 +63,9 @@ void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QString
     for (int c = 1; c <= 4; ++c) ws->Columns(c).setColumnWidth(widths[c - 1]);
     if (dataRows > 0) layout::fitTexts(*ws, {top + 1, 1, top + dataRows, int(headers.size())});
     layout::fitNumbers(*ws);
-    // on paper one page wide, as the workbook's ledgers print, and the captions (the account's
-    // full name) whole within it
-    sheet::PageSetup ps = ws->PageSetup();
-    ps.setOrientation(headers.size() > 8 ? sheet::xlLandscape : sheet::xlPortrait);
-    ps.setZoom(0);
-    ps.setFitToPagesWide(1);
-    ps.setFitToPagesTall(0);
+    // on paper as the workbook's ledgers print, the account's lines and the column headings on
+    // every page, and the captions (the account's full name) whole within the page's width
+    layout::ledgerPageSetup(*ws, headers.size() > 8 ? sheet::xlLandscape : sheet::xlPortrait, QStringLiteral("$1:$%1").arg(top));
     for (int i = 0; i < captions.size(); ++i) layout::fitCaption(*ws, i + 1, 1, int(headers.size()));
 }
 

@@ -155,8 +155,8 @@ void writeSheet(sheet::Application& a, sheet::Worksheet& ws, const LedgerSheet& 
     ws.RangeA1(kUnitCell).setValue(CellValue::text(s.unit));
     ws.RangeA1(kAccountCell).setValue(CellValue::text(s.account));
     ws.RangeA1(s.periodCell).setValue(CellValue::text(s.period));
-    fitHeading(ws, s.periodCell);
     if (!s.measure.isEmpty()) ws.RangeA1(kMeasureCell).setValue(CellValue::text(s.measure));
+    fitHeading(ws, s.periodCell);
     if (s.foreignCaptions)
         for (int c : {qlDebit, qlCredit, qlBalance}) {
             ws.Cells(kCaptionRow, c + qlQuantity).setValue(CellValue::text(QStringLiteral("外币金额")));

@@ -2,6 +2,8 @@
 
 #include "accounting/codestructure.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/address.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/macros.h"
 #include "sheetlayout/settingsrows.h"
@@ -200,6 +202,24 @@ sheet::Block counterColumn(const sheet::Block& lines, const CounterIndex& index,
     return column;
 }
 
+// The column asked for goes on paper with the ledger: inside the print area, headed and ruled
+// as the column before it, its names wrapped within it.
+void printCounterColumn(sheet::Worksheet& ledger) {
+    sheet::Area area;
+    if (!sheet::parseArea(ledger.PageSetup().PrintArea(), &area) || area.c2 >= kCounterColumn || area.r2 < kFirstEntryRow) return;
+    const CellValue caption = ledger.Cells(kHeadingRow, kCounterColumn).Value();
+    ledger.RangeOf(ledger.Cells(kHeadingRow, area.c2), ledger.Cells(area.r2, area.c2)).Copy();
+    ledger.RangeOf(ledger.Cells(kHeadingRow, kCounterColumn), ledger.Cells(area.r2, kCounterColumn))
+        .PasteSpecial(sheet::xlPasteFormats, sheet::xlPasteSpecialOperationNone, false, false);
+    ledger.application()->CutCopyMode = 0;
+    ledger.Cells(kHeadingRow, kCounterColumn).setValue(caption);
+    const sheet::Range body = ledger.RangeOf(ledger.Cells(kFirstEntryRow, kCounterColumn), ledger.Cells(area.r2, kCounterColumn));
+    body.setNumberFormat(QStringLiteral("@"));
+    body.setHorizontalAlignment(sheet::xlHAlignLeft);
+    layout::fitTexts(ledger, sheet::Area{kFirstEntryRow, kCounterColumn, area.r2, kCounterColumn});
+    ledger.PageSetup().setPrintArea(ledger.RangeOf(ledger.Cells(area.r1, area.c1), ledger.Cells(area.r2, kCounterColumn)).Address());
+}
+
 QString noHeadingCodeMessage() { return QStringLiteral("明细账 A3 中读不到科目代码，不能生成对方科目列。"); }
 
 } // namespace
@@ -240,6 +260,7 @@ CounterFill fillCounterAccounts(sheet::Workbook& wb, sheet::Worksheet& ledger, L
     const sheet::Block column = counterColumn(lines, *index, code, accountKey, fill);
     const layout::EventsHeld quiet(*ledger.application());
     ledger.RangeOf(ledger.Cells(kFirstEntryRow, kCounterColumn), ledger.Cells(last, kCounterColumn)).setValues(column);
+    printCounterColumn(ledger);
     return fill;
 }
 

@@ -122,6 +122,17 @@ void fitHeading(sheet::Worksheet& ws, const QString& periodCell) {
         const sheet::Range c = ws.RangeA1(caption);
         layout::fitCaption(ws, c.Row(), c.Column(), last);
     }
+    // the template's N3 is right-aligned and ran on to its left into the period's merge,
+    // which cut it
+    const sheet::Range measure = ws.RangeA1(kMeasureCell);
+    if (measure.Value().isEmpty()) return;
+    const int end = ws.RangeA1(periodCell).MergeArea().area().c2;
+    if (measure.Column() <= end) return;
+    // up to the table's last column, the last caption of row 5
+    int lastColumn = measure.Column();
+    while (!ws.Cells(kCaptionRow, lastColumn + 1).Value().isEmpty()) ++lastColumn;
+    measure.setHorizontalAlignment(sheet::xlHAlignRight);
+    layout::fitCaption(ws, measure.Row(), measure.Column(), lastColumn, 1);
 }
 
 void finishSheet(sheet::Worksheet& ws, const Finish& f) {

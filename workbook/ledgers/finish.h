@@ -23,7 +23,8 @@ struct Finish {
 
 // The heading's captions on paper: the unit line (A2) and the account line (A3) within the
 // columns before the period cell's, wrapped in a taller row or smaller where a long name
-// would run on under the period.
+// would run on under the period; the unit of measure or currency (K3), where there is one,
+// within the columns after the period, right-aligned and smaller where it must be.
 void fitHeading(sheet::Worksheet& ws, const QString& periodCell);
 // The fill of the opening and total rows and of the quick-jump label.
 void shade(const sheet::Range& r);

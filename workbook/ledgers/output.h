@@ -35,7 +35,7 @@ struct LedgerSheet {
     QString sheetName, templateName;
     int columns = 8;                // 8 on 明细账, 14 on 数量金额明细账
     sheet::Block block;             // the rows from A6
-    QString title, unit, account, periodCell, period, measure /* N3 */, year /* A4 */;
+    QString title, unit, account, periodCell, period, measure /* K3 */, year /* A4 */;
     bool foreignCaptions = false;   // format 3 captions of row 5
     // The multi-column ledger: -1 in the other formats, else the number of child columns
     // (I onwards), their names for row 5 (none on the general ledger) and the caption of I4

@@ -8,14 +8,15 @@
 namespace ledgers {
 
 // Heading cells: title, unit, account (or item), year; the period stands in E3 on 明细账 and
-// in G3 on 数量金额明细账, which has its unit of measure or currency in N3.
+// in G3 on 数量金额明细账, which has its unit of measure or currency in K3, merged up to N3
+// and right-aligned there.
 inline const QString kTitleCell = QStringLiteral("A1");
 inline const QString kUnitCell = QStringLiteral("A2");
 inline const QString kAccountCell = QStringLiteral("A3");
 inline const QString kYearCell = QStringLiteral("A4");
 inline const QString kPeriodCell = QStringLiteral("E3");
 inline const QString kQuantityPeriodCell = QStringLiteral("G3");
-inline const QString kMeasureCell = QStringLiteral("N3");
+inline const QString kMeasureCell = QStringLiteral("K3");
 // Selected once a ledger is shown.
 inline const QString kFirstEntryCell = QStringLiteral("A6");
 

@@ -204,6 +204,7 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
         ws->Cells(f, L::sfSecondAmount).setValue(CellValue::text(texts[1]));
         ws->Cells(f, L::sfRightFirstAmount).setValue(CellValue::text(texts[2]));
     }
+    fitUnitLine(*ws);
     // an amount wider than its column prints whole, smaller
     L::fitNumbers(*ws);
     if (!staged.commit()) return stopped(notCopied);

@@ -372,6 +372,7 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         }
         if (period.quarter > 0) ws->Cells(4, periodColumn).setValue(CellValue::text(QStringLiteral("本季金额")));
         ws->RangeA1(QStringLiteral("A3")).setValue(CellValue::text(QStringLiteral(" 编制单位： ") + rq.unitName));
+        fitUnitLine(*ws);
         // an amount wider than its column prints whole, smaller
         L::fitNumbers(*ws);
         if (!staged.commit()) {

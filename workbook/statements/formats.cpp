@@ -5,6 +5,7 @@
 #include "platform/ui/core/talk.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
+#include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/layout.h"
 
 namespace statements {
@@ -45,6 +46,8 @@ QString periodText(const accounting::ReportPeriod& p) {
         return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.endMonth) + QStringLiteral(" 月份 ");
     return QString::number(p.year) + QStringLiteral(" 年 ") + QString::number(p.quarter) + QStringLiteral(" 季度 ");
 }
+
+void fitUnitLine(sheet::Worksheet& ws) { layout::fitCaptionBefore(ws, 3, 1, ws.UsedRange().area().c2); }
 
 QString balanceSheetTemplate(int system) {
     switch (system) {

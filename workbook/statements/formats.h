@@ -18,6 +18,7 @@
 namespace sheet {
 class Application;
 class Workbook;
+class Worksheet;
 }
 namespace balances {
 struct RunMessages;
@@ -92,6 +93,9 @@ using accounting::missingLineMessage;
 using accounting::reportDateText;
 // The statement header's period: "2025 年 3 月份 " or, in quarter mode, "2025 年 1 季度 ".
 QString periodText(const accounting::ReportPeriod& p);
+// The unit line (A3) on paper: up to the next text of its row (the date, 单位：元), wrapped in
+// a taller row and then smaller, never over that text.
+void fitUnitLine(sheet::Worksheet& ws);
 
 // Sheet names.
 inline const QString kBalanceSheet = QStringLiteral("资产负债表");

@@ -152,6 +152,7 @@ StatementOutcome runIncome(const IncomeRequest& rq, IncomeRun (*runOf)(int syste
             }
         }
         writeHeader(run, *ws, rq);
+        fitUnitLine(*ws);
         // an amount wider than its column prints whole, smaller
         L::fitNumbers(*ws);
         if (!staged.commit()) {

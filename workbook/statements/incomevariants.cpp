@@ -272,8 +272,11 @@ void keepNotices(const IncomeSums& sums, StatementOutcome& out) {
 // outcome is completed and the workbook window comes forward.
 bool finish(sheet::Application& application, L::StagedOutput& staged, const QString& notCopied, const QString& endCell,
             StatementOutcome& out) {
-    // an amount wider than its column prints whole, smaller
-    if (staged.sheet()) L::fitNumbers(*staged.sheet());
+    if (staged.sheet()) {
+        fitUnitLine(*staged.sheet());
+        // an amount wider than its column prints whole, smaller
+        L::fitNumbers(*staged.sheet());
+    }
     if (!staged.commit()) {
         out.stop = notCopied;
         return false;

@@ -173,3 +173,34 @@ TEST_F(ToolTest, LongSummariesAndNamesInsideTheirCellsOnPaper) {
                   ws->Cells(1, 1).Text().remove(QLatin1Char(' ')).toStdString());
     }
 }
+
+// dbtool's ledger of several pages on paper as the workbook ledger prints: every page repeats
+// the account line and the column headings and is numbered "第 k 页，共 n 页", where only the
+// first page had them and none a number.
+TEST_F(ToolTest, ALongLedgerRepeatsItsHeadingsAndNumbersItsPages) {
+    const QString mdb = home.file(QStringLiteral("g.mdb"));
+    run(QStringLiteral("dbtool"), {QStringLiteral("generate"), mdb, QStringLiteral("21"), QStringLiteral("600")});
+    const struct { const char* format; const char* caption; } cases[] = {{"1", "凭证号"}, {"2", "借方金额"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString out = home.file(QStringLiteral("long%1.xlsx").arg(++n)), pdf = home.file(QStringLiteral("long%1.pdf").arg(n));
+        run(QStringLiteral("dbtool"), {QStringLiteral("ledger"), mdb, QStringLiteral("1002"), QString::fromLatin1(c.format),
+                                       QStringLiteral("明细账"), QStringLiteral("all"), out});
+        sheet::Application app;
+        sheet::Worksheet* ws = app.Open(out)->ActiveSheet();
+        const int pages = sheetwindow::printSheetToPdf(ws, pdf);
+        ASSERT_GE(pages, 2);
+        const std::optional<std::vector<PdfWord>> words = pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const QString account = ws->Cells(1, 1).Text().remove(QLatin1Char(' '));
+        for (int page = 1; page <= pages; ++page) {
+            QString text;
+            for (const PdfWord& w : *words)
+                if (w.page == page) text += w.text;
+            EXPECT_TRUE(text.contains(account)) << "page " << page;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.caption))) << "page " << page;
+            EXPECT_TRUE(text.contains(QStringLiteral("第%1页，共%2页").arg(page).arg(pages))) << "page " << page;
+        }
+    }
+}

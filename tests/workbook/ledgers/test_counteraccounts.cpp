@@ -7,6 +7,8 @@
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/sheetprint.h"
+#include "support/test_env.h"
 #include "platform/sheetwindow/sheetview.h"
 #include "platform/sheetwindow/sheetwindow.h"
 #include "platform/sheetwindow/workbookmanager.h"
@@ -163,6 +165,43 @@ TEST_F(CounterAccounts, AVouchersLinesApartInTheSheetAreOneVoucher) {
     for (int r = 6; r <= values.rows(); ++r)
         if (values(r, 3).isText()) inMemory << values(r, 3).asText() + QLatin1Char(':') + (values(r, 9).isText() ? values(r, 9).asText() : QString());
     EXPECT_EQ(inMemory, expected);
+}
+
+// The column asked for is on paper: inside the print area, and each line's counter accounts,
+// four long names on one line, whole inside their cell in type one can read.
+TEST_F(CounterAccounts, TheFilledColumnPrintsWithTheLedger) {
+    book->accounts({Account(QStringLiteral("1221"), QStringLiteral("其他应收款项目往来专项核算明细")),
+                    Account(QStringLiteral("1405"), QStringLiteral("库存商品及委托加工物资专项核算"))});
+    book->line({2024, 1, 2, QStringLiteral("100201"), 1000.0, {}, QStringLiteral("记-1")});
+    for (const char* code : {"1001", "1122", "1221", "1405"})
+        book->line({2024, 1, 2, QString::fromLatin1(code), {}, 250.0, QStringLiteral("记-1")});
+    book->line({2024, 1, 3, QStringLiteral("100202"), {}, 30.0, QStringLiteral("记-2")});
+    book->line({2024, 1, 3, QStringLiteral("6602"), 30.0, {}, QStringLiteral("记-2")});
+    sheet::Worksheet& ws = build();
+    app::spreadsheetApplication().EnableEvents = true;
+    ws.RangeA1(QStringLiteral("I4")).Select();
+    const int first = firstLine(ws);
+    ASSERT_TRUE(cellText(ws, first, 9).contains(QStringLiteral("库存商品及委托加工物资专项核算")));
+    EXPECT_TRUE(ws.PageSetup().PrintArea().startsWith(QStringLiteral("$A$1:$I$"))) << ws.PageSetup().PrintArea().toStdString();
+    zt::test::ScratchDir dir;
+    const QString pdf = dir.file(QStringLiteral("counter.pdf"));
+    sheetwindow::printSheetToPdf(&ws, pdf);
+    const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+    if (!words) GTEST_SKIP() << "pdftotext is not installed";
+    int shown = 0;
+    for (int r = 4; r <= ws.UsedRange().area().r2; ++r) {
+        const QString t = cellText(ws, r, 9).remove(QLatin1Char(' '));
+        if (t.isEmpty()) continue;
+        ++shown;
+        const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, 9);
+        ASSERT_GT(at.page, 0) << "row " << r;
+        const QRectF& b = at.points;
+        EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString(), t.toStdString())
+            << "row " << r;
+        for (const zt::test::PdfWord& w : zt::test::pdfWordsTouching(*words, at.page, b.left(), b.top(), b.right(), b.bottom()))
+            EXPECT_GE(zt::test::pdfWordPoints(*words, w), 6.0) << w.text.toStdString();
+    }
+    EXPECT_EQ(shown, 3) << "the caption and two lines";
 }
 
 TEST_F(CounterAccounts, AClickOnI4InTheSheetWindowFillsTheColumn) {

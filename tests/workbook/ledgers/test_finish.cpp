@@ -12,6 +12,7 @@
 #include "platform/sheetwindow/sheetprint.h"
 #include "platform/sheetwindow/textwidth.h"
 #include "sheetlayout/fitnumbers.h"
+#include "sheetlayout/layout.h"
 #include "workbook/ledgers/ui/handlers.h"
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
@@ -339,6 +340,52 @@ TEST_F(Finishing, LongUnitAndAccountEndBeforeThePeriod) {
         int units = 0;
         for (const zt::test::PdfWord& w : *words) units += w.text.contains(QStringLiteral("核算单位"));
         EXPECT_EQ(units, pages);
+    }
+}
+
+// Every text of the quantity and foreign-currency headings on paper, whole inside its cell and
+// in type one can read: the unit of measure or currency line, which ran on to its left into the
+// period's merged cell and lost its first characters there, the period, the unit and the
+// account lines.
+TEST_F(Finishing, QuantityAndCurrencyHeadingsPrintWhole) {
+    const struct { int format; const char* unit; const char* name; } cases[] = {
+        {ledgers::ForeignCurrency, "美元", "外币金额明细账"},
+        {ledgers::QuantityAmount, "千克", "数量金额明细账"},
+        {ledgers::ForeignCurrency, "新加坡元与港元联合结算", "外币金额明细账, a long currency"},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        sheet::Worksheet& chart = book->sheet(layout::kChartSheet);
+        for (int r = 3; r <= book->lastAccountRow(); ++r)
+            if (cellText(chart, r, layout::ccCode) == QStringLiteral("100201"))
+                book->chartCell(r, c.format == ledgers::QuantityAmount ? layout::ccUnit : layout::ccCurrency,
+                                sheet::CellValue::text(QString::fromUtf8(c.unit)));
+        book->line({2025, 1, 3, QStringLiteral("100201"), 10.0, {}, "记-1", QStringLiteral("摘要"), 1.4, {}, 1.0, {}, 7.1});
+        app::LedgerRequest& o = app::state().ledger;
+        o.g_ledgerFormat = o.g_shownLedgerFormat = c.format;
+        sheet::Worksheet& ws = build(QStringLiteral("100201"));
+        ASSERT_TRUE(ws.RangeA1(ledgers::kMeasureCell).Text().contains(QString::fromUtf8(c.unit)));
+        const QString pdf = dir.file(QStringLiteral("measure.pdf"));
+        sheetwindow::printSheetToPdf(&ws, pdf);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        int texts = 0;
+        for (int r = 2; r <= 3; ++r)
+            for (int col = 1; col <= 14; ++col) {
+                const QString t = ws.Cells(r, col).Text().remove(QLatin1Char(' '));
+                if (t.isEmpty()) continue;
+                ++texts;
+                const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, r, col);
+                const QRectF& b = at.points;
+                EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, b.left(), b.top(), b.right(), b.bottom()).toStdString(),
+                          t.toStdString())
+                    << "row " << r << " column " << col;
+                for (const zt::test::PdfWord& w : zt::test::pdfWordsTouching(*words, at.page, b.left(), b.top(), b.right(), b.bottom()))
+                    EXPECT_GE(zt::test::pdfWordPoints(*words, w), 6.0) << w.text.toStdString();
+            }
+        EXPECT_EQ(texts, 4) << "unit, account, period, measure";
     }
 }
 
