@@ -30,6 +30,12 @@ std::vector<std::optional<QString>> fullNames(const std::vector<std::pair<int, Q
     return out;
 }
 
+int typedCodeRank(const QString& code, const QString& typed) {
+    const QString c = code.trimmed();
+    if (c == typed) return 0;
+    return c.startsWith(typed) ? 1 : 2;
+}
+
 QString codeWithFullName(const QString& code, const QString& fullName) {
     return code + QLatin1Char('\t') + fullName;
 }

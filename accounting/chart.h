@@ -26,6 +26,26 @@ QString codeWithFullName(const QString& code, const QString& fullName);
 // Whether a code is one or more of the digits 0-9 and nothing else.
 bool allDigits(const QString& code);
 
+// Where an account stands in a list for typed text (without blanks around it): 0 when its
+// code is the text, 1 when the code begins with it, 2 otherwise (a name that holds it, or a
+// code with it inside).
+int typedCodeRank(const QString& code, const QString& typed);
+// Every account list of either format orders the accounts found for typed text this way: the
+// account whose code was typed first, then those whose code begins with it, then the rest,
+// each group in its earlier order. So 2202 picks 2202, not 112202 listed before it; a parent
+// stays right before its sub-accounts, on which the lists' leaf test relies.
+template <class List, class CodeOf>
+void putTypedCodeFirst(List& list, const QString& typed, CodeOf codeOf) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return;
+    List out;
+    out.reserve(list.size());
+    for (int rank = 0; rank <= 2; ++rank)
+        for (const auto& e : list)
+            if (typedCodeRank(codeOf(e), t) == rank) out.push_back(e);
+    list = std::move(out);
+}
+
 // A voucher line's 科目代码 as every report of both formats reads it, the one rule: digits
 // 0-9, blanks around them aside, are the code of an account; an empty cell is no code; anything
 // else (a letter, a blank inside, full-width digits) is no account's code, and a report stops on

@@ -45,7 +45,11 @@ constexpr qint64 kBlue = 0xFF0000;
 const QString kPublicAccountName = QStringLiteral("   墨枢财务公众号");
 const QString kWebAddressText = QStringLiteral("墨枢财务官网（点击打开）");
 const QString kUserGroupText = QStringLiteral("   加入软件用户交流群（点击打开加入页面）");
-const QString kSupportPhoneText = QStringLiteral("   售后服务电话：请见软件官网“联系我们”");
+// No web site is set unless the user sets one: the line names the contact set, or says none is.
+QString supportLineText() {
+    const QString contact = app::supportContact().trimmed();
+    return contact.isEmpty() ? QStringLiteral("   售后服务联系方式：本机尚未设置") : QStringLiteral("   售后服务：") + contact;
+}
 const QString kNotAttachedMessage = QStringLiteral(
     "提示： 你好，发现在打开本财务软件前，未打开与本软件关联的 Excel 数据文件，正确打开方式需要先打开 Excel数据文件，"
     "再打开本软件，以便可以提取 Excel 文件中的相关财务信息到软件列表中。");
@@ -643,7 +647,7 @@ void Form9000::buildFixedAssetAndHelpPages() {
     });
 
     Label43 = item(HelpPage, QStringLiteral("Label43"), kUserGroupText, 1460, 4200);
-    Label40 = item(HelpPage, QStringLiteral("Label40"), kSupportPhoneText, 1820, 4200);
+    Label40 = item(HelpPage, QStringLiteral("Label40"), supportLineText(), 1820, 4200);
     Label40->setCursor(Qt::ArrowCursor);
     ui::setForeColor(Label43, kBlue);
     Label43->onClick = [this] { Label43_Click(); };

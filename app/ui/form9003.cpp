@@ -35,13 +35,13 @@ Form9003::Form9003() : ui::Form(QStringLiteral("Form9003")) {
     Option1 = new QRadioButton(QStringLiteral("  新建excel2010格式账套文件 （文件名后缀为 .xlsm)"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     ui::placeTwips(Option1, 240, 360, 7800, 300);
-    Label5 = ui::makeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral(" 【用户电脑安装微软office2010或以上版本、或安装金山wps时。】"), 600, 700, 7500, 300);
+    Label5 = ui::makeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral(" 【本软件可以直接打开，不需要安装office或wps。】"), 600, 700, 7500, 300);
     Option2 = new QRadioButton(QStringLiteral("  新建excel97-2003格式账套文件（文件名后缀为 .xls)"), Frame1);
     Option2->setObjectName(QStringLiteral("Option2"));
     ui::placeTwips(Option2, 240, 1140, 7800, 300);
-    Label8 = ui::makeLabel(Frame1, QStringLiteral("Label8"), QStringLiteral(" 【用户电脑未安装wps，微软office为2010以下版本时 】"), 600, 1480, 7500, 300);
+    Label8 = ui::makeLabel(Frame1, QStringLiteral("Label8"), QStringLiteral(" 【本软件不能新建和打开此格式的账套文件。】"), 600, 1480, 7500, 300);
     Label11 = ui::makeLink(Frame1, QStringLiteral("Label11"),
-                            QStringLiteral(" 【office2010可以打开所有版本的excel文件，需要安装程序请点击。】"), 600, 1860, 7500, 300);
+                            QStringLiteral(" 【打开和编辑账套文件需要安装office吗？请点击。】"), 600, 1860, 7500, 300);
     ui::setForeColor(Label11, 0x8000000D);
     Label11->onClick = [this] { Label11_Click(); };
     Label11->onEnter = [this] {

@@ -9,6 +9,8 @@
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
@@ -30,35 +32,28 @@ Form9004::Form9004() : ui::Form(QStringLiteral("Form9004")) {
     };
     Label16 = line(QStringLiteral("Label16"), QStringLiteral("3、新建Excel账套文件已完成。"));
     Label17 = line(QStringLiteral("Label17"), QStringLiteral("   文件名称为："));
-    Label18 = line(QStringLiteral("Label18"), QStringLiteral("   保存位置为当前文件夹。"));
+    Label18 = line(QStringLiteral("Label18"), QStringLiteral("   保存位置为："));   // the folder, at loading
     top += 120;
-    Label1 = line(QStringLiteral("Label1"), QStringLiteral("4、新建的账套文件为带宏程序的excel文件，微软Excel环境下可以直接启用并运行宏，金山"));
-    Label2 = line(QStringLiteral("Label2"), QStringLiteral("   wps环境下，需要安装专门的vba模块才能正常运行宏，wps程序用户未安装过vba模块的请"));
-    Label3 = line(QStringLiteral("Label3"), QStringLiteral("   先执行下面的下载安装过程。"));
-    Label4 = link(QStringLiteral("Label4"), QStringLiteral("wps环境用户点击下载vba模块（下载完成后请手动安装，安装前请关闭所有文档）"));
-    Label5 = line(QStringLiteral("Label5"), QStringLiteral("5、个别电脑在首次打开新建的excel账套文件时，会遇到有“受保护的视图”的提示，直接点"));
-    Label6 = line(QStringLiteral("Label6"), QStringLiteral("   击提示位置和选择仍然编辑即可，或者参考以下操作指导。"));
-    Label7 = link(QStringLiteral("Label7"), QStringLiteral("受保护的视图处理指导"));
-    Label8 = line(QStringLiteral("Label8"), QStringLiteral("6、打开excel账套文件后需要按提示启用宏，如果不会启用宏或没有提示可以参考以下指导："));
-    Label9 = link(QStringLiteral("Label9"), QStringLiteral("Excel或Wps下启用宏指导"));
-    Label10 = line(QStringLiteral("Label10"), QStringLiteral("4、打开新建的excel账套文件后，录入财务数据和修改会计科目直接在文件的凭证表和科目"));
+    // the program reads and computes the file itself: no spreadsheet program, no macros
+    Label1 = line(QStringLiteral("Label1"), QStringLiteral("4、新建的账套文件由本软件直接打开和计算，不需要安装office或wps办公软件，"));
+    Label2 = line(QStringLiteral("Label2"), QStringLiteral("   也不运行文件中的宏。"));
+    top += 120;
+    Label10 = line(QStringLiteral("Label10"), QStringLiteral("5、打开新建的excel账套文件后，录入财务数据和修改会计科目直接在文件的凭证表和科目"));
     Label11 = line(QStringLiteral("Label11"), QStringLiteral("   设置表中录入和编辑即可，查看报表和明细账使用本软件提供的界面操作，计算结果会显"));
     Label12 = line(QStringLiteral("Label12"), QStringLiteral("   示在账套文件的相应表页中。"));
-    Label13 = line(QStringLiteral("Label13"), QStringLiteral("5、如需详细软件使用教程，可能下载软件使用教程手册，或查看软件官方网站。"));
-    Label14 = link(QStringLiteral("Label14"), QStringLiteral("点击下载word版软件使用教程"));
-    Label15 = link(QStringLiteral("Label15"), QStringLiteral("打开软件网站查看更多介绍或视频演示"));
+    top += 120;
+    Label13 = line(QStringLiteral("Label13"), QStringLiteral("6、如需详细使用说明，可以打开以下页面（未设置帮助网站时为本机的帮助页）："));
+    Label14 = link(QStringLiteral("Label14"), QStringLiteral("软件使用教程"));
+    Label15 = link(QStringLiteral("Label15"), QStringLiteral("更多介绍或视频演示"));
     Check1 = new QCheckBox(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     ui::placeTwips(Check1, 360, top, 300, 300);
-    Label19 = ui::makeLabel(this, QStringLiteral("Label19"), QStringLiteral("6、打开文件后保留此页面"), 700, top, 5000, 300);
+    Label19 = ui::makeLabel(this, QStringLiteral("Label19"), QStringLiteral("7、打开文件后保留此页面"), 700, top, 5000, 300);
     top += 480;
     Command1 = ui::makeButton(this, QStringLiteral("Command1"), QStringLiteral("打开新建账套文件"), 1800, top, 2400, 480);
     Command2 = ui::makeButton(this, QStringLiteral("Command2"), QStringLiteral("暂不打开  关闭退出"), 5200, top, 2400, 480);
     setTwipsSize(9600, top + 800);
 
-    Label4->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::downloadServer(), QStringLiteral("/wpsvba.exe")); };
-    Label7->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/protectedview.htm")); };
-    Label9->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/enablemacro.htm")); };
     Label14->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/jc.rar")); };
     Label15->onClick = [] { app::openSiteLink(ui::facadeTalk(), app::helpSite(), QStringLiteral("/9000052.htm")); };
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -70,6 +65,7 @@ void Form9004::Form_Load() {
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     Label17->setText(Label17->text() + name.section(QLatin1Char('/'), -1));
+    Label18->setText(QStringLiteral("   保存位置为：") + QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     centreOnScreen();
 }
 

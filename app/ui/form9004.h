@@ -23,13 +23,6 @@ public:
     QLabel* Label18;
     QLabel* Label1;
     QLabel* Label2;
-    QLabel* Label3;
-    ui::LinkLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    ui::LinkLabel* Label7;
-    QLabel* Label8;
-    ui::LinkLabel* Label9;
     QLabel* Label10;
     QLabel* Label11;
     QLabel* Label12;

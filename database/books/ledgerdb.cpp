@@ -1,7 +1,7 @@
 #include "database/books/ledgerdb.h"
 
+#include "accounting/chart.h"
 #include "database/books/query.h"
-
 #include "database/store/schema.h"
 #include "database/vouchers/accountlist.h"
 #include "database/vouchers/rowcheck.h"
@@ -266,6 +266,7 @@ QStringList accountSearch(db::Connection& c, const QString& t) {
                      {db::Variant(dbvouchers::containsPattern(t))});
     QStringList out;
     for (; !rs.Eof(); rs.MoveNext()) out << text(rs.Field(0));
+    accounting::putTypedCodeFirst(out, t, dbvouchers::entryCode);
     return out;
 }
 
@@ -307,6 +308,7 @@ QStringList quantityAccountLines(db::Connection& c, const QString& typed) {
                      {db::Variant(dbvouchers::containsPattern(t))});
     QStringList out;
     for (; !rs.Eof(); rs.MoveNext()) out << lineOf(text(rs.Field(0)));
+    accounting::putTypedCodeFirst(out, t, codeOfLine);
     return out;
 }
 

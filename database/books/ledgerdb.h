@@ -62,7 +62,8 @@ std::vector<TreeEntry> accountTree(db::Connection& connection, bool usedOnly, co
 QStringList usedAccountCodes(const std::vector<std::pair<QString, bool>>& chart, const QStringList& voucherCodes,
                              const QMap<int, int>& levelDigits);
 
-// The search of the tree's box: the 科目编码及全名称 of every account containing the text.
+// The search of the tree's box: the 科目编码及全名称 of every account containing the text,
+// the typed code first.
 QStringList accountSearch(db::Connection& connection, const QString& text);
 
 // The item picker's lines: code, four blanks, full name, of the category's items containing

@@ -1,5 +1,6 @@
 #include "database/vouchers/accountlist.h"
 
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "database/vouchers/entrycells.h"
 #include "platform/db/db.h"
@@ -76,10 +77,14 @@ QString containsPattern(const QString& text) {
 }
 
 QStringList accountListEntries(db::Connection& connection, const QString& typed) {
-    return column0(connection,
-                   QStringLiteral("SELECT 科目编码及全名称 FROM 科目设置表 WHERE 科目编码及全名称 LIKE ? ESCAPE '\\'") +
-                       store::kSortCodeOrder,
-                   {db::Variant(containsPattern(withoutLineBreaks(typed)))});
+    const QString text = withoutLineBreaks(typed);
+    QStringList entries =
+        column0(connection,
+                QStringLiteral("SELECT 科目编码及全名称 FROM 科目设置表 WHERE 科目编码及全名称 LIKE ? ESCAPE '\\'") +
+                    store::kSortCodeOrder,
+                {db::Variant(containsPattern(text))});
+    accounting::putTypedCodeFirst(entries, text, entryCode);
+    return entries;
 }
 
 QStringList accountListEntries(const QString& mdbPath, const QString& typed) {

@@ -61,8 +61,8 @@ AccountDictionary loadAccountDictionary(db::Connection& connection);
 AccountDictionary loadAccountDictionary(const QString& mdbPath);
 
 // liebiaogengxin: the 科目编码及全名称 of the accounts whose code or full name contains the
-// typed text (line breaks ignored; %, _, [ and quotes match themselves), in 排序代码 order;
-// an empty text lists the whole chart.
+// typed text (line breaks ignored; %, _, [ and quotes match themselves), in 排序代码 order
+// with the typed code first (accounting::putTypedCodeFirst); an empty text lists the whole chart.
 QStringList accountListEntries(db::Connection& connection, const QString& typed);
 QStringList accountListEntries(const QString& mdbPath, const QString& typed);
 

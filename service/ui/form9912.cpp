@@ -1,12 +1,14 @@
 #include "service/ui/form9912.h"
 
 #include "app/core/hooks.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/ui/twips.h"
 #include "service/hooks.h"
 #include "service/ui/pages.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,7 +40,9 @@ Form9912::Form9912() : ui::Form(QStringLiteral("Form9912")) {
         return ui::makeButton(tab, name, text, left, top, width, 420);
     };
     Label21 = label(tab0, QStringLiteral("Label21"), QStringLiteral("以下步骤，是用户遇到使用问题后联系售后前必须要做的，这将有助于用户更快的解决问题。"), 360, 240, 12000);
-    Label22 = label(tab0, QStringLiteral("Label22"), QStringLiteral("一、卸载电脑上的360安全卫士和各种电脑管家软件。"), 360, 720, 12000);
+    Label22 = label(tab0, QStringLiteral("Label22"),
+                    QStringLiteral("一、先复制一份账套文件留作备份，账套文件在程序文件夹：") + QDir::toNativeSeparators(sys::programFolder()),
+                    360, 720, 12000);
     Label23 = label(tab0, QStringLiteral("Label23"), QStringLiteral("二、如果是软件不会用，请先查看以下使用视频，或直接下载word版使用手册。"), 360, 1200, 12000);
     Command7 = button(tab0, QStringLiteral("Command7"), QStringLiteral("软件演示、视频教程"), 1080, 1620, 2895);
     Command8 = button(tab0, QStringLiteral("Command8"), QStringLiteral("下载使用手册"), 4320, 1620, 2895);
@@ -48,14 +52,24 @@ Form9912::Form9912() : ui::Form(QStringLiteral("Form9912")) {
     Command9 = button(tab0, QStringLiteral("Command9"), QStringLiteral("数据检查及excel文件升级"), 1080, 3120, 2895);
     Command10 = button(tab0, QStringLiteral("Command10"), QStringLiteral("墨枢软件升级"), 4320, 3120, 2895);
     Label26 = label(tab0, QStringLiteral("Label26"),
-                    QStringLiteral("        2、卸载较低版本，安装最新的wps2019或以上版本，或安装office2010或以下版本办公软件。"), 360, 3720, 12000);
+                    QStringLiteral("        2、本软件自带表格窗口打开账套文件，不需要安装或升级office、wps办公软件。"), 360, 3720, 12000);
     Label27 = label(tab0, QStringLiteral("Label27"), QStringLiteral("四、觉得软件好用，可以帮忙写下评论在本店。"), 360, 4200, 12000);
     Label28 = label(tab0, QStringLiteral("Label28"), QStringLiteral("五、如果觉得本软件好用，也可以顺便分享下本软件介绍信息到qq空间："), 360, 4680, 7800);
     Command11 = button(tab0, QStringLiteral("Command11"), QStringLiteral("分享到qq空间"), 8280, 4620, 2295);
-    Label30 = label(tab0, QStringLiteral("Label30"), QStringLiteral("六、以上处理后仍有问题，直接联系售后免费解决：") + app::supportContact(), 360, 5280, 12000);
+    // an unset contact would leave the sentence ending in a colon with nothing after it
+    const QString contact = app::supportContact().trimmed();
+    Label30 = label(tab0, QStringLiteral("Label30"),
+                    contact.isEmpty() ? QStringLiteral("六、以上处理后仍有问题，请联系售后（本机尚未设置售后联系方式）。")
+                                      : QStringLiteral("六、以上处理后仍有问题，直接联系售后免费解决：") + contact,
+                    360, 5280, 12000);
     Label1 = label(tab0, QStringLiteral("Label1"), QStringLiteral("    祝使用愉快，介绍新用户购买有奖励。"), 360, 5880, 12000);
     Label4 = label(tab0, QStringLiteral("Label4"), QStringLiteral("本软件新增加微信公众号：") + app::wechatAccount(), 360, 6600, 12000);
     Label5 = label(tab0, QStringLiteral("Label5"), QStringLiteral("关注后输入关键字即可查看使用技能及解决方案"), 360, 7020, 12000);
+    if (app::wechatAccount().trimmed().isEmpty()) {
+        // no account to follow: the two lines about it would name none
+        Label4->hide();
+        Label5->hide();
+    }
 
     Label16 = label(tab1, QStringLiteral("Label16"), QStringLiteral("    本软件免费售后的原则是告诉用户如何做，不是代替用户做。"), 360, 480, 12000);
     Label17 = label(tab1, QStringLiteral("Label17"),

@@ -16,6 +16,7 @@
 #include "service/ui/form9912.h"
 #include "service/ui/pages.h"
 #include "sheetlayout/layout.h"
+#include "support/windowtexts.h"
 #include "workbook/setup/ui/commands.h"
 #include "workbook/setup/upgrade.h"
 
@@ -304,6 +305,35 @@ TEST_F(ServicePages, SupportPageOpensOnItsFirstTabAndGivesThePanelBack) {
     ui::form<serviceui::Form9912>().Unload();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("hidePanel"), QStringLiteral("dataCheck"), QStringLiteral("showPanel")}));
     EXPECT_TRUE(panelShown);
+}
+
+// The support page advises only what holds for this program (no office suite to install, no
+// security software to remove), and its last step names the contact that is set or says none
+// is, never a sentence ending in a colon; the WeChat lines show only with an account to follow.
+TEST_F(ServicePages, SupportPageSaysWhatHoldsHere) {
+    const struct Case {
+        const char* contact;
+        const char* wechat;
+        const char* sixth;
+        bool wechatShown;
+    } cases[] = {
+        {"", "", "六、以上处理后仍有问题，请联系售后（本机尚未设置售后联系方式）。", false},
+        {"电话 0531-1234567", "墨枢财务", "六、以上处理后仍有问题，直接联系售后免费解决：电话 0531-1234567", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contact);
+        qputenv("ZHANGTAO_SUPPORT_CONTACT", c.contact);
+        qputenv("ZHANGTAO_WECHAT_ACCOUNT", c.wechat);
+        serviceui::Form9912& f = ui::form<serviceui::Form9912>();
+        EXPECT_EQ(zt::test::foreignAdvice(&f), QStringList());
+        EXPECT_EQ(f.Label30->text(), QString::fromUtf8(c.sixth));
+        EXPECT_EQ(f.Label4->isVisibleTo(&f), c.wechatShown);
+        EXPECT_EQ(f.Label5->isVisibleTo(&f), c.wechatShown);
+        f.Unload();
+        QApplication::processEvents();
+    }
+    qunsetenv("ZHANGTAO_SUPPORT_CONTACT");
+    qunsetenv("ZHANGTAO_WECHAT_ACCOUNT");
 }
 
 // The guide and the control download page closed: the panel comes back when its launcher hid

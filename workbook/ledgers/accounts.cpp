@@ -1,5 +1,6 @@
 #include "workbook/ledgers/accounts.h"
 
+#include "accounting/chart.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/vb/vb.h"
@@ -108,15 +109,18 @@ QStringList allAccountLines(const readers::SheetColumns& chart) {
 }
 
 QStringList searchLines(const readers::SheetColumns& block, const QString& text, bool items) {
-    QStringList lines;
+    std::vector<std::pair<QString, QString>> found;   // code, line
     for (int r = L::kFirstDataRow; r <= block.rows(); ++r) {
         const CellValue& a = block.at(r, L::ccCode);
         if (layout::isBlank(a)) break;
         const QString code = readers::codeText(a);
         const QString name = readers::codeText(block.at(r, L::ccName));
         if (!code.contains(text, Qt::CaseSensitive) && !name.contains(text, Qt::CaseSensitive)) continue;
-        lines << (items ? code + lineSeparator(false) + name : accountLine(block, r));
+        found.emplace_back(code, items ? code + lineSeparator(false) + name : accountLine(block, r));
     }
+    if (!items) accounting::putTypedCodeFirst(found, text, [](const auto& f) { return f.first; });
+    QStringList lines;
+    for (const auto& f : found) lines << f.second;
     return lines;
 }
 

@@ -28,7 +28,8 @@ QStringList accountLines(const readers::SheetColumns& chart, const readers::Shee
 // Every account's line up to the first empty code, whatever the used-accounts setting.
 QStringList allAccountLines(const readers::SheetColumns& chart);
 // The lines whose code or name (columns A and C) holds `text` (plain, case-sensitive; empty
-// text finds every row), up to the first empty code. Item lines (项目核算表) carry no mark.
+// text finds every row), up to the first empty code, the typed account code first
+// (accounting::putTypedCodeFirst). Item lines (项目核算表) carry no mark and keep their order.
 QStringList searchLines(const readers::SheetColumns& block, const QString& text, bool items);
 
 // The year range the account set keeps (C33, C34): C33 empty gives the voucher span, C34

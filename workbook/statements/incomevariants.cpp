@@ -307,6 +307,14 @@ std::optional<QString> governmentRefusal(int system, const QString& form) {
            QStringLiteral("    政府会计制度的收入费用表（会政财02表）请使用报表标签中的“行政事业单位制度”按钮生成。");
 }
 
+// 利润表04 reads its lines from column AB, which a village set's chart leaves empty: told as
+// the government set is, not sent to fill a column of another system's form.
+std::optional<QString> villageRefusal(int system, const QString& form) {
+    if (common::workbookSystemOrSmallEnterprise(system) != common::AccountingSystem::VillageCollective) return std::nullopt;
+    return QStringLiteral("    提示：%1是小企业会计准则的报表，村集体经济组织会计制度的账套没有这张报表，没有生成利润表。").arg(form) + vb::vbCrLf() +
+           QStringLiteral("    村集体经济组织会计制度的收益及收益分配表（村会02表）请使用报表标签中的“村集体制度”按钮生成。");
+}
+
 } // namespace
 
 StatementOutcome incomeStatementOldFormat(const IncomeRequest& rq) {
@@ -524,6 +532,10 @@ StatementOutcome incomeStatement04(const IncomeRequest& rq) {
         Guard guard(application);
         sheet::Workbook& wb = *rq.workbook;
         if (const auto refusal = governmentRefusal(rq.system, QStringLiteral("利润表04"))) {
+            out.stop = *refusal;
+            return;
+        }
+        if (const auto refusal = villageRefusal(rq.system, QStringLiteral("利润表04"))) {
             out.stop = *refusal;
             return;
         }

@@ -1,5 +1,6 @@
 #include "workbook/vouchers/accounts.h"
 
+#include "accounting/chart.h"
 #include "sheetlayout/layout.h"
 #include "platform/sheet/model.h"
 #include "sheetlayout/readers/cells.h"
@@ -135,6 +136,7 @@ std::vector<AccountMatch> matchAccounts(const AccountList& list, const QString& 
         if (x.leaf != y.leaf) return x.leaf;
         return x.code < y.code;
     });
+    accounting::putTypedCodeFirst(out, typed, [&](const AccountMatch& m) { return accounts[std::size_t(m.index)].code; });
     if (int(out.size()) > limit) out.resize(std::size_t(limit));
     return out;
 }

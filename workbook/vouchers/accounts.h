@@ -57,7 +57,8 @@ struct AccountMatch {
 // the higher), 1-49 for a name that holds its characters in order, 0 for none.
 int matchScore(const QString& typed, const Account& account);
 // The accounts scoring at least `threshold` (30-100), best first, then leaves before their
-// parents, then by code; at most `limit`.
+// parents, then by code, the typed code itself ahead of all (accounting::putTypedCodeFirst);
+// at most `limit`.
 std::vector<AccountMatch> matchAccounts(const AccountList& list, const QString& typed, int threshold, int limit = 60);
 
 } // namespace vouchers

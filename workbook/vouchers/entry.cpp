@@ -233,11 +233,12 @@ ChangeOutcome voucherSheetChanged(Worksheet& ws, const Area& area, double today)
                     if (date) {
                         ws.Cells(r, layout::vcDate).setDate(*date);
                     } else if (impossible) {
-                        // the typed digits stay as text for correction
+                        // the cell is emptied: digits left standing read as a date that was taken,
+                        // and the message quotes them
                         const QString shown = digits.size() == 3 ? QLatin1Char('0') + digits : digits;
-                        ws.Cells(r, layout::vcDate).setValue(CellValue::text(shown));
+                        ws.Cells(r, layout::vcDate).ClearContents();
                         if (refused.isEmpty())
-                            firstRefusal = QStringLiteral("凭证表 %1%2 单元格的日期“%3”不存在（%4年%5月没有%6日），请改正。")
+                            firstRefusal = QStringLiteral("凭证表 %1%2 单元格的日期“%3”不存在（%4年%5月没有%6日），已清除，请重新录入。")
                                                .arg(sheet::columnName(layout::vcDate)).arg(r).arg(shown)
                                                .arg(vb::Year(*above))
                                                .arg(shown.size() <= 2 ? vb::Month(*above) : shown.left(2).toInt())

@@ -15,6 +15,7 @@
 #include "platform/ui/twips.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +32,7 @@ constexpr double kGridTop = 400;
 constexpr double kGridLeft = 1000;
 constexpr qint64 kEditorColour = 0xE0E0E0;   // RGB(224, 224, 224)
 constexpr qint64 kOfferedColour = 0x00FF00;  // RGB(0, 255, 0)
+const QString kSideRule = QStringLiteral("录入期初余额时，请按科目的余额方向录入，余额方向为借的，只能在借方录入期初余额，如为贷方余额，请按借方负数录入。");
 
 QPushButton* pageButton(QWidget* tab, const char* caption, double top) {
     auto* b = new QPushButton(QString::fromUtf8(caption), tab);
@@ -109,6 +111,10 @@ OpeningPage::OpeningPage(QWidget* tabPage) : tab(tabPage) {
     Command58 = pageButton(tab, "试算", 5970);
     Command56->setToolTip(QStringLiteral("定位到包含查找内容的行"));
     Command57->setToolTip(QStringLiteral("点击后可在期初余额列录入账套启用时的期初余额"));
+    // the side rule stands above the grid from the start, not only in 录入's message
+    creditRule = new QLabel(kSideRule, tab);
+    creditRule->setObjectName(QStringLiteral("creditRule"));
+    dbwindowui::setForeColor(creditRule, 0x0000C0);
     Text13 = new QLineEdit(tab);
     Text13->setReadOnly(true);
     Text7 = new QLineEdit(tab);
@@ -145,6 +151,7 @@ bool OpeningPage::entryMode() const { return Command57->text() == QStringLiteral
 
 void OpeningPage::zhangtaoqichuyue() {
     placeGrid(tab, MSFlexGrid10);
+    ui::placeTwips(creditRule, kGridLeft, 60, std::max(0.0, ui::toTwips(tab->width()) - kGridLeft), 300);
     const double top = 4770 - 600, left = 120 - 40;
     ui::placeTwips(Text13, left, top, 860, 360);
     ui::placeTwips(Text7, left + 25, top + 85, 800, 260);
@@ -279,8 +286,20 @@ void OpeningPage::Text14_KeyPress(int& keyAscii) {
     ui::FlexGrid* g = MSFlexGrid10;
     if (g->Row() >= g->Rows() - 1) return;
     g->setRow(g->Row() + 1);
-    if (g->Row() >= g->TopRow() + 20) g->setTopRow(g->Row() - 10);
+    // the view moves only as far as the next row needs: a jump of many rows put the user's
+    // next click on another account than the one aimed at
+    showCurrentRow();
     MSFlexGrid10_Click();
+}
+
+void OpeningPage::showCurrentRow() {
+    ui::FlexGrid* g = MSFlexGrid10;
+    const double bottom = ui::toTwips(g->viewport()->geometry().bottom() + 1);
+    while (g->TopRow() < g->Row() && g->CellTop() + g->CellHeight() > bottom) {
+        const int top = g->TopRow();
+        g->setTopRow(top + 1);
+        if (g->TopRow() == top) break;   // the grid scrolls no further
+    }
 }
 
 void OpeningPage::Text14_Change() {
@@ -320,6 +339,11 @@ void OpeningPage::MSFlexGrid10_KeyPress(int& keyAscii) {
         ui::MsgBox(kOtherColumnsHint, kOk);
         return;
     }
+    // typing into an amount before 录入 would be lost without a word
+    if (!entryMode()) {
+        ui::MsgBox(kEntryModeHint, kOk);
+        return;
+    }
     if (isParentRow(row)) ui::MsgBox(kParentRowHint, kOk);
 }
 
@@ -327,8 +351,7 @@ void OpeningPage::Command57_Click() {
     if (!entryMode()) {
         ui::MsgBox(QStringLiteral("点击本按钮后，即可在本页最后六列账套启用时的期初余额列录入期初余额数据，录入后请再次点击本按钮保存录入的"
                                   "数据。如果需要录入外币或数量期初余额，") +
-                       QStringLiteral("请先在 会计科目 表页设置对应科目为外币或数量核算科目。录入期初余额时，请按科目的余额方向录入，"
-                                      "余额方向为借的，只能在借方录入期初余额，如为贷方余额，请按借方负数录入。"),
+                       QStringLiteral("请先在 会计科目 表页设置对应科目为外币或数量核算科目。") + kSideRule,
                    kOk);
         Command57->setText(QStringLiteral("保存"));
         return;

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 
 namespace ui {
@@ -47,6 +48,7 @@ public:
     QPushButton* Command56;       // 查找 (no action)
     QPushButton* Command57;       // 录入 / 保存
     QPushButton* Command58;       // 试算
+    QLabel* creditRule;           // the side rule, above the grid
     int xieru = 0;
 
     bool entryMode() const;
@@ -79,6 +81,8 @@ protected:
 
 private:
     bool isParentRow(int row) const;
+    // Scrolls the grid, by as few rows as it takes, until the current row shows whole.
+    void showCurrentRow();
     void openEditor();
     void hideEditor();
     std::vector<dbchart::StoredOpening> saved_;

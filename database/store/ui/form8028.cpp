@@ -7,6 +7,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
@@ -18,6 +19,14 @@ namespace {
 const char* const kStartCaption = "开始新建账套";
 }
 
+// A new set has no unit name, and its statements and printed vouchers show the name blank
+// until it is set: the message says where.
+QString Form8028::newSetDoneMessage(const QString& path) {
+    return QStringLiteral("新建账套完成，已保存为程序文件夹中的 %1 。本窗体将关闭，请在后续账套打开界面打开新建的账套文件即可使用。"
+                          "\n\n单位名称（报表的编制单位、打印凭证的核算单位）新账套尚未填写：打开账套后，在左侧“设 置”→“其他设置”中填写并保存。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     setCaption(QStringLiteral("新建账套步骤及说明："));
     setTwipsSize(9000, 6200);
@@ -25,7 +34,7 @@ Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     Text1 = placed<QLineEdit>(this, 600, 600, 6000, 420);
     Text2 = placed<QLineEdit>(this, 600, 600, 6000, 360);
     Text2->setFrame(false);
-    Label2 = dbstoreui::lineLabel(this, "新建的账套文件将和本软件保存在同一文件夹。", 600, 1100, 8000);
+    Label2 = dbstoreui::lineLabel(this, "", 600, 1100, 8000);   // the folder, at loading
     Frame2 = placed<QGroupBox>(this, 360, 1500, 8200, 2100, QStringLiteral("2、会计制度选择"));
     Option3 = placed<QRadioButton>(Frame2, 240, 360, 7600, 360, QStringLiteral("  小企业会计准则（公司企业类的一般选此项）"));
     Option4 = placed<QRadioButton>(Frame2, 240, 780, 7600, 360, QStringLiteral("  民间非营利组织会计制度"));
@@ -33,8 +42,8 @@ Form8028::Form8028() : ui::Form(QStringLiteral("Form8028")) {
     Option6 = placed<QRadioButton>(Frame2, 240, 1620, 7600, 360, QStringLiteral("  村集体经济组织会计制度"));
     Option5->setEnabled(false);
     Option6->setEnabled(false);
-    Label3 = dbstoreui::lineLabel(this, "3、如果需要选择民非、政府会计制度、村集体制度等，请关闭本页，重新选择新建excel", 360, 3800, 8400);
-    Label4 = dbstoreui::lineLabel(this, "   格式账套，当前格式账套以上制度尚未开放正在开发中。", 360, 4120, 8400);
+    Label3 = dbstoreui::lineLabel(this, "3、政府会计制度、村集体经济组织会计制度的账套请关闭本页，重新选择新建Excel", 360, 3800, 8400);
+    Label4 = dbstoreui::lineLabel(this, "   格式账套，数据库格式账套尚不支持这两种制度。", 360, 4120, 8400);
     Command1 = placed<QPushButton>(this, 3000, 4800, 3000, 540, QString::fromUtf8(kStartCaption));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     Text1->installEventFilter(this);
@@ -50,6 +59,7 @@ bool Form8028::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form8028::Form_Load() {
+    Label2->setText(QStringLiteral("新建的账套文件将保存在程序文件夹：") + QDir::toNativeSeparators(sys::programFolder()));
     Option3->setChecked(true);
     // The name field sits centred inside the framing box.
     const QRect frame = Text1->geometry();
@@ -101,8 +111,7 @@ void Form8028::Command1_Click() {
         return;
     }
     Command1->setText(QStringLiteral("新建账套完成"));
-    ui::MsgBox(QStringLiteral("新建账套完成，并保存在本软件所在的文件夹中，本窗体将关闭，请在后续账套打开界面，使用软件打开新建的账套文件即可使用。"),
-               ui::vbOKOnly | ui::vbSystemModal);
+    ui::MsgBox(newSetDoneMessage(createdPath_), ui::vbOKOnly | ui::vbSystemModal);
     Unload();
 }
 

@@ -32,6 +32,9 @@ public:
     void daoru28();
     // The file the window creates.
     QString newFilePath() const;
+    // What the window says once the set at `path` is made: where it is and where its unit
+    // name is set.
+    static QString newSetDoneMessage(const QString& path);
 
 protected:
     void Form_Load() override;

@@ -498,7 +498,10 @@ void VoucherEntryPage::Command28_Click() {
     auto& st = dbwindow::state();
     if (st.g_voucherModifyMode != -1) {
         xzpingzheng();
-        if (bubaocun == 0) qingkongpingzheng();
+        if (bubaocun == 0) {
+            qingkongpingzheng();
+            toFirstSummary();
+        }
         st.g_voucherSaved = -1;
         return;
     }
@@ -512,6 +515,17 @@ void VoucherEntryPage::Command28_Click() {
     xinpingzhenghao();
     ui::MsgBox(QStringLiteral("保存完成"), kOk);
     st.g_voucherSaved = -1;
+    toFirstSummary();
+}
+
+void VoucherEntryPage::toFirstSummary() {
+    // the next voucher starts on its first line, not on the row the saved one ended at, where
+    // typing opened the wrong cell
+    ui::FlexGrid* g = MSFlexGrid4;
+    g->setTopRow(1);
+    g->setRow(1);
+    g->setCol(ecSummary);
+    g->setFocus();
 }
 
 void VoucherEntryPage::qingkongpingzheng() {

@@ -122,6 +122,8 @@ public:
 
     // Saving and clearing.
     void Command28_Click();
+    // The grid's current cell to row 1, 摘要, with the keys, as a new voucher begins.
+    void toFirstSummary();
     void xzpingzheng();
     void qingkongpingzheng();
     void Command53_Click();

@@ -172,7 +172,9 @@ void Form8015::Combo2_Click() {
 void Form8015::Option1_Click() { app::state().params.g_voucherWord = QStringLiteral("记-"); }
 void Form8015::Option2_Click() { app::state().params.g_voucherWord = QStringLiteral("转-"); }
 
-void Form8015::Command3_Click() { ui::MsgBox(QStringLiteral("未启用，直接使用第二个也可以。"), kOk); }
+// Names the button to use by its caption, as the note below does: "the second one" was read
+// as button 2 itself.
+void Form8015::Command3_Click() { ui::MsgBox(QStringLiteral("按钮2未启用，请使用下面的按钮“1、生成结转凭证”。"), kOk); }
 
 void Form8015::setLine3End(double x2) {
     ui::placeTwips(Line3, kLine3Left, kLine3Top, std::max(0.0, x2 - kLine3Left), 30);

@@ -64,6 +64,12 @@ Form8001::Form8001() : ui::Form(QStringLiteral("Form8001"), ui::form<MDIForm7000
     Command5 = button(this, "显示1", 7320, 1095);
     Command6 = button(this, "显示2", 8760, 1095);
     Command20 = button(this, "备用", 10320, 1095);
+    // the captions alone do not say which tabs they mean
+    Command4->setToolTip(QStringLiteral("隐藏或重新显示“凭证录入”选项卡"));
+    Command5->setToolTip(QStringLiteral("显示并打开“凭证录入”选项卡"));
+    Command6->setToolTip(QStringLiteral("显示并打开“凭证查询”选项卡，重新列出凭证"));
+    Command20->setToolTip(QStringLiteral("备用按钮，本程序中没有功能"));
+    Command20->setEnabled(false);
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
@@ -188,8 +194,12 @@ void Form8001::dispatch(int n) {
 }
 
 void Form8001::Command4_Click() {
-    ui::MsgBox(TabVisible(kVoucherEntryPage) ? QStringLiteral("True") : QStringLiteral("False"), ui::vbOKOnly);
-    setTabVisible(kVoucherEntryPage, !TabVisible(kVoucherEntryPage));
+    const bool shown = TabVisible(kVoucherEntryPage);
+    const QString tab = TabCaption(kVoucherEntryPage).trimmed();
+    ui::MsgBox(shown ? QStringLiteral("将隐藏“%1”选项卡，点“显示1”可重新显示。").arg(tab)
+                     : QStringLiteral("将重新显示“%1”选项卡。").arg(tab),
+               ui::vbOKOnly);
+    setTabVisible(kVoucherEntryPage, !shown);
 }
 
 void Form8001::Command5_Click() { openPage(kVoucherEntryPage); }

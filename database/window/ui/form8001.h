@@ -22,7 +22,7 @@ public:
     QPushButton* Command4;   // 关闭选项卡2
     QPushButton* Command5;   // 显示1
     QPushButton* Command6;   // 显示2
-    QPushButton* Command20;  // 备用
+    QPushButton* Command20;  // 备用: no function here, disabled
 
     // The selected page; selecting another raises the dispatcher.
     int Tab() const;

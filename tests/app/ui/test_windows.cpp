@@ -15,8 +15,10 @@
 #include "fakesheetwindow.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
+#include "support/windowtexts.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/macros.h"
 #include "sheetlayout/settingsrows.h"
@@ -245,6 +247,28 @@ TEST_F(Windows, OpeningTheSampleWorkbookShowsSheetWindowAndPanel) {
         ui::form<Form9004>().grab().save(shots + QStringLiteral("/form9004.png"));
         ui::form<Form9006>().grab().save(shots + QStringLiteral("/form9006.png"));
     }
+}
+
+// The pages of a new workbook set say what holds for this program: it opens and computes the
+// file itself, needs no office suite and runs no macros. The page after the new set numbers
+// its points once each and names the folder the file went to; the 帮助 tab's support line
+// names no web site.
+TEST_F(Windows, NewWorkbookSetPagesSayWhatHoldsHere) {
+    EXPECT_EQ(zt::test::foreignAdvice(&ui::form<Form9003>()), QStringList());
+    app::state().params.g_openFilePath = home.file(QStringLiteral("01墨枢财务基础数据表20240506070800.xlsm"));
+    Form9004& page = ui::form<Form9004>();
+    EXPECT_EQ(zt::test::foreignAdvice(&page), QStringList());
+    QList<int> numbers;
+    const QRegularExpression point(QStringLiteral("^(\\d+)、"));
+    for (const QString& text : zt::test::shownTexts(&page))
+        if (const QRegularExpressionMatch m = point.match(text); m.hasMatch()) numbers << m.captured(1).toInt();
+    EXPECT_EQ(numbers, (QList<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(page.Label18->text(), QStringLiteral("   保存位置为：") + QDir::toNativeSeparators(QDir(home.path()).absolutePath()));
+    EXPECT_EQ(ui::form<Form9000>().Label40->text(), QStringLiteral("   售后服务联系方式：本机尚未设置"));
+    // closing them brings the start window back, listed now rather than at the tear-down
+    page.Unload();
+    ui::form<Form9003>().Unload();
+    QApplication::processEvents();
 }
 
 // Closing the account-set workbook in the sheet window (文件 › 关闭) leaves no panel attached

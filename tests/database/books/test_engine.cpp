@@ -3,6 +3,7 @@
 // and the edge that sets the program's flags.
 
 #include "app/core/appstate.h"
+#include "database/books/ledgerdb.h"
 #include "database/books/ui/edge.h"
 #include "fixture.h"
 #include "platform/db/db.h"
@@ -440,6 +441,24 @@ TEST(DbBalanceEngine, RunOnAFileShowsNothing) {
     EXPECT_FALSE(run.result.report.failure->message.isEmpty());
     EXPECT_FALSE(run.settings);
     EXPECT_TRUE(answers.messages().isEmpty());
+}
+
+// The ledger page's search and the quantity-ledger picker list the typed code first, as the
+// voucher entry's account list does, then the accounts whose code merely holds it.
+TEST(LedgerLists, TheTypedCodeComesFirst) {
+    Book b;
+    for (const char* code : {"1122", "112202", "1405", "2202", "220201"}) b.account(QString::fromUtf8(code), QStringLiteral("科目"));
+    b.c->execute(QStringLiteral("UPDATE 科目设置表 SET 科目编码及全名称 = 科目编码||char(9)||科目名称, "
+                                "是否数量核算科目 = CASE WHEN 科目编码 <> '1405' THEN '是' END"));
+    const auto codes = [](const QStringList& lines, QString (*codeOf)(const QString&)) {
+        QStringList out;
+        for (const QString& l : lines) out << codeOf(l).trimmed();
+        return out;
+    };
+    const auto entryCodeOf = [](const QString& e) { return e.section(QLatin1Char('\t'), 0, 0); };
+    EXPECT_EQ(codes(dbbooks::accountSearch(*b.c, QStringLiteral("2202")), entryCodeOf), (QStringList{"2202", "220201", "112202"}));
+    EXPECT_EQ(codes(dbbooks::quantityAccountLines(*b.c, QStringLiteral("2202")), dbbooks::codeOfLine), (QStringList{"2202", "220201", "112202"}));
+    EXPECT_TRUE(dbbooks::quantityAccountLines(*b.c, QStringLiteral("1405")).isEmpty());   // not a quantity account
 }
 
 } // namespace

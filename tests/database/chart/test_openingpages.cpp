@@ -15,6 +15,7 @@
 #include "platform/ui/textbox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -179,6 +180,82 @@ TEST_F(OpeningPagesTest, KeysAfterEnterOntoAParentRowGetItsHint) {
     answers.clear();
     QTest::keyClicks(keys, QStringLiteral("a"));
     EXPECT_EQ(answers.messages(), QStringList{dbchart::kParentRowHint});
+}
+
+// Before 录入 the page says how amounts are typed: the side rule stands above the grid, and a
+// key on an amount is answered with the 录入 hint rather than lost without a word.
+TEST_F(OpeningPagesTest, BeforeEntryModeTheRuleShowsAndTypingIsAnswered) {
+    OpeningPage& p = openings();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    ASSERT_TRUE(p.creditRule->isVisible());
+    EXPECT_TRUE(p.creditRule->text().contains(QStringLiteral("如为贷方余额，请按借方负数录入")));
+    EXPECT_LE(p.creditRule->geometry().bottom(), g.geometry().top());
+    const int leaf = rowOf(g, QStringLiteral("100204"));
+    g.setRow(leaf);
+    g.setCol(dbchart::ocDebit);
+    const QString before = g.TextMatrix(leaf, dbchart::ocDebit);
+    answers.clear();
+    QTest::keyClicks(&g, QStringLiteral("5"));
+    EXPECT_EQ(answers.messages(), QStringList{dbchart::kEntryModeHint});
+    EXPECT_EQ(g.TextMatrix(leaf, dbchart::ocDebit), before);
+    EXPECT_FALSE(p.Text14->isVisible());
+}
+
+// Enter moves the view only as far as the next row needs: a row that shows stays where the
+// user sees it (the view once jumped ten rows once the row was twenty below the top, and the
+// next click went to another account), and a row below the view is scrolled just into it.
+TEST_F(OpeningPagesTest, EnterKeepsTheViewWhereTheUserAims) {
+    OpeningPage& p = openings();
+    ui::FlexGrid& g = *p.MSFlexGrid10;
+    enterMode(p);
+    const auto sideColumn = [&](int r) {
+        return g.TextMatrix(r, dbchart::ocSide) == QStringLiteral("贷") ? int(dbchart::ocCredit) : int(dbchart::ocDebit);
+    };
+    // a leaf with a leaf after it, from the twenty-first row on
+    int leaf = 0;
+    for (int r = 21; r < g.Rows() - 4 && !leaf; ++r) {
+        activate(p, r, sideColumn(r));
+        const bool editable = p.Text14->isVisible();
+        activate(p, r + 1, sideColumn(r + 1));
+        if (editable && p.Text14->isVisible()) leaf = r;
+    }
+    ASSERT_GT(leaf, 0);
+    const double rowTwips = g.RowHeight(leaf);
+    const auto viewportBottom = [&] { return ui::toTwips(g.viewport()->geometry().bottom() + 1); };
+    struct Case {
+        const char* name;
+        int rowsShown;   // the grid's height in rows
+        int rowsAbove;   // rows between the top row and the leaf
+    } const cases[] = {
+        {"twenty rows below the top of a tall grid", 40, 20},
+        {"the last row a short grid shows", 6, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // wide enough for every column: no horizontal scroll bar takes a row's room
+        g.resize(ui::twips(20000), ui::twips(rowTwips * (c.rowsShown + 1.5)));
+        g.setTopRow(leaf - c.rowsAbove);
+        activate(p, leaf, sideColumn(leaf));
+        ASSERT_TRUE(p.Text14->isVisible());
+        const int top = g.TopRow();
+        const bool nextShows = g.CellTop() + 2 * g.CellHeight() <= viewportBottom();
+        ASSERT_EQ(nextShows, c.rowsAbove + 1 < c.rowsShown);
+        QTest::keyClick(p.Text14, Qt::Key_Return);
+        EXPECT_EQ(g.Row(), leaf + 1);
+        // the new row shows whole, with the editor on it
+        EXPECT_LE(g.CellTop() + g.CellHeight(), viewportBottom());
+        ASSERT_TRUE(p.Text14->isVisible());
+        const int middle = p.Text14->geometry().center().y();
+        EXPECT_TRUE(middle > g.geometry().top() && middle < g.geometry().bottom()) << middle;
+        if (nextShows) {
+            EXPECT_EQ(g.TopRow(), top);   // nothing moved
+        } else {
+            // moved no further than needed: one row less and the new row would not show whole
+            ASSERT_GT(g.TopRow(), top);
+            g.setTopRow(g.TopRow() - 1);
+            EXPECT_GT(g.CellTop() + g.CellHeight(), viewportBottom());
+        }
+    }
 }
 
 TEST_F(OpeningPagesTest, EnterOnTheLastRowsSaveAndLeavingTheTab) {

@@ -4,10 +4,13 @@
 #include "database/store/ui/form8056.h"
 #include "database/store/ui/hooks.h"
 #include "dbstore_test_util.h"
+#include "support/windowtexts.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +62,8 @@ TEST_F(WindowFixture, WizardFormatChoice) {
     {
         auto& f = ui::form<Form8026>();
         EXPECT_TRUE(f.Option1->isChecked());
+        // no office suite or macros are asked of a workbook set
+        EXPECT_EQ(zt::test::foreignAdvice(&f), QStringList());
         f.close();   // the close box goes back to the start window
         EXPECT_EQ(startShown, 1);
     }
@@ -89,6 +94,10 @@ TEST_F(WindowFixture, CreationWindow) {
     EXPECT_TRUE(f.Option3->isChecked());
     EXPECT_FALSE(f.Option5->isEnabled());
     EXPECT_FALSE(f.Option6->isEnabled());
+    // where the file goes, and only the systems the format lacks sent to a workbook set
+    EXPECT_EQ(f.Label2->text(), QStringLiteral("新建的账套文件将保存在程序文件夹：") + QDir::toNativeSeparators(sys::programFolder()));
+    EXPECT_FALSE((f.Label3->text() + f.Label4->text()).contains(QStringLiteral("民非")));
+    EXPECT_EQ(zt::test::foreignAdvice(&f), QStringList());
 
     // Empty name: the prompt, nothing made, no system handed on.
     f.Command1_Click();
@@ -116,7 +125,10 @@ TEST_F(WindowFixture, CreationWindow) {
     f.Command1_Click();
     // the refused existing name had already handed on its choice, as the window does
     EXPECT_EQ(handedOn, (QStringList{"system 1", "system 10"}));
-    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("新建账套完成，并保存在本软件所在的文件夹中")));
+    // the message names the new file and where its unit name is set
+    EXPECT_EQ(answers.lastMessage(), Form8028::newSetDoneMessage(mdb("民非 O'Brien")));
+    EXPECT_TRUE(answers.lastMessage().contains(QDir::toNativeSeparators(mdb("民非 O'Brien"))));
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("“设 置”→“其他设置”")));
     EXPECT_FALSE(ui::isLoaded<Form8028>());
     EXPECT_EQ(startShown, 1);
     EXPECT_EQ(storetest::count(mdb("民非 O'Brien"), "SELECT count(*) FROM 科目设置表"), 102);

@@ -74,9 +74,10 @@ TEST_F(ClosingWindowTest, OpensOnTheLatestPeriodAndHandsItsLastDayOver) {
     f.Combo1_Click();
     EXPECT_EQ(page().Text4->text(), QStringLiteral("2025-02-28"));
     f.Command3_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("未启用，直接使用第二个也可以。"));
-    // the message and the window's note name only the buttons the window has: the second
-    // from the top is the one that closes
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("按钮2未启用，请使用下面的按钮“1、生成结转凭证”。"));
+    // the message and the window's note name the buttons by the numbers of their captions:
+    // button 2 stands above button 1, the one that closes
+    EXPECT_TRUE(answers.lastMessage().contains(f.Command4->text().left(8)));
     EXPECT_LT(f.Command3->y(), f.Command4->y());
     // and the note is whole in its place
     EXPECT_TRUE(f.Label7->wordWrap());

@@ -426,6 +426,19 @@ TEST_F(EditorTest, AccountListTakesLeavesOnly) {
     EXPECT_EQ(cell(4, 2), QString());
 }
 
+// A typed code picks that account with Enter, not an account whose code holds it and comes
+// first in code order (112203 holds 2203, 预收账款).
+TEST_F(EditorTest, EnterTakesTheTypedCode) {
+    place(1, 2);
+    typeHere(QStringLiteral("2203"));
+    ASSERT_GE(p().List1->count(), 2);
+    EXPECT_EQ(p().List1->currentRow(), 0);
+    EXPECT_TRUE(p().List1->item(0)->text().startsWith(QStringLiteral("2203\t")));
+    enter(p().Text3);
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    EXPECT_EQ(cell(1, 2), QStringLiteral("2203"));
+}
+
 TEST_F(EditorTest, AccountListBesideTheCellThenLifted) {
     main().resize(main().width(), ui::twips(9000));
     QApplication::processEvents();

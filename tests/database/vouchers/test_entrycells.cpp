@@ -362,6 +362,19 @@ TEST_F(SampleLists, AccountListFiltersTheChart) {
     EXPECT_FALSE(followedBySubEntry(accountListEntries(mdb, QStringLiteral("应收账款\t")), 0));
 }
 
+// Typing a code lists that account first, the one Enter takes, then its sub-accounts, and
+// only then the accounts whose code merely holds it (112202 holds 2202 and comes before it in
+// 排序代码 order).
+TEST_F(SampleLists, TheTypedCodeComesFirst) {
+    const QStringList payable = accountListEntries(mdb, QStringLiteral("2202"));
+    EXPECT_EQ(codes(payable), (QStringList{"2202", "220201", "220202", "220203", "112202"}));
+    // the leaf test still sees the parent's sub-account right after it
+    EXPECT_TRUE(followedBySubEntry(payable, 0));
+    EXPECT_FALSE(followedBySubEntry(payable, 1));
+    // a leaf typed: first
+    EXPECT_EQ(codes(accountListEntries(mdb, QStringLiteral("2203"))), (QStringList{"2203", "112203"}));
+}
+
 TEST_F(SampleLists, QuotesAndWildcardsMatchThemselves) {
     for (const char* text : {"'", "%", "_", "[", "\\", "\"", "%'; DROP TABLE 科目设置表; --"}) {
         SCOPED_TRACE(text);

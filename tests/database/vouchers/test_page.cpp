@@ -353,8 +353,14 @@ TEST_F(EntryPageTest, SaveThenModify) {
     VoucherEntryPage& p = *page();
     p.putRows(twoLines());
     EXPECT_TRUE(p.hasUnsavedVoucher());
+    grid().setRow(3);   // where the typing of the two lines ended
+    grid().setCol(ecCode);
     p.Command28_Click();
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    // the next voucher starts on row 1's 摘要, with the keys
+    EXPECT_EQ(grid().Row(), 1);
+    EXPECT_EQ(grid().Col(), ecSummary);
+    EXPECT_EQ(grid().TopRow(), 1);
     std::vector<StoredLine> lines = stored(2025, 3, QStringLiteral("记-29"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].debit, common::Amount::fromCents(200000));

@@ -284,9 +284,17 @@ TEST_F(WindowTest, DispatcherBuildsOnceMovesTheFocusAndRebuildsTheQueryAfterASav
 TEST_F(WindowTest, TestButtonsOfTheWorkingWindow) {
     standIns({2});
     open(sample());
+    // 关闭选项卡2 says which tab it hides or shows, never a bare True/False
     work().Command4_Click();
-    EXPECT_EQ(answers.lastMessage(), QStringLiteral("True"));
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("将隐藏“凭证录入”选项卡，点“显示1”可重新显示。"));
     EXPECT_FALSE(work().TabVisible(1));
+    work().Command4_Click();
+    EXPECT_EQ(answers.lastMessage(), QStringLiteral("将重新显示“凭证录入”选项卡。"));
+    EXPECT_TRUE(work().TabVisible(1));
+    work().Command4_Click();
+    // 备用 has nothing to do: it says so and cannot be pressed
+    EXPECT_FALSE(work().Command20->isEnabled());
+    EXPECT_EQ(work().Command20->toolTip(), QStringLiteral("备用按钮，本程序中没有功能"));
     work().Command5_Click();
     EXPECT_TRUE(work().TabVisible(1));
     EXPECT_EQ(work().Tab(), 1);

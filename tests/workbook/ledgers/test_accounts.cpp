@@ -110,6 +110,18 @@ TEST_F(LedgerList, LinesAndStops) {
     }
 }
 
+// The search lists the typed code first, then the codes that begin with it, then those that
+// merely hold it; item lines keep the sheet's order.
+TEST_F(LedgerList, SearchPutsTheTypedCodeFirst) {
+    LedgerBook b;
+    chart(b);
+    b.account(Account(QStringLiteral("2202"), QStringLiteral("应付账款")));
+    const readers::SheetColumns c(b.sheet(layout::kChartSheet), ledgers::listChartColumns());
+    EXPECT_EQ(codes(ledgers::searchLines(c, QStringLiteral("2202"), false)), (QStringList{"2202", "112202"}));
+    EXPECT_EQ(codes(ledgers::searchLines(c, QStringLiteral("1122"), false)), (QStringList{"1122", "112201", "11220101", "112202"}));
+    EXPECT_EQ(codes(ledgers::searchLines(c, QStringLiteral("2202"), true)), (QStringList{"112202", "2202"}));
+}
+
 TEST(LedgerSettings, YearsFormatAndSwitch) {
     using sheet::CellValue;
     struct Years { CellValue c33, c34; int start, end; const char* caption; };

@@ -460,6 +460,22 @@ TEST_F(SystemBook, GovernmentSetHasNoTaxFilingForms) {
     }
 }
 
+// A village set has no 利润表04 either: its chart leaves the form's column AB empty, and the
+// stop says that the form is not its system's, as the government set is told, rather than
+// asking for that column to be filled.
+TEST_F(SystemBook, VillageSetHasNo04Form) {
+    make(30);
+    line(5, 3, 1, "发包收入", "1002", "银行存款", 1000, 0);
+    line(5, 3, 1, "发包收入", "5011", "发包及上交收入", 0, 1000);
+    attach(wb);
+    answers.clear();
+    EXPECT_EQ(runOn(incomeStatement04, {2025, 3, 3, 0}), Result::Stopped);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("村集体经济组织会计制度的账套没有这张报表"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("“村集体制度”按钮")));
+    EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("需要先填完整")));
+    EXPECT_EQ(sheet(kIncomeSheet), nullptr);
+}
+
 TEST_F(IncomeDetail, EveryStopKeepsThePreviousSheet) {
     struct Stop {
         const char* name;

@@ -42,8 +42,9 @@ TEST(ShortDates, CompleteFromTheRowAboveOrAreRefused) {
         } else {
             ASSERT_EQ(b.refusals.size(), 1) << c.typed;
             EXPECT_TRUE(b.refusals[0].contains(QStringLiteral("A%1").arg(row))) << b.refusals[0].toStdString();
-            // the typed digits stay for correction
-            EXPECT_FALSE(b.vouchers->Cells(row, 1).Value2().isNumber()) << c.typed;
+            // the cell is emptied, not left holding digits that read as a date
+            EXPECT_TRUE(b.vouchers->Cells(row, 1).Value2().isEmpty()) << c.typed;
+            EXPECT_TRUE(b.refusals[0].contains(QStringLiteral("已清除，请重新录入"))) << b.refusals[0].toStdString();
         }
     }
 }
@@ -57,7 +58,7 @@ TEST(ShortDates, APastedBlockCompletesLineByLineWithOneMessage) {
     block(3, 1) = CellValue::number(301);
     b.vouchers->RangeA1(QStringLiteral("A4:A6")).setValues(block);
     EXPECT_EQ(b.date(4), QStringLiteral("2025-02-12"));
-    EXPECT_EQ(b.date(5), QStringLiteral("0230"));
+    EXPECT_EQ(b.date(5), QString());
     EXPECT_EQ(b.date(6), QStringLiteral("2025-03-01"));
     EXPECT_EQ(b.refusals.size(), 1);
 }

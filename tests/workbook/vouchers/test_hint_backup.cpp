@@ -19,6 +19,8 @@ namespace {
 vouchers::AccountList sampleChart() {
     return vouchers::AccountList::fromChart({{QStringLiteral("1002"), QStringLiteral("银行存款")},
                                              {QStringLiteral("100201"), QStringLiteral("工商银行")},
+                                             {QStringLiteral("1122"), QStringLiteral("应收账款")},
+                                             {QStringLiteral("112202"), QStringLiteral("山东客户")},
                                              {QStringLiteral("2202"), QStringLiteral("应付账款")},
                                              {QStringLiteral("220201"), QStringLiteral("上海华东机电设备有限公司")},
                                              {QStringLiteral("6602"), QStringLiteral("管理费用")},
@@ -39,14 +41,15 @@ TEST(HintMatching, CodesNamesAndPartsOfNames) {
         int threshold;
         QStringList expected;
     } const cases[] = {
-        {"6602", 30, {"660201", "660202", "6602"}},          // code prefix: leaves first
+        {"6602", 30, {"6602", "660201", "660202"}},          // the typed code, then its leaves
+        {"2202", 30, {"2202", "220201", "112202"}},          // not the code that holds it
         {"0201", 30, {"100201", "220201", "660201"}},        // inside a code
         {"华东机电", 30, {"220201"}},                          // part of a supplier's name
         {"应付", 30, {"220201", "2202"}},                      // equal scores: the leaf first
         {"差旅", 30, {"660201"}},
         {"管费", 30, {"660201", "660202", "6602"}},           // characters in order
         {"管费", 60, {}},                                     // below a stricter threshold
-        {"6602", 100, {"660201", "660202", "6602"}},
+        {"6602", 100, {"6602", "660201", "660202"}},
         {"华东机电", 100, {}},
         {"", 30, {}},
         {"xyz", 30, {}},
