@@ -34,3 +34,10 @@ void Form9800::drawBar(double width, double top) {
     placeBar(width, top);
     if (isVisible()) repaint();
 }
+
+void Form9800::Form_QueryUnload(int& cancel, int unloadMode) {
+    if (!stoppable_ || unloadMode != ui::vbFormControlMenu) return;
+    stopAsked_ = true;
+    cancel = 1;
+    Label1->setText(QStringLiteral("  正在停止..."));
+}
