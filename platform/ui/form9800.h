@@ -36,3 +36,16 @@ private:
     double barWidth_ = 0, barTop_ = 460;
     bool stoppable_ = false, stopAsked_ = false;
 };
+
+// Form9800 over a few steps the program waits on without taking the events in (opening or
+// saving a large workbook): shown and drawn at once (the events taken in once, input left),
+// each later step's text and bar drawn as it starts, unloaded when this goes.
+class ProgressSteps {
+public:
+    ProgressSteps(const QString& caption, const QString& text);
+    ~ProgressSteps();
+    ProgressSteps(const ProgressSteps&) = delete;
+    ProgressSteps& operator=(const ProgressSteps&) = delete;
+    // `done` of the whole, 0 … 1
+    void step(const QString& text, double done);
+};
