@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vouchers::ui {
 
@@ -246,11 +249,16 @@ void Form9090::Form_Load() {
 
 void Form9090::Form_Unload(int& cancel) {
     // a stopped load showed nothing: the widths it never set are not kept
-    if (!loadStopped_) {
-        SplitPaneWindow::Form_Unload(cancel);
-        return;
-    }
-    if (app::hooks().showMainWindow) app::hooks().showMainWindow();
+    if (!loadStopped_) SplitPaneWindow::Form_Unload(cancel);
+    else if (app::hooks().showMainWindow) app::hooks().showMainWindow();
+    if (cancel) return;
+    // the lines and the tree go now, and the heaps their threads left free go back to the
+    // system: a million lines are hundreds of megabytes the program would keep otherwise
+    MSFlexGrid1->setRows(MSFlexGrid1->FixedRows());
+    TreeView1->clearNodes();
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void Form9090::paintRows(const std::vector<int>& rows, int colour) {
