@@ -13,6 +13,7 @@
 #include "platform/sheetwindow/saving.h"
 #include "platform/ui/core/errortrap.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form9800.h"
 #include "sheetlayout/layout.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QFileInfo>
+#include <optional>
 
 namespace app {
 
@@ -128,13 +130,22 @@ void showMainPanel() {
 
 OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
     QString problem;
+    // a large set takes seconds to read and to show: the steps are on screen meanwhile
+    std::optional<ProgressSteps> progress;
+    if (sheetwindow::showsProgress(path))
+        progress.emplace(QStringLiteral("  正在打开账套......"), QStringLiteral("  正在读入账套文件“%1”...").arg(QFileInfo(path).fileName()));
     // locked for this window; another window of the program that has it open is asked about
     sheet::Workbook* wb = openWorkbookFile(path, &problem, [&path](sheet::Application& a) { return sheetwindow::openForEditing(a, path); });
+    if (progress && wb) progress->step(QStringLiteral("  正在检查账套..."), 0.8);
+    // every message and window after this comes without it
+    auto done = [&] { progress.reset(); };
     if (!wb && problem.isEmpty()) {
+        done();
         ui::form<Form9002>().Show();
         return OpeningOutcome::NotOpened;
     }
     if (!wb) {
+        done();
         ui::MsgBox(QStringLiteral("文件未能正确打开，请检查文件后再试。\n文件：%1\n原因：%2")
                        .arg(QFileInfo(path).fileName(), problem),
                    ui::vbOKOnly | ui::vbSystemModal);
@@ -142,6 +153,7 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
         return OpeningOutcome::NotOpened;
     }
     if (!isAccountSetWorkbook(wb)) {
+        done();
         // Attaching to a workbook without vouchers would make every command fail.
         const QString name = wb->Name();
         if (wb->Saved()) ui::tryStep([&] { wb->Close(false); });
@@ -158,12 +170,16 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
     // a hidden 凭证表 keeps the set on 首页 as macros that did not run would: it is told as it is
     const sheet::Worksheet* vouchers = wb->findSheet(layout::kVoucherSheet);
     if (const QString hidden = vouchers ? layout::hiddenSheetText(*vouchers) : QString(); !hidden.isEmpty()) {
+        done();
         ui::MsgBox(hidden, ui::vbOKOnly | ui::vbSystemModal);
         if (hooks().showWorkbookWindow) hooks().showWorkbookWindow(wb);
         return OpeningOutcome::VoucherSheetHidden;
     }
     sheet::Application& application = spreadsheetApplication();
-    switch (checkWorkbookMacros(application, state().link.g_activeSheet)) {
+    const MacroCheck macros = checkWorkbookMacros(application, state().link.g_activeSheet);
+    if (progress && macros == MacroCheck::Healthy) progress->step(QStringLiteral("  正在打开主界面..."), 0.9);
+    else done();
+    switch (macros) {
     case MacroCheck::CodeMissing:
         if (kind == OpeningKind::StartWindow) {
             ui::MsgBox(QStringLiteral("提示，发现当前excel文件中的宏代码已经被破坏，无法正常运行。需要立即重新升级excel数据文件到最新的版本以恢复正常使用。")
@@ -189,6 +205,7 @@ OpeningOutcome openWorkbookAccountSet(const QString& path, OpeningKind kind) {
         break;
     }
     showMainPanel();
+    done();
     return OpeningOutcome::Opened;
 }
 

@@ -11,7 +11,8 @@
 //
 // BENCH_BOOKTOOL_BEFORE names another booktool (an earlier build): each iteration then runs it
 // too, after the floor and before this build's, and before_ms reports it, so that before and
-// after are pairs taken alternately in one sitting. BENCH_BOOKS names the folder the books are
+// after are pairs taken alternately in one sitting. user_cpu_ms and before_user_cpu_ms are the
+// runs' user CPU, which a shared machine's load moves less than their wall time. BENCH_BOOKS names the folder the books are
 // made in once and kept (default: the temporary folder); "Smoke" runs use a 2,000-line book.
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -100,17 +102,28 @@ QString itemsSetBook(int lines, QString* error) {
     });
 }
 
-double timedMs(const QString& program, const QStringList& args, QString* error) {
+// User CPU of the children waited for so far, in ms.
+double childrenUserMs() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec) / 1e3;
+}
+
+// The wall time of a run, and its user CPU into `cpuMs` (which a busy machine moves less).
+double timedMs(const QString& program, const QStringList& args, QString* error, double* cpuMs = nullptr) {
     QElapsedTimer clock;
     clock.start();
+    const double cpu = childrenUserMs();
     if (!runQuiet(program, args, error)) return -1;
+    if (cpuMs) *cpuMs = childrenUserMs() - cpu;
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
 enum class Book { Generated, Checked, ItemsSet };
 
 // One command: its arguments with BOOK and OUT standing for the book (as generated, once
-// checked, or with its cash-flow items set) and a fresh output file.
+// checked, or with its cash-flow items set) and a fresh output file, DIR for a fresh output
+// folder, emptied after each run.
 void command(benchmark::State& st, int lines, const QStringList& pattern, Book which = Book::Generated) {
     QString error;
     const QString path = which == Book::Checked    ? checkedBook(lines, &error)
@@ -121,17 +134,22 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
         return;
     }
     const QString out = booksFolder() + QStringLiteral("/out-%1.xlsx").arg(lines);
+    const QString outDir = booksFolder() + QStringLiteral("/out-%1").arg(lines);
     QStringList args;
-    for (const QString& a : pattern) args << (a == QLatin1String("BOOK") ? path : a == QLatin1String("OUT") ? out : a);
+    for (const QString& a : pattern)
+        args << (a == QLatin1String("BOOK") ? path : a == QLatin1String("OUT") ? out : a == QLatin1String("DIR") ? outDir : a);
     const QString before = qEnvironmentVariable("BENCH_BOOKTOOL_BEFORE");
-    double floorSum = 0, beforeSum = 0, nowSum = 0;
+    double floorSum = 0, beforeSum = 0, nowSum = 0, beforeCpuSum = 0, nowCpuSum = 0;
     // the ranges: a shared machine's load moves single runs a long way
     double nowMin = 1e300, nowMax = 0, beforeMin = 1e300, beforeMax = 0;
     int n = 0;
     for (auto _ : st) {
         const double floor = timedMs(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/*.xml")}, &error);
-        const double was = before.isEmpty() ? 0 : timedMs(before, args, &error);
-        const double now = floor < 0 || was < 0 ? -1 : timedMs(QStringLiteral(ZT_BOOKTOOL), args, &error);
+        double wasCpu = 0, nowCpu = 0;
+        const double was = before.isEmpty() ? 0 : timedMs(before, args, &error, &wasCpu);
+        QDir(outDir).removeRecursively();
+        const double now = floor < 0 || was < 0 ? -1 : timedMs(QStringLiteral(ZT_BOOKTOOL), args, &error, &nowCpu);
+        QDir(outDir).removeRecursively();
         if (now < 0) {
             st.SkipWithError(error.toUtf8().constData());
             break;
@@ -140,6 +158,8 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
         floorSum += floor;
         beforeSum += was;
         nowSum += now;
+        beforeCpuSum += wasCpu;
+        nowCpuSum += nowCpu;
         nowMin = std::min(nowMin, now);
         nowMax = std::max(nowMax, now);
         beforeMin = std::min(beforeMin, was);
@@ -152,8 +172,10 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
     st.counters["x_floor"] = nowSum / floorSum;
     st.counters["min_ms"] = nowMin;
     st.counters["max_ms"] = nowMax;
+    st.counters["user_cpu_ms"] = nowCpuSum / n;
     if (before.isEmpty()) return;
     st.counters["before_ms"] = beforeSum / n;
+    st.counters["before_user_cpu_ms"] = beforeCpuSum / n;
     st.counters["before_min_ms"] = beforeMin;
     st.counters["before_max_ms"] = beforeMax;
 }
@@ -173,6 +195,11 @@ void check(benchmark::State& st, int lines, bool checked = false) {
     command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked ? Book::Checked : Book::Generated);
 }
 
+void exportLedgers(benchmark::State& st, int lines) {
+    command(st, lines, {QStringLiteral("export-ledgers"), QStringLiteral("BOOK"), QStringLiteral("明细账"), QStringLiteral("all"),
+                        QStringLiteral("DIR")});
+}
+
 void BM_BalanceSheet(benchmark::State& st) { statement(st, "bs1", int(st.range(0))); }
 void BM_BalanceSheetOldFormat(benchmark::State& st) { statement(st, "bs2", int(st.range(0))); }
 void BM_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", int(st.range(0))); }
@@ -183,10 +210,14 @@ void BM_CheckOneClickAgain(benchmark::State& st) { check(st, int(st.range(0)), t
 void BM_Ledger(benchmark::State& st) { ledger(st, int(st.range(0))); }
 void BM_CashFlow(benchmark::State& st) { statement(st, "cf", int(st.range(0))); }
 void BM_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", int(st.range(0)), Book::ItemsSet); }
+// every used account's ledger into one print workbook (about 2,000 ledgers); goal: under 10 s
+// on 200,000 lines, the fitting of its texts taking no more than a tenth of that
+void BM_ExportLedgers(benchmark::State& st) { exportLedgers(st, int(st.range(0))); }
 void BM_Smoke_BalanceSheetSmallEnterprise(benchmark::State& st) { statement(st, "bs3", 2000); }
 void BM_Smoke_VouchersExport(benchmark::State& st) { vouchersExport(st, 2000); }
 void BM_Smoke_CheckOneClick(benchmark::State& st) { check(st, 2000); }
 void BM_Smoke_Ledger(benchmark::State& st) { ledger(st, 2000); }
+void BM_Smoke_ExportLedgers(benchmark::State& st) { exportLedgers(st, 2000); }
 void BM_Smoke_CashFlowItemsSet(benchmark::State& st) { statement(st, "cf", 2000, Book::ItemsSet); }
 
 } // namespace
@@ -201,6 +232,8 @@ ZT_COMMAND(BM_CheckOneClickAgain);
 ZT_COMMAND(BM_Ledger);
 ZT_COMMAND(BM_CashFlow);
 ZT_COMMAND(BM_CashFlowItemsSet);
+BENCHMARK(BM_ExportLedgers)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Smoke_ExportLedgers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_BalanceSheetSmallEnterprise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_VouchersExport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Smoke_CheckOneClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

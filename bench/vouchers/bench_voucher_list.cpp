@@ -10,6 +10,7 @@
 #include "bench/memory.h"
 #include "app/core/attach.h"
 #include "app/core/codestructure.h"
+#include "app/core/hooks.h"
 #include "platform/sheet/model.h"
 #include "platform/ui/core/dialogs.h"
 #include "platform/vb/vb.h"
@@ -20,7 +21,12 @@
 #include "workbook/vouchers/voucherlist.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +70,56 @@ void runLoad(benchmark::State& st, int accounts, int lines) {
         f.Unload();
         st.ResumeTiming();
     }
+    if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
+}
+
+// The list opened and closed four times (关 闭: the window unloaded and deleted), the program's
+// resident memory after each close against before the first opening; on the first opening a
+// voucher opened from the list (double-click on its last line), the peak it adds against what
+// the list itself added. Goals: after each close within 10% of before, the fourth as the first;
+// the voucher adding no more than the list did.
+void runCycles(benchmark::State& st, int accounts, int lines) {
+    attachBook(accounts, lines);
+    ::ui::ScriptedAnswerer answers;
+    app::hooks().showVoucherViewer = [] { vouchers::ui::showVoucherViewer(); };
+    auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    for (auto _ : st) {
+        settle();
+        const double before = benchmem::residentMb();
+        st.counters["heap0_mb"] = double(mallinfo2().uordblks) / (1 << 20);
+        double listAdded = 0, voucherAdded = 0;
+        std::vector<double> closed, inUse;   // resident; taken from the heap and not given back
+        for (int i = 0; i < 4; ++i) {
+            benchmem::resetPeak();
+            Form9090& f = ::ui::form<Form9090>();
+            f.Show(::ui::vbModeless);
+            listAdded = std::max(listAdded, benchmem::peakMb() - before);
+            if (i == 0) {
+                ::ui::FlexGrid* g = f.MSFlexGrid1;
+                int r = g->Rows() - 1;
+                while (r > 1 && g->TextMatrix(r, 3).isEmpty()) --r;
+                g->setRow(r);
+                const double shown = benchmem::residentMb();
+                benchmem::resetPeak();
+                f.MSFlexGrid1_DblClick();
+                voucherAdded = benchmem::peakMb() - shown;
+                if (::ui::isLoaded<vouchers::ui::Form9110>()) ::ui::form<vouchers::ui::Form9110>().Unload();
+                settle();
+            }
+            f.Unload();
+            settle();
+            closed.push_back(benchmem::residentMb());
+            inUse.push_back(double(mallinfo2().uordblks) / (1 << 20));
+        }
+        st.counters["before_mb"] = before;
+        for (int i = 0; i < 4; ++i) {
+            st.counters["closed" + std::to_string(i + 1) + "_mb"] = closed[std::size_t(i)];
+            st.counters["heap" + std::to_string(i + 1) + "_mb"] = inUse[std::size_t(i)];
+        }
+        st.counters["list_added_mb"] = listAdded;
+        st.counters["voucher_added_mb"] = voucherAdded;
+    }
+    app::hooks().showVoucherViewer = nullptr;
     if (!answers.messages().isEmpty()) st.SkipWithError(answers.lastMessage().toUtf8().constData());
 }
 
@@ -138,6 +194,7 @@ void BM_ListLoadMillionFirstAfterOpen(benchmark::State& st) {
     st.counters["open_mb"] = open;
     st.counters["peak_mb"] = benchmem::peakMb();
 }
+void BM_ListCycles(benchmark::State& st) { runCycles(st, 2000, int(st.range(0))); }
 void BM_ShowAll(benchmark::State& st) { runCommand(st, 2000, 200000, Command::ShowAll); }
 void BM_Find(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Find); }
 void BM_Filter1(benchmark::State& st) { runCommand(st, 2000, 200000, Command::Filter1); }
@@ -157,6 +214,7 @@ void BM_SmokeViewer(benchmark::State& st) { runViewer(st, 40, 400); }
 
 BENCHMARK(BM_ListLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLoadMillionFirstAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ListCycles)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShowAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter1)->Unit(benchmark::kMillisecond);

@@ -163,10 +163,10 @@ std::vector<int> shadedRows(const VoucherList& list) {
     return out;
 }
 
-FindHit findInList(const VoucherList& list, const QString& text, int current) {
+FindHit findAfter(const VoucherList& list, const QString& text, int after, int upTo) {
     FindHit hit;
-    const int n = int(list.rows.size());
-    if (text.isEmpty() || n == 0) return hit;
+    const int n = std::min(upTo, int(list.rows.size()));
+    if (text.isEmpty()) return hit;
     auto matches = [&](int r) {
         for (int c = 1; c <= 7; ++c) {
             const QString cell = c >= 6 ? list.cell(r, c).remove(QLatin1Char(',')) : list.cell(r, c);
@@ -174,20 +174,25 @@ FindHit findInList(const VoucherList& list, const QString& text, int current) {
         }
         return false;
     };
-    int start = current > n || current < 0 ? 1 : current;
-    for (;;) {
-        for (int r = start + 1; r <= n; ++r) {
-            if (!matches(r)) continue;
-            hit.row = hit.last = r;
-            // the rest of that voucher, so that the next find goes on after it
-            const VoucherKey& key = list.rows[std::size_t(r - 1)].key;
-            for (int k = r + 1; k <= std::min(n, r + kFindRunLimit) && list.rows[std::size_t(k - 1)].key == key; ++k)
-                hit.last = k;
-            return hit;
-        }
-        if (start == 0) return hit;
-        start = 0;
+    for (int r = std::max(after, 0) + 1; r <= n; ++r) {
+        if (!matches(r)) continue;
+        hit.row = hit.last = r;
+        // the rest of that voucher, so that the next find goes on after it
+        const int rows = int(list.rows.size());
+        const VoucherKey& key = list.rows[std::size_t(r - 1)].key;
+        for (int k = r + 1; k <= std::min(rows, r + kFindRunLimit) && list.rows[std::size_t(k - 1)].key == key; ++k)
+            hit.last = k;
+        return hit;
     }
+    return hit;
+}
+
+FindHit findInList(const VoucherList& list, const QString& text, int current) {
+    const int n = int(list.rows.size());
+    if (text.isEmpty() || n == 0) return {};
+    const int start = current > n || current < 0 ? 1 : current;
+    const FindHit hit = findAfter(list, text, start, n);
+    return hit.row || start == 0 ? hit : findAfter(list, text, 0, start);
 }
 
 int findTopRow(int row) { return row >= 26 ? row - 10 : 1; }

@@ -120,6 +120,9 @@ struct FindHit {
     int last = 0;
 };
 FindHit findInList(const VoucherList& list, const QString& text, int current);
+// The first matching row of rows after + 1 … upTo, no wrapping: a list still being read is
+// searched on in the rows each step adds.
+FindHit findAfter(const VoucherList& list, const QString& text, int after, int upTo);
 // The top row that shows a row found by 查找.
 int findTopRow(int row);
 

@@ -6,9 +6,11 @@
 #include "platform/sheet/templatefiles.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/core/dialogs.h"
+#include "platform/ui/form9800.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace sheetwindow {
 
@@ -27,6 +29,10 @@ SaveResult offerSaveAsForReadOnly(Workbook& wb) {
 }
 
 SaveResult saveTo(Workbook& wb, const QString& path) {
+    std::optional<ProgressSteps> progress;
+    // the size of what is saved is known by the file it was read from
+    if (showsProgress(wb.FullName()) || showsProgress(path))
+        progress.emplace(QStringLiteral("  正在保存......"), QStringLiteral("  正在保存“%1”...").arg(QFileInfo(path).fileName()));
     try {
         wb.SaveAs(path);
         return {SaveResult::Saved, {}};
@@ -35,6 +41,7 @@ SaveResult saveTo(Workbook& wb, const QString& path) {
                                                        "选择“是”在原位置重新保存，“否”另存为其他文件，“取消”不保存。")
                                       : QStringLiteral("“%1”在打开之后已被其他程序或另一个窗口改动并保存过，直接保存会覆盖对方保存的内容。\n"
                                                        "选择“是”仍然覆盖原文件，“否”另存为其他文件，“取消”不保存。");
+        progress.reset();
         const int answer = ui::MsgBox(what.arg(wb.Name()), ui::vbYesNoCancel | ui::vbExclamation | ui::vbDefaultButton2);
         if (answer == ui::vbNo) return saveWorkbookAs(wb);
         if (answer != ui::vbYes) return {};
@@ -45,8 +52,10 @@ SaveResult saveTo(Workbook& wb, const QString& path) {
             return {SaveResult::Failed, again.message()};
         }
     } catch (const ReadOnlyError&) {
+        progress.reset();
         return offerSaveAsForReadOnly(wb);
     } catch (const ReadOnlyFileError& e) {
+        progress.reset();
         const int answer = ui::MsgBox(e.message() + QStringLiteral("\n选择“确定”另存为其他文件，“取消”不保存。"), ui::vbOKCancel | ui::vbExclamation);
         return answer == ui::vbOK ? saveWorkbookAs(wb) : SaveResult{};
     } catch (const SheetError& e) {
@@ -55,6 +64,8 @@ SaveResult saveTo(Workbook& wb, const QString& path) {
 }
 
 } // namespace
+
+bool showsProgress(const QString& path) { return !path.isEmpty() && QFileInfo(path).size() >= progressFileBytes; }
 
 SaveResult saveWorkbook(Workbook& wb) {
     // a book opened from one of the program's templates is a new book: it gets a place of its own

@@ -14,6 +14,12 @@ struct LockOwner;
 
 namespace sheetwindow {
 
+// A file at least this large (a year of some 100,000 voucher lines) shows the progress window
+// while it is opened or saved: either takes a few seconds.
+inline qint64 progressFileBytes = qint64(8) << 20;
+// Whether opening or saving the file at `path` shows the progress window.
+bool showsProgress(const QString& path);
+
 struct SaveResult {
     enum Outcome { Saved, Cancelled, Failed };
     Outcome outcome = Cancelled;

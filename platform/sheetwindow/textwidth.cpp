@@ -67,6 +67,15 @@ bool plainDigits(const QFontMetricsF& m) {
     return true;
 }
 
+// plainDigits once per font: trying it shapes over a thousand texts, as long as a few hundred
+// short fits take (a ledger export fits two captions and a table for each of its ledgers).
+bool plainDigitsOf(const QFontMetricsF& m) {
+    static QHash<const QFontMetricsF*, bool> tried;
+    auto it = tried.constFind(&m);
+    if (it == tried.constEnd()) it = tried.insert(&m, plainDigits(m));
+    return *it;
+}
+
 bool digit(QChar ch) { return ch.unicode() >= u'0' && ch.unicode() <= u'9'; }
 
 // The text with every digit a 0, into `out` (its room kept), when each digit stands beside
@@ -115,7 +124,7 @@ double ShownTextWidths::operator()(Worksheet* ws, int row, int col, const QStrin
         look.indent = x.indent;
     }
     auto font = std::find_if(widths_.begin(), widths_.end(), [&](const FontWidths& w) { return w.metrics == look.metrics; });
-    if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, plainDigits(*look.metrics), {}});
+    if (font == widths_.end()) font = widths_.insert(widths_.end(), {look.metrics, plainDigitsOf(*look.metrics), {}});
     QHash<QString, double>& known = font->known;
     const bool asZeros = font->plainDigits && digitsAsZero(shown, &zeros_);
     const QString& key = asZeros ? zeros_ : shown;

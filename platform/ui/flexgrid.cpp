@@ -324,6 +324,8 @@ void FlexGridModel::setFormat(int r, int c1, int c2, const QColor* back, int ali
 // ---------------------------------------------------------------------------------------
 // The grid
 
+FlexGridModel::FlexGridModel(FlexGrid* grid) : QAbstractTableModel(grid), grid_(grid), cells_(4) {}
+
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)), header_(new FlexHeader(this)) {
     setHorizontalHeader(header_);
     setModel(model_);

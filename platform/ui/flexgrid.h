@@ -259,7 +259,8 @@ public:
         QColor back;
         int alignment = -1;
     };
-    explicit FlexGridModel(FlexGrid* grid) : grid_(grid), cells_(4) {}
+    // the grid's child: it goes with the grid, and with it the texts and the source it holds
+    explicit FlexGridModel(FlexGrid* grid);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

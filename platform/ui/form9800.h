@@ -22,7 +22,30 @@ public:
     double barWidth() const { return barWidth_; }
     double barTop() const { return barTop_; }
 
+    // A command that can stop sets this: its close box and Alt+F4 then ask it to stop (heard
+    // where setBar takes the events in) rather than take the window away under it; the command
+    // looks at stopAsked() and unloads the window when it has stopped.
+    void setStoppable(bool on) { stoppable_ = on; }
+    bool stopAsked() const { return stopAsked_; }
+
+protected:
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
+
 private:
     void placeBar(double width, double top);
     double barWidth_ = 0, barTop_ = 460;
+    bool stoppable_ = false, stopAsked_ = false;
+};
+
+// Form9800 over a few steps the program waits on without taking the events in (opening or
+// saving a large workbook): shown and drawn at once (the events taken in once, input left),
+// each later step's text and bar drawn as it starts, unloaded when this goes.
+class ProgressSteps {
+public:
+    ProgressSteps(const QString& caption, const QString& text);
+    ~ProgressSteps();
+    ProgressSteps(const ProgressSteps&) = delete;
+    ProgressSteps& operator=(const ProgressSteps&) = delete;
+    // `done` of the whole, 0 … 1
+    void step(const QString& text, double done);
 };

@@ -476,7 +476,17 @@ void VoucherQueryPage::Command7_Click() {
     const int probe = g->Rows() - 6;
     if (probe >= 1 && g->Cols() > 4 && g->TextMatrix(probe, 4).isEmpty()) pingzhengchaxun();
     g->setFocus();
-    const FindHit hit = findInList(list(), text, g->Row());
+    FindHit hit = findInList(list(), text, g->Row());
+    const std::shared_ptr<Rows> searching = rows_;
+    // A range still being read is searched to its end: the reading goes on, its progress on the
+    // line above the grid, until a later row matches or the range is read.
+    for (int searched = int(list().rows.size()); !hit.row && reading_;) {
+        nextStep();
+        LoadLabel->repaint();
+        hit = findAfter(list(), text, searched, int(list().rows.size()));
+        searched = int(list().rows.size());
+    }
+    if (rows_ != searching) return;   // a line the list could not take ended it, and said so
     if (!hit.row) {
         ui::MsgBox(QStringLiteral("未找到内容"), kOk);
         return;

@@ -15,7 +15,9 @@
 #include "fakesheetwindow.h"
 #include "platform/net/net.h"
 #include "platform/sheet/model.h"
+#include "platform/sheetwindow/saving.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/form9800.h"
 #include "platform/ui/dialogs.h"
 #include "support/test_env.h"
 #include "support/windowtexts.h"
@@ -571,6 +573,45 @@ TEST_F(Windows, OpeningGivesTheKeyboardToTheSheetBehindThePanel) {
     app::hooks().bringSpreadsheetToFront = nullptr;
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(panelUp);   // raised after the panel, so the sheet window is the active one
+}
+
+// A large set is opened and saved behind the progress window, its step on screen; a small one
+// without it; the messages of a failed opening come after it has gone.
+TEST_F(Windows, ALargeSetOpensAndSavesBehindTheProgressWindow) {
+    saveIntoHome(newAccountSet(), QStringLiteral("账套.xlsx"));
+    {
+        QFile f(home.file(QStringLiteral("坏文件.xlsx")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    const qint64 large = sheetwindow::progressFileBytes;
+    QString shown;   // the progress window's step when the sheet comes forward, or when saving
+    auto step = [] { return ui::isLoaded<Form9800>() ? ui::form<Form9800>().Label1->text() : QStringLiteral("none"); };
+    app::hooks().bringSpreadsheetToFront = [&] { shown = step(); };
+    for (const bool isLarge : {false, true}) {
+        SCOPED_TRACE(isLarge);
+        sheetwindow::progressFileBytes = isLarge ? 10 : large;
+        shown.clear();
+        app::openWorkbookAccountSet(home.file(QStringLiteral("账套.xlsx")), app::OpeningKind::StartWindow);
+        EXPECT_EQ(shown, isLarge ? QStringLiteral("  正在打开主界面...") : QStringLiteral("none"));
+        EXPECT_FALSE(ui::isLoaded<Form9800>());
+        sheet::Workbook* wb = app::state().link.g_workbook;
+        ASSERT_TRUE(wb);
+        shown.clear();
+        app::spreadsheetApplication().onBeforeSave = [&](sheet::Workbook&, const QString&) { shown = step(); };
+        EXPECT_EQ(sheetwindow::saveWorkbook(*wb).outcome, sheetwindow::SaveResult::Saved);
+        app::spreadsheetApplication().onBeforeSave = nullptr;
+        EXPECT_EQ(shown, isLarge ? QStringLiteral("  正在保存“账套.xlsx”...") : QStringLiteral("none"));
+        EXPECT_FALSE(ui::isLoaded<Form9800>());
+        while (app::spreadsheetApplication().WorkbooksCount()) app::spreadsheetApplication().Workbooks(1)->Close(false);
+        app::resetState();
+    }
+    app::hooks().bringSpreadsheetToFront = nullptr;
+    answers.clear();
+    app::openWorkbookAccountSet(home.file(QStringLiteral("坏文件.xlsx")), app::OpeningKind::StartWindow);
+    EXPECT_TRUE(answers.lastMessage().startsWith(QStringLiteral("文件未能正确打开")));
+    EXPECT_FALSE(ui::isLoaded<Form9800>());
+    sheetwindow::progressFileBytes = large;
 }
 
 TEST_F(Windows, OpeningANewSetTakesItsAccountingSystem) {

@@ -286,19 +286,28 @@ TEST_F(QueryPageTest, ARangeReadInStepsListsWhatAWholeReadLists) {
     EXPECT_FALSE(p.LoadStop->isVisibleTo(p.tab));
     EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
 
-    // find and the tree click work on the list while it is being read, as far as it is read
+    // find on a list being read reads on until a row matches (the first one is not read yet),
+    // and the rest is read as before
     p.Option2_Click();
     p.Text6->setText(QStringLiteral("差旅费"));
     p.Command7_Click();
-    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("未找到内容")});
-    readOn(p, 3);
-    p.Command7_Click();
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
     EXPECT_EQ(grid().Row(), 24);
+    EXPECT_TRUE(p.loading());
+    EXPECT_LT(p.list().rows.size(), 269u);
     readOn(p);
     // the user's place stays where the user put it
     EXPECT_EQ(grid().Row(), 24);
     EXPECT_EQ(grid().TopRow(), 1);
     EXPECT_EQ(colour(23), kFound);
+    // nothing found only once the whole range is read
+    p.Option2_Click();
+    p.Text6->setText(QStringLiteral("没有这样的摘要"));
+    p.Command7_Click();
+    EXPECT_FALSE(p.loading());
+    EXPECT_EQ(p.list().rows.size(), 269u);
+    EXPECT_EQ(answers.messages(), QStringList{QStringLiteral("未找到内容")});
+    EXPECT_EQ(shown(p), whole);
 }
 
 TEST_F(QueryPageTest, StoppingLeavingAndWritingEndTheReading) {
@@ -376,14 +385,22 @@ TEST_F(QueryPageTest, ALineRefusedInALaterStep) {
     openOn(path);
     VoucherQueryPage& p = page();
     p.firstStep = 10;
-    p.Option2_Click();
-    ASSERT_TRUE(p.loading());
-    readOn(p);
-    ASSERT_EQ(answers.messages().size(), 1) << answers.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("本币借方"))) << answers.lastMessage().toStdString();
-    EXPECT_TRUE(p.list().rows.empty());
-    EXPECT_TRUE(grid().TextMatrix(1, 3).isEmpty());
-    EXPECT_FALSE(p.LoadLabel->isVisibleTo(p.tab));
+    // met by the reading between events, or by a find that reads on: only the refusal is said
+    for (const bool byFind : {false, true}) {
+        answers.clear();
+        p.Option2_Click();
+        ASSERT_TRUE(p.loading());
+        if (byFind) {
+            p.Text6->setText(QStringLiteral("没有这样的摘要"));
+            p.Command7_Click();
+        }
+        readOn(p);
+        ASSERT_EQ(answers.messages().size(), 1) << byFind << answers.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("本币借方"))) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(p.list().rows.empty());
+        EXPECT_TRUE(grid().TextMatrix(1, 3).isEmpty());
+        EXPECT_FALSE(p.LoadLabel->isVisibleTo(p.tab));
+    }
 }
 
 TEST_F(QueryPageTest, RangesYearsAndTheRebuildAfterASave) {

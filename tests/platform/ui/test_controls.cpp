@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -441,6 +442,21 @@ qint64 backOf(ui::FlexGrid& g, int row, int col) {
 }
 
 } // namespace
+
+// A grid that goes lets go of its texts and its rows' owner: a window of a million lines
+// closed gives their memory back.
+TEST(FlexGrid, AGridThatGoesLetsGoOfItsRowSource) {
+    auto source = std::make_shared<CountingSource>();
+    const std::weak_ptr<CountingSource> held = source;
+    auto* g = new ui::FlexGrid;
+    g->setRows(4);
+    g->setRowSource(1, 2, std::move(source));
+    QPointer<QAbstractItemModel> model(g->gridModel());
+    ASSERT_FALSE(held.expired());
+    delete g;
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(model.isNull());
+}
 
 TEST(FlexGrid, RowsReadTheirTextsAndBandsFromTheirOwner) {
     ui::FlexGrid g;

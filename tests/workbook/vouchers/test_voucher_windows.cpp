@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <QFile>
 #include <QFontMetrics>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using vouchers::ui::Form9090;
@@ -386,6 +389,50 @@ TEST(ProgressWindow, TextsAndBar) {
     EXPECT_EQ(p.Label2->width(), ::ui::twips(2920));
     p.Unload();
     EXPECT_FALSE(::ui::isLoaded<Form9800>());
+}
+
+// The close box of a stoppable progress window asks its command to stop and stays until the
+// command unloads it; a plain one goes at once.
+TEST(ProgressWindow, CloseBoxAsksAStoppableCommandToStop) {
+    for (const bool stoppable : {false, true}) {
+        SCOPED_TRACE(stoppable);
+        Form9800& p = ::ui::form<Form9800>();
+        p.setStoppable(stoppable);
+        p.Show(::ui::vbModeless);
+        EXPECT_EQ(p.close(), !stoppable);
+        EXPECT_EQ(p.stopAsked(), stoppable);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(::ui::isLoaded<Form9800>(), stoppable);
+        if (stoppable) p.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(::ui::isLoaded<Form9800>());
+    }
+}
+
+// Closing the progress window while the list is built stops the build: no list window, the
+// main window back, the column widths of the account set untouched, nothing said.
+TEST_F(VoucherWindows, ClosingTheProgressWindowStopsTheLoad) {
+    layout::settings::setSetting(*book->wb, 80, 1500.0);
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("Form9000"));
+    panel.show();
+    // heard where the load first takes the events in, as a click on the close box would be
+    QTimer::singleShot(0, [] {
+        if (::ui::isLoaded<Form9800>()) ::ui::form<Form9800>().close();
+    });
+    vouchers::ui::showVoucherList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(::ui::isLoaded<Form9090>());
+    EXPECT_FALSE(::ui::isLoaded<Form9800>());
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_EQ(mainShown, 1);
+    EXPECT_EQ(layout::settings::setting(*book->wb, 80).asNumber(), 1500);
+    EXPECT_TRUE(layout::settings::setting(*book->wb, 81).isEmpty());
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    // the next opening builds the list
+    Form9090& f = list();
+    EXPECT_FALSE(f.loadStopped());
+    EXPECT_EQ(f.TreeView1->nodeCount(), 6);
 }
 
 TEST_F(VoucherWindows, UnloadKeepsTheColumnWidthsInC82ToC88) {

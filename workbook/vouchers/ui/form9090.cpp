@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace vouchers::ui {
 
@@ -153,14 +156,26 @@ void Form9090::Form_Load() {
     progress.Show(::ui::vbModeless);
     progress.Label1->setText(QStringLiteral("  正在调入数据..."));
     progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
+    // its close box stops the load where it takes the events in: before and after the reading
+    // (whose threads read what the events could reach) and while the tree is built
+    progress.setStoppable(true);
+    auto stopped = [&] {
+        if (!progress.stopAsked()) return false;
+        loadStopped_ = true;
+        progress.Unload();
+        return true;
+    };
     // drawn before the reading, and its bar moving while other threads read with it
     progress.setBar(20, 460);
+    if (stopped()) return;
     constexpr double kBar = 5800;
     LoadedLines list;
     if (!loadTable(&list, [&progress](double done) { progress.drawBar(20 + kBar * 0.7 * done, 460); })) {
         progress.Unload();
         return;
     }
+    progress.setBar(20 + kBar * 0.7, 460);
+    if (stopped()) return;
     ::ui::SetTopmost(this, -1);
 
     const TreeResult& tree = list.tree;
@@ -171,7 +186,13 @@ void Form9090::Form_Load() {
         // a voucher's node is made when its month is opened: a year holds a hundred thousand
         if (n.key.size() > 7) TreeView1->addChildLater(n.parentKey, n.key, n.text);
         else TreeView1->addNode(n.parentKey, ::ui::tvwChild, n.key, n.text);
-        if ((i & 0x3FFF) == 0x3FFF) progress.setBar(20 + kBar * (0.7 + 0.25 * double(i) / double(nodes)), 460);
+        if ((i & 0x3FFF) != 0x3FFF) continue;
+        progress.setBar(20 + kBar * (0.7 + 0.25 * double(i) / double(nodes)), 460);
+        if (stopped()) {
+            TreeView1->setUpdatesEnabled(true);
+            ::ui::SetTopmost(this, 0);
+            return;
+        }
     }
     TreeView1->setUpdatesEnabled(true);
     // the tree holds them now
@@ -224,6 +245,20 @@ void Form9090::Form_Load() {
     place(Text6, 3155, 5245, 800, 260);
     progress.Unload();
     if (!tree.undatedRows.empty()) say(undatedMessage(tree.undatedRows));
+}
+
+void Form9090::Form_Unload(int& cancel) {
+    // a stopped load showed nothing: the widths it never set are not kept
+    if (!loadStopped_) SplitPaneWindow::Form_Unload(cancel);
+    else if (app::hooks().showMainWindow) app::hooks().showMainWindow();
+    if (cancel) return;
+    // the lines and the tree go now, and the heaps their threads left free go back to the
+    // system: a million lines are hundreds of megabytes the program would keep otherwise
+    MSFlexGrid1->setRows(MSFlexGrid1->FixedRows());
+    TreeView1->clearNodes();
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 void Form9090::paintRows(const std::vector<int>& rows, int colour) {
@@ -400,6 +435,10 @@ void showVoucherList() {
         return;
     }
     Form9090& f = ::ui::form<Form9090>();
+    if (f.loadStopped()) {
+        f.Unload();
+        return;
+    }
     f.Show(::ui::vbModeless);
     f.raise();
 }

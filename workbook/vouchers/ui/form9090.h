@@ -40,9 +40,12 @@ public:
     bool showsFullList() const { return fullList_; }
     // The failure of the last load (row 0: none).
     int loadFailedRow() const { return loadFailedRow_; }
+    // The load was stopped from its progress window: the list is not shown.
+    bool loadStopped() const { return loadStopped_; }
 
 protected:
     void Form_Load() override;
+    void Form_Unload(int& cancel) override;
     QList<QWidget*> buttonColumn() const override;
 
 private:
@@ -60,6 +63,7 @@ private:
     void highlight(const readers::SheetColumns& t, int s);
     bool fullList_ = false;
     int loadFailedRow_ = 0;
+    bool loadStopped_ = false;
 };
 
 // Opens the list (the main window hides itself).

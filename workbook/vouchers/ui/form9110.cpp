@@ -92,7 +92,9 @@ void Form9110::Form_Load() {
     std::vector<int> columns = listColumns();
     columns.pop_back();
     try {
-        v = buildViewer(readVoucherTable(*wb, columns), rq.g_viewVoucherYear, rq.g_viewVoucherMonth, rq.g_viewVoucherNo);
+        // read where the book keeps it: a copy of a million lines' columns cost more than the list
+        v = buildViewer(readVoucherTable(*wb, columns, readers::SheetColumns::Reading::InPlace), rq.g_viewVoucherYear,
+                        rq.g_viewVoucherMonth, rq.g_viewVoucherNo);
     } catch (const VoucherListError& e) {
         say(e.message());
         return;
