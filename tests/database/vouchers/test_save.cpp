@@ -51,10 +51,12 @@ struct SaveTest : ::testing::Test {
 } // namespace
 
 TEST_F(SaveTest, NewVoucherStoresEveryField) {
+    // the item's line on an account that keeps items of its category
+    db::Connection(path).execute(QStringLiteral("UPDATE 科目设置表 SET 辅助核算类别='1客户' WHERE 科目编码='1405'"));
     DraftRow first = row(QStringLiteral("购入纸张"), QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("1,234.50"));
     first.cell(ecQuantityDebit) = QStringLiteral("10");
     first.cell(ecUnitPrice) = QStringLiteral("123.45");
-    first.cell(ecItem) = QStringLiteral("3003");
+    first.cell(ecItem) = QStringLiteral("1002");
     first.cell(ecRate) = QStringLiteral("6.5");
     DraftRow second = row(QStringLiteral("购入纸张"), QStringLiteral("100201"), QStringLiteral("银行存款"), QString(), QStringLiteral("1234.5"));
     second.cell(ecForeignCredit) = QStringLiteral("190");
@@ -74,7 +76,7 @@ TEST_F(SaveTest, NewVoucherStoresEveryField) {
     EXPECT_TRUE(rs.Field(store::vfCredit).isNull());
     EXPECT_EQ(rs.Field(store::vfQuantityDebit).number(), 10);
     EXPECT_EQ(rs.Field(store::vfUnitPrice).number(), 123.45);
-    EXPECT_EQ(rs.Field(store::vfItem), Variant(QStringLiteral("3003")));
+    EXPECT_EQ(rs.Field(store::vfItem), Variant(QStringLiteral("1002")));
     EXPECT_TRUE(rs.Field(store::vfForeignDebit).isNull());
     for (int f : {store::vfItem2, store::vfCashFlow, store::vfProfitClosing, store::vfReserved12, store::vfReviewer})
         EXPECT_TRUE(rs.Field(f).isNull()) << f;
