@@ -81,12 +81,13 @@ TEST(ClosingFormats, BothFormatsCloseTheSameAmountsPerAccount) {
 
 // A closing moves what the months up to it accumulated, so a month closed while a later month's
 // closing stands would be moved twice: both formats refuse it, naming the later closing, and
-// write nothing (the book holds every month's closing; November is asked again).
+// write nothing (the book holds every month's closing but November's, December's standing).
 TEST(ClosingFormats, BothFormatsRefuseAMonthBeforeAStandingClosing) {
     for (int system : {0, 10, 20, 30}) {
         SCOPED_TRACE(system);
         zt::test::ScratchDir dir;
-        const bookgen::SystemBook book = bookgen::generateSystemBook(system, 150, 900, 2023, 1);
+        bookgen::SystemBook book = bookgen::generateSystemBook(system, 150, 900, 2023, 1);
+        std::erase_if(book.lines, [](const bookgen::BookLine& l) { return l.closing && vb::Month(l.date) == 11; });
         const QString mdb = dir.file(QStringLiteral("book.mdb")), xlsx = dir.file(QStringLiteral("book.xlsx")),
                       closed = dir.file(QStringLiteral("closed.xlsx"));
         bookgen::writeDatabaseBook(book, mdb);

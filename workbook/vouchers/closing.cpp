@@ -199,8 +199,6 @@ namespace {
 void writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, const MonthRequest& rq, int year, int month,
                   const Progress& progress, Outcome& out) {
     auto line = [&](double x2) { if (progress.line) progress.line(x2); };
-    if (const QString later = laterClosingRefusal(year, month, laterClosings(wb, report.result, year, month)); !later.isEmpty())
-        throw ui::CommandStop(later);
     const AccountNames names = AccountNames::read(wb);
     LineListInput input;
     input.report = &report;
@@ -222,6 +220,8 @@ void writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, co
         throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
                                   .arg(year)
                                   .arg(month));
+    if (const QString later = laterClosingRefusal(year, month, laterClosings(wb, report.result, year, month)); !later.isEmpty())
+        throw ui::CommandStop(later);
     const QString word = numbering::chosenWord(rq.transfer, rq.word);
     NewVoucher v;
     v.anchor = anchor;

@@ -150,12 +150,16 @@ Sums sumDepreciation(sheet::Workbook& wb) {
 QString bookedVoucher(sheet::Workbook& wb, int year, int month, const QString& accumulatedCode) {
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws || accumulatedCode.isEmpty()) return QString();
-    const readers::SheetColumns cols = readers::voucherColumns(*ws, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode});
+    const readers::SheetColumns cols = readers::voucherColumns(*ws, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcCredit});
     const int last = readers::lastDatedRow(cols);
     for (int r = L::kFirstDataRow; r <= last; ++r) {
         int y = 0, m = 0;
         if (readers::voucherDate(cols, r, &y, &m) != readers::LineDate::Read || y != year || m != month) continue;
-        if (!layout::cellText(cols.at(r, L::vcSummary)).contains(QStringLiteral("计提折旧"))) continue;
+        // a depreciation credits 累计折旧; a disposal debits it
+        const QString summary = layout::cellText(cols.at(r, L::vcSummary));
+        double credit = 0;
+        if (!summary.contains(QStringLiteral("计提")) || !summary.contains(QStringLiteral("折旧"))) continue;
+        if (!readers::cellNumber(cols.at(r, L::vcCredit), &credit) || credit == 0) continue;
         const accounting::LineCode code = accounting::lineCode(readers::codeText(cols.at(r, L::vcCode)));
         if (code.kind == accounting::LineCode::Kind::Code && code.code.startsWith(accumulatedCode))
             return layout::cellText(cols.at(r, L::vcNumber)).trimmed();

@@ -49,8 +49,8 @@ struct Outcome {
     bool raiseSpreadsheet = false;
     std::optional<::ui::Stop> stop;
 };
-// A month that holds its depreciation voucher already (a line of 累计折旧 or a sub-account of
-// it whose summary holds 计提折旧) is refused naming that voucher, since a second would
+// A month that holds its depreciation voucher already (a credit to 累计折旧 or a sub-account of
+// it whose summary holds 计提 and 折旧) is refused naming that voucher, since a second would
 // depreciate the month twice; `again` books one all the same (the window asks first).
 Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, bool again = false);
 
