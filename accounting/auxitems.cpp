@@ -4,6 +4,11 @@
 
 namespace accounting {
 
+QString lineItemCode(const QString& stored) {
+    const QString item = stored.trimmed();
+    return allDigits(item) ? item : QString();
+}
+
 std::optional<QChar> auxCategory(const QString& auxClass) {
     if (auxClass.isEmpty() || auxClass.at(0) < QLatin1Char('0') || auxClass.at(0) > QLatin1Char('9')) return std::nullopt;
     return auxClass.at(0);
@@ -33,11 +38,24 @@ ItemFault AuxItems::judge(QChar category, const QString& lineItem) const {
     return it->leaf ? ItemFault::None : ItemFault::Group;
 }
 
+ItemFault AuxItems::judge(std::optional<QChar> category, const QString& lineItem) const {
+    if (category) return judge(*category, lineItem);
+    return lineItem.trimmed().isEmpty() ? ItemFault::None : ItemFault::NoItems;
+}
+
+QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, std::optional<QChar> category) {
+    return itemFaultText(fault, lineItem, accountCode, category.value_or(QChar()));
+}
+
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category) {
     const QString item = lineItem.trimmed();
+    if (fault == ItemFault::NoItems)
+        return QStringLiteral("核算项目“%1”填在科目 %2 上，但科目 %2 没有设置辅助核算，不应填写核算项目，请删除该项目或改为设置了辅助核算的科目")
+            .arg(item.size() > 20 ? item.left(20) + QStringLiteral("…") : item, accountCode);
     QString what;
     switch (fault) {
-    case ItemFault::None: return QString();
+    case ItemFault::None:
+    case ItemFault::NoItems: return QString();
     case ItemFault::NotACode: what = QStringLiteral("不是项目代码"); break;
     case ItemFault::Unknown: what = QStringLiteral("不在项目核算表中"); break;
     case ItemFault::Group: what = QStringLiteral("有下级项目，不是末级项目"); break;

@@ -15,6 +15,11 @@
 
 namespace accounting {
 
+// A line's 核算项目 as every output of both formats reads it: its digits, blanks around them
+// (full-width ones too) aside; empty for none, and for a text that is no item's code, which
+// no item takes (the save and the checks name it).
+QString lineItemCode(const QString& stored);
+
 // The category digit of an account's 辅助核算类别 ("1客户核算" is 1); none for an account that
 // keeps no items.
 std::optional<QChar> auxCategory(const QString& auxClass);
@@ -33,6 +38,7 @@ enum class ItemFault {
     Unknown,        // no item of 项目核算表
     Group,          // an item with sub-items
     OtherCategory,  // an item of another category
+    NoItems,        // any item, on an account that keeps none
 };
 
 class AuxItems {
@@ -43,6 +49,9 @@ public:
     // The fault of `lineItem` (the stored text, blanks around it aside) on a line of an account
     // of category `category`.
     ItemFault judge(QChar category, const QString& lineItem) const;
+    // The same on an account that may keep none (`category` none): there any item is a fault,
+    // as no item row of the account would hold its amount while the item's ledger counted it.
+    ItemFault judge(std::optional<QChar> category, const QString& lineItem) const;
 
 private:
     struct Entry {
@@ -54,6 +63,8 @@ private:
 
 // What a message says of a fault, after the place of the line: "核算项目“1009”不在项目核算表中，
 // 科目 1122 的核算项目应为项目核算表中以 1 开头的末级项目（或标为既是客户又是供应商的项目）的代码".
+// Of NoItems: "核算项目“3001”填在科目 1001 上，但科目 1001 没有设置辅助核算，不应填写核算项目".
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category);
+QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, std::optional<QChar> category);
 
 } // namespace accounting

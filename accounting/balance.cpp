@@ -185,12 +185,30 @@ BalanceReport balanceReport(const balances::BalanceRequest& request, const Chart
         if (it != index.cend()) sums[*it] += r.sums;
     }
 
+    // An account's opening that no item row holds (the account was given items after its
+    // opening was entered) is its unclassified row's, so that the item rows add up to it.
+    std::vector<std::pair<common::Amount, common::Amount>> openings;
+    openings.reserve(chart.rows.size());
+    common::Amount unheld;   // the last account's opening net of its items' so far, debit side
+    for (const ChartRow& c : chart.rows) {
+        openings.emplace_back(c.openDebit, c.openCredit);
+        switch (c.row.kind) {
+        case balances::RowKind::Account: unheld = c.openDebit - c.openCredit; break;
+        case balances::RowKind::Item: unheld -= c.openDebit - c.openCredit; break;
+        case balances::RowKind::Unclassified:
+            openings.back().first += unheld > common::Amount() ? unheld : common::Amount();
+            openings.back().second += unheld < common::Amount() ? -unheld : common::Amount();
+            unheld = common::Amount();
+            break;
+        }
+    }
+
     BalanceReport out;
     out.result = resultAccount(chart);
     for (std::size_t i = 0; i < chart.rows.size(); ++i) {
         const ChartRow& c = chart.rows[i];
         const std::optional<BalanceFigures> f =
-            rowFigures(c.row.debitSide, c.openDebit, c.openCredit, sums[i], request.crossYear, request.keepEmpty);
+            rowFigures(c.row.debitSide, openings[i].first, openings[i].second, sums[i], request.crossYear, request.keepEmpty);
         if (!f) continue;
         out.rows.push_back(c.row);
         out.rows.back().figures = *f;

@@ -153,6 +153,28 @@ QString nothingToCloseMessage() {
     return QStringLiteral("提示： 未找到需要结转的损益科目余额，可能已经结转过或损益科目在结转前无余额。");
 }
 
+bool isProfitAndLossCategory(const QString& category) {
+    const QString c = category.trimmed();
+    return c == QStringLiteral("损益类") || c == QStringLiteral("损益类（限定性）") || c == QStringLiteral("收入类") ||
+           c == QStringLiteral("费用类");
+}
+
+QString laterClosingRefusal(int year, int month, const std::vector<StoredClosing>& closings) {
+    const StoredClosing* first = nullptr;
+    for (const StoredClosing& c : closings) {
+        if (c.year < year || (c.year == year && c.month <= month)) continue;
+        if (!first || c.year < first->year || (c.year == first->year && c.month < first->month)) first = &c;
+    }
+    if (!first) return QString();
+    return QStringLiteral("提示：%1 年 %2 月已有损益结转凭证 %3。结转的是累计的余额，以后月份的结转凭证存在时结转 %4 年 %5 月会重复结转。"
+                          "请先删除 %4 年 %5 月以后各月的损益结转凭证，再按月份顺序重新结转。没有生成结转凭证。")
+        .arg(first->year)
+        .arg(first->month)
+        .arg(first->number.trimmed())
+        .arg(year)
+        .arg(month);
+}
+
 std::vector<std::size_t> writeOrder(const std::vector<Amount>& nets) {
     std::vector<std::size_t> out;
     out.reserve(nets.size());

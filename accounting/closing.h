@@ -72,4 +72,19 @@ QString nothingToCloseMessage();
 // bring the sum back to zero.
 std::vector<std::size_t> writeOrder(const std::vector<common::Amount>& nets);
 
+// A profit-and-loss closing voucher a set holds.
+struct StoredClosing {
+    int year = 0, month = 0;
+    QString number;   // 凭证号 as stored
+    bool operator==(const StoredClosing&) const = default;
+};
+// Whether a voucher is a closing, by its lines' 科目类别 and whether each is on a result
+// account: one result line and one line of 损益类, 损益类（限定性）, 收入类 or 费用类 at least.
+bool isProfitAndLossCategory(const QString& category);
+
+// A closing moves the balances accumulated up to its month, so one of a month before another
+// closing would move what the later one moved already. The refusal naming the first closing
+// after year/month; empty when none stands.
+QString laterClosingRefusal(int year, int month, const std::vector<StoredClosing>& closings);
+
 } // namespace vouchers::closing

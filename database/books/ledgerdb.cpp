@@ -1,5 +1,6 @@
 #include "database/books/ledgerdb.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/chart.h"
 #include "database/books/query.h"
 #include "database/store/schema.h"
@@ -122,19 +123,19 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
     // every line through the checked reading of voucher rows; a forward-only statement, the
     // fields read by position
     dbvouchers::checkVoucherKeys(c);
+    // the account's lines by the reports' reading of a code: a code that is not plain digits
+    // (" 1001 ", "10 01", "1001a") is read too, then taken by its digits or stopped on as the
+    // reports stop; an item by the items' rule, blanks around it aside
     QString sql = QStringLiteral("SELECT 日期, 凭证号, 摘要, 科目代码, 本币借方, 本币贷方, 核算项目, "
-                                 "年, 月, 凭证行号%1 FROM 凭证表 WHERE 年<=?1 AND substr(科目代码,1,?2)=?3")
+                                 "年, 月, 凭证行号%1 FROM 凭证表 WHERE 年<=?1 AND (substr(科目代码,1,?2)=?3 OR 科目代码 GLOB '*[^0-9]*')")
                       .arg(quantities ? QStringLiteral(", 数量借方, 数量贷方, 单价") : QString());
-    if (!itemPrefix.isEmpty()) sql += QStringLiteral(" AND substr(核算项目,1,?4)=?5");
+    if (!itemPrefix.isEmpty()) sql += QStringLiteral(" AND instr(核算项目,?5)>0");
     sql += QStringLiteral(" ORDER BY [日期] ASC,[凭证字] ASC,[凭证号码] ASC,[凭证行号] ASC");
     Query q(c, sql);
     q.bind(1, endYear);
     q.bind(2, code.size());
     q.bind(3, Field::text(code));
-    if (!itemPrefix.isEmpty()) {
-        q.bind(4, itemPrefix.size());
-        q.bind(5, Field::text(itemPrefix));
-    }
+    if (!itemPrefix.isEmpty()) q.bind(5, Field::text(itemPrefix));
     // fields read in place: a text is decoded once, a number never goes through a text
     auto textAt = [&](int col) {
         return q.type(col) == Field::Type::Text ? QString::fromUtf8(q.raw(col)) : q.field(col).text();
@@ -164,13 +165,19 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
             if (const auto v = check.number(store::vfQuantityCredit, q.value(11))) l.quantityCredit = quantityOf(*v);
             l.unitPrice = check.number(store::vfUnitPrice, q.value(12));
         }
-        check.checkCode(q.value(3), false);   // the prefix is the account's: never empty here
+        const dbvouchers::StoredValue storedCode = q.value(3);
+        // plain digits came by the prefix; any other code is read by the one rule
+        const bool plain = storedCode.kind == dbvouchers::StoredValue::Kind::Text && !storedCode.utf8.isEmpty() &&
+                           std::all_of(storedCode.utf8.cbegin(), storedCode.utf8.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool ofAccount = plain || check.code(storedCode, false).startsWith(code);
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(7), q.value(8), q.value(1), q.value(9))));
+        if (!ofAccount) continue;
+        l.item = sharedText(6);
+        if (!itemPrefix.isEmpty() && !accounting::lineItemCode(l.item).startsWith(itemPrefix)) continue;
         l.voucherNo = textAt(1);
         l.summary = textAt(2);
         l.code = sharedText(3);
-        l.item = sharedText(6);
         out.push_back(std::move(l));
     }
     return out;

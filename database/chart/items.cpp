@@ -1,5 +1,6 @@
 #include "database/chart/items.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
@@ -109,9 +110,16 @@ QString itemDeletionRefusal(db::Connection& conn, const QString& code) {
                      {db::Variant(int(code.size())), key, db::Variant(int(code.size()))})
              .isNull())
         return kHasSubAccounts;
-    if (!conn.scalar(QStringLiteral("SELECT 1 FROM 凭证表 WHERE 核算项目=? OR 核算项目2=? OR 核算项目3=? LIMIT 1"), {key, key, key})
-             .isNull())
-        return kItemUsed;
+    // a line holds the item by the items' rule ("1002 " is 1002), whatever its blanks
+    {
+        db::Recordset used(conn,
+                           QStringLiteral("SELECT 核算项目, 核算项目2, 核算项目3 FROM 凭证表 "
+                                          "WHERE instr(核算项目,?1)>0 OR instr(核算项目2,?1)>0 OR instr(核算项目3,?1)>0"),
+                           {key});
+        for (; !used.Eof(); used.MoveNext())
+            for (int f = 0; f < 3; ++f)
+                if (accounting::lineItemCode(text(used.Field(f))) == code.trimmed()) return kItemUsed;
+    }
     db::Recordset rs(conn,
                      QStringLiteral("SELECT 期初余额借, 期初余额贷 FROM 项目核算科目期初余额表 WHERE 辅助核算项目明细代码=?") +
                          store::kItemOpeningOrder,

@@ -121,6 +121,11 @@ ClosingBasis readClosingBasis(const QString& mdbPath, int year, int month) {
     return {year, month, storedClosings(conn, year, month)};
 }
 
+QString laterClosingRefusal(const QString& mdbPath, int year, int month) {
+    db::Connection conn(mdbPath, store::accountSetRequirements());
+    return laterClosingMessage(conn, year, month);
+}
+
 std::vector<DraftRow> closingRows(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames) {
     auto amount = [](const std::optional<Amount>& a) {
         return a && !a->isZero() ? vb::Format(a->toDouble(), QStringLiteral("Standard")) : QString();

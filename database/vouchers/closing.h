@@ -67,6 +67,9 @@ using BalanceRun = std::function<balances::BalanceReport()>;
 QHash<QString, QString> accountFullNames(const QString& mdbPath);
 // The basis of a closing of year/month (entry.h), read before its balances are.
 ClosingBasis readClosingBasis(const QString& mdbPath, int year, int month);
+// The refusal of closing year/month while a later month's closing is stored; empty when none
+// is. The save refuses it again inside its transaction.
+QString laterClosingRefusal(const QString& mdbPath, int year, int month);
 // The lines as the entry grid holds them once written: 摘要, 科目代码, 科目名称 (the full name
 // of `fullNames`), 项目, the amounts in the Standard format (a zero amount as an empty cell).
 std::vector<DraftRow> closingRows(const std::vector<ClosingLine>& lines, const QHash<QString, QString>& fullNames);

@@ -1,5 +1,6 @@
 #include "database/vouchers/save.h"
 
+#include "accounting/closing.h"
 #include "database/store/schema.h"
 #include "database/vouchers/itemcheck.h"
 #include "platform/db/db.h"
@@ -129,6 +130,17 @@ std::vector<VoucherKey> storedClosings(db::Connection& conn, int year, int month
     for (; !rs.Eof(); rs.MoveNext())
         out.push_back({int(vb::CLng(rs.Field(0))), int(vb::CLng(rs.Field(1))), rs.Field(2).isNull() ? QString() : vb::CStr(rs.Field(2))});
     return out;
+}
+
+QString laterClosingMessage(db::Connection& conn, int year, int month) {
+    std::vector<vouchers::closing::StoredClosing> later;
+    db::Recordset rs(conn,
+                     QStringLiteral("SELECT DISTINCT 年, 月, 凭证号 FROM 凭证表 WHERE 损益结转=1 AND (年>? OR (年=? AND 月>?)) "
+                                    "ORDER BY 年, 月, 凭证号 LIMIT 1"),
+                     {db::Variant(year), db::Variant(year), db::Variant(month)});
+    for (; !rs.Eof(); rs.MoveNext())
+        later.push_back({int(vb::CLng(rs.Field(0))), int(vb::CLng(rs.Field(1))), rs.Field(2).isNull() ? QString() : vb::CStr(rs.Field(2))});
+    return vouchers::closing::laterClosingRefusal(year, month, later);
 }
 
 QString closedSinceMessage(const std::vector<VoucherKey>& since) {
@@ -330,17 +342,18 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
                                int(i) + 1, ecCode);
         }
         // the items: a line of an account that keeps items names one of them or none, or its
-        // amount would add to the account and to no row of its items
+        // amount would add to the account and to no row of its items; a line of an account that
+        // keeps none names none, or the item's ledger would count what no item row holds
         std::optional<accounting::AuxItems> items;
         for (std::size_t i = 0; i < v.lines.size(); ++i) {
             const VoucherLine& l = v.lines[i];
             const std::optional<QChar> cls = accounting::auxCategory(auxClass.value(l.code));
-            if (!cls || l.item.trimmed().isEmpty()) continue;
+            if (l.item.trimmed().isEmpty()) continue;
             if (!items) items = readAuxItems(conn);
-            if (const accounting::ItemFault fault = items->judge(*cls, l.item); fault != accounting::ItemFault::None)
+            if (const accounting::ItemFault fault = items->judge(cls, l.item); fault != accounting::ItemFault::None)
                 return refused(Refusal::Item,
                                QStringLiteral("异常提示：第%1行【辅助核算代码】").arg(i + 1) +
-                                   accounting::itemFaultText(fault, l.item, l.code, *cls) + QStringLiteral("，请修改后再保存。"),
+                                   accounting::itemFaultText(fault, l.item, l.code, cls) + QStringLiteral("，请修改后再保存。"),
                                int(i) + 1, ecItem);
         }
         // 8. the voucher rule
@@ -356,6 +369,8 @@ SaveOutcome saveVoucher(db::Connection& conn, const VoucherDraft& draft, common:
             for (const VoucherKey& k : storedClosings(conn, basis.year, basis.month))
                 if (std::find(basis.closings.begin(), basis.closings.end(), k) == basis.closings.end()) since.push_back(k);
             if (!since.empty()) return refused(Refusal::ClosedSince, closedSinceMessage(since));
+            if (const QString later = laterClosingMessage(conn, basis.year, basis.month); !later.isEmpty())
+                return refused(Refusal::LaterClosing, later);
         }
         // 9. the number free in its month, by 凭证号 and by 凭证字 and 凭证号码
         db::Params dup{db::Variant(v.key.year), db::Variant(v.key.month), db::Variant(v.key.voucherNo),

@@ -57,6 +57,7 @@ enum class Refusal {
     Item,            // a 核算项目 that is no item of the line's account
     Rule,            // the voucher rule refused (2 or 3)
     ClosedSince,     // a closing stored since the draft's closing was computed
+    LaterClosing,    // a closing of a later month stands
     Duplicate,       // the voucher's number is taken in its month
     Gone,            // the voucher under modification is no longer stored
     Database,        // the file could not be read or written
@@ -111,6 +112,9 @@ QString voucherUnderModificationMessage(const VoucherKey& key);
 // The closing vouchers stored (lines with 损益结转 = 1) dated up to the end of year/month,
 // in date order.
 std::vector<VoucherKey> storedClosings(db::Connection& connection, int year, int month);
+// The refusal of a closing of year/month while a closing of a later month is stored
+// (accounting/closing.h); empty when none is.
+QString laterClosingMessage(db::Connection& connection, int year, int month);
 // The refusal of a computed closing whose month, or a month before it, was closed since by
 // the vouchers `since`.
 QString closedSinceMessage(const std::vector<VoucherKey>& since);

@@ -203,6 +203,36 @@ TEST(BalanceReport, ItemRowsTakeTheirOwnLinesOnly) {
     EXPECT_EQ(text(r.total), QStringLiteral("300.00/0.00 315.00/0.00 315.00/0.00 615.00/0.00"));
 }
 
+// An account given items after its opening was entered: the opening its item rows do not hold
+// (all of it, part of it, or less than they hold) is the unclassified row's, so that the item
+// rows add up to the account at every column.
+TEST(BalanceReport, AnOpeningNoItemHoldsIsUnclassified) {
+    struct Case {
+        const char* name;
+        double account, item;       // the openings, debit side
+        const char* unclassified;   // the unclassified row
+    } const cases[] = {
+        {"no item opening", 96050, 0, " 1122 xxxx: 96,050.00/0.00 60.00/0.00 60.00/0.00 96,110.00/0.00"},
+        {"part of it", 96050, 50, " 1122 xxxx: 96,000.00/0.00 60.00/0.00 60.00/0.00 96,060.00/0.00"},
+        {"the items hold more", 100, 300, " 1122 xxxx: -200.00/0.00 60.00/0.00 60.00/0.00 -140.00/0.00"},
+        {"the items hold it all", 300, 300, " 1122 xxxx: 0.00/0.00 60.00/0.00 60.00/0.00 60.00/0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartRow receivable = account("1122", "应收账款", true, c.account);
+        Chart chart;
+        chart.rows = {receivable, itemRow(receivable, "1001", RowKind::Item, c.item), itemRow(receivable, "", RowKind::Unclassified)};
+        const BalanceRequest rq = request();
+        const BalanceReport r = accounting::balanceReport(
+            rq, chart, post(rq, {{"1122", "1001", LinePeriod::Month, 250, 0}, {"1122", "", LinePeriod::Month, 60, 0}}));
+        ASSERT_EQ(r.rows.back().kind, RowKind::Unclassified);
+        EXPECT_EQ(rowsOf(r).back(), QString::fromUtf8(c.unclassified));
+        Amount rows;
+        for (std::size_t i = 1; i < r.rows.size(); ++i) rows += r.rows[i].figures.closingDebit - r.rows[i].figures.closingCredit;
+        EXPECT_EQ(rows, r.rows[0].figures.closingDebit - r.rows[0].figures.closingCredit);
+    }
+}
+
 TEST(BalanceReport, RollupLengthsFollowTheCodeStructure) {
     struct Case {
         qsizetype length;

@@ -10,6 +10,7 @@
 #include "platform/vb/vb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,6 +19,17 @@
 namespace {
 
 QString tool(const char* name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(QString::fromUtf8(name)); }
+
+struct Ran {
+    int exit = 0;
+    QString out, err;
+};
+Ran runAny(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(zt::test::kProcessWaitMs);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
 
 QStringList run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -64,6 +76,33 @@ TEST(ClosingFormats, BothFormatsCloseTheSameAmountsPerAccount) {
         }
         ASSERT_FALSE(database.empty());
         EXPECT_EQ(database, workbook);
+    }
+}
+
+// A closing moves what the months up to it accumulated, so a month closed while a later month's
+// closing stands would be moved twice: both formats refuse it, naming the later closing, and
+// write nothing (the book holds every month's closing but November's, December's standing).
+TEST(ClosingFormats, BothFormatsRefuseAMonthBeforeAStandingClosing) {
+    for (int system : {0, 10, 20, 30}) {
+        SCOPED_TRACE(system);
+        zt::test::ScratchDir dir;
+        bookgen::SystemBook book = bookgen::generateSystemBook(system, 150, 900, 2023, 1);
+        std::erase_if(book.lines, [](const bookgen::BookLine& l) { return l.closing && vb::Month(l.date) == 11; });
+        const QString mdb = dir.file(QStringLiteral("book.mdb")), xlsx = dir.file(QStringLiteral("book.xlsx")),
+                      closed = dir.file(QStringLiteral("closed.xlsx"));
+        bookgen::writeDatabaseBook(book, mdb);
+        {
+            sheet::Application app;
+            bookgen::writeWorkbookBook(app, book)->SaveAs(xlsx);
+        }
+        const QString named = QStringLiteral("2023 年 12 月已有损益结转凭证");
+        const Ran db = runAny(tool("dbtool"), {QStringLiteral("close"), mdb, QStringLiteral("2023"), QStringLiteral("11"), QStringLiteral("--save")});
+        EXPECT_EQ(db.exit, 1) << db.err.toStdString();
+        EXPECT_TRUE(db.err.contains(named)) << db.err.toStdString();
+        const Ran wb = runAny(tool("booktool"), {QStringLiteral("close"), xlsx, QStringLiteral("2023"), QStringLiteral("11"), closed});
+        EXPECT_EQ(wb.exit, 1) << wb.err.toStdString();
+        EXPECT_TRUE((wb.err + wb.out).contains(named)) << wb.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(closed));
     }
 }
 

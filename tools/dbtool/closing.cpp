@@ -62,6 +62,10 @@ int closeCommand(const QStringList& args) {
     }
     const int year = period.year, month = period.month;
     const QString path = args[1];
+    if (const QString later = laterClosingRefusal(path, year, month); !later.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(later));
+        return 1;
+    }
     store::AccountSetSettings settings;
     store::LoadAccountSetSettings(path, settings);
     dbbooks::DbBalanceRequest rq;

@@ -3,8 +3,10 @@
 #include "database/books/ledgerdb.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
+#include "database/vouchers/itemcheck.h"
 #include "platform/db/db.h"
 #include "platform/sheet/model.h"
+#include "platform/vb/vb.h"
 #include "sheetlayout/fitnumbers.h"
 #include "sheetlayout/ledgerpage.h"
 #include "tools/cli/outputs.h"
@@ -100,10 +102,15 @@ int ledgerCommand(const QStringList& args) {
         const LedgerAccount account = readLedgerAccount(c, code);
         const int category = account.auxCategoryDigit();
         if (category < 1) return refuse(QStringLiteral("科目 %1 不是辅助核算科目，不能按项目生成明细账，未写出 %2。").arg(code, out));
-        const QStringList lines = itemPickerLines(c, category, QString());
+        // the items the account keeps, as the balance table lists them: its category's and those
+        // marked for both sides, listed under their own category
+        const QString wanted = args[8].trimmed();
+        const accounting::ItemFault fault = dbvouchers::readAuxItems(c).judge(QChar(u'0' + category), wanted);
+        const bool kept = fault == accounting::ItemFault::None || fault == accounting::ItemFault::Group;
+        const QStringList lines = kept ? itemPickerLines(c, int(vb::Val(wanted.left(1))), QString()) : QStringList();
         int index = -1;
         for (int i = 0; i < lines.size() && index < 0; ++i)
-            if (codeOfLine(lines[i]) == args[8]) index = i;
+            if (codeOfLine(lines[i]) == wanted) index = i;
         if (index < 0) return refuse(QStringLiteral("项目 %1 不在科目 %2 的辅助核算项目中，未写出 %3。").arg(args[8], code, out));
         item = itemOfLine(lines, index);
     }

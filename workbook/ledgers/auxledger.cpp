@@ -3,6 +3,7 @@
 #include "workbook/ledgers/builder.h"
 #include "workbook/ledgers/finish.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/ledger.h"
 #include "common/amount.h"
 #include "platform/ui/core/errortrap.h"
@@ -76,6 +77,11 @@ ItemLine readLine(const readers::SheetColumns& v, int r, std::vector<accounting:
     l.day = vb::Day(date);
     l.dr = read(L::vcDebit);
     l.cr = read(L::vcCredit);
+    // the line's account by the reports' rule: they stop on a code that names none, so does this
+    const accounting::LineCode code = accounting::lineCode(readers::codeText(v.at(r, L::vcCode)));
+    if (code.refused(l.dr.value_or(0) != 0 || l.cr.value_or(0) != 0))
+        stop(code.kind == accounting::LineCode::Kind::Invalid ? readers::badCellMessage(v, {r, L::vcCode})
+                                                              : readers::unknownAccountMessage(v, r));
     const int year = vb::Year(date), month = vb::Month(date);
     values.push_back({periodKey(year, month), year, Amount::of(l.dr.value_or(0)), Amount::of(l.cr.value_or(0))});
     days.push_back(accounting::dayKey(year, month, l.day));
@@ -133,7 +139,7 @@ std::vector<LedgerLine> itemLines(const readers::SheetColumns& vouchers, const r
     const double want = codeValue(itemCode);
     // an item takes in its sub-items, in the openings as in the lines
     auto takes = [&](const CellValue& v) {
-        const QString item = readers::codeText(v);
+        const QString item = accounting::lineItemCode(readers::codeText(v));
         return !item.isEmpty() && item.size() >= n && codeValue(item.left(n)) == want;
     };
     Amount opening;

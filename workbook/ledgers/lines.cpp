@@ -1,5 +1,6 @@
 #include "workbook/ledgers/lines.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/ledger.h"
 #include "common/amount.h"
 #include "platform/sheet/address.h"
@@ -365,7 +366,7 @@ private:
         days.reserve(std::size_t(to - from));
         for (int i = from; i < to; ++i) {
             const int r = rows[std::size_t(i)];
-            if (!item.isEmpty() && !startsWithCode(readers::codeText(v.at(r, L::vcItem)), item)) continue;
+            if (!item.isEmpty() && !startsWithCode(accounting::lineItemCode(readers::codeText(v.at(r, L::vcItem))), item)) continue;
             vb::DateValue date;
             try {
                 bool isDate = false;
@@ -378,7 +379,7 @@ private:
             ReadLine l;
             l.row = r;
             l.day = vb::Day(date);
-            l.code = readers::codeText(v.at(r, L::vcCode));
+            l.code = readers::codeText(v.at(r, L::vcCode)).trimmed();
             l.dr = number(L::vcDebit);
             l.cr = number(L::vcCredit);
             l.fxDr = number(L::vcForeignDebit);
@@ -652,9 +653,24 @@ CodeGroups groupCodes(const readers::SheetColumns& vouchers, int from, int to) {
         const CellValue c = vouchers.at(r, L::vcCode);
         const bool number = c.isNumber();
         const double value = number ? c.asNumber() + 0.0 : 0;
-        QString text = number ? QString() : readers::codeText(c);
+        // a text code by the reports' rule: " 1001 " is 1001, "10 01" or "1001a" no account's
+        // code, on which the ledger stops as they do rather than leave the line out
+        QString text;
+        if (!number) {
+            const accounting::LineCode code = accounting::lineCode(readers::codeText(c));
+            if (code.kind == accounting::LineCode::Kind::Invalid) {
+                out.bad = {r, L::vcCode};
+                return out;
+            }
+            text = code.code;
+        }
         const std::size_t at = number ? numbers.value(value, out.groups.size()) : texts.value(text, out.groups.size());
         if (at == out.groups.size()) {
+            // a number that is no whole code (1001.5, -1001) names no account either
+            if (number && accounting::lineCode(readers::codeText(c)).kind != accounting::LineCode::Kind::Code) {
+                out.bad = {r, L::vcCode};
+                return out;
+            }
             if (number) numbers.insert(value, at);
             else texts.insert(text, at);
             out.groups.push_back({number, value, number ? readers::codeText(c) : std::move(text), {}});

@@ -6,6 +6,7 @@
 #include "workbook/setup/sheetcopy.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace setup {
 
@@ -60,6 +61,14 @@ CopyOlderResult copyFromOlderWorkbook(Workbook& current, Workbook& older, const 
     log.run(QStringLiteral("复制凭证表"), [&] {
         // every line, read as the upgrade reads them: rows 3 to the last one with a date
         const VoucherRows rows = readVoucherRows(*from, layout::kFirstDataRow, read);
+        // a line with an amount below the last date would stay behind and leave its voucher
+        // unbalanced in the copy: refused, naming it, before anything is written
+        if (rows.undatedBelow)
+            throw std::runtime_error(QStringLiteral("旧账套凭证表第 %1 行有金额但没有日期，在最后一个有日期的行（第 %2 行）之后，"
+                                                    "不能确定它属于哪张凭证。请在旧账套中补填该行日期或删除该行后重新复制")
+                                         .arg(rows.undatedBelow)
+                                         .arg(rows.last)
+                                         .toStdString());
         lines = rows.last + 1;
         int tableRows = -1;
         for (std::size_t t = 0; t < to->ListObjects().size(); ++t)

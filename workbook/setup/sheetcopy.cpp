@@ -97,6 +97,8 @@ VoucherRows readVoucherRows(sheet::Worksheet& from, int firstRow, CopyTotals& re
             out.last = r;
             break;
         }
+    for (int r = out.last + 1; r < firstRow + out.block.rows() && !out.undatedBelow; ++r)
+        if (!blank(out.block(r - firstRow + 1, layout::vcDebit)) || !blank(out.block(r - firstRow + 1, layout::vcCredit))) out.undatedBelow = r;
     addVoucherTotals(out.block, firstRow, out.last, read);
     return out;
 }

@@ -68,6 +68,9 @@ void addVoucherTotals(const sheet::Block& b, int firstRow, int lastRow, CopyTota
 struct VoucherRows {
     sheet::Block block;   // block row i is sheet row firstRow + i - 1
     int last = 2;
+    // The first row below `last` whose 借方 or 贷方 holds something: a line whose date is
+    // missing after the last dated one, which no report reads; 0 when none.
+    int undatedBelow = 0;
 };
 VoucherRows readVoucherRows(sheet::Worksheet& from, int firstRow, CopyTotals& read);
 // The same for the lines of a 凭证表 itself (columns A, F and G only are read).

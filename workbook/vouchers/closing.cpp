@@ -9,6 +9,7 @@
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
+#include "sheetlayout/readers/vouchers.h"
 #include "workbook/vouchers/numbering.h"
 
 namespace vouchers::closing {
@@ -139,6 +140,57 @@ void jumpToMonth(sheet::Workbook* wb, const QString& yearText, const QString& mo
     });
 }
 
+std::vector<StoredClosing> laterClosings(sheet::Workbook& wb, const balances::ResultAccount& result, int year, int month) {
+    std::vector<StoredClosing> out;
+    sheet::Worksheet* ws = wb.findSheet(layout::kVoucherSheet);
+    sheet::Worksheet* chart = wb.findSheet(layout::kChartSheet);
+    if (!ws || !chart) return out;
+    QHash<QString, bool> profitAndLoss;   // by code key: of a profit-and-loss category
+    {
+        const readers::SheetColumns cols(*chart, {layout::ccCode, layout::ccCategory});
+        for (int r = layout::kFirstDataRow; r <= cols.rows() && !layout::isBlank(cols.at(r, layout::ccCode)); ++r) {
+            const QString key = readers::codeKey(cols.at(r, layout::ccCode));
+            if (!profitAndLoss.contains(key)) profitAndLoss.insert(key, isProfitAndLossCategory(layout::cellText(cols.at(r, layout::ccCategory))));
+        }
+    }
+    QStringList results;
+    for (const QString& c : {result.profitCode, result.surplusCode, result.restrictedCode})
+        if (!c.trimmed().isEmpty()) results << readers::codeKey(c);
+    auto onResult = [&](const QString& key) {
+        for (const QString& r : results)
+            if (key.startsWith(r)) return true;
+        return false;
+    };
+    struct Seen {
+        StoredClosing key;
+        bool result = false, loss = false;
+    };
+    QHash<QString, Seen> vouchers;   // by year, month and 凭证号: the voucher rule of column U
+    QStringList order;
+    const readers::SheetColumns cols = readers::voucherColumns(*ws, {layout::vcDate, layout::vcNumber, layout::vcCode});
+    const int last = readers::lastDatedRow(cols);
+    for (int r = layout::kFirstDataRow; r <= last; ++r) {
+        int y = 0, m = 0;
+        if (readers::voucherDate(cols, r, &y, &m) != readers::LineDate::Read) continue;
+        if (y < year || (y == year && m <= month)) continue;
+        const accounting::LineCode code = accounting::lineCode(readers::codeText(cols.at(r, layout::vcCode)));
+        if (code.kind != accounting::LineCode::Kind::Code) continue;
+        const QString number = layout::cellText(cols.at(r, layout::vcNumber)).trimmed();
+        const QString id = QStringLiteral("%1-%2-%3").arg(y).arg(m).arg(number);
+        auto it = vouchers.find(id);
+        if (it == vouchers.end()) {
+            it = vouchers.insert(id, Seen{{y, m, number}, false, false});
+            order << id;
+        }
+        const QString key = readers::codeKey(code.code);
+        if (onResult(key)) it->result = true;
+        else if (profitAndLoss.value(key)) it->loss = true;
+    }
+    for (const QString& id : order)
+        if (const Seen& v = vouchers[id]; v.result && v.loss) out.push_back(v.key);
+    return out;
+}
+
 namespace {
 
 // The second half, once the balances of the month are computed: the lines out of the report,
@@ -168,6 +220,8 @@ void writeClosing(sheet::Workbook& wb, const balances::BalanceReport& report, co
         throw ui::CommandStop(QStringLiteral("提示：凭证表中没有 %1 年 %2 月及以前月份的凭证，结转凭证没有可写入的位置，没有生成凭证。")
                                   .arg(year)
                                   .arg(month));
+    if (const QString later = laterClosingRefusal(year, month, laterClosings(wb, report.result, year, month)); !later.isEmpty())
+        throw ui::CommandStop(later);
     const QString word = numbering::chosenWord(rq.transfer, rq.word);
     NewVoucher v;
     v.anchor = anchor;

@@ -45,6 +45,10 @@ struct LineList {
 // account, nothing to close.
 LineList buildLineList(const LineListInput& input);
 
+// The closings 凭证表 holds after year/month: vouchers (one month, one 凭证号) with a line on a
+// result account of `result` and one of an account of a profit-and-loss category.
+std::vector<StoredClosing> laterClosings(sheet::Workbook& wb, const balances::ResultAccount& result, int year, int month);
+
 // Messages of the run (nothingToCloseMessage in accounting/closing.h).
 QString completionMessage(const QString& yearText, const QString& monthText, const QString& number);
 

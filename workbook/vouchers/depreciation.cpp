@@ -9,6 +9,7 @@
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
+#include "sheetlayout/readers/vouchers.h"
 #include "workbook/vouchers/numbering.h"
 
 #include <QHash>
@@ -146,11 +147,54 @@ Sums sumDepreciation(sheet::Workbook& wb) {
     return out;
 }
 
+QString bookedVoucher(sheet::Workbook& wb, int year, int month, const QString& accumulatedCode) {
+    sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
+    if (!ws || accumulatedCode.isEmpty()) return QString();
+    const readers::SheetColumns cols = readers::voucherColumns(*ws, {L::vcDate, L::vcNumber, L::vcSummary, L::vcCode, L::vcCredit});
+    const int last = readers::lastDatedRow(cols);
+    for (int r = L::kFirstDataRow; r <= last; ++r) {
+        int y = 0, m = 0;
+        if (readers::voucherDate(cols, r, &y, &m) != readers::LineDate::Read || y != year || m != month) continue;
+        // a depreciation credits 累计折旧; a disposal debits it
+        const QString summary = layout::cellText(cols.at(r, L::vcSummary));
+        double credit = 0;
+        if (!summary.contains(QStringLiteral("计提")) || !summary.contains(QStringLiteral("折旧"))) continue;
+        if (!readers::cellNumber(cols.at(r, L::vcCredit), &credit) || credit == 0) continue;
+        const accounting::LineCode code = accounting::lineCode(readers::codeText(cols.at(r, L::vcCode)));
+        if (code.kind == accounting::LineCode::Kind::Code && code.code.startsWith(accumulatedCode))
+            return layout::cellText(cols.at(r, L::vcNumber)).trimmed();
+    }
+    return QString();
+}
+
+QString bookedMessage(int year, int month, const QString& number) {
+    return QStringLiteral("提示：凭证表中 %1 年 %2 月已有折旧计提凭证 %3，再生成一张会重复计提折旧，没有生成凭证。"
+                          "如需重新计提，请先删除该凭证整行后重新执行。")
+        .arg(year)
+        .arg(month)
+        .arg(number);
+}
+
+QString bookAgainQuestion(int year, int month, const QString& number) {
+    return QStringLiteral("凭证表中 %1 年 %2 月已有折旧计提凭证 %3，再生成一张会重复计提折旧。\r\n\r\n是否仍要再生成一张折旧计提凭证？")
+        .arg(year)
+        .arg(month)
+        .arg(number);
+}
+
 namespace {
 
-Outcome book(sheet::Workbook& wb, const QString& word) {
+Outcome book(sheet::Workbook& wb, const QString& word, bool again) {
     const Sums sums = sumDepreciation(wb);
     const int year = vb::Year(sums.date), month = vb::Month(sums.date);
+    if (!again) {
+        if (const QString booked = bookedVoucher(wb, year, month, sums.accumulatedCode); !booked.isEmpty()) {
+            Outcome refused;
+            refused.booked = booked;
+            refused.stop = ::ui::CommandStop(bookedMessage(year, month, booked)).stop();
+            return refused;
+        }
+    }
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) throw ui::CommandStop(QStringLiteral("提示：账套文件中没有工作表“凭证表”，不能计提折旧。"));
     const int usedRows = ws->UsedRange().RowsCount();
@@ -170,15 +214,21 @@ Outcome book(sheet::Workbook& wb, const QString& word) {
     v.lines = sums.lines;
     v.namesGiven = false;
     const Inserted inserted = insertVoucher(wb, v);
-    return {v.number, QStringLiteral("计提折旧完成，凭证号为：%1 年 %2 月份 %3 号。").arg(year).arg(month).arg(v.number), usedRows,
-            last, inserted.raiseSpreadsheet, std::nullopt};
+    Outcome done;
+    done.number = v.number;
+    done.message = QStringLiteral("计提折旧完成，凭证号为：%1 年 %2 月份 %3 号。").arg(year).arg(month).arg(v.number);
+    done.usedRows = usedRows;
+    done.lastVoucherRow = last;
+    done.raiseSpreadsheet = inserted.raiseSpreadsheet;
+    return done;
 }
 
 } // namespace
 
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word) {
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, bool again) {
     Outcome out;
-    out.stop = ui::stopOf([&] { out = book(wb, word); });
+    std::optional<::ui::Stop> stop = ui::stopOf([&] { out = book(wb, word, again); });
+    if (stop) out.stop = std::move(stop);
     return out;
 }
 

@@ -42,13 +42,24 @@ Sums sumDepreciation(sheet::Workbook& wb);
 // the stop with its refusal (or the failure's message), 凭证表 then as it was.
 struct Outcome {
     QString number;              // 记-29
+    QString booked;              // the month's depreciation voucher found, when the stop is for it
     QString message;             // the completion message
     int usedRows = 0;            // 凭证表's used rows before the insertion
     int lastVoucherRow = 0;      // its last voucher row before the insertion
     bool raiseSpreadsheet = false;
     std::optional<::ui::Stop> stop;
 };
-Outcome bookDepreciation(sheet::Workbook& wb, const QString& word);
+// A month that holds its depreciation voucher already (a credit to 累计折旧 or a sub-account of
+// it whose summary holds 计提 and 折旧) is refused naming that voucher, since a second would
+// depreciate the month twice; `again` books one all the same (the window asks first).
+Outcome bookDepreciation(sheet::Workbook& wb, const QString& word, bool again = false);
+
+// The first voucher of year/month in 凭证表 that depreciates onto `accumulatedCode`, by the
+// rule above; empty when none does.
+QString bookedVoucher(sheet::Workbook& wb, int year, int month, const QString& accumulatedCode);
+// The refusal naming it, and the window's question.
+QString bookedMessage(int year, int month, const QString& number);
+QString bookAgainQuestion(int year, int month, const QString& number);
 
 // The configured word (账套基础信息表 C20) as the window loads it into g_voucherWord.
 QString loadWord(sheet::Workbook& wb);

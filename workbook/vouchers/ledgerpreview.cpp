@@ -141,7 +141,15 @@ std::vector<PreviewLine> buildPreviewLines(const readers::SheetColumns& chart, c
         if (layout::isBlank(d)) continue;
         const QString code = readers::codeText(d);
         auto hit = matches.constFind(code);
-        if (hit == matches.constEnd()) hit = matches.insert(code, code.size() >= n && vb::Val(code.left(n)) == own);
+        if (hit == matches.constEnd()) {
+            // the reports' reading of a line's code: blanks around it aside, a code that is not
+            // digits stops the preview as it stops them
+            const accounting::LineCode line = accounting::lineCode(code);
+            if (line.kind == accounting::LineCode::Kind::Invalid)
+                throw PreviewError(QStringLiteral("    提示：凭证表 %1 单元格的科目代码“%2”不是有效的科目代码，明细账预览已停止，请改正后重新点击科目。")
+                                       .arg(cellAddress(L::vcCode, r), layout::shortText(code)));
+            hit = matches.insert(code, line.code.size() >= n && vb::Val(line.code.left(n)) == own);
+        }
         if (!*hit) continue;
         const double date = dateOf(vouchers, r);
         PreviewLine line;

@@ -192,6 +192,11 @@ void Form8015::Command4_Click() {
         return;
     }
     const int year = p.year, month = p.month;
+    const QString later = stopOnDatabaseError([&] { return laterClosingRefusal(app::state().params.g_mdbPath, year, month); });
+    if (!later.isEmpty()) {
+        ui::MsgBox(later, kOk);
+        return;
+    }
     // the run's shape: near the right edge, the notes below out of view
     const double sw = ui::screenWidthTwips(), sh = ui::screenHeightTwips();
     setTwipsGeometry((sw - kRunWidth) * 0.97, (sh - kRunHeight) * 0.16, kRunWidth, kRunHeight);

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "platform/db/db.h"
 #include "platform/ui/core/dialogs.h"
+#include "support/test_env.h"
 #include "workbook/balances/engine.h"
 
 #include <gtest/gtest.h>
@@ -459,6 +460,87 @@ TEST(LedgerLists, TheTypedCodeComesFirst) {
     EXPECT_EQ(codes(dbbooks::accountSearch(*b.c, QStringLiteral("2202")), entryCodeOf), (QStringList{"2202", "220201", "112202"}));
     EXPECT_EQ(codes(dbbooks::quantityAccountLines(*b.c, QStringLiteral("2202")), dbbooks::codeOfLine), (QStringList{"2202", "220201", "112202"}));
     EXPECT_TRUE(dbbooks::quantityAccountLines(*b.c, QStringLiteral("1405")).isEmpty());   // not a quantity account
+}
+
+} // namespace
+
+namespace {
+
+// The ledger's lines of an account (an item) read as the balance engine reads them: blanks
+// around a code or an item (full-width ones too) are none of it, so the ledger adds up to the
+// account's row; a code that names no account stops the ledger naming the line, as it stops the
+// engine, rather than be left out of the one and refused by the other.
+TEST(DbLedgerLines, ReadACodeAndAnItemAsTheBalanceEngineDoes) {
+    Book b;
+    b.account(QStringLiteral("1001"), QStringLiteral("库存现金"));
+    b.account(QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 0, 0, QStringLiteral("1客户"));
+    b.item(QStringLiteral("1001"), 2, QStringLiteral("甲公司"));
+    for (const auto& [code, debit] : {std::pair{"1001", 100.0}, {" 1001", 200.0}, {"\u30001001 ", 400.0}, {"1001 ", 800.0}})
+        b.line(2025, 1, Variant(QString::fromUtf8(code)), debit, 0);
+    for (const auto& [item, debit] : {std::pair{"1001", 10.0}, {" 1001", 20.0}, {"1001\u3000", 40.0}})
+        b.line(2025, 1, Variant(QStringLiteral("1122")), debit, 0, Variant(QString::fromUtf8(item)));
+    auto ledgerDebit = [&](const QString& code, const QString& item) {
+        Amount sum;
+        for (const dbbooks::LedgerLine& l : dbbooks::readLedgerLines(*b.c, code, 2025, item, false)) sum += l.debit.value_or(Amount());
+        return sum;
+    };
+    const dbbooks::DbBalanceResult balances = b.run(2025, 1, true);
+    ASSERT_EQ(balances.stop, DbBalanceStop::None);
+    ASSERT_NE(rowOf(balances.report, QStringLiteral(" 1001")), nullptr);
+    EXPECT_EQ(ledgerDebit(QStringLiteral("1001"), QString()), Amount::of(1500));
+    EXPECT_EQ(ledgerDebit(QStringLiteral("1001"), QString()), rowOf(balances.report, QStringLiteral(" 1001"))->figures.periodDebit);
+    ASSERT_NE(rowOf(balances.report, QStringLiteral(" 1122 1001")), nullptr);
+    EXPECT_EQ(ledgerDebit(QStringLiteral("1122"), QStringLiteral("1001")), Amount::of(70));
+    EXPECT_EQ(ledgerDebit(QStringLiteral("1122"), QStringLiteral("1001")), rowOf(balances.report, QStringLiteral(" 1122 1001"))->figures.periodDebit);
+    for (const char* wrong : {"10 01", "1001a", "\uFF11\uFF10\uFF10\uFF11"}) {
+        SCOPED_TRACE(wrong);
+        Book w;
+        w.account(QStringLiteral("1001"), QStringLiteral("库存现金"));
+        w.line(2025, 1, Variant(QStringLiteral("1001")), 100, 0);
+        w.line(2025, 1, Variant(QString::fromUtf8(wrong)), 100, 0);
+        QString stop;
+        try {
+            dbbooks::readLedgerLines(*w.c, QStringLiteral("1001"), 2025, QString(), false);
+        } catch (const db::Error& e) {
+            stop = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(stop.contains(QStringLiteral("记-2"))) << stop.toStdString();
+        EXPECT_NE(w.run(2025, 1).stop, DbBalanceStop::None) << "the engine stops on it too";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An item marked 是否既是客户又是供应商 is kept by every account with items, so the balance
+// table lists it under a supplier account as under a customer one: dbtool ledger --item takes
+// it there too; an item of another category, unmarked, stays refused.
+TEST(DbLedgerTool, TakesAnItemMarkedForBothSides) {
+    Book b;
+    b.account(QStringLiteral("1122"), QStringLiteral("应收账款"), QStringLiteral("借"), 0, 0, QStringLiteral("1客户"));
+    b.item(QStringLiteral("1001"), 2, QStringLiteral("甲公司"));
+    b.item(QStringLiteral("4"), 1, QStringLiteral("往来单位"));
+    b.item(QStringLiteral("4003"), 2, QStringLiteral("乙公司"), true);
+    b.item(QStringLiteral("4004"), 2, QStringLiteral("丙公司"));
+    b.c->execute(QStringLiteral("UPDATE 科目设置表 SET 是否辅助核算科目='是' WHERE 科目编码='1122'"));
+    b.c->execute(QStringLiteral("UPDATE 项目核算表 SET 项目代码及全名称=项目代码||char(9)||项目名称"));
+    b.account(QStringLiteral("1001"), QStringLiteral("库存现金"));
+    b.line(2025, 1, Variant(QStringLiteral("1122")), 600, 0, Variant(QStringLiteral("4003")));
+    b.line(2025, 1, Variant(QStringLiteral("1001")), 0, 600);
+    const dbbooks::DbBalanceResult balances = b.run(2025, 1, true);
+    ASSERT_NE(rowOf(balances.report, QStringLiteral(" 1122 4003")), nullptr) << "the table lists it";
+    const QString out = b.dir.file(QStringLiteral("ledger.xlsx"));
+    auto ledger = [&](const char* item, QString* text) {
+        return zt::test::runTool(QStringLiteral("dbtool"),
+                                 {QStringLiteral("ledger"), b.path, QStringLiteral("1122"), QStringLiteral("1"), QStringLiteral("明细账"),
+                                  QStringLiteral("all"), out, QStringLiteral("--item"), QString::fromUtf8(item)},
+                                 text);
+    };
+    QString text;
+    EXPECT_EQ(ledger("4003", &text), 0) << text.toStdString();
+    EXPECT_EQ(ledger("4004", &text), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("项目 4004 不在科目 1122 的辅助核算项目中"))) << text.toStdString();
 }
 
 } // namespace

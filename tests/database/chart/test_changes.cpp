@@ -393,6 +393,10 @@ TEST(Items, DeletionChecksEveryItemColumnAndTakesZeroOpenings) {
         {"核算项目2 only", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目2"), QStringLiteral("1002")); }, kItemUsed},
         {"核算项目3 only", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目3"), QStringLiteral("1002")); }, kItemUsed},
         {"another item's code", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目"), QStringLiteral("10020")); }, {}},
+        // held by the items' rule, blanks around it aside, as the balance table counts it
+        {"held as \"1002 \"", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目"), QStringLiteral("1002 ")); }, kItemUsed},
+        {"held as \"\u30001002\" in 核算项目3", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目3"), QStringLiteral("\u30001002")); }, kItemUsed},
+        {"\"1 002\" is no code of it", "1002", [](db::Connection& c) { addVoucherLine(c, 2025, QStringLiteral("1122"), QStringLiteral("核算项目"), QStringLiteral("1 002")); }, {}},
         {"debit opening", "1002", [](db::Connection& c) { addItemOpening(c, QStringLiteral("1122"), QStringLiteral("1002"), Variant(QStringLiteral("1,000.00")), Variant::null()); }, debit},
         {"credit opening", "1002", [](db::Connection& c) { addItemOpening(c, QStringLiteral("1122"), QStringLiteral("1002"), Variant(QStringLiteral("abc")), Variant(QStringLiteral("-3"))); }, credit},
         {"zero openings", "1002", [](db::Connection& c) {

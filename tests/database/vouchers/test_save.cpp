@@ -51,10 +51,12 @@ struct SaveTest : ::testing::Test {
 } // namespace
 
 TEST_F(SaveTest, NewVoucherStoresEveryField) {
+    // the item's line on an account that keeps items of its category
+    db::Connection(path).execute(QStringLiteral("UPDATE 科目设置表 SET 辅助核算类别='1客户' WHERE 科目编码='1405'"));
     DraftRow first = row(QStringLiteral("购入纸张"), QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("1,234.50"));
     first.cell(ecQuantityDebit) = QStringLiteral("10");
     first.cell(ecUnitPrice) = QStringLiteral("123.45");
-    first.cell(ecItem) = QStringLiteral("3003");
+    first.cell(ecItem) = QStringLiteral("1002");
     first.cell(ecRate) = QStringLiteral("6.5");
     DraftRow second = row(QStringLiteral("购入纸张"), QStringLiteral("100201"), QStringLiteral("银行存款"), QString(), QStringLiteral("1234.5"));
     second.cell(ecForeignCredit) = QStringLiteral("190");
@@ -74,7 +76,7 @@ TEST_F(SaveTest, NewVoucherStoresEveryField) {
     EXPECT_TRUE(rs.Field(store::vfCredit).isNull());
     EXPECT_EQ(rs.Field(store::vfQuantityDebit).number(), 10);
     EXPECT_EQ(rs.Field(store::vfUnitPrice).number(), 123.45);
-    EXPECT_EQ(rs.Field(store::vfItem), Variant(QStringLiteral("3003")));
+    EXPECT_EQ(rs.Field(store::vfItem), Variant(QStringLiteral("1002")));
     EXPECT_TRUE(rs.Field(store::vfForeignDebit).isNull());
     for (int f : {store::vfItem2, store::vfCashFlow, store::vfProfitClosing, store::vfReserved12, store::vfReviewer})
         EXPECT_TRUE(rs.Field(f).isNull()) << f;
@@ -203,6 +205,21 @@ TEST_F(SaveTest, AnItemTheAccountDoesNotKeepIsRefused) {
         EXPECT_EQ(o.column, int(ecItem));
         EXPECT_EQ(lines(), before);
     }
+    // an item on an account that keeps none: no item row of the account would hold its amount,
+    // while the item's ledger counted it
+    {
+        const qint64 before = lines();
+        DraftRow debit = row(QStringLiteral("往来"), QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("700"));
+        debit.cell(ecItem) = QStringLiteral("1002");
+        DraftRow credit = row(QStringLiteral("往来"), QStringLiteral("2202"), QStringLiteral("应付账款"), QString(), QStringLiteral("700"));
+        credit.cell(ecItem) = QStringLiteral("2001");
+        const SaveOutcome o = save(draft(QStringLiteral("2025-03-31"), QStringLiteral("30"), {debit, credit}));
+        EXPECT_EQ(o.refusal, Refusal::Item);
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("异常提示：第1行【辅助核算代码】核算项目“1002”填在科目 1001 上，但科目 1001 没有设置辅助核算")))
+            << o.message.toStdString();
+        EXPECT_EQ(o.row, 1);
+        EXPECT_EQ(lines(), before);
+    }
     // lines already stored with such an item (an older version saved them): the data check names them
     QString out;
     EXPECT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("check"), path}, &out), 0) << out.toStdString();
@@ -302,8 +319,9 @@ TEST_F(SaveTest, ClosingVouchersAreMarked) {
 
 // Two closings at once: a closing computed on one connection (the closings stored read before
 // its balances) refuses to save once another closing has been saved on a second connection
-// since, naming it, when that one closes its month or a month before; a closing stored before
-// the computation, a later month's, or a voucher typed by hand lets it save.
+// since, naming it, when that one closes its month or a month before; a later month's closing
+// refuses it too (it would close again what that one moved), naming it; a closing stored before
+// the computation or a voucher typed by hand lets it save.
 TEST_F(SaveTest, AComputedClosingRefusesWhenAnotherClosedItsMonthSince) {
     const auto closing = [](const QString& date, const QString& number) {
         return draft(date, number,
@@ -315,14 +333,14 @@ TEST_F(SaveTest, AComputedClosingRefusesWhenAnotherClosedItsMonthSince) {
         QString before;    // the date of a closing stored before the computation, empty for none
         QString since;     // the date of the closing saved meanwhile on the other connection
         bool computed;     // the voucher carries its computation's basis
-        bool refused;
+        Refusal refusal;
     } const cases[] = {
-        {"the same month closed meanwhile", {}, QStringLiteral("2025-12-31"), true, true},
-        {"a month before closed meanwhile", {}, QStringLiteral("2025-11-30"), true, true},
-        {"the year before closed meanwhile", {}, QStringLiteral("2024-12-31"), true, true},
-        {"the month closed before the computation", QStringLiteral("2025-12-31"), {}, true, false},
-        {"a later month closed meanwhile", {}, QStringLiteral("2026-01-31"), true, false},
-        {"a closing typed by hand", {}, QStringLiteral("2025-12-31"), false, false},
+        {"the same month closed meanwhile", {}, QStringLiteral("2025-12-31"), true, Refusal::ClosedSince},
+        {"a month before closed meanwhile", {}, QStringLiteral("2025-11-30"), true, Refusal::ClosedSince},
+        {"the year before closed meanwhile", {}, QStringLiteral("2024-12-31"), true, Refusal::ClosedSince},
+        {"the month closed before the computation", QStringLiteral("2025-12-31"), {}, true, Refusal::None},
+        {"a later month closed meanwhile", {}, QStringLiteral("2026-01-31"), true, Refusal::LaterClosing},
+        {"a closing typed by hand", {}, QStringLiteral("2025-12-31"), false, Refusal::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,14 +360,16 @@ TEST_F(SaveTest, AComputedClosingRefusesWhenAnotherClosedItsMonthSince) {
         }
         const qint64 before = count(mine);
         const SaveOutcome o = saveVoucher(mine, computed, S::SmallEnterprise);
-        if (!c.refused) {
+        if (c.refusal == Refusal::None) {
             EXPECT_TRUE(o.saved()) << o.message.toStdString();
             continue;
         }
-        EXPECT_EQ(o.refusal, Refusal::ClosedSince);
+        EXPECT_EQ(o.refusal, c.refusal);
         const vb::DateValue d = checkVoucherDate(c.since).date;
-        EXPECT_TRUE(o.message.contains(QStringLiteral("%1年%2月份记-7 号凭证").arg(vb::Year(d)).arg(vb::Month(d)))) << o.message.toStdString();
-        EXPECT_TRUE(o.message.contains(QStringLiteral("没有保存"))) << o.message.toStdString();
+        const QString named = c.refusal == Refusal::ClosedSince ? QStringLiteral("%1年%2月份记-7 号凭证") : QStringLiteral("%1 年 %2 月已有损益结转凭证 记-7");
+        EXPECT_TRUE(o.message.contains(named.arg(vb::Year(d)).arg(vb::Month(d)))) << o.message.toStdString();
+        EXPECT_TRUE(o.message.contains(c.refusal == Refusal::ClosedSince ? QStringLiteral("没有保存") : QStringLiteral("没有生成结转凭证")))
+            << o.message.toStdString();
         EXPECT_EQ(count(mine), before);
         EXPECT_TRUE(voucher(2025, 12, QStringLiteral("记-1")).empty());
     }

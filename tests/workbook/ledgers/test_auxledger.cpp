@@ -88,6 +88,19 @@ TEST_F(ItemLedger, TakesTheItemAndItsSubItemsAcrossAccounts) {
 
 // The item's openings of 项目核算科目期初余额表, over every account and its sub-items, open the
 // ledger; the balance stands on the side it falls on.
+// An item code as the balance tables read it: blanks around it (full-width ones too) are none of
+// it, so the item ledger takes the lines they count under the item; "30 01" is no item's code.
+// A line's account code with blanks around it is its account's.
+TEST_F(ItemLedger, ReadsAnItemByTheItemsRule) {
+    book->line({2024, 1, 5, QStringLiteral("1221"), 100.0, {}, QStringLiteral("记-1"), QStringLiteral("甲"), {}, {}, {}, {}, {}, QStringLiteral("3001")})
+        .line({2024, 1, 6, QStringLiteral("1221"), 200.0, {}, QStringLiteral("记-2"), QStringLiteral("乙"), {}, {}, {}, {}, {}, QStringLiteral(" 3001")})
+        .line({2024, 1, 7, QStringLiteral("1221"), 400.0, {}, QStringLiteral("记-3"), QStringLiteral("丙"), {}, {}, {}, {}, {}, QStringLiteral("3001\u3000")})
+        .line({2024, 1, 8, QStringLiteral("1221"), 800.0, {}, QStringLiteral("记-4"), QStringLiteral("丁"), {}, {}, {}, {}, {}, QStringLiteral("30 01")});
+    vouchers().Cells(5, layout::vcCode).setValue(CellValue::text(QStringLiteral(" 1221 ")));
+    const QStringList shown = rows(lines(QStringLiteral("3001")));
+    EXPECT_EQ(shown.mid(shown.size() - 2), (QStringList{"2024-01|本月合计|700|0|借|700|", "2024-01|本年累计|700|0|借|700|"}));
+}
+
 TEST_F(ItemLedger, OpeningsOpenTheLedger) {
     book->itemOpening(QStringLiteral("1221"), QStringLiteral("4001"), 3000, 0)
         .itemOpening(QStringLiteral("1221"), QStringLiteral("400101"), 200, 0)
@@ -141,7 +154,9 @@ TEST_F(ItemLedger, ABadCellStopsNamingIt) {
         int column;
         CellValue value;
     };
-    const Case cases[] = {{6, CellValue::text(QStringLiteral("一百"))}, {1, CellValue::text(QStringLiteral("某日"))}};
+    // the account code too, by the reports' rule: a blank inside or a letter names no account
+    const Case cases[] = {{6, CellValue::text(QStringLiteral("一百"))}, {1, CellValue::text(QStringLiteral("某日"))},
+                          {4, CellValue::text(QStringLiteral("12 21"))}, {4, CellValue::text(QStringLiteral("1221a"))}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
         book = std::make_unique<LedgerBook>();

@@ -35,22 +35,23 @@ LedgerBook& mixedCodes(LedgerBook& b) {
     b.line({2024, 3, 2, QStringLiteral("100"), 2.0, {}});          // row 10: shorter than every account
     b.line({2024, 3, 3, QStringLiteral("01002"), 3.0, {}});        // row 11: "0100" is not 1002
     b.line({2024, 3, 4, QStringLiteral("100201"), 4.0, {}});       // row 12
-    b.line({2024, 3, 5, QStringLiteral("1002 01"), 6.0, {}});      // row 13: "1002 0" reads 10020, not 100201
-    // typed as text: the leading zero, the code of row 12, the blank
+    b.line({2024, 3, 5, QStringLiteral("100201"), 6.0, {}});       // row 13: blanks around it, a full-width one too
+    // typed as text: the leading zero, the code of row 12, the blanks
     for (int r : {11, 12, 13}) {
-        const QString code = QStringList{QStringLiteral("01002"), QStringLiteral("100201"), QStringLiteral("1002 01")}[r - 11];
+        const QString code = QStringList{QStringLiteral("01002"), QStringLiteral("100201"), QStringLiteral("\u3000100201 ")}[r - 11];
         b.sheet(layout::kVoucherSheet).Cells(r, layout::vcCode).setValue(CellValue::text(code));
     }
     return b;
 }
 
-// The rows the plain filter gives `code`: the lines up to the last dated row whose code text
-// begins with the code.
+// The rows the plain filter gives `code`: the lines up to the last dated row whose code, read
+// as the reports read it (blanks around it aside), begins with the code.
 std::vector<int> filtered(const readers::SheetColumns& v, const QString& code) {
     std::vector<int> rows;
     for (int r = layout::kFirstDataRow; r <= readers::lastDatedRow(v); ++r) {
         if (v.at(r, layout::vcDate).isEmpty()) continue;
-        if (ledgers::startsWithCode(readers::codeText(v.at(r, layout::vcCode)), code)) rows.push_back(r);
+        const accounting::LineCode line = accounting::lineCode(readers::codeText(v.at(r, layout::vcCode)));
+        if (ledgers::startsWithCode(line.code, code)) rows.push_back(r);
     }
     return rows;
 }
@@ -70,7 +71,7 @@ TEST_F(LedgerTest, VoucherIndexGivesEachAccountItsLinesAndItsSubAccounts) {
     const Case cases[] = {
         {"1001", {3}},
         {"1002", {4, 5, 6, 8, 9, 12, 13}},
-        {"100201", {4, 5, 12}},
+        {"100201", {4, 5, 12, 13}},
         {"10020101", {5}},
         {"100202", {8}},
         {"2202", {7}},
@@ -90,6 +91,31 @@ TEST_F(LedgerTest, VoucherIndexGivesEachAccountItsLinesAndItsSubAccounts) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(index.covers(QString::fromUtf8(other)));
         EXPECT_TRUE(index.rowsOf(QString::fromUtf8(other)).empty());
+    }
+}
+
+// A code that names no account by the reports' rule (a blank inside, a letter, full-width digits,
+// a number that is no whole code) stops the ledger naming its cell, as it stops the reports,
+// rather than be left out of every ledger while they refuse it.
+TEST_F(LedgerTest, VoucherIndexStopsOnACodeTheReportsRefuse) {
+    const CellValue codes[] = {CellValue::text(QStringLiteral("10 01")), CellValue::text(QStringLiteral("1001a")),
+                               CellValue::text(QStringLiteral("\uFF11\uFF10\uFF10\uFF11")), CellValue::number(1001.5)};
+    for (const CellValue& code : codes) {
+        SCOPED_TRACE(readers::codeText(code).toStdString());
+        LedgerBook b;
+        b.account(Account(QStringLiteral("1001"), QStringLiteral("库存现金")));
+        b.line({2024, 1, 2, QStringLiteral("1001"), 10.0, {}});   // row 3
+        b.line({2024, 1, 3, QStringLiteral("1001"), 20.0, {}});   // row 4
+        sheet::Worksheet& ws = b.sheet(layout::kVoucherSheet);
+        ws.Cells(4, layout::vcCode).setValue(code);
+        QString stop;
+        try {
+            ledgers::VoucherIndex(readers::voucherColumns(ws, ledgers::voucherColumns()), {QStringLiteral("1001")});
+        } catch (const ui::CommandStop& e) {
+            stop = e.message();
+        }
+        EXPECT_TRUE(stop.contains(QStringLiteral("凭证表第 4 行 D4 单元格"))) << stop.toStdString();
+        EXPECT_TRUE(stop.contains(QStringLiteral("不是有效的科目代码"))) << stop.toStdString();
     }
 }
 
@@ -175,7 +201,7 @@ TEST_F(LedgerTest, VoucherIndexOfALongTableReadInParts) {
     constexpr int kRows = 140000;
     sheet::Block block(kRows, layout::vcCode);
     const CellValue codes[] = {CellValue::number(1002), CellValue::number(100201), CellValue::text(QStringLiteral("100201")),
-                               CellValue::number(2202), CellValue::text(QStringLiteral("1002 01")), CellValue::number(-0.0)};
+                               CellValue::number(2202), CellValue::text(QStringLiteral(" 100201\u3000")), CellValue::number(-0.0)};
     for (int i = 1; i <= kRows; ++i) {
         block(i, layout::vcDate) = CellValue::number(vb::DateSerial(2024, 1, 1 + i % 300));
         block(i, layout::vcCode) = codes[(i * 7) % 6];

@@ -129,6 +129,41 @@ TEST_F(CopyOlderTest, CopiesEveryLineDownToTheLastDate) {
     }
 }
 
+// A line with an amount below the last date (the last voucher's last line without its date,
+// or one far below after empty rows) is no line any report reads and would leave its voucher
+// unbalanced in the copy: the copy is refused, naming its row, and says nothing is done.
+TEST_F(CopyOlderTest, RefusesALineWithAnAmountBelowTheLastDate) {
+    struct Case {
+        const char* name;
+        int undatedRow;   // the row of the line without its date
+        bool cleared;     // the last line's date cleared, else a line added below
+    } const cases[] = {
+        {"the last line's date missing", 22, true},
+        {"after 100,000 empty rows", 100030, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook* current = accountSet();
+        Workbook* older = accountSet();
+        addVouchers(*older, 22);
+        Worksheet& from = *older->Sheets(layout::kVoucherSheet);
+        if (c.cleared) {
+            from.Cells(c.undatedRow, 1).ClearContents();
+        } else {
+            from.Cells(c.undatedRow, 2).setValue(CellValue::text(QStringLiteral("记-99")));
+            from.Cells(c.undatedRow, layout::vcCredit).setValue(0.01);
+        }
+        answers.clear();
+        const setup::CopyOlderResult r = setup::copyFromOlderWorkbook(*current, *older, ui::facadeTalk());
+        EXPECT_FALSE(r.completed);
+        EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("旧账套凭证表第 %1 行有金额但没有日期").arg(c.undatedRow)))
+            << answers.lastMessage().toStdString();
+        EXPECT_FALSE(answers.lastMessage().contains(QStringLiteral("数据复制完成")));
+        current->Close(false);
+        older->Close(false);
+    }
+}
+
 // Accounts below a gap in the older chart's column A arrive too.
 TEST_F(CopyOlderTest, CopiesEveryAccountDownToTheLastCode) {
     Workbook* current = accountSet();

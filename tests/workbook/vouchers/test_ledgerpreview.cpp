@@ -192,6 +192,34 @@ TEST(LedgerPreview, UnreadableCellsOfMatchingLinesStop) {
     EXPECT_EQ(rowsOf(preview(b, QStringLiteral("1002")))[1], QStringLiteral("2023-11|3|记-2|摘要|1,000.50||借|1,000.50"));
 }
 
+// A line's code as the reports read it: blanks around it (full-width ones too) are none of it,
+// so " 100201 " counts under 1002; a code that names no account (a blank inside, a letter,
+// full-width digits) stops the preview naming its cell, as it stops them, whichever account is
+// previewed.
+TEST(LedgerPreview, ReadsACodeAsTheReportsDo) {
+    TreeBook b;
+    chart(b);
+    b.line(3, QStringLiteral("2023-11-02"), QStringLiteral("记-1"), 1002, 500);
+    b.line(4, QStringLiteral("2023-11-03"), QStringLiteral("记-2"), QStringLiteral(" 100201 "), 20);
+    b.line(5, QStringLiteral("2023-11-04"), QStringLiteral("记-3"), QStringLiteral("\u30001002"), 3);
+    EXPECT_EQ(rowsOf(preview(b, QStringLiteral("1002"))).last(), QStringLiteral("2023-11|||_本年累计|523.00||借|523.00"));
+    for (const char* wrong : {"10 02", "1002a", "\uFF11\uFF10\uFF10\uFF12"}) {
+        SCOPED_TRACE(wrong);
+        TreeBook w;
+        chart(w);
+        w.line(3, QStringLiteral("2023-11-02"), QStringLiteral("记-1"), 1002, 500);
+        w.line(4, QStringLiteral("2023-11-03"), QStringLiteral("记-2"), QString::fromUtf8(wrong), 20);
+        for (const char* account : {"1002", "1001"}) {
+            try {
+                preview(w, QString::fromUtf8(account));
+                ADD_FAILURE() << "no stop: " << account;
+            } catch (const vouchers::PreviewError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("凭证表 D4 单元格的科目代码"))) << qPrintable(e.message());
+            }
+        }
+    }
+}
+
 // Lines, totals and the running balance are amounts: each line in cents as its cell shows it,
 // so float noise never leaves a "0.00" where the lines net to nothing.
 TEST(LedgerPreview, LinesAndBalancesInCents) {

@@ -452,6 +452,45 @@ TEST_F(PeriodEndSample, NoPlaceForTheVoucher) {
     EXPECT_EQ(ws->UsedRange().RowsCount(), used);
 }
 
+// A month closed while a later month's closing stands would move again what that one moved
+// (closings move the balances accumulated up to their month): refused naming the later
+// closing, 凭证表 as it was; once it is deleted the month closes.
+TEST_F(PeriodEndSample, AMonthBeforeAStandingClosingIsRefused) {
+    // February's own closing goes first: only March's stands after it
+    std::vector<int> february;
+    for (int r = layout::kFirstDataRow; r <= ws->UsedRange().RowsCount(); ++r)
+        if (ws->Cells(r, 1).IsDate() && vb::Month(layout::cellDate(ws->Cells(r, 1).Value(), true, QString())) == 2 &&
+            ws->Cells(r, 3).Text() == QStringLiteral("结转本月损益"))
+            february.push_back(r);
+    ASSERT_FALSE(february.empty());
+    ws->deleteRows(february.front(), int(february.size()));
+    app::AttachSpreadsheet();
+    vouchers::closing::Request rq = march(false);
+    rq.monthText = QStringLiteral("2");
+    const int used = ws->UsedRange().RowsCount();
+    EXPECT_FALSE(vouchers::closing::runClosing(app::state(), rq).written);
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("2025 年 3 月已有损益结转凭证 记-28"))) << answers.lastMessage().toStdString();
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+    removeMarch(QStringLiteral("记-28"));
+    answers.clear();
+    EXPECT_TRUE(vouchers::closing::runClosing(app::state(), rq).written) << answers.lastMessage().toStdString();
+}
+
+// A month that holds its depreciation voucher (March's 记-23) is not depreciated again: refused
+// naming it, 凭证表 as it was; asked again (the window's 是), a second one is booked.
+TEST_F(PeriodEndSample, AMonthHoldingItsDepreciationIsRefusedASecond) {
+    const int used = ws->UsedRange().RowsCount();
+    const vouchers::depreciation::Outcome refused = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"));
+    ASSERT_TRUE(refused.stop.has_value());
+    EXPECT_EQ(refused.booked, QStringLiteral("记-23"));
+    EXPECT_TRUE(refused.stop->message.contains(QStringLiteral("2025 年 3 月已有折旧计提凭证 记-23"))) << refused.stop->message.toStdString();
+    EXPECT_TRUE(refused.number.isEmpty());
+    EXPECT_EQ(ws->UsedRange().RowsCount(), used);
+    const vouchers::depreciation::Outcome again = vouchers::depreciation::bookDepreciation(*wb, QStringLiteral("记-"), true);
+    EXPECT_FALSE(again.stop.has_value());
+    EXPECT_EQ(again.number, QStringLiteral("记-29"));
+}
+
 TEST_F(PeriodEndSample, BadPeriods) {
     for (const auto& [y, m] : {std::pair{"二〇二五", "3"}, std::pair{"2025", "13"}, std::pair{"2025", ""}}) {
         answers.clear();

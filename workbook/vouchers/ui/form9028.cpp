@@ -111,6 +111,14 @@ void Form9028::Command1_Click() {
         sheet::Workbook* wb = as.link.g_workbook;
         if (!wb) throw ::ui::CommandStop(QStringLiteral("提示：没有打开的账套文件，不能计提折旧。"));
         outcome = depreciation::bookDepreciation(*wb, word);
+        if (outcome.stop && !outcome.booked.isEmpty()) {
+            // the month holds its depreciation already: a second one only when the user says so
+            const double d = depreciation::reportDate(*wb);
+            if (::ui::MsgBox(depreciation::bookAgainQuestion(vb::Year(d), vb::Month(d), outcome.booked), ::ui::vbYesNo | ::ui::vbDefaultButton2,
+                             QStringLiteral("提示")) != ::ui::vbYes)
+                throw ::ui::CommandStop(QString());
+            outcome = depreciation::bookDepreciation(*wb, word, true);
+        }
         if (outcome.stop) throw ::ui::CommandStop(*outcome.stop);
         if (outcome.raiseSpreadsheet) app::bringSpreadsheetToFront();
         as.link.g_voucherUsedRows = outcome.usedRows;
