@@ -56,4 +56,10 @@ private:
 // 科目 1122 的核算项目应为项目核算表中以 1 开头的末级项目（或标为既是客户又是供应商的项目）的代码".
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category);
 
+// An item on a line of an account that keeps none adds to the account and to no row under it,
+// while the item's own ledger counts it. Whether a line's item (blanks around it aside) is such
+// a one, and what a message says of it after the place of the line.
+bool itemWithoutItems(const QString& lineItem);
+QString itemWithoutItemsText(const QString& lineItem, const QString& accountCode);
+
 } // namespace accounting

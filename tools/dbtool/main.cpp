@@ -64,27 +64,40 @@ int runNew(const QString& path, const QString& systemText) {
 }
 
 // The account set as the program opens it, then the engine's full check of every page and index,
-// then the lines whose 核算项目 is no item of their account (exit 3).
+// then the lines whose account the chart lacks and those whose 核算项目 is no item of their
+// account (exit 3).
 int runCheck(const QString& path) {
     if (const QString problem = store::checkAccountSetFile(path); !problem.isEmpty()) {
         err() << problem << '\n';
         return 1;
     }
-    int total = 0;
-    QStringList faults;
+    int unknown = 0, total = 0;
+    QStringList lost, faults;
     {
         db::Connection c(path, store::accountSetRequirements());
+        lost = dbvouchers::unknownAccountLines(c, 50, &unknown);
         faults = dbvouchers::itemFaultLines(c, 50, &total);
     }
+    const QString name = QFileInfo(path).fileName();
+    auto list = [](const QStringList& lines, int all) {
+        for (const QString& f : lines) err() << "  " << f << '\n';
+        if (all > lines.size()) err() << "  …… 另有 " << (all - lines.size()) << " 行\n";
+    };
+    if (unknown > 0) {
+        err() << "账套文件“" << name << "”的页面和索引完好，但凭证表中有 " << unknown
+              << " 行的科目不在科目设置表中，科目余额表和报表在这些行上停止计算：\n";
+        list(lost, unknown);
+    }
     if (total > 0) {
-        err() << "账套文件“" << QFileInfo(path).fileName() << "”的页面和索引完好，但凭证表中有 " << total
+        err() << "账套文件“" << name << "”的页面和索引完好，但凭证表中有 " << total
               << " 行的核算项目不是其科目的核算项目，科目余额表中这些金额不在该科目的任何项目行下：\n";
-        for (const QString& f : faults) err() << "  " << f << '\n';
-        if (total > faults.size()) err() << "  …… 另有 " << (total - faults.size()) << " 行\n";
-        err() << "请在凭证查询页修改这些凭证。\n";
+        list(faults, total);
+    }
+    if (unknown > 0 || total > 0) {
+        err() << "请在凭证查询页修改这些凭证" << (unknown > 0 ? "，或在会计科目页增加缺少的科目" : "") << "。\n";
         return 3;
     }
-    out() << "账套文件“" << QFileInfo(path).fileName() << "”完好。\n";
+    out() << "账套文件“" << name << "”完好。\n";
     return 0;
 }
 
