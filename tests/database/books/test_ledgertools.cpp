@@ -1,5 +1,6 @@
 // dbtool ledger against booktool ledger on generated books of the same arguments: the
-// quantity-amount ledger of every quantity account equal in quantities and amounts, its
+// quantity-amount ledger of every quantity account equal in quantities and amounts (numbers
+// where the workbook's are), its
 // month-end figures equal to the workbook's 科目余额表03, and an item ledger equal row by row.
 
 #include "platform/sheet/model.h"
@@ -85,6 +86,17 @@ TEST(LedgerTools, QuantityLedgersAgreeWithEachOtherAndTheQuantityBalanceTable) {
             EXPECT_EQ(b.Cells(rb, 11).Text(), a.Cells(ra, 11).Text()) << "row " << rb;
             // quantities and amounts; the prices are each format's own rounding
             for (int c : {5, 7, 8, 10, 12, 14}) EXPECT_EQ(figure(b, rb, c), figure(a, ra, c)) << "row " << rb << " col " << c;
+            // a number where the workbook writes one (the day, quantities, prices, amounts), so
+            // that a user's SUM over a column counts it; an empty cell where it writes a 0
+            for (int c = rows > 0 ? 1 : 2; c <= 14; ++c) {
+                const sheet::CellValue va = a.Cells(ra, c).Value2(), vb = b.Cells(rb, c).Value2();
+                if (va.isNumber() && !vb.isEmpty()) {
+                    EXPECT_TRUE(vb.isNumber()) << "row " << rb << " col " << c;
+                }
+                if (vb.isNumber()) {
+                    EXPECT_TRUE(va.isNumber()) << "row " << rb << " col " << c;
+                }
+            }
             lines += !b.Cells(rb, 3).Text().isEmpty();
             if (labelB == QStringLiteral("本月合计")) {
                 monthEnds[code][b.Cells(rb, 1).Text()] = {b.Cells(rb, 11).Text(), figure(b, rb, 12), figure(b, rb, 14)};
