@@ -53,8 +53,9 @@ void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QString
         const QStringList& cells = grid.rows[std::size_t(r)];
         for (int c = 1; c < cells.size(); ++c) {
             if (cells[c].isEmpty()) continue;
-            const bool amount = std::find(amountCols.begin(), amountCols.end(), c) != amountCols.end();
-            b(top + r + 1, c) = amount ? sheet::CellValue::number(QString(cells[c]).remove(QLatin1Char(',')).toDouble())
+            // the day a number, as the workbook's ledgers hold it
+            const bool number = c == 2 || std::find(amountCols.begin(), amountCols.end(), c) != amountCols.end();
+            b(top + r + 1, c) = number ? sheet::CellValue::number(QString(cells[c]).remove(QLatin1Char(',')).toDouble())
                                        : sheet::CellValue::text(cells[c]);
         }
     }
