@@ -4,6 +4,13 @@
 
 namespace accounting {
 
+namespace {
+
+// An item as a message quotes it: a long one cut.
+QString shownItem(const QString& item) { return item.size() > 20 ? item.left(20) + QStringLiteral("…") : item; }
+
+} // namespace
+
 QString lineItemCode(const QString& stored) {
     const QString item = stored.trimmed();
     return allDigits(item) ? item : QString();
@@ -63,7 +70,16 @@ QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& a
     }
     return QStringLiteral("核算项目“%1”%2，科目 %3 的核算项目应为项目核算表中以 %4 开头的末级项目（或标为既是客户又是供应商的项目）的代码，"
                           "或不填")
-        .arg(item.size() > 20 ? item.left(20) + QStringLiteral("…") : item, what, accountCode, QString(category));
+        .arg(shownItem(item), what, accountCode, QString(category));
+}
+
+bool itemWithoutItems(const QString& lineItem) { return !lineItem.trimmed().isEmpty(); }
+
+QString itemWithoutItemsText(const QString& lineItem, const QString& accountCode) {
+    const QString item = lineItem.trimmed();
+    return QStringLiteral("核算项目“%1”所在的科目 %2 不核算项目（科目设置表中没有它的辅助核算类别），此行的核算项目应不填，"
+                          "或先把科目 %2 设为辅助核算科目")
+        .arg(shownItem(item), accountCode);
 }
 
 } // namespace accounting

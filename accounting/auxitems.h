@@ -67,4 +67,10 @@ private:
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category);
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, std::optional<QChar> category);
 
+// An item on a line of an account that keeps none adds to the account and to no row under it,
+// while the item's own ledger counts it. Whether a line's item (blanks around it aside) is such
+// a one, and what a message says of it after the place of the line.
+bool itemWithoutItems(const QString& lineItem);
+QString itemWithoutItemsText(const QString& lineItem, const QString& accountCode);
+
 } // namespace accounting

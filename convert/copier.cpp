@@ -727,12 +727,10 @@ void addSummaries(Context& cx) {
     t.table = store::kSummaryTable;
     t.width = 5;
     Builder add{t};
-    static const std::pair<int, const char*> rows[] = {{1, "银行支现金"}, {2, "报销饭费"},   {3, "收到销售款"},   {4, "销售商品"},
-                                                       {5, "办公用品费用"}, {6, "付5月份工资"}, {8, "银行手续费"}, {10, "付广告宣传费用"}};
-    for (const auto& [number, text] : rows) {
+    for (const auto& [number, text] : copiedSummaries()) {
         Variant* rec = add.add(0);
         rec[0] = Variant(number);
-        rec[1] = Variant(QString::fromUtf8(text));
+        rec[1] = Variant(text);
     }
     finishTable(cx, t, nullptr);
 }
@@ -1039,6 +1037,14 @@ Prepared prepareRecords(const SourceSheets& sheets, common::AccountingSystem sys
     copyAll(cx);
     collect(cx, out);
     return out;
+}
+
+const std::vector<std::pair<int, QString>>& copiedSummaries() {
+    static const std::vector<std::pair<int, QString>> rows = {
+        {1, QStringLiteral("银行支现金")},   {2, QStringLiteral("报销饭费")},    {3, QStringLiteral("收到销售款")},
+        {4, QStringLiteral("销售商品")},     {5, QStringLiteral("办公用品费用")}, {6, QStringLiteral("付5月份工资")},
+        {8, QStringLiteral("银行手续费")},   {10, QStringLiteral("付广告宣传费用")}};
+    return rows;
 }
 
 const db::TableDef& planTable(const CopyPlan& plan, const QString& name) {

@@ -64,6 +64,10 @@ struct CopyPlan {
     const std::vector<db::TableDef>* schema = nullptr;
 };
 
+// The rows of 常用摘要表 a copy into a database account set writes (plan.summaries): 序号 and
+// 摘要.
+const std::vector<std::pair<int, QString>>& copiedSummaries();
+
 // The definition of a table of the plan's schema.
 const db::TableDef& planTable(const CopyPlan& plan, const QString& name);
 

@@ -1,6 +1,7 @@
 #include "convert/toworkbook.h"
 
 #include "accounting/codestructure.h"
+#include "convert/copier.h"
 #include "database/store/creation.h"
 #include "database/store/schema.h"
 #include "database/store/settings.h"
@@ -23,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -231,6 +234,23 @@ TemplatesLeft userTemplates(db::Connection& c, int system) {
     return left;
 }
 
+// The rows of 常用摘要表 the workbook has no place for and the way back would not bring: those
+// that are no preset row of a new account set nor of a converted one.
+QStringList userSummaries(db::Connection& c) {
+    QSet<QPair<int, QString>> presets;
+    for (const auto& [number, text] : store::presetSummaries()) presets.insert({number, text});
+    for (const auto& [number, text] : copiedSummaries()) presets.insert({number, text});
+    QStringList left;
+    db::forEachRow(c, QStringLiteral("SELECT 序号, 摘要 FROM 常用摘要表 ORDER BY [序号] ASC"), {}, [&](const db::Variant* v, int) {
+        const QString number = v[0].isNull() ? QString() : vb::CStr(v[0]);
+        const QString text = v[1].isNull() ? QString() : vb::CStr(v[1]);
+        if (v[0].isNumber() && presets.contains({int(v[0].number()), text})) return;
+        if (text.trimmed().isEmpty()) return;
+        left << (number.isEmpty() ? text : number + QLatin1Char(' ') + text);
+    });
+    return left;
+}
+
 // The settings rows as the workbook keeps them: C53 the system in the workbook's coding
 // (empty for small enterprises), read from 序号 52 as the loader reads it; the rest by position.
 Block settingsBlock(const Source& s) {
@@ -318,6 +338,7 @@ bool ToWorkbookRun::readSource() {
         src_.items = readTable(c, kItemSheet, store::kItemOrder, kItemShape);
         src_.itemOpenings = readTable(c, kItemOpeningSheet, QStringLiteral(" ORDER BY [科目编码] ASC,[辅助核算项目明细代码] ASC"), kItemOpeningShape);
         src_.templatesLeft = userTemplates(c, src_.settings.accountingSystem);
+        src_.templatesLeft.summaries = userSummaries(c);
     } catch (const std::exception& e) {
         db_.reset();
         refuse(QStringLiteral("提示：读取当前账套文件失败，未做任何转换。\n原因：%1").arg(QString::fromUtf8(e.what())));
@@ -558,6 +579,16 @@ QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left, 
         lines << QStringLiteral("6、凭证模板表中%1在Excel账套文件中没有存放的位置，没有复制到新文件，仍保留在原账套文件中；"
                                 "新的Excel文件以后再转换为原格式账套时，只带有新建账套时预置的凭证模板。")
                      .arg(what);
+    }
+    if (!left.summaries.isEmpty()) {
+        const int shown = 5;
+        QString which = left.summaries.mid(0, shown).join(QStringLiteral("、"));
+        if (left.summaries.size() > shown) which += QStringLiteral("等");
+        lines << QStringLiteral("%1、常用摘要表中用户增加或修改的 %2 条常用摘要（%3）在Excel账套文件中没有存放的位置，没有复制到新文件，"
+                                "仍保留在原账套文件中；新的Excel文件以后再转换为原格式账套时，只带有预置的常用摘要。")
+                     .arg(lines.size())
+                     .arg(left.summaries.size())
+                     .arg(which);
     }
     return lines.join(QStringLiteral("\r\n"));
 }

@@ -49,6 +49,9 @@ struct ToWorkbookTimes {
 struct TemplatesLeft {
     int templates = 0;
     int lines = 0;
+    // the rows of 常用摘要表 that neither a new account set nor the way back brings, as
+    // "序号 摘要", in 序号 order
+    QStringList summaries;
 };
 
 struct ToWorkbookResult {
@@ -67,7 +70,7 @@ struct ToWorkbookResult {
 ToWorkbookResult convertDatabase(sheet::Application& app, const ToWorkbookOptions& options);
 
 // The completion message naming the new file (without its folder), and the voucher templates
-// left behind when there are any. `savedAs`, the tool's output: its lines say only what the tool
+// and summaries left behind when there are any. `savedAs`, the tool's output: its lines say only what the tool
 // did (no account set was open to close; the file is where it was asked for).
 QString toWorkbookCompletion(const QString& newName, const TemplatesLeft& left = {}, const QString& savedAs = QString());
 

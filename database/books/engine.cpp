@@ -378,6 +378,13 @@ private:
             itemSums.clear();
             if (auto stop = scanLines(items, codes, itemSums)) return stop;
         }
+        // a code the chart lacks (an account deleted after its lines were saved) would roll up
+        // into its parent unseen, which its children then no longer add up to
+        for (const CodeSums& c : codes)
+            if (c.digits && !accs_.keys.contains(numberKey(c.code)))
+                return stopped(QStringLiteral("提示：凭证表中 %1的科目代码“%2”在科目设置表中不存在，计算已停止。"
+                                              "请先在科目设置表中增加该科目，或改正此行的科目代码后重新计算。")
+                                   .arg(lineText(c.stored, std::nullopt), c.code));
         // Keys longer than every account's name no row: a code of any length rolls up in time
         // proportional to its length.
         for (const CodeSums& c : codes)

@@ -330,6 +330,20 @@ LedgerGrid quantityGrid(const std::vector<QuantityRow>& rows) {
     return g;
 }
 
+std::vector<sheet::CellValue> quantitySheetCells(const QuantityRow& r) {
+    using sheet::CellValue;
+    const auto text = [](const QString& t) { return t.isEmpty() ? CellValue() : CellValue::text(t); };
+    const auto quantity = [](const std::optional<qint64>& q) { return !q || *q == 0 ? CellValue() : CellValue::number(double(*q) / 10000.0); };
+    const auto price = [](const std::optional<double>& p) { return !p || *p == 0 ? CellValue() : CellValue::number(*p); };
+    const auto amount = [](const std::optional<common::Amount>& a) {
+        return !a || a->isZero() ? CellValue() : CellValue::number(a->toDouble());
+    };
+    return {text(r.yearMonth),         r.day ? CellValue::number(r.day) : CellValue(), text(r.voucherNo), text(r.summary),
+            quantity(r.quantityDebit), price(r.priceDebit),  amount(r.debit),  quantity(r.quantityCredit),
+            price(r.priceCredit),      amount(r.credit),     text(r.side),     quantity(r.quantityBalance),
+            price(r.priceBalance),     amount(r.balance)};
+}
+
 QString ledgerCaption(const LedgerAccount& account, const LedgerItem& item) {
     QString s = QStringLiteral("科目名称： ") + account.title();
     if (item.any()) s += QStringLiteral("【") + item.text + QStringLiteral("】");

@@ -8,6 +8,7 @@
 // prices are rounded half to even to two decimals.
 
 #include "common/amount.h"
+#include "platform/sheet/formula/cellvalue.h"
 
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,15 @@ LedgerGrid threeColumnGrid(const std::vector<LedgerRow>& rows, bool general);
 
 // The quantity grid: fifteen texts a row, at least 30 grid rows.
 LedgerGrid quantityGrid(const std::vector<QuantityRow>& rows);
+
+// A quantity row as the cells A-N of a sheet, as the workbook's 数量金额明细账 holds them: the
+// day, quantities, unit prices and amounts as numbers (a user sums the columns), the period,
+// voucher, summary and side as texts; an empty cell for none or 0. The formats of the columns
+// that show them: kQuantityCellFormat for the quantities and prices, kAmountCellFormat for the
+// amounts (columns 7, 10, 14).
+std::vector<sheet::CellValue> quantitySheetCells(const QuantityRow& row);
+inline const QString kQuantityCellFormat = QStringLiteral("#,##0.00##");
+inline const QString kAmountCellFormat = QStringLiteral("#,##0.00");
 
 // The caption of Label4: "科目名称： ", the title and, for an item, 【text】.
 QString ledgerCaption(const LedgerAccount& account, const LedgerItem& item);

@@ -1,5 +1,6 @@
 #include "database/chart/accounts.h"
 
+#include "accounting/auxitems.h"
 #include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "database/store/utilities.h"
@@ -27,7 +28,8 @@ QString optionalRowsRefusal(const AccountFields& f) {
 }
 
 db::Variant rateValue(const AccountFields& f) {
-    return f.currency.isEmpty() ? db::Variant::null() : db::Variant(vb::CDbl(vb::Variant(f.rate)));
+    // a rate is empty only when taken from a parent that kept none
+    return f.currency.isEmpty() || f.rate.isEmpty() ? db::Variant::null() : db::Variant(vb::CDbl(vb::Variant(f.rate)));
 }
 
 // A stored amount counts when it is there and not 0; a text reads by its leading number.
@@ -76,9 +78,15 @@ namespace {
 const char* const kOpeningColumns =
     "年初余额本币借方, 年初余额本币贷方, 年初余额外币借方, 年初余额外币贷方, 年初余额数量借方, 年初余额数量贷方";
 
+// The marks by which an account keeps items, a currency and quantities, as stored.
+struct KeptMarks {
+    QString aux, auxCategory, currency, rate, quantity, unit;
+};
+
 // What the add of a sub-account finds of its parent.
 struct ParentState {
     bool leaf = true;
+    KeptMarks marks;
     std::vector<db::Variant> openings;   // the six fields of its first row, Null when none
     bool holdsOpenings = false;          // an amount among them, or an item opening row
     int itemOpenings = 0;
@@ -102,6 +110,15 @@ ParentState parentState(db::Connection& conn, const QString& parent) {
             p.openings[size_t(i)] = rs.Field(i);
             if (nonZero(rs.Field(i))) p.holdsOpenings = true;
         }
+    db::Recordset marks(conn,
+                        QStringLiteral("SELECT 是否辅助核算科目, 辅助核算类别, 外币币种, 外币汇率, 是否数量核算科目, 计量单位 "
+                                       "FROM 科目设置表 WHERE 科目编码=?") +
+                            store::kAccountOrder,
+                        {key});
+    if (!marks.Eof()) {
+        auto text = [&](int i) { return marks.Field(i).isNull() ? QString() : vb::CStr(marks.Field(i)).trimmed(); };
+        p.marks = {text(0), text(1), text(2), text(3), text(4), text(5)};
+    }
     p.itemOpenings = int(conn.scalar(QStringLiteral("SELECT count(*) FROM 项目核算科目期初余额表 WHERE 科目编码=?"), {key}).number());
     if (p.itemOpenings > 0) p.holdsOpenings = true;
     p.voucherLines = int(conn.scalar(QStringLiteral("SELECT count(*) FROM 凭证表 WHERE 科目代码=?"), {key}).number());
@@ -115,6 +132,46 @@ QString voucherQuestion(const AccountFields& f, int lines) {
         .arg(f.parentCode, f.parentName)
         .arg(lines)
         .arg(f.code, f.name);
+}
+
+// A sub-account that takes its parent's openings or voucher lines keeps them as the parent
+// did: with its items (the lines' item codes, the item openings), its currency and its
+// quantities. Boxes left empty take the parent's marks; a different category, currency or
+// unit would leave what moves in one kept by another, and is refused.
+QString takeParentMarks(AccountFields& f, const KeptMarks& parent, QStringList* taken) {
+    const bool parentAux = parent.aux == kYes || accounting::auxCategory(parent.auxCategory).has_value();
+    if (parentAux) {
+        if (f.aux != kYes) {
+            f.aux = kYes;
+            f.auxCategory = parent.auxCategory;
+            *taken << QStringLiteral("辅助核算 %1").arg(parent.auxCategory);
+        } else if (f.auxCategory.trimmed() != parent.auxCategory) {
+            return QStringLiteral("异常提示： 上级科目 %1 按“%2”辅助核算，它的期初余额和凭证转入新科目后，新科目的辅助核算类别也应为“%2”。")
+                .arg(f.parentCode, parent.auxCategory);
+        }
+    }
+    if (!parent.currency.isEmpty()) {
+        if (f.currency.isEmpty()) {
+            f.currency = parent.currency;
+            f.rate = parent.rate;
+            *taken << (parent.rate.isEmpty() ? QStringLiteral("外币 %1").arg(parent.currency)
+                                             : QStringLiteral("外币 %1（汇率 %2）").arg(parent.currency, parent.rate));
+        } else if (f.currency.trimmed() != parent.currency) {
+            return QStringLiteral("异常提示： 上级科目 %1 按外币“%2”核算，它的期初余额和凭证转入新科目后，新科目的外币币种也应为“%2”。")
+                .arg(f.parentCode, parent.currency);
+        }
+    }
+    if (parent.quantity == kYes || !parent.unit.isEmpty()) {
+        if (f.quantity != kYes) {
+            f.quantity = parent.quantity.isEmpty() ? kYes : parent.quantity;
+            f.unit = parent.unit;
+            *taken << QStringLiteral("数量核算 %1").arg(parent.unit);
+        } else if (!parent.unit.isEmpty() && f.unit.trimmed() != parent.unit) {
+            return QStringLiteral("异常提示： 上级科目 %1 的数量以“%2”计量，它的期初余额和凭证转入新科目后，新科目的计量单位也应为“%2”。")
+                .arg(f.parentCode, parent.unit);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -142,6 +199,13 @@ AccountAddPlan planAccountAdd(db::Connection& conn, AccountFields f, const store
         const ParentState parent = parentState(conn, f.parentCode);
         plan.takesOpenings = parent.leaf && parent.holdsOpenings;
         plan.parentVoucherLines = parent.leaf ? parent.voucherLines : 0;
+        if (plan.takesOpenings || plan.parentVoucherLines > 0) {
+            QStringList taken;
+            if (const QString refusal = takeParentMarks(f, parent.marks, &taken); !refusal.isEmpty()) return refuse(refusal);
+            if (!taken.isEmpty())
+                plan.marksTaken = QStringLiteral("新科目 %1 随上级科目 %2 设为：%3。").arg(f.code, f.parentCode, taken.join(QStringLiteral("；")));
+            plan.fields = f;
+        }
         if (plan.parentVoucherLines > 0) plan.question = voucherQuestion(f, plan.parentVoucherLines);
     }
     return plan;
@@ -188,6 +252,7 @@ Outcome finishAccountAdd(db::Connection& conn, const AccountAddPlan& plan, bool 
                           db::Variant(accounting::sortCode(f.code) + accounting::sortCode(item)), rowid});
         said << QStringLiteral("上级科目 %1 的期初余额已转入新科目 %2。").arg(f.parentCode, f.code);
     }
+    if (!plan.marksTaken.isEmpty()) said << plan.marksTaken;
     conn.execute(QStringLiteral("INSERT INTO 科目设置表 (") + columns + QStringLiteral(") VALUES (") + marks + QStringLiteral(")"), row);
     if (plan.parentVoucherLines > 0) {
         // the name keeps what follows the parent's full name (an item in 【】)

@@ -50,13 +50,16 @@ QString nameWidthRefusal(const QString& field, const QString& name);
 // sub-accounts that holds opening amounts (either currency, quantities, or item openings)
 // hands them to its new first sub-account, since the roll-up would otherwise empty it; a
 // parent without sub-accounts that is used in vouchers needs the question whether its
-// voucher lines move to the new sub-account.
+// voucher lines move to the new sub-account. A sub-account that takes either takes the
+// parent's item category, currency (with its rate) and quantity unit where its boxes are
+// empty, and is refused where they name another.
 struct AccountAddPlan {
     QString refusal;
     AccountFields fields;          // as the second part writes them
     bool takesOpenings = false;    // the parent's opening amounts go to the new account
     int parentVoucherLines = 0;    // the parent's lines in 凭证表 (first sub-account only)
     QString question;              // when not empty: ask it; 是 moves the lines, 否 adds nothing
+    QString marksTaken;            // the parent's items, currency and quantity marks the new account took, said
     bool ok() const { return refusal.isEmpty(); }
 };
 AccountAddPlan planAccountAdd(db::Connection& connection, AccountFields fields, const store::CodeStructureTables& tables);

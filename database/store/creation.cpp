@@ -194,6 +194,12 @@ void seedInto(db::Connection& conn, int system, const SeedProgress& progress) {
 
 } // namespace
 
+std::vector<std::pair<int, QString>> presetSummaries() {
+    std::vector<std::pair<int, QString>> out;
+    for (const Summary& s : kSummaries) out.emplace_back(s.number, QString::fromUtf8(s.text));
+    return out;
+}
+
 std::vector<std::vector<Variant>> presetVoucherTemplates(int system) {
     const TemplateDef* begin = nullptr;
     const TemplateDef* end = nullptr;

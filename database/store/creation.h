@@ -39,6 +39,8 @@ void seedAccountSetTables(db::Connection& connection, int system, const SeedProg
 // The voucher templates a new account set of the system gets: the records of 凭证模板表, every
 // field by position, as the seeding writes them; none for systems 20 and 30.
 std::vector<std::vector<db::Variant>> presetVoucherTemplates(int system);
+// The rows of 常用摘要表 a new account set is made with: 序号 and 摘要.
+std::vector<std::pair<int, QString>> presetSummaries();
 
 // Both steps, all or nothing: the name appears only with tables and data complete.
 void createAccountSet(const QString& path, int system, const SeedProgress& progress = {});

@@ -1,8 +1,13 @@
 #include "database/vouchers/itemcheck.h"
 
+#include "accounting/balance.h"
+#include "accounting/chart.h"
 #include "database/store/schema.h"
 #include "platform/db/db.h"
 #include "platform/vb/vb.h"
+
+#include <QSet>
+#include <optional>
 
 namespace dbvouchers {
 
@@ -40,26 +45,75 @@ QHash<QString, QChar> readAuxAccounts(db::Connection& c) {
     return out;
 }
 
+namespace {
+
+QString linePlace(const db::Variant* v) {
+    return QStringLiteral("%1年%2月 凭证 %3 第 %4 行").arg(storedText(v[0]), storedText(v[1]), storedText(v[2]), storedText(v[3]));
+}
+
+// The accounts of 科目设置表 by the key a line's code is looked up with (leading zeros aside, as
+// the balance engine keys them).
+QSet<QString> readAccountKeys(db::Connection& c) {
+    QSet<QString> out;
+    db::forEachRow(c, QStringLiteral("SELECT 科目编码 FROM 科目设置表"), {}, [&](const db::Variant* v, int) {
+        const QString code = storedText(v[0]).trimmed();
+        if (accounting::allDigits(code)) out.insert(accounting::numberKey(code));
+    });
+    return out;
+}
+
+} // namespace
+
 QStringList itemFaultLines(db::Connection& c, int limit, int* total) {
     *total = 0;
     QStringList out;
     const QHash<QString, QChar> accounts = readAuxAccounts(c);
-    if (accounts.isEmpty()) return out;
-    const accounting::AuxItems items = readAuxItems(c);
+    const QSet<QString> chart = readAccountKeys(c);
+    std::optional<accounting::AuxItems> items;
+    if (!accounts.isEmpty()) items.emplace(readAuxItems(c));
     db::forEachRow(c,
                    QStringLiteral("SELECT 年,月,凭证号,凭证行号,科目代码,核算项目 FROM 凭证表 WHERE 核算项目 IS NOT NULL") +
                        store::kVoucherOrder,
                    {}, [&](const db::Variant* v, int) {
-                       const QString code = storedText(v[4]).trimmed();
-                       const auto account = accounts.constFind(code);
-                       if (account == accounts.cend()) return;
+                       const accounting::LineCode line = accounting::lineCode(storedText(v[4]));
+                       if (line.kind != accounting::LineCode::Kind::Code) return;
                        const QString item = storedText(v[5]);
-                       const accounting::ItemFault fault = items.judge(*account, item);
-                       if (fault == accounting::ItemFault::None) return;
+                       QString what;
+                       if (const auto account = accounts.constFind(line.code); account != accounts.cend()) {
+                           const accounting::ItemFault fault = items->judge(*account, item);
+                           if (fault == accounting::ItemFault::None) return;
+                           what = accounting::itemFaultText(fault, item, line.code, *account);
+                       } else {
+                           // a code of no account is named by unknownAccountLines
+                           if (!accounting::itemWithoutItems(item) || !chart.contains(accounting::numberKey(line.code))) return;
+                           what = accounting::itemWithoutItemsText(item, line.code);
+                       }
                        if (++*total > limit) return;
-                       out << QStringLiteral("%1年%2月 凭证 %3 第 %4 行：%5")
-                                  .arg(storedText(v[0]), storedText(v[1]), storedText(v[2]), storedText(v[3]),
-                                       accounting::itemFaultText(fault, item, code, *account));
+                       out << linePlace(v) + QStringLiteral("：") + what;
+                   });
+    return out;
+}
+
+QStringList unknownAccountLines(db::Connection& c, int limit, int* total) {
+    *total = 0;
+    QStringList out;
+    const QSet<QString> chart = readAccountKeys(c);
+    db::forEachRow(c, QStringLiteral("SELECT 年,月,凭证号,凭证行号,科目代码,本币借方,本币贷方 FROM 凭证表") + store::kVoucherOrder, {},
+                   [&](const db::Variant* v, int) {
+                       const QString stored = storedText(v[4]);
+                       const accounting::LineCode line = accounting::lineCode(stored);
+                       QString what;
+                       if (line.kind == accounting::LineCode::Kind::Code) {
+                           if (chart.contains(accounting::numberKey(line.code))) return;
+                           what = QStringLiteral("科目代码“%1”在科目设置表中不存在，其金额不属于任何科目").arg(line.code);
+                       } else {
+                           const auto amount = [](const db::Variant& a) { return !a.isNull() && !(a.isNumber() && a.number() == 0) && !storedText(a).trimmed().isEmpty(); };
+                           if (!line.refused(amount(v[5]) || amount(v[6]))) return;
+                           what = line.kind == accounting::LineCode::Kind::Empty ? QStringLiteral("有金额，但没有科目代码")
+                                                                                : QStringLiteral("科目代码“%1”不是有效的科目代码").arg(stored.left(30));
+                       }
+                       if (++*total > limit) return;
+                       out << linePlace(v) + QStringLiteral("：") + what;
                    });
     return out;
 }

@@ -84,6 +84,18 @@ struct ToWorkbook : ::testing::Test {
         return o;
     }
     QStringList xlsmFiles() const { return QDir(home.path()).entryList({QStringLiteral("*.xlsm")}, QDir::Files); }
+    // A new account set of the system changed by `sql`, converted as the tool does into `out`.
+    convert::ToWorkbookResult convertChanged(const QString& mdb, int system, const QStringList& sql, const QString& out) {
+        makeBook(mdb, {system, 4, 0, 0});
+        {
+            db::Connection c(mdb, store::accountSetRequirements());
+            for (const QString& q : sql) c.execute(q);
+        }
+        convert::ToWorkbookOptions o = options(mdb);
+        o.saveAs = out;
+        answers.clear();
+        return convert::convertDatabase(app, o);
+    }
     QString text(sheet::Workbook& wb, const QString& sheetName, int r, int c) { return wb.Sheets(sheetName)->Cells(r, c).Text(); }
     CellValue value(sheet::Workbook& wb, const QString& sheetName, int r, int c) { return wb.Sheets(sheetName)->Cells(r, c).Value(); }
 };
@@ -447,6 +459,47 @@ TEST_F(ToWorkbook, TheCompletionSaysWhatTheRunDid) {
     }
 }
 
+// Nor for 常用摘要表: the summaries a user added or changed stay behind, named after the
+// templates; the preset rows of a new account set and of a converted one come back on the way
+// back and are not named.
+TEST_F(ToWorkbook, SummariesLeftBehindAreNamed) {
+    const QString tail = QStringLiteral("在Excel账套文件中没有存放的位置，没有复制到新文件，仍保留在原账套文件中；"
+                                        "新的Excel文件以后再转换为原格式账套时，只带有预置的常用摘要。");
+    const QString template35 =
+        QStringLiteral("INSERT INTO 凭证模板表 (日期,凭证号,摘要,科目代码,科目名称,本币借方,模板序号,模板名称,年,月,凭证字,凭证号码,凭证行号) "
+                       "VALUES ('2024-3-3','记-35','交房租','560201','管理费用-房租',3000,35,'交房租',2024,3,'记',35,1)");
+    struct Case {
+        const char* what;
+        QStringList sql;
+        QStringList added;   // the lines after the five
+        QStringList summaries;
+    } const cases[] = {
+        {"presets only", {}, {}, {}},
+        {"a converted set's presets", {QStringLiteral("INSERT INTO 常用摘要表 (序号, 摘要) VALUES (6, '付5月份工资')")}, {}, {}},
+        {"one saved by the user", {QStringLiteral("INSERT INTO 常用摘要表 (序号, 摘要) VALUES (77, '交房租')")},
+         {QStringLiteral("6、常用摘要表中用户增加或修改的 1 条常用摘要（77 交房租）") + tail}, {QStringLiteral("77 交房租")}},
+        {"a preset changed, and a template", {QStringLiteral("UPDATE 常用摘要表 SET 摘要='报销差旅费' WHERE 序号=2"), template35},
+         {QStringLiteral("6、凭证模板表中用户保存的 1 个凭证模板（共 1 行）在Excel账套文件中没有存放的位置，没有复制到新文件，"
+                         "仍保留在原账套文件中；新的Excel文件以后再转换为原格式账套时，只带有新建账套时预置的凭证模板。"),
+          QStringLiteral("7、常用摘要表中用户增加或修改的 1 条常用摘要（2 报销差旅费）") + tail},
+         {QStringLiteral("2 报销差旅费")}},
+        {"more than five", {QStringLiteral("INSERT INTO 常用摘要表 (序号, 摘要) VALUES (71, 'a'), (72, 'b'), (73, 'c'), (74, 'd'), (75, 'e'), (76, 'f')")},
+         {QStringLiteral("6、常用摘要表中用户增加或修改的 6 条常用摘要（71 a、72 b、73 c、74 d、75 e等）") + tail},
+         {QStringLiteral("71 a"), QStringLiteral("72 b"), QStringLiteral("73 c"), QStringLiteral("74 d"), QStringLiteral("75 e"), QStringLiteral("76 f")}},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString mdb = home.file(QStringLiteral("sum%1.mdb").arg(n)), out = home.file(QStringLiteral("sum%1.xlsm").arg(n));
+        ++n;
+        const convert::ToWorkbookResult r = convertChanged(mdb, 1, k.sql, out);
+        ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.message.toStdString();
+        EXPECT_EQ(r.templatesLeft.summaries, k.summaries);
+        const QStringList lines = answers.lastMessage().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.mid(6), k.added);
+    }
+}
+
 // The workbook has no place for voucher templates. The completion message names those that
 // stay behind in the database, and only those the way back would not bring: the preset ones
 // come back with every new account set.
@@ -479,15 +532,7 @@ TEST_F(ToWorkbook, TemplatesLeftBehindAreNamed) {
         SCOPED_TRACE(k.what);
         const QString mdb = home.file(QStringLiteral("book%1.mdb").arg(n)), out = home.file(QStringLiteral("out%1.xlsm").arg(n));
         ++n;
-        makeBook(mdb, {k.system, 4, 0, 0});
-        {
-            db::Connection c(mdb, store::accountSetRequirements());
-            for (const QString& sql : k.sql) c.execute(sql);
-        }
-        convert::ToWorkbookOptions o = options(mdb);
-        o.saveAs = out;
-        answers.clear();
-        const convert::ToWorkbookResult r = convert::convertDatabase(app, o);
+        const convert::ToWorkbookResult r = convertChanged(mdb, k.system, k.sql, out);
         ASSERT_EQ(r.outcome, convert::ToWorkbookResult::Completed) << r.message.toStdString();
         EXPECT_EQ(r.templatesLeft.templates, k.templates);
         EXPECT_EQ(r.templatesLeft.lines, k.lines);

@@ -39,25 +39,34 @@ const QStringList kHeaders2{QStringLiteral("年 月"), QStringLiteral("日"),   
                             QStringLiteral("单价"),  QStringLiteral("余    额")};
 
 // Writes the caption lines, the header and the grid's rows (without the filler rows and the
-// row numbers), amounts as numbers.
+// row numbers), amounts as numbers; the quantity ledger's rows as their cells, quantities and
+// prices in their own format.
 void writeSheet(sheet::Worksheet* ws, const QStringList& captions, const QStringList& headers, const LedgerGrid& grid,
-                int dataRows, const std::vector<int>& amountCols) {
+                int dataRows, const std::vector<int>& amountCols, const std::vector<QuantityRow>* quantities = nullptr) {
     const int top = int(captions.size()) + 1;
     sheet::Block b(top + dataRows, int(headers.size()));
     for (int i = 0; i < captions.size(); ++i) b(i + 1, 1) = sheet::CellValue::text(captions[i]);
     for (int c = 0; c < headers.size(); ++c) b(top, c + 1) = sheet::CellValue::text(headers[c]);
     for (int r = 0; r < dataRows; ++r) {
+        if (quantities) {
+            const std::vector<sheet::CellValue> cells = quantitySheetCells((*quantities)[std::size_t(r)]);
+            for (int c = 1; c <= int(cells.size()); ++c) b(top + r + 1, c) = cells[std::size_t(c - 1)];
+            continue;
+        }
         const QStringList& cells = grid.rows[std::size_t(r)];
         for (int c = 1; c < cells.size(); ++c) {
             if (cells[c].isEmpty()) continue;
-            const bool amount = std::find(amountCols.begin(), amountCols.end(), c) != amountCols.end();
-            b(top + r + 1, c) = amount ? sheet::CellValue::number(QString(cells[c]).remove(QLatin1Char(',')).toDouble())
+            // the day a number, as the workbook's ledgers hold it
+            const bool number = c == 2 || std::find(amountCols.begin(), amountCols.end(), c) != amountCols.end();
+            b(top + r + 1, c) = number ? sheet::CellValue::number(QString(cells[c]).remove(QLatin1Char(',')).toDouble())
                                        : sheet::CellValue::text(cells[c]);
         }
     }
     ws->RangeOf(ws->Cells(1, 1), ws->Cells(b.rows(), b.cols())).setValues(b);
-    for (int c : amountCols)
-        ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(std::max(top + 1, top + dataRows), c)).setNumberFormat(QStringLiteral("#,##0.00"));
+    const int last = std::max(top + 1, top + dataRows);
+    for (int c : amountCols) ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(last, c)).setNumberFormat(kAmountCellFormat);
+    if (quantities)
+        for (int c : {5, 6, 8, 9, 12, 13}) ws->RangeOf(ws->Cells(top + 1, c), ws->Cells(last, c)).setNumberFormat(kQuantityCellFormat);
     // the date, number and summary columns as wide as the workbook ledger's; a summary wider
     // than its column wraps in a taller row, and an amount wider than its column prints whole,
     // smaller
@@ -128,7 +137,7 @@ int ledgerCommand(const QStringList& args) {
         const QuantityLedger l = *buildQuantityLedger(c, code, years);
         ws->setName(QStringLiteral("数量金额明细账"));
         writeSheet(ws, {QStringLiteral("科目名称： ") + l.account.title(), QStringLiteral("数量单位： ") + l.account.unit}, kHeaders2,
-                   quantityGrid(l.rows), int(l.rows.size()), {7, 10, 14});
+                   quantityGrid(l.rows), int(l.rows.size()), {7, 10, 14}, &l.rows);
     }
     cli::saveAs(*wb, out);
     std::printf("已保存：%s\n", qPrintable(out));

@@ -64,28 +64,41 @@ int runNew(const QString& path, const QString& systemText) {
 }
 
 // The account set as the program opens it, then the engine's full check of every page and index,
-// then the lines whose 核算项目 is no item of their account (exit 3).
+// then the lines whose account the chart lacks and those whose 核算项目 is no item of their
+// account (exit 3).
 int runCheck(const QString& path) {
     if (const QString problem = store::checkAccountSetFile(path); !problem.isEmpty()) {
         err() << problem << '\n';
         return 1;
     }
-    int total = 0;
-    QStringList faults;
+    int unknown = 0, total = 0;
+    QStringList lost, faults;
     {
         db::Connection c(path, store::accountSetRequirements());
+        lost = dbvouchers::unknownAccountLines(c, 50, &unknown);
         faults = dbvouchers::itemFaultLines(c, 50, &total);
     }
-    if (total > 0) {
-        err() << "账套文件“" << QFileInfo(path).fileName() << "”的页面和索引完好，但凭证表中有 " << total
-              << " 行的核算项目不是其科目的核算项目，科目余额表中这些金额不在该科目的任何项目行下：\n";
+    const QString name = QFileInfo(path).fileName();
+    auto list = [](const QStringList& lines, int all) {
         // a stored code may hold a line break or a direction override: shown, not obeyed
-        for (const QString& f : faults) err() << "  " << cli::shownEscaped(f) << '\n';
-        if (total > faults.size()) err() << "  …… 另有 " << (total - faults.size()) << " 行\n";
-        err() << "请在凭证查询页修改这些凭证。\n";
+        for (const QString& f : lines) err() << "  " << cli::shownEscaped(f) << '\n';
+        if (all > lines.size()) err() << "  …… 另有 " << (all - lines.size()) << " 行\n";
+    };
+    if (unknown > 0) {
+        err() << "账套文件“" << name << "”的页面和索引完好，但凭证表中有 " << unknown
+              << " 行的科目不在科目设置表中，科目余额表和报表在这些行上停止计算：\n";
+        list(lost, unknown);
+    }
+    if (total > 0) {
+        err() << "账套文件“" << name << "”的页面和索引完好，但凭证表中有 " << total
+              << " 行的核算项目不是其科目的核算项目，科目余额表中这些金额不在该科目的任何项目行下：\n";
+        list(faults, total);
+    }
+    if (unknown > 0 || total > 0) {
+        err() << "请在凭证查询页修改这些凭证" << (unknown > 0 ? "，或在会计科目页增加缺少的科目" : "") << "。\n";
         return 3;
     }
-    out() << "账套文件“" << QFileInfo(path).fileName() << "”完好。\n";
+    out() << "账套文件“" << name << "”完好。\n";
     return 0;
 }
 
@@ -190,7 +203,7 @@ const cli::Command kCommands[] = {
     // keep books
     {"new", Group::KeepBooks, "路径 会计制度(1|10|20|30)", "按新建向导建立并填好一个数据库账套，列出各表的行数", newCommand, {.at = 1}},
     {"settings", Group::KeepBooks, "路径", "设置读取程序读到的账套设置", settingsCommand},
-    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1），再找出核算项目不是其科目核算项目的凭证行（退出码 3）", checkCommand},
+    {"check", Group::KeepBooks, "路径", "按程序打开的方式检查账套文件，再完整检查每一页和每个索引（损坏时说明发现的问题，退出码 1），再找出科目不在科目设置表中的凭证行和核算项目不是其科目核算项目的凭证行（退出码 3）", checkCommand},
     {"vouchers", Group::KeepBooks, "账套文件 年 [--month 月]", "一年（或一月）的凭证行，按规范顺序", dbtool::voucherCommand},
     {"save-voucher", Group::KeepBooks, "账套文件 凭证.json [--replace 年 月 凭证号]", "像“保存并新增”（或“保存修改”）那样保存一张凭证（" ZT_VOUCHER_NUMBER_FORM "）", dbtool::voucherCommand},
     {"next-number", Group::KeepBooks, "账套文件 日期", "录入页为该日期提出的凭证号", dbtool::voucherCommand},

@@ -377,6 +377,16 @@ private:
                             longTail());
             }
         }
+        if (leaf && !leaf->auxCategory && !block_.blank(r, L::vcItem)) {
+            const QString item = readers::codeText(block_.at(r, L::vcItem));
+            if (accounting::itemWithoutItems(item)) {
+                mark(cell(r, L::vcItem), r, std::nullopt, L::vcItem);
+                ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 M列") +
+                                accounting::itemWithoutItemsText(item, readers::codeText(block_.at(r, L::vcCode)).trimmed()) +
+                                QStringLiteral("，请修改。"),
+                            longTail());
+            }
+        }
         if (!leaf || leaf->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
         for (int step : {-1, 1}) {
             for (int k = r + step; std::abs(k - r) <= kItemScan && block_.sameVoucher(k, r); k += step)

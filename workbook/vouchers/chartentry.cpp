@@ -1,6 +1,7 @@
 #include "workbook/vouchers/chartentry.h"
 
 #include "platform/sheet/model.h"
+#include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/macros.h"
 #include "sheetlayout/readers/cells.h"
@@ -20,6 +21,10 @@ namespace L = layout;
 
 constexpr int kOpeningColumns[] = {L::ccOpenDebit, L::ccOpenCredit, L::ccOpenForeignDebit,
                                    L::ccOpenForeignCredit, L::ccOpenQuantityDebit, L::ccOpenQuantityCredit};
+
+// The marks by which an account keeps items, a currency and quantities: a sub-account taking
+// the parent's openings keeps them as the parent did.
+constexpr int kMarkColumns[] = {L::ccAuxFlag, L::ccAuxClass, L::ccAuxClass2, L::ccCurrency, L::ccRate, L::ccQuantityFlag, L::ccUnit};
 
 QString codeAt(Worksheet& ws, int r) { return readers::codeText(ws.Cells(r, L::ccCode).Value2()).trimmed(); }
 
@@ -76,6 +81,15 @@ QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
                 if (!from.Value2().isEmpty()) ws.Cells(r, c).setValue(from.Value2());
             }
             said << QStringLiteral("上级科目 %1 的期初余额已转入新科目 %2。").arg(p, code);
+            // what the row already says is the user's
+            bool marked = false;
+            for (int c : kMarkColumns) {
+                const CellValue from = ws.Cells(parent, c).Value2();
+                if (layout::isBlank(from) || !layout::isBlank(ws.Cells(r, c).Value2())) continue;
+                ws.Cells(r, c).setValue(from);
+                marked = true;
+            }
+            if (marked) said << QStringLiteral("新科目 %1 随上级科目 %2 取得其辅助核算、外币和数量核算的设置。").arg(code, p);
         } catch (const sheet::SheetError&) {
             // a protected row keeps what it holds
         }

@@ -4,7 +4,8 @@
 // opening as its row holds it, so a row inserted under such an account would leave the
 // opening on the parent and none on its one child, whose balance and ledger would then lack
 // it. As the database format's add of a sub-account does, the new row takes the six opening
-// cells (the parent keeps them: they are its one child's sum now), and the user is told.
+// cells (the parent keeps them: they are its one child's sum now) and, where its own cells are
+// empty, the parent's item category, currency, rate and quantity unit; the user is told.
 
 #include "platform/ui/core/talk.h"
 

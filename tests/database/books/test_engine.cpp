@@ -235,6 +235,13 @@ TEST(DbBalanceEngine, Stops) {
          DbBalanceStop::DataError, "项目代码 1A01 含有非数字字符"},
         {"a repeated item code", [](Book& b) { b.item(QStringLiteral("01001"), 2, QStringLiteral("重"), true); }, true,
          DbBalanceStop::DataError, "辅助核算项目代码 第 "},
+        // rolled up into its parent the line would leave the parent above its children's sum
+        {"a voucher code the chart lacks", [](Book& b) { b.line(2025, 1, Variant(QStringLiteral("100199")), 1, 0); }, false,
+         DbBalanceStop::DataError, "凭证号 记-14 第 1 行的科目代码“100199”在科目设置表中不存在，计算已停止"},
+        {"an account deleted after its lines", [](Book& b) { b.c->execute(QStringLiteral("DELETE FROM 科目设置表 WHERE 科目编码='1012'")); },
+         false, DbBalanceStop::DataError, "的科目代码“1012”在科目设置表中不存在"},
+        {"a line without amounts on a code the chart lacks", [](Book& b) { b.line(2024, 5, Variant(QStringLiteral(" 2241 ")), 0, 0); },
+         false, DbBalanceStop::DataError, "的科目代码“2241”在科目设置表中不存在"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,6 +259,7 @@ TEST(DbBalanceEngine, Stops) {
     // Lines after the report month are never read; an empty code without amounts is none.
     BaseBook later;
     later.line(2025, 4, Variant(QStringLiteral("1X")), 1, 0);
+    later.line(2025, 4, Variant(QStringLiteral("9999")), 1, 0);
     later.line(2025, 1, Variant(QStringLiteral("")), 0, 0);
     later.line(2025, 1, Variant(QStringLiteral("4001")), 0, 0, Variant(QStringLiteral("甲")));
     EXPECT_EQ(later.run(2025, 3, true).stop, DbBalanceStop::None);

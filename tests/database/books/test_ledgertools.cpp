@@ -1,5 +1,6 @@
 // dbtool ledger against booktool ledger on generated books of the same arguments: the
-// quantity-amount ledger of every quantity account equal in quantities and amounts, its
+// quantity-amount ledger of every quantity account equal in quantities and amounts (numbers
+// where the workbook's are), its
 // month-end figures equal to the workbook's 科目余额表03, and an item ledger equal row by row.
 
 #include "platform/sheet/model.h"
@@ -53,6 +54,20 @@ struct Books {
 const QStringList kQuantityAccounts{QStringLiteral("140301"), QStringLiteral("140302"), QStringLiteral("140303"),
                                     QStringLiteral("140501"), QStringLiteral("140502"), QStringLiteral("140503")};
 
+// A number in dbtool's row where the workbook's row holds one (the day, quantities, prices,
+// amounts), so that a user's SUM over a column counts it; an empty cell where it writes a 0.
+void numbersAsTheWorkbooks(sheet::Worksheet& a, int ra, sheet::Worksheet& b, int rb, int from, int to) {
+    for (int c = from; c <= to; ++c) {
+        const sheet::CellValue va = a.Cells(ra, c).Value2(), vb = b.Cells(rb, c).Value2();
+        if (va.isNumber() && !vb.isEmpty()) {
+            EXPECT_TRUE(vb.isNumber()) << "row " << rb << " col " << c;
+        }
+        if (vb.isNumber()) {
+            EXPECT_TRUE(va.isNumber()) << "row " << rb << " col " << c;
+        }
+    }
+}
+
 struct MonthEnd {
     QString side;
     long long quantity = 0, amount = 0;
@@ -85,6 +100,7 @@ TEST(LedgerTools, QuantityLedgersAgreeWithEachOtherAndTheQuantityBalanceTable) {
             EXPECT_EQ(b.Cells(rb, 11).Text(), a.Cells(ra, 11).Text()) << "row " << rb;
             // quantities and amounts; the prices are each format's own rounding
             for (int c : {5, 7, 8, 10, 12, 14}) EXPECT_EQ(figure(b, rb, c), figure(a, ra, c)) << "row " << rb << " col " << c;
+            numbersAsTheWorkbooks(a, ra, b, rb, rows > 0 ? 1 : 2, 14);
             lines += !b.Cells(rb, 3).Text().isEmpty();
             if (labelB == QStringLiteral("本月合计")) {
                 monthEnds[code][b.Cells(rb, 1).Text()] = {b.Cells(rb, 11).Text(), figure(b, rb, 12), figure(b, rb, 14)};
@@ -134,6 +150,7 @@ TEST(LedgerTools, ItemLedgerOfAReceivableLeafAgreesRowByRow) {
         if (labelA.isEmpty()) break;
         for (int c : {1, 2, 3, 7}) EXPECT_EQ(b.Cells(rb, c).Text(), a.Cells(ra, c).Text()) << "row " << rb << " col " << c;
         for (int c : {5, 6, 8}) EXPECT_EQ(figure(b, rb, c), figure(a, ra, c)) << "row " << rb << " col " << c;
+        numbersAsTheWorkbooks(a, ra, b, rb, 1, 8);
         lines += !b.Cells(rb, 3).Text().isEmpty();
     }
     EXPECT_GT(lines, 0);

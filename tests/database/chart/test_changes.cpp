@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace charttest;
@@ -205,6 +206,89 @@ TEST(AddAccount, ParentUsedInVouchersAsksAndMovesItsLines) {
     plan = planAccountAdd(c, bankAccount(QStringLiteral("10020102"), QStringLiteral("一般户")), set.tables());
     EXPECT_TRUE(plan.question.isEmpty());
     EXPECT_FALSE(plan.takesOpenings);
+}
+
+// A first sub-account that takes its parent's openings or lines keeps them as the parent did:
+// with its item category, currency and rate, and quantity unit. Boxes left empty take them;
+// another category, currency or unit is refused; a sub-account that takes nothing keeps its
+// own boxes.
+TEST(AddAccount, SubAccountTakingOverKeepsTheParentsMarks) {
+    struct Case {
+        const char* what;
+        const char* marks;         // run on 100201 before the add
+        const char* opening;       // and this, or nothing
+        bool lines = false;        // 100201 used in two voucher lines, moved
+        std::function<void(AccountFields&)> boxes;   // the boxes as the user filled them
+        QString refusal;
+        // 是否辅助核算科目, 辅助核算类别, 外币币种, 外币汇率, 是否数量核算科目, 计量单位 of the new account
+        std::array<std::optional<QString>, 6> written = {};
+        const char* said = nullptr;  // what the add says it took, when it took a mark
+    };
+    const std::optional<QString> null;
+    const QString customers = QStringLiteral("1客户核算"), dollars = QStringLiteral("美元"), kilos = QStringLiteral("千克");
+    const char* const items = "是否辅助核算科目='是', 辅助核算类别='1客户核算'";
+    const char* const currency = "外币币种='美元', 外币汇率=7.1";
+    const char* const quantity = "是否数量核算科目='是', 计量单位='千克'";
+    const Case cases[] = {
+        {"items, by an item opening", items, nullptr, false, {}, {}, {kYes, customers, null, null, null, null},
+         "新科目 10020101 随上级科目 100201 设为：辅助核算 1客户核算。"},
+        {"items, by lines", items, nullptr, true, {}, {}, {kYes, customers, null, null, null, null}, "辅助核算 1客户核算"},
+        {"items, the same category chosen", items, "年初余额本币借方=10", false,
+         [&](AccountFields& f) { f.aux = kYes; f.auxCategory = customers; }, {}, {kYes, customers, null, null, null, null}},
+        {"items, 否 chosen", items, "年初余额本币借方=10", false, [](AccountFields& f) { f.aux = kNo; }, {},
+         {kYes, customers, null, null, null, null}, "辅助核算 1客户核算"},
+        {"items, another category", items, "年初余额本币借方=10", false,
+         [](AccountFields& f) { f.aux = kYes; f.auxCategory = QStringLiteral("2供应商核算"); },
+         QStringLiteral("异常提示： 上级科目 100201 按“1客户核算”辅助核算，它的期初余额和凭证转入新科目后，新科目的辅助核算类别也应为“1客户核算”。")},
+        {"currency, by a foreign opening", currency, "年初余额外币借方=1190, 年初余额本币借方=8449", false, {}, {},
+         {null, null, dollars, QStringLiteral("7.1"), null, null}, "外币 美元（汇率 7.1）"},
+        {"currency, own rate kept", currency, "年初余额外币借方=1190", false,
+         [&](AccountFields& f) { f.currency = dollars; f.rate = QStringLiteral("7.2"); }, {}, {null, null, dollars, QStringLiteral("7.2"), null, null}},
+        {"currency without a rate", "外币币种='美元'", nullptr, true, {}, {}, {null, null, dollars, null, null, null}, "外币 美元。"},
+        {"currency, another", currency, "年初余额外币借方=1190", false,
+         [](AccountFields& f) { f.currency = QStringLiteral("欧元"); f.rate = QStringLiteral("7.8"); },
+         QStringLiteral("异常提示： 上级科目 100201 按外币“美元”核算，它的期初余额和凭证转入新科目后，新科目的外币币种也应为“美元”。")},
+        {"quantity, by lines", quantity, nullptr, true, {}, {}, {null, null, null, null, kYes, kilos}, "数量核算 千克"},
+        {"quantity, another unit", quantity, "年初余额数量借方=3", false,
+         [](AccountFields& f) { f.quantity = kYes; f.unit = QStringLiteral("吨"); },
+         QStringLiteral("异常提示： 上级科目 100201 的数量以“千克”计量，它的期初余额和凭证转入新科目后，新科目的计量单位也应为“千克”。")},
+        {"all three", "是否辅助核算科目='是', 辅助核算类别='1客户核算', 外币币种='美元', 外币汇率=7.1, 是否数量核算科目='是', 计量单位='千克'",
+         "年初余额本币借方=10", false, {}, {}, {kYes, customers, dollars, QStringLiteral("7.1"), kYes, kilos},
+         "设为：辅助核算 1客户核算；外币 美元（汇率 7.1）；数量核算 千克。"},
+        // nothing moves: the parent's marks stay its own, and a different box is the user's
+        {"nothing taken over", "是否辅助核算科目='是', 辅助核算类别='1客户核算', 外币币种='美元', 外币汇率=7.1", nullptr, false,
+         [](AccountFields& f) { f.currency = QStringLiteral("欧元"); f.rate = QStringLiteral("7.8"); }, {},
+         {null, null, QStringLiteral("欧元"), QStringLiteral("7.8"), null, null}},
+    };
+    const QString parent = QStringLiteral("100201"), child = QStringLiteral("10020101");
+    const char* const columns[6] = {"是否辅助核算科目", "辅助核算类别", "外币币种", "外币汇率", "是否数量核算科目", "计量单位"};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChartSet set;
+        db::Connection c = set.connect();
+        addItemRow(c, QStringLiteral("1001"), 1, QStringLiteral("甲公司"));
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET %1 WHERE 科目编码=?").arg(QString::fromUtf8(k.marks)), {Variant(parent)});
+        if (k.opening)
+            c.execute(QStringLiteral("UPDATE 科目设置表 SET %1 WHERE 科目编码=?").arg(QString::fromUtf8(k.opening)), {Variant(parent)});
+        else if (!k.lines && QString::fromUtf8(k.what) != QStringLiteral("nothing taken over"))
+            addItemOpening(c, parent, QStringLiteral("1001"), Variant(8.0), Variant());
+        if (k.lines) {
+            addVoucherLine(c, 2025, parent, QStringLiteral("核算项目"), QStringLiteral("1001"));
+            addVoucherLine(c, 2025, parent);
+        }
+        AccountFields f = bankAccount(child, QStringLiteral("一部"));
+        if (k.boxes) k.boxes(f);
+        const qint64 before = rows(c, QStringLiteral("科目设置表"));
+        const Outcome o = addAccount(c, f, set.tables(), k.lines);
+        EXPECT_EQ(o.refusal, k.refusal);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_EQ(rows(c, QStringLiteral("科目设置表")), before);
+            continue;
+        }
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(account(c, child, QString::fromUtf8(columns[i])), k.written[size_t(i)]) << columns[i];
+        if (k.said) EXPECT_TRUE(o.message.contains(QString::fromUtf8(k.said))) << o.message.toStdString();
+        else EXPECT_FALSE(o.message.contains(QStringLiteral("随上级科目"))) << o.message.toStdString();
+    }
 }
 
 TEST(ModifyAccount, RenameRebuildsEveryFullNameInOneTransaction) {

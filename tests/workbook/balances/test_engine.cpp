@@ -368,3 +368,47 @@ TEST_F(EngineTest, AFirstSubAccountTypedIntoTheChartTakesItsParentsOpening) {
         chart.RowsRange(c.row, c.row).Delete(sheet::xlShiftUp);
     }
 }
+
+// The first sub-account typed under an account kept by items, a currency and quantities takes
+// its marks with its opening: without them its item rows, foreign amounts and quantities would
+// be no account's. A mark the new row already holds is the user's; a row that takes no opening
+// takes no marks either.
+TEST_F(EngineTest, AFirstSubAccountTypedIntoTheChartTakesItsParentsMarks) {
+    namespace L = layout;
+    using sheet::CellValue;
+    struct Mark {
+        int column;
+        CellValue parent;
+    };
+    const Mark marks[] = {{L::ccAuxFlag, txt(QStringLiteral("是"))},     {L::ccAuxClass, txt(QStringLiteral("1客户核算"))},
+                          {L::ccCurrency, txt(QStringLiteral("美元"))},  {L::ccRate, num(7.1)},
+                          {L::ccQuantityFlag, txt(QStringLiteral("是"))}, {L::ccUnit, txt(QStringLiteral("千克"))}};
+    struct Case {
+        const char* name;
+        double opening;       // of 100202
+        CellValue ownUnit;    // typed into the new row before its code
+        bool takes;
+    };
+    const Case cases[] = {
+        {"empty row", 5000, CellValue(), true},
+        {"own unit kept", 5000, txt(QStringLiteral("吨")), true},
+        {"parent without an opening", 0, CellValue(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book b;
+        b.accounts({{QStringLiteral("1002"), kBank, kDr, c.opening}, {QStringLiteral("100202"), QStringLiteral("建设银行"), kDr, c.opening}});
+        sheet::Worksheet& chart = b.sheet(L::kChartSheet);
+        for (const Mark& m : marks) chart.Cells(4, m.column).setValue(m.parent);
+        chart.RowsRange(5, 5).Insert(sheet::xlShiftDown);
+        if (!c.ownUnit.isEmpty()) chart.Cells(5, L::ccUnit).setValue(c.ownUnit);
+        chart.Cells(5, L::ccCode).setValue(10020201.0);
+        const QStringList said = vouchers::chartSheetChanged(chart, {5, 1, 5, 1});
+        EXPECT_EQ(said.contains(QStringLiteral("新科目 10020201 随上级科目 100202 取得其辅助核算、外币和数量核算的设置。")), c.takes);
+        for (const Mark& m : marks) {
+            const CellValue expected = !c.takes ? CellValue() : m.column == L::ccUnit && !c.ownUnit.isEmpty() ? c.ownUnit : m.parent;
+            EXPECT_EQ(chart.Cells(5, m.column).Value2(), expected) << m.column;
+            EXPECT_EQ(chart.Cells(4, m.column).Value2(), m.parent) << m.column;
+        }
+    }
+}

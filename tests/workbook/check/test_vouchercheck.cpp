@@ -255,6 +255,23 @@ TEST_F(VoucherCheck, AnItemTheAccountDoesNotKeepIsAFinding) {
     EXPECT_FALSE(yellow(v(), 6, 13));
 }
 
+// An item on a line of an account that keeps none (no category in 科目设置表, as a code
+// replaced into such an account leaves it) adds to the account and to no item row, while the
+// item's ledger counts it: a finding too. A line of it without an item is none.
+TEST_F(VoucherCheck, AnItemOnAnAccountKeepingNoneIsAFinding) {
+    book->items().Cells(3, 1).setValue(code(QStringLiteral("1001")));
+    book->items().Cells(3, 2).setValue(num(1));
+    book->items().Cells(3, 3).setValue(txt(QStringLiteral("项目")));
+    putLines(*book, {{"2025-03-31", "记-9", "1001", 100, 0}, {"2025-03-31", "记-9", "1001", 50, 0}, {"2025-03-31", "记-9", "5001", 0, 150}});
+    v().Cells(3, 13).setValue(code(QStringLiteral("1001")));
+    run();
+    EXPECT_EQ(rec.findings(), (QStringList{line(3, QStringLiteral("行 M列核算项目“1001”所在的科目 1001 不核算项目（科目设置表中没有它的辅助核算类别），"
+                                                                  "此行的核算项目应不填，或先把科目 1001 设为辅助核算科目，请修改。")) +
+                                           kLong}));
+    EXPECT_TRUE(yellow(v(), 3, 13));
+    EXPECT_FALSE(yellow(v(), 4, 13));
+}
+
 TEST_F(VoucherCheck, DatesInOrder) {
     const QString year = QStringLiteral("    发现凭证表第 4 行，日期中的年份小于上一行日期年份，请检查录入是否准确。") + kLong;
     const QString month = QStringLiteral("    发现凭证表第 4 行，日期中的月份小于上一行日期月份，请检查录入是否准确。") + kContinue;
