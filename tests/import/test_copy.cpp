@@ -123,20 +123,12 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
 // A journal whose year stands only in its title (2025年序时账 over 月 and 日 columns): the copy
 // deletes the title row as before, and the import still reads the year from what it kept.
 TEST(CopyExportToStaging, AJournalsYearInItsDeletedTitleIsKept) {
-    struct Case {
-        const char* what;
-        QStringList title;
-        int year;
-    };
-    const Case cases[] = {
-        {"the year in the title", {"2025年序时账"}, 2025},
-        {"no year in the title", {"序时账"}, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // the title, and the year read (0: none)
+    for (const auto& [title, year] : {std::pair{"2025年序时账", 2025}, std::pair{"序时账", 0}}) {
+        SCOPED_TRACE(title);
         TwoBooks b;
         putRows(*b.exported->Sheets(1), 1,
-                {c.title, {"月", "日", "凭证字", "凭证号", "摘要", "会计科目", "借方金额", "贷方金额"}, {"1", "2", "记", "1", "存现", "1001 库存现金", "#10", ""}});
+                {{QString::fromUtf8(title)}, {"月", "日", "凭证字", "凭证号", "摘要", "会计科目", "借方金额", "贷方金额"}, {"1", "2", "记", "1", "存现", "1001 库存现金", "#10", ""}});
         const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
         ASSERT_TRUE(o.copied) << qPrintable(o.message);
         EXPECT_EQ(o.rowsDeleted, 1);
@@ -144,7 +136,7 @@ TEST(CopyExportToStaging, AJournalsYearInItsDeletedTitleIsKept) {
         EXPECT_EQ(import::cellText(*staged, 1, 1), QStringLiteral("月"));
         import::ImportColumnMap map;
         import::recogniseJournal(*staged, map);
-        EXPECT_EQ(map.jnlYearCol, c.year);
+        EXPECT_EQ(map.jnlYearCol, year);
     }
 }
 
