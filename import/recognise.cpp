@@ -80,15 +80,12 @@ void journalPass(const JournalHeadings& headings, const HeaderPlace& place, cons
 constexpr int kFirstTitleYear = 2020;
 constexpr int kLastTitleYear = 2037;
 
-// The largest year 2020-2037 the rows above the header mention (columns 1-30 joined), or 0.
+// The largest year 2020-2037 the rows above the header mention (columns 1-30 joined), or what
+// the copy kept of the rows it deleted, or 0.
 int yearFromTitle(const sheet::Worksheet& ws, const HeaderPlace& place) {
-    QString joined;
-    for (int r = 1; r < place.topRow(); ++r)
-        for (int c = 1; c <= 30; ++c) {
-            bool isDate = false;
-            const sheet::CellValue v = ws.valueAt(r, c, &isDate);
-            joined += layout::cellText(v, isDate);
-        }
+    QString joined = journalTitleText(ws, place.topRow());
+    if (joined.isEmpty() && ws.Parent())
+        if (const sheet::DefinedName* kept = ws.Parent()->findName(kJournalTitleName, &ws); kept && kept->scope == &ws) joined = kept->refersTo;
     int year = 0;
     for (int y = kFirstTitleYear; y <= kLastTitleYear; ++y)
         if (joined.contains(QString::number(y))) year = y;
@@ -291,6 +288,17 @@ QString postingDateColumn(const sheet::Worksheet& ws, const ImportColumnMap& m) 
         if (isOneOf(kPostingDateWords, text)) return QStringLiteral("%1 列“%2”").arg(sheet::columnName(m.jnlDateCol), text);
     }
     return {};
+}
+
+QString journalTitleText(const sheet::Worksheet& ws, int headerTop) {
+    QString joined;
+    for (int r = 1; r < headerTop; ++r)
+        for (int c = 1; c <= 30; ++c) {
+            bool isDate = false;
+            const sheet::CellValue v = ws.valueAt(r, c, &isDate);
+            joined += layout::cellText(v, isDate);
+        }
+    return joined;
 }
 
 StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map) {

@@ -32,6 +32,12 @@ struct StagingRecognition {
 
 // 序时账导入用 (测试 alone, and before the journal is imported). Resets the thirteen journal
 // fields and stagedFirstDataRow. A missing sheet gives 错误提示50.
+// The text of a journal's title rows above its header (rows 1 to `headerTop` − 1, columns 1-30
+// joined), where a year may stand (2025年序时账); the copy of an export keeps what it deletes
+// in the sheet's name kJournalTitleName, which the year is read from where no title row is left.
+QString journalTitleText(const sheet::Worksheet& ws, int headerTop);
+inline const QString kJournalTitleName = QStringLiteral("序时账标题");
+
 StagingRecognition RecogniseJournalColumns(const sheet::Workbook& wb, ImportColumnMap& map);
 StagingRecognition recogniseJournal(const sheet::Worksheet& ws, ImportColumnMap& map);
 

@@ -277,12 +277,16 @@ StagingCopyOutcome copyOpenedExport(const StagingCopyRequest& request, bool& sou
         target->setActiveSheet(copy);
         const int start = tableStart(*copy);
         if (start > 1) {
-            // the period a balance table's title rows state (期间：2024年1期至2024年12期) is kept with
-            // the sheet: the import compares its result there
-            const QString period = kind == StagingKind::Balance ? statedPeriodText(*copy, start) : QString();
+            // the period a balance table's title rows state (期间：2024年1期至2024年12期), and the
+            // title rows of a journal, whose year may stand there only (2025年序时账), are kept with
+            // the sheet: the import reads them there
+            const bool balance = kind == StagingKind::Balance;
+            const QString kept = balance ? statedPeriodText(*copy, start) : journalTitleText(*copy, start).left(200);
             copy->deleteRows(1, start - 1);
             out.rowsDeleted = start - 1;
-            if (!period.isEmpty()) target->addName(kStatedPeriodName, QStringLiteral("=\"%1\"").arg(QString(period).replace(QStringLiteral("\""), QStringLiteral("\"\""))), copy);
+            if (!kept.trimmed().isEmpty())
+                target->addName(balance ? kStatedPeriodName : kJournalTitleName,
+                                QStringLiteral("=\"%1\"").arg(QString(kept).replace(QStringLiteral("\""), QStringLiteral("\"\""))), copy);
         } else if (!start) {
             out.notes << QStringLiteral("【%1】第 1-15 行的 E-H 列都没有内容，没有删除标题行。").arg(name);
         }

@@ -3,8 +3,9 @@
 // the export's sheet holding the table (the first, unless the import's recogniser finds the
 // table's header only on a later one, behind a cover page) copied whole (merges and borders,
 // which the tidying reads) in front of 凭证表, renamed 序时账导入用 or 余额表导入用, the title
-// rows above its table deleted (the period a balance table's title rows state kept in the
-// sheet's name kStatedPeriodName, which the import compares at), the export closed unsaved.
+// rows above its table deleted (what the import reads there kept in a name of the sheet: the
+// period a balance table's title rows state, kStatedPeriodName, which the import compares at,
+// and a journal's title, kJournalTitleName, whose year it may read), the export closed unsaved.
 // The copy holds what the export's cells show, never its formulas. One message in every outcome; an export of several sheets
 // none of which holds the table is refused naming them.
 //

@@ -4,6 +4,7 @@
 #include "sheetrows.h"
 
 #include "import/exportcheck.h"
+#include "import/recognise.h"
 #include "import/stagingcopy.h"
 #include "import/tidybalance.h"
 #include "platform/vb/vb.h"
@@ -116,6 +117,26 @@ TEST(CopyExportToStaging, CopiesTheFirstSheetAndCutsTheTitleRows) {
         EXPECT_EQ(period ? period->refersTo : QString(), c.period.isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(c.period));
         EXPECT_EQ(import::statedSpan(*staged, 1).year, c.period.isEmpty() ? 0 : c.period.contains(QStringLiteral("2024")) ? 2024 : 2025);
         EXPECT_EQ(b.app.WorkbooksCount(), 1);   // the export closed
+    }
+}
+
+// A journal whose year stands only in its title (2025年序时账 over 月 and 日 columns): the copy
+// deletes the title row as before, and the import still reads the year from what it kept.
+TEST(CopyExportToStaging, AJournalsYearInItsDeletedTitleIsKept) {
+    // the title, and the year read (0: none)
+    for (const auto& [title, year] : {std::pair{"2025年序时账", 2025}, std::pair{"序时账", 0}}) {
+        SCOPED_TRACE(title);
+        TwoBooks b;
+        putRows(*b.exported->Sheets(1), 1,
+                {{QString::fromUtf8(title)}, {"月", "日", "凭证字", "凭证号", "摘要", "会计科目", "借方金额", "贷方金额"}, {"1", "2", "记", "1", "存现", "1001 库存现金", "#10", ""}});
+        const import::StagingCopyOutcome o = b.copy(StagingKind::Journal, b.exported);
+        ASSERT_TRUE(o.copied) << qPrintable(o.message);
+        EXPECT_EQ(o.rowsDeleted, 1);
+        sheet::Worksheet* staged = b.accountSet->findSheet(import::kStagedJournalSheet);
+        EXPECT_EQ(import::cellText(*staged, 1, 1), QStringLiteral("月"));
+        import::ImportColumnMap map;
+        import::recogniseJournal(*staged, map);
+        EXPECT_EQ(map.jnlYearCol, year);
     }
 }
 
