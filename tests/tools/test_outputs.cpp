@@ -143,6 +143,7 @@ TEST(ToolOutputs, AnOutputInAFolderThatIsNotThereIsRefusedBeforeTheWork) {
         const Streams s = runApart(QString::fromLatin1(c.tool), c.args);
         EXPECT_EQ(s.status, 1) << s.out.toStdString() << s.err.toStdString();
         EXPECT_TRUE(s.err.contains(QStringLiteral("文件夹“%1”不存在").arg(missing))) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(c.args.last())) << s.err.toStdString();
         EXPECT_FALSE(s.out.contains(QStringLiteral("完成")) || s.err.contains(QStringLiteral("完成"))) << s.out.toStdString() << s.err.toStdString();
         EXPECT_FALSE(s.out.contains(QStringLiteral("已保存"))) << s.out.toStdString();
         EXPECT_FALSE(QFileInfo::exists(missing));
