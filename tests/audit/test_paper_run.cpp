@@ -424,6 +424,18 @@ TEST(PaperRunStops, NothingOpensBeforeBothChecksPass) {
     }
 }
 
+// The request of `f` over a 科目余额表 of one account whose E3 holds `period`, the record's
+// cut-off `cutOff`.
+namespace {
+audit::RunRequest requestOver(RunFixture& fx, const Family& f, const char* period, const char* cutOff) {
+    sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
+    ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(period)));
+    audit::RunRequest q = fx.request(f);
+    q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(cutOff));
+    return q;
+}
+} // namespace
+
 // Papers whose balances are of another month than the cut-off's, or whose cover would carry a
 // name the audited set does not hold, are asked about first; 否 leaves nothing behind.
 TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
@@ -452,11 +464,8 @@ TEST(PaperRunStops, AnotherMonthOrAForeignUnitNameIsAskedAboutFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.period) + " " + c.cutOff);
         RunFixture fx;
-        sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
-        ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(c.period)));
         const Family f = fx.family(QStringLiteral("01"));
-        audit::RunRequest q = fx.request(f);
-        q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
+        audit::RunRequest q = requestOver(fx, f, c.period, c.cutOff);
         q.accountSetUnitName = c.setUnitName;
         QStringList asked;
         q.talk.show = [&](const QString& text, int flags, const QString& title) {
@@ -494,12 +503,8 @@ TEST(PaperRunStops, AYearAloneBesideATableThatIsNoYearsEndIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.period) + " " + c.cutOff);
         RunFixture fx;
-        sheet::Worksheet& ws = writeBalanceSheet(*fx.book, levelOne(names({"库存现金"})));
-        ws.RangeA1(QStringLiteral("E3")).setValue(sheet::CellValue::text(QString::fromUtf8(c.period)));
         const Family f = fx.family(QStringLiteral("01"));
-        audit::RunRequest q = fx.request(f);
-        q.info[audit::afCutOffDate] = vb::Variant(QString::fromUtf8(c.cutOff));
-        const audit::RunOutcome o = audit::generatePapers(q);
+        const audit::RunOutcome o = audit::generatePapers(requestOver(fx, f, c.period, c.cutOff));
         EXPECT_EQ(o.completed, !c.refused);
         if (!c.refused) continue;
         EXPECT_EQ(o.message, audit::yearAloneCutOffMessage(QString::fromUtf8(c.cutOff), audit::balancePeriodEnd(QString::fromUtf8(c.period))));

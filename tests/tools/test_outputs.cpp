@@ -20,12 +20,8 @@ using namespace zt::test;
 
 namespace {
 
-QString toolFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tooltest::builtFile;
+using tooltest::bytesOf;
 
 // A tool's run with its two streams apart.
 struct Streams {
@@ -34,7 +30,7 @@ struct Streams {
 };
 Streams runApart(const QString& tool, const QStringList& args) {
     QProcess p;
-    p.start(toolFile(tool), args);
+    p.start(builtFile(tool), args);
     p.waitForFinished(zt::test::kProcessWaitMs);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -52,8 +48,8 @@ TEST(ToolOutputs, AnOutputThatIsTheSetItselfIsRefusedBeforeAnyWork) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("账套.xlsx")), mdb = dir.file(QStringLiteral("账套.mdb"));
     const QString balanced = dir.file(QStringLiteral("余额表.xlsx")), record = dir.file(QStringLiteral("审计项目.xlsx"));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/示例账套.xlsx")), book));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/示例账套.xlsx")), book));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
     QString text;
     ASSERT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("balance"), book, QStringLiteral("2025"), QStringLiteral("3"), balanced}, &text), 0)
         << text.toStdString();
@@ -93,7 +89,7 @@ TEST(ToolOutputs, AnOutputThatIsTheSetItselfIsRefusedBeforeAnyWork) {
         {"dbtool", mdb, {QStringLiteral("to-workbook"), QStringLiteral("FILE"), QStringLiteral("OUT")}},
     };
     for (const Case& c : cases) {
-        const QByteArray before = fileBytes(c.set);
+        const QByteArray before = bytesOf(c.set);
         for (const QString& out : names(c.set)) {
             const QStringList args = filled(c.args, c.set, out);
             SCOPED_TRACE((QString::fromLatin1(c.tool) + QLatin1Char(' ') + args.join(QLatin1Char(' '))).toStdString());
@@ -101,7 +97,7 @@ TEST(ToolOutputs, AnOutputThatIsTheSetItselfIsRefusedBeforeAnyWork) {
             EXPECT_TRUE(text.contains(QStringLiteral("就是账套文件“%1”本身").arg(c.set))) << text.toStdString();
             EXPECT_TRUE(text.contains(out)) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("已保存")) || text.contains(QStringLiteral("完成"))) << text.toStdString();
-            EXPECT_EQ(fileBytes(c.set), before);
+            EXPECT_EQ(bytesOf(c.set), before);
         }
     }
     // where the output is the set, naming it writes it
@@ -120,8 +116,8 @@ TEST(ToolOutputs, AnOutputThatIsTheSetItselfIsRefusedBeforeAnyWork) {
 TEST(ToolOutputs, AnOutputInAFolderThatIsNotThereIsRefusedBeforeTheWork) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("账套.xlsx")), mdb = dir.file(QStringLiteral("账套.mdb"));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/示例账套.xlsx")), book));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/示例账套.xlsx")), book));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
     const QString missing = dir.file(QStringLiteral("没有的文件夹")), out = missing + QStringLiteral("/输出.xlsx");
     const struct {
         const char* tool;
@@ -143,6 +139,7 @@ TEST(ToolOutputs, AnOutputInAFolderThatIsNotThereIsRefusedBeforeTheWork) {
         const Streams s = runApart(QString::fromLatin1(c.tool), c.args);
         EXPECT_EQ(s.status, 1) << s.out.toStdString() << s.err.toStdString();
         EXPECT_TRUE(s.err.contains(QStringLiteral("文件夹“%1”不存在").arg(missing))) << s.err.toStdString();
+        EXPECT_TRUE(s.err.contains(c.args.last())) << s.err.toStdString();
         EXPECT_FALSE(s.out.contains(QStringLiteral("完成")) || s.err.contains(QStringLiteral("完成"))) << s.out.toStdString() << s.err.toStdString();
         EXPECT_FALSE(s.out.contains(QStringLiteral("已保存"))) << s.out.toStdString();
         EXPECT_FALSE(QFileInfo::exists(missing));
@@ -152,7 +149,7 @@ TEST(ToolOutputs, AnOutputInAFolderThatIsNotThereIsRefusedBeforeTheWork) {
 TEST(ToolOutputs, CopyingASetFromItselfNamesTheOneFile) {
     ScratchDir dir;
     const QString book = dir.file(QStringLiteral("账套.xlsx"));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/示例账套.xlsx")), book));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/示例账套.xlsx")), book));
     QString text;
     for (const QString& older : {book, dir.file(QStringLiteral("./账套.xlsx"))}) {
         EXPECT_EQ(runTool(QStringLiteral("booktool"), {QStringLiteral("copy-older"), book, older, dir.file(QStringLiteral("新.xlsm"))}, &text), 2)
@@ -170,7 +167,7 @@ TEST(ToolOutputs, TheCheckSaysItsFailureOnStderrAndItsCompletionOnceSaved) {
     const QString hidden = dir.file(QStringLiteral("隐藏.xlsx")), book = dir.file(QStringLiteral("账套.xlsx"));
     {
         sheet::Application app;
-        sheet::Workbook* wb = app.Open(toolFile(QStringLiteral("templates/示例账套.xlsx")));
+        sheet::Workbook* wb = app.Open(builtFile(QStringLiteral("templates/示例账套.xlsx")));
         wb->SaveAs(book);
         wb->Sheets(QStringLiteral("凭证表"))->setVisible(sheet::xlSheetHidden);
         wb->SaveAs(hidden);
@@ -193,7 +190,7 @@ TEST(ToolOutputs, TheCheckSaysItsFailureOnStderrAndItsCompletionOnceSaved) {
 TEST(ToolOutputs, TheDatabaseCheckShowsControlCharactersOfACodeEscaped) {
     ScratchDir dir;
     const QString mdb = dir.file(QStringLiteral("账套.mdb"));
-    ASSERT_TRUE(QFile::copy(toolFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
     QFile(mdb).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::Connection(mdb).execute(QStringLiteral("UPDATE 凭证表 SET 核算项目=? WHERE rowid=(SELECT min(rowid) FROM 凭证表 WHERE 核算项目 IS NOT NULL)"),
                                 {vb::Variant(QStringLiteral("30\n01\t\u202Ex"))});

@@ -20,12 +20,8 @@ using namespace zt::test;
 
 namespace {
 
-QString builtFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tooltest::builtFile;
+using tooltest::bytesOf;
 
 struct Call {
     const char* tool;

@@ -5,10 +5,20 @@
 #include "platform/sheet/model.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <utility>
 
 namespace tooltest {
+
+// A file the build put beside the tools (templates/示例账套.xlsx …).
+inline QString builtFile(const QString& name) { return QDir(qEnvironmentVariable("ZT_BIN_DIR")).filePath(name); }
+
+// A file's bytes, empty when it cannot be read.
+inline QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The installed record template with column B filled for `unit` and its March 2025 report.
 inline void writeAuditRecord(const QString& path, const QString& unit) {

@@ -28,8 +28,8 @@ void refuseUnwritable(const QString& out) {
     const QString full = QFileInfo(out).absoluteFilePath();
     // the save would find no folder only after the command's work
     if (const QString folder = QFileInfo(full).absolutePath(); !QFileInfo(folder).isDir())
-        throw sheet::SheetError(QStringLiteral("文件夹“%1”不存在，“%2”不能保存到这里，没有写入任何内容。请先建立这个文件夹，或写到另一个文件夹。")
-                                    .arg(QDir::toNativeSeparators(folder), QFileInfo(out).fileName()));
+        throw sheet::SheetError(QStringLiteral("“%1”无法写入：文件夹“%2”不存在，没有写入任何内容。请先建立这个文件夹，或写到另一个文件夹。")
+                                    .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(folder)));
     if (const std::optional<sheet::LockOwner> owner = sheet::lockHolder(full))
         throw notWritten(sheet::FileInUseError(QFileInfo(out).fileName(), *owner));
     sheet::refuseReadOnlyTarget(full);
