@@ -7,6 +7,7 @@
 #include "sheetlayout/voucherprint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vouchers::print {
 
@@ -136,6 +137,59 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
     ws.Cells(sum, L::pcQuantity).setFormulaR1C1(QStringLiteral("=SUM(R[%1]C:R[-1]C)").arg(-lineRows));
 }
 
+// The rows of a block grown for their long texts (the unit line, a line's summary or account)
+// so that their type need not shrink below what one can read: each first up to its text at
+// kReadable points, then towards its own size. The room comes from the blank rows that end
+// the block and from its empty line rows, so the block keeps its height and the pages still
+// break between blocks.
+constexpr double kReadable = 7.5;
+void growLongRows(sheet::Worksheet& ws, int base, int blockRows, int lineRows, int usedLines) {
+    // heights in whole pixels at 96 DPI, as the templates keep them
+    auto px = [](double points) { return int(std::floor(points / 0.75 + 1e-6)); };
+    auto height = [&](int r) { return px(ws.Rows(r).RowHeight()); };
+    struct Need { int row, least, full, given = 0; };
+    std::vector<Need> needs;
+    std::vector<int> rows = {base + L::pbUnitRow};
+    for (int k = 0; k < usedLines; ++k) rows.push_back(base + L::pbFirstLineRow + k);
+    for (int r : rows) {
+        int least = 0, full = 0;
+        for (int c : {int(L::pcSummary), int(L::pcAccount)}) {
+            const double own = ws.Cells(r, c).Font().Size();
+            least = std::max(least, px(L::wrappedTextHeight(ws, r, c, std::min(own, kReadable))) + 1);
+            full = std::max(full, px(L::wrappedTextHeight(ws, r, c, own)) + 1);
+        }
+        const int h = height(r);
+        if (full > h) needs.push_back({r, std::max(0, least - h), full - h});
+    }
+    if (needs.empty()) return;
+    // what can be given: the blank rows down to 4 pixels, the empty line rows to half
+    struct Donor { int row, spare; };
+    std::vector<Donor> donors;
+    for (int r = base + blockRows - 2; r <= base + blockRows; ++r) donors.push_back({r, std::max(0, height(r) - 4)});
+    for (int k = usedLines; k < lineRows; ++k) {
+        const int r = base + L::pbFirstLineRow + k;
+        donors.push_back({r, height(r) / 2});
+    }
+    int room = 0, least = 0, more = 0;
+    for (const Donor& d : donors) room += d.spare;
+    for (const Need& n : needs) least += n.least, more += n.full - n.least;
+    for (Need& n : needs) {
+        if (room <= least) n.given = least > 0 ? n.least * room / least : 0;
+        else n.given = n.least + (more > 0 ? int(std::min<long long>(n.full - n.least, (long long)(n.full - n.least) * (room - least) / more)) : 0);
+    }
+    int taken = 0;
+    for (const Need& n : needs) {
+        if (n.given <= 0) continue;
+        ws.Rows(n.row).setRowHeight((height(n.row) + n.given) * 0.75);
+        taken += n.given;
+    }
+    for (const Donor& d : donors) {
+        const int t = std::min(taken, d.spare);
+        if (t > 0) ws.Rows(d.row).setRowHeight((height(d.row) - t) * 0.75);
+        taken -= t;
+    }
+}
+
 } // namespace
 
 int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
@@ -163,7 +217,8 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             const int totals = base + L::pbFirstLineRow + Ln;
             shrink.push_back({base + L::pbFirstLineRow, L::pcQuantity, totals, L::pcCredit});
             shrink.push_back({base + R - 3, L::pcSummary, base + R - 3, L::pcSummary});
-            shrink.push_back({base + L::pbUnitRow, L::pcSummary, base + L::pbUnitRow, L::pcSummary});
+            // the unit line takes the heading's line up to where 凭证号 begins, wrapped
+            wrap.push_back({base + L::pbUnitRow, L::pcSummary, base + L::pbUnitRow, L::pcSummary});
             wrap.push_back({base + L::pbFirstLineRow, L::pcSummary, totals - 1, L::pcAccountEnd});
             ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
             ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
@@ -195,6 +250,10 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
                 ws.Cells(totals, L::pcDebit).setValue(debit.toDouble());
                 ws.Cells(totals, L::pcCredit).setValue(credit.toDouble());
             }
+            const int unitRow = base + L::pbUnitRow;
+            ws.Cells(unitRow, L::pcSummary).MergeArea().UnMerge();
+            L::fitCaptionBefore(ws, unitRow, L::pcSummary, L::pcCredit, 1);
+            growLongRows(ws, base, R, Ln, block.lastLine - block.firstLine + 1);
         }
     }
     if (!wrap.empty()) L::wrapToFit(sheet::Range(&ws, wrap));
