@@ -101,8 +101,27 @@ void clearWaitingText(Worksheet& ws, int count) {
 
 void rowHeights(Worksheet& ws, int lastRow, int lastColumn) {
     ws.RowsRange(4, lastRow).setRowHeight(18);
-    // a name or code wider than its column wraps in a taller row, smaller where it must
-    if (lastRow >= kBalanceTableFirstRow) fitTexts(ws, {kBalanceTableFirstRow, 1, lastRow, lastColumn});
+    // a name or code wider than its column wraps in a taller row, smaller only past six lines:
+    // a full name of 60 characters stays readable
+    if (lastRow >= kBalanceTableFirstRow) fitTexts(ws, {kBalanceTableFirstRow, 1, lastRow, lastColumn}, 6);
+}
+
+void printAcross(Worksheet& ws, int pagesWide, int titleColumns) {
+    sheet::PageSetup ps = ws.PageSetup();
+    ps.setOrientation(sheet::xlLandscape);
+    ps.setPaperSize(sheet::xlPaperA4);
+    ps.setZoom(0);
+    ps.setFitToPagesWide(pagesWide);
+    ps.setFitToPagesTall(0);
+    ps.setPrintTitleRows(QStringLiteral("$4:$5"));
+    ps.setPrintTitleColumns(QStringLiteral("$A:$") + QChar(QLatin1Char('A').unicode() + titleColumns - 1));
+    ps.setCenterFooter(QStringLiteral("第 &P 页，共 &N 页"));
+    // the title and the unit line within the columns every page repeats: each page carries
+    // them whole, where a caption merged across a page's edge printed again, squeezed, in the
+    // piece the next page holds
+    for (int r : {1, 3}) ws.Cells(r, 1).MergeArea().UnMerge();
+    ws.RangeOf(ws.Cells(1, 1), ws.Cells(1, titleColumns)).Merge();
+    fitCaption(ws, 3, 1, titleColumns, 3);
 }
 
 void writeTableRows(Worksheet& ws, const sheet::Block& rows, const TableHeading& heading, const QString& periodCell,

@@ -66,6 +66,11 @@ void clearWaitingText(sheet::Worksheet& ws, int count);
 // Rows 4 to lastRow 18 points high, and the texts of the table's rows (columns 1 to
 // lastColumn) fitted in their columns: a row whose name is wider grows (fitTexts).
 void rowHeights(sheet::Worksheet& ws, int lastRow, int lastColumn);
+// A table wider than one page on paper: landscape, `pagesWide` pages across, every page
+// repeating the heading rows and, right of them, the code and name columns (1 to
+// `titleColumns`), so that its figures tie to their accounts, with the title and the unit line
+// over those columns; numbered at the foot.
+void printAcross(sheet::Worksheet& ws, int pagesWide, int titleColumns);
 // The block (account rows, empty row, total row) from row 6 on, then the heading, the row
 // formats, the fills and the outline.
 void writeTableRows(sheet::Worksheet& ws, const sheet::Block& rows, const TableHeading& heading,

@@ -146,6 +146,20 @@ void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLine
     raiseRow(ws, row, linesHeight(lines, cell ? fontSize(ws, cell->style) : 11));
 }
 
+double textPixels(sheet::Worksheet& ws, int row, int col, const QString& text) { return pixels(measurer(ws), ws, row, col, text); }
+
+double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, double room, double points) {
+    const sheet::Cell* cell = ws.cells.cell(row, col);
+    if (!cell || cell->type != sheet::CellType::String || room <= 0) return 0;
+    const QString t = ws.textOf(*cell);
+    if (t.isEmpty()) return 0;
+    // no character is wider than the type's size: a text that short takes one line unmeasured
+    if (t.size() * points * 96.0 / 72.0 <= room) return linesHeight(1, points);
+    const double own = fontSize(ws, cell->style);
+    const double width = pixels(measurer(ws), ws, row, col, t) * points / (own > 0 ? own : 11);
+    return linesHeight(wrappedLines(width, room, 1000), points);
+}
+
 void fitCaptionBefore(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines) {
     auto columnPixels = [&](int c) { return sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0 + 5; };
     const sheet::Area first = ws.Cells(row, col).MergeArea().area();

@@ -37,4 +37,12 @@ void fitCaption(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLine
 // its left takes those columns from the caption. Without a next text, up to `lastCol`.
 void fitCaptionBefore(sheet::Worksheet& ws, int row, int col, int lastCol, int maxLines = 2);
 
+// The width in pixels at 96 DPI of a text in the font of cell (row, col), as the window
+// measures it or, without one, by its characters.
+double textPixels(sheet::Worksheet& ws, int row, int col, const QString& text);
+// The points of row height that the text of cell (row, col) asks for, wrapped within `room`
+// pixels (its columns less the pads) in type of `points`: the measure a row grown for a long
+// text is given, so that its type need not go below what one can read.
+double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, double room, double points);
+
 } // namespace layout

@@ -7,6 +7,8 @@
 #include "sheetlayout/voucherprint.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace vouchers::print {
 
@@ -136,6 +138,98 @@ void prepareBlock(sheet::Worksheet& ws, int base, int lineRows, Kind kind) {
     ws.Cells(sum, L::pcQuantity).setFormulaR1C1(QStringLiteral("=SUM(R[%1]C:R[-1]C)").arg(-lineRows));
 }
 
+// What the rows of every block are measured by, the same for all blocks of a sheet: the
+// columns' pixels (pads included) and the type sizes of the unit, summary and account cells.
+struct BlockMeasures {
+    std::array<double, 7> columnPixels{};   // by column, 1 to 6
+    double unitPoints = 11, summaryPoints = 11, accountPoints = 11;
+    explicit BlockMeasures(sheet::Worksheet& ws) {
+        for (int c = 1; c <= 6; ++c) columnPixels[std::size_t(c)] = sheet::Range(&ws, {1, c, 1, c}).ColumnWidth() * 7.0 + 5;
+        unitPoints = ws.Cells(L::pbUnitRow, L::pcSummary).Font().Size();
+        summaryPoints = ws.Cells(L::pbFirstLineRow, L::pcSummary).Font().Size();
+        accountPoints = ws.Cells(L::pbFirstLineRow, L::pcAccount).Font().Size();
+    }
+    // columns first..last less the cell's pads
+    double room(int first, int last) const {
+        double w = -5;
+        for (int c = first; c <= last; ++c) w += columnPixels[std::size_t(c)];
+        return w;
+    }
+};
+
+// The unit line takes the heading's line up to where 凭证号 begins on paper (right-aligned in
+// F, running on to its left): merged with the empty columns before it, wrapped. Returns the
+// merge's last column.
+int placeUnitLine(sheet::Worksheet& ws, int row, const BlockMeasures& m) {
+    const QString number = ws.Cells(row, L::pcCredit).Text();
+    const double start = m.room(1, L::pcCredit) + 5 - L::textPixels(ws, row, L::pcCredit, number) - 5;
+    int last = L::pcDebit;
+    while (last > L::pcAccountEnd && m.room(1, last) + 5 > start) --last;
+    // the merge takes the place of the template's A:C
+    if (last > L::pcAccountEnd) ws.RangeOf(ws.Cells(row, L::pcSummary), ws.Cells(row, last)).Merge();
+    return last;
+}
+
+// The rows of a block grown for their long texts (the unit line, a line's summary or account)
+// so that their type need not shrink below what one can read: each first up to its text at
+// kReadable points, then towards its own size. The room comes from the blank rows that end
+// the block and from its empty line rows, so the block keeps its height and the pages still
+// break between blocks.
+constexpr double kReadable = 7.5;
+void growLongRows(sheet::Worksheet& ws, int base, int blockRows, int lineRows, int usedLines, int unitLast, int accountLast,
+                  const BlockMeasures& m) {
+    // heights in whole pixels at 96 DPI, as the templates keep them
+    auto px = [](double points) { return int(std::floor(points / 0.75 + 1e-6)); };
+    auto height = [&](int r) { return px(ws.Rows(r).RowHeight()); };
+    struct Need { int row, least, full, given = 0; };
+    std::vector<Need> needs;
+    struct Text { int row, col; double room, points; };
+    std::vector<Text> texts = {{base + L::pbUnitRow, L::pcSummary, m.room(1, unitLast), m.unitPoints}};
+    for (int k = 0; k < usedLines; ++k) {
+        const int r = base + L::pbFirstLineRow + k;
+        texts.push_back({r, L::pcSummary, m.room(L::pcSummary, L::pcSummary), m.summaryPoints});
+        texts.push_back({r, L::pcAccount, m.room(L::pcAccount, accountLast), m.accountPoints});
+    }
+    for (std::size_t i = 0; i < texts.size();) {
+        const int r = texts[i].row;
+        int least = 0, full = 0;
+        for (; i < texts.size() && texts[i].row == r; ++i) {
+            const Text& t = texts[i];
+            least = std::max(least, px(L::wrappedTextHeight(ws, r, t.col, t.room, std::min(t.points, kReadable))) + 1);
+            full = std::max(full, px(L::wrappedTextHeight(ws, r, t.col, t.room, t.points)) + 1);
+        }
+        const int h = height(r);
+        if (full > h) needs.push_back({r, std::max(0, least - h), full - h});
+    }
+    if (needs.empty()) return;
+    // what can be given: the blank rows down to 4 pixels, the empty line rows to half
+    struct Donor { int row, spare; };
+    std::vector<Donor> donors;
+    for (int r = base + blockRows - 2; r <= base + blockRows; ++r) donors.push_back({r, std::max(0, height(r) - 4)});
+    for (int k = usedLines; k < lineRows; ++k) {
+        const int r = base + L::pbFirstLineRow + k;
+        donors.push_back({r, height(r) / 2});
+    }
+    int room = 0, least = 0, more = 0;
+    for (const Donor& d : donors) room += d.spare;
+    for (const Need& n : needs) least += n.least, more += n.full - n.least;
+    for (Need& n : needs) {
+        if (room <= least) n.given = least > 0 ? n.least * room / least : 0;
+        else n.given = n.least + (more > 0 ? int(std::min<long long>(n.full - n.least, (long long)(n.full - n.least) * (room - least) / more)) : 0);
+    }
+    int taken = 0;
+    for (const Need& n : needs) {
+        if (n.given <= 0) continue;
+        ws.Rows(n.row).setRowHeight((height(n.row) + n.given) * 0.75);
+        taken += n.given;
+    }
+    for (const Donor& d : donors) {
+        const int t = std::min(taken, d.spare);
+        if (t > 0) ws.Rows(d.row).setRowHeight((height(d.row) - t) * 0.75);
+        taken -= t;
+    }
+}
+
 } // namespace
 
 int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
@@ -147,6 +241,10 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
     // and account names wrap within their cells and shrink where their lines would not fit
     // the row, whose height the block keeps
     std::vector<sheet::Area> shrink, wrap;
+    const BlockMeasures measures(ws);
+    // the same unit on every block: one that fits the template's cell keeps it
+    const QString unitLine = QStringLiteral("核算单位：  ") + s.unitName;
+    const bool unitFits = L::textPixels(ws, L::pbUnitRow, L::pcSummary, unitLine) <= measures.room(L::pcSummary, L::pcAccountEnd);
     int b = 0;
     for (const PrintVoucher& v : vouchers) {
         const int c = int(v.lines.size());
@@ -163,10 +261,11 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             const int totals = base + L::pbFirstLineRow + Ln;
             shrink.push_back({base + L::pbFirstLineRow, L::pcQuantity, totals, L::pcCredit});
             shrink.push_back({base + R - 3, L::pcSummary, base + R - 3, L::pcSummary});
-            shrink.push_back({base + L::pbUnitRow, L::pcSummary, base + L::pbUnitRow, L::pcSummary});
+            // the unit line takes the heading's line up to where 凭证号 begins, wrapped
+            wrap.push_back({base + L::pbUnitRow, L::pcSummary, base + L::pbUnitRow, L::pcSummary});
             wrap.push_back({base + L::pbFirstLineRow, L::pcSummary, totals - 1, L::pcAccountEnd});
             ws.Cells(base + L::pbDateRow, 3).setValue(CellValue::text(date));
-            ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(QStringLiteral("核算单位：  ") + s.unitName));
+            ws.Cells(base + L::pbUnitRow, 1).setValue(CellValue::text(unitLine));
             ws.Cells(base + L::pbUnitRow, 6).setValue(CellValue::text(QStringLiteral("凭证号： %1 - %2/%3").arg(v.number).arg(block.number).arg(block.of)));
             ws.Cells(base + R - 3, 1).setValue(CellValue::text(signature));
             ws.Cells(totals, L::pcSummary).setValue(CellValue::text(QStringLiteral("附单据数   ") + v.attachments + QStringLiteral("   张 ")));
@@ -195,6 +294,9 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
                 ws.Cells(totals, L::pcDebit).setValue(debit.toDouble());
                 ws.Cells(totals, L::pcCredit).setValue(credit.toDouble());
             }
+            const int unitLast = unitFits ? int(L::pcAccountEnd) : placeUnitLine(ws, base + L::pbUnitRow, measures);
+            growLongRows(ws, base, R, Ln, block.lastLine - block.firstLine + 1, unitLast,
+                         kind == Kind::Plain ? L::pcQuantity : L::pcAccountEnd, measures);
         }
     }
     if (!wrap.empty()) L::wrapToFit(sheet::Range(&ws, wrap));

@@ -78,6 +78,8 @@ Worksheet& writeMonthlyTable(sheet::Workbook& wb, const MonthlyReport& report, c
     return writeStaged(wb, kMonthlyTemplate, kMonthlySheet, [&](Worksheet& copy) {
         L::writeTableRows(copy, rows, heading, QStringLiteral("E3"), 5000);
         L::rowHeights(copy, k + 7, rows.cols());
+        // a quarter of the year a page, each with the codes and names
+        L::printAcross(copy, 4, 2);
     });
 }
 
@@ -90,6 +92,9 @@ Worksheet& writeQuantityTable(sheet::Workbook& wb, const QuantityReport& report,
         L::writeTableRows(copy, rows, heading, QStringLiteral("L3"), 8000);
         copy.PageSetup().setPrintArea(QStringLiteral("$A$1:$AA$%1").arg(k + 7));
         L::rowHeights(copy, k + 7, rows.cols());
+        // 27 columns at a size one can read: four pages across, each with the codes, names
+        // and units of measure
+        L::printAcross(copy, 4, 3);
     });
 }
 

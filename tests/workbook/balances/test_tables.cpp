@@ -408,3 +408,65 @@ TEST_F(TableTest, LongNamesAndCodesStayInsideTheirCells) {
         }
     }
 }
+
+// 科目余额表02 and 03 on paper: four pages across at a size one can read, each page with the
+// heading rows and the codes and names of the accounts (and 03's units), where the pages to the
+// right carried none and 03 printed its 27 columns on one page at 4.5 pt; a name of 60
+// characters is whole inside its cell in a taller row at 6 pt or more.
+TEST_F(TableTest, WideTablesRepeatCodesAndNamesOnEveryPageAcross) {
+    const QString longName = QStringLiteral("自然灾害及不可抗力因素造成的财产损失北京市朝阳区第三仓库洪水损毁存货专项核算第三批次清理及残值处置与保险理赔和追偿事项等");
+    ASSERT_EQ(longName.size(), 60);
+    const struct { const char* sheet; bool (*run)(app::AppState&); int pages; } cases[] = {
+        {"科目余额表02", &balances::runMonthlyBalanceTable, 4},
+        {"科目余额表03", &balances::runQuantityBalanceTable, 4},
+    };
+    zt::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        resetAll();
+        ui::ScriptedAnswerer local;
+        Book b;
+        b.account({QStringLiteral("1405"), QStringLiteral("库存商品"), QStringLiteral("借"), 500, 0, QString(), 0, QStringLiteral("件"), 5, 0});
+        b.account({QStringLiteral("140501"), longName, QStringLiteral("借"), 500, 0, QString(), 0, QStringLiteral("件"), 5, 0});
+        b.account({QStringLiteral("2202"), QStringLiteral("应付账款"), QStringLiteral("贷"), 0, 500});
+        b.profitAccount();
+        app::state().params.g_unitName = QStringLiteral("北京远方科技发展有限责任公司第一分公司城市综合服务合作中心东区营业部第三管理处室");
+        b.voucher(2024, 3, 1, "140501", 123456789.01, 0, QString(), 2, 0);
+        b.voucher(2024, 3, 1, "2202", 0, 123456789.01);
+        ASSERT_TRUE(c.run(app::state())) << local.lastMessage().toStdString();
+        sheet::Worksheet& ws = *b.wb->findSheet(QString::fromUtf8(c.sheet));
+        int row = 0;
+        for (int r = 6; r <= ws.UsedRange().area().r2 && !row; ++r)
+            if (cellText(ws, r, 1).trimmed() == QStringLiteral("140501")) row = r;
+        ASSERT_GT(row, 0);
+        const QString shownName = cellText(ws, row, 2).simplified().remove(QLatin1Char(' '));
+        ASSERT_TRUE(shownName.endsWith(longName)) << shownName.toStdString();
+        const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+        const int pages = sheetwindow::printSheetToPdf(&ws, pdf);
+        EXPECT_EQ(pages, c.pages);
+        const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+        if (!words) GTEST_SKIP() << "pdftotext is not installed";
+        const sheetwindow::PrintedCell at = sheetwindow::printedCell(&ws, row, 2);
+        ASSERT_EQ(at.page, 1);
+        const QRectF& box = at.points;
+        EXPECT_EQ(zt::test::pdfTextInside(*words, 1, box.left(), box.top(), box.right(), box.bottom()).toStdString(), shownName.toStdString());
+        double smallest = 100;
+        for (int page = 1; page <= pages; ++page) {
+            QString text;
+            for (const zt::test::PdfWord& w : *words)
+                if (w.page == page) text += w.text;
+            const QString unit = cellText(ws, 3, 1).remove(QLatin1Char(' '));
+            for (const QString& t : {QStringLiteral("140501"), shownName, QStringLiteral("科目名称"), unit,
+                                     QStringLiteral("第%1页，共%2页").arg(page).arg(pages)})
+                EXPECT_TRUE(text.contains(t)) << "page " << page << ": " << t.toStdString();
+            // the unit line once, whole, on every page
+            EXPECT_EQ(text.count(unit), 1) << "page " << page;
+            // every word of the page's heading and its code and name columns in type one can read
+            for (const zt::test::PdfWord& w : zt::test::pdfWordsTouching(*words, page, 0, 0, 1e4, box.bottom())) {
+                smallest = std::min(smallest, zt::test::pdfWordPoints(*words, w));
+                EXPECT_GE(zt::test::pdfWordPoints(*words, w), 6.0) << "page " << page << " " << w.text.toStdString();
+            }
+        }
+        RecordProperty(c.sheet, QString::number(smallest, 'f', 2).toStdString());
+    }
+}

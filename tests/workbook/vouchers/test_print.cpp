@@ -646,3 +646,100 @@ TEST(PrintPaper, LongUnitSummaryAndAccountNameInsideTheirCells) {
         }
     }
 }
+
+// Type one can read on every voucher of the seven styles, by the preview and the database
+// print: a unit of 40 characters in the heading, a summary and an account's full name of 60
+// characters each on one line and of 40 on the next, every one drawn whole inside its cell at
+// 6 pt or more. A long line's row takes its room from the blank rows ending its block, so the
+// blocks still end where the pages do.
+TEST(PrintPaper, LongTextsPrintAtSixPointsOrMore) {
+    const QString unit = QStringLiteral("北京远方科技发展有限责任公司第一分公司城市综合服务合作中心东区营业部第三管理处室");
+    const QString summary60 =
+        QStringLiteral("计提本月职工薪酬并结转至管理费用、销售费用及制造费用科目，附工资分配表与社保公积金计算明细共三页经财务主管审核签字后入账");
+    const QString summary40 = summary60.left(40);
+    const QString account60 = QStringLiteral("营业外支出-自然灾害及不可抗力因素造成的财产损失-北京市朝阳区第三仓库洪水损毁存货专项核算第三批次清理及残值处置与保险理");
+    const QString account40 = account60.left(40);
+    ASSERT_EQ(unit.size(), 40);
+    ASSERT_EQ(account60.size(), 60);
+    struct TextLine { QString summary; int code; QString account; std::optional<double> debit, credit; };
+    struct TextVoucher { QString number; std::vector<TextLine> lines; };
+    const QString shortSummary = QStringLiteral("短摘要");
+    // the second voucher's lines are short: its block keeps the template's heights
+    const std::vector<TextVoucher> vouchers = {
+        {QStringLiteral("记-1"),
+         {{summary60, 5711, account60, 1500.5, {}}, {summary40, 5711, account40, 20.0, {}},
+          {shortSummary, 1002, QStringLiteral("银行存款"), {}, 1520.5}}},
+        {QStringLiteral("记-2"),
+         {{shortSummary, 1002, QStringLiteral("银行存款"), 10.0, {}}, {shortSummary, 1001, QStringLiteral("库存现金"), {}, 10.0}}},
+    };
+    enum Path { Preview, Database };
+    zt::test::ScratchDir dir;
+    const QString mdb = dir.file(QStringLiteral("units.mdb"));
+    QString out;
+    ASSERT_EQ(zt::test::runTool(QStringLiteral("dbtool"), {QStringLiteral("new"), mdb, QStringLiteral("1")}, &out), 0) << out.toStdString();
+    double smallest = 100;
+    for (int style = 1; style <= 7; ++style)
+        for (Path path : {Preview, Database}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << (path == Preview ? " preview" : " database"));
+            PrintBook b;
+            b.setting(S::UnitName, unit);
+            b.setting(S::PaperStyle, style);
+            const QString d = QStringLiteral("2025-03-05");
+            dbvouchers::DatabasePrintRequest rq;
+            int row = 3;
+            for (const auto& v : vouchers) {
+                std::vector<std::pair<double, double>> amounts;
+                for (const TextLine& l : v.lines) {
+                    b.line(row++, {d, v.number, l.summary, l.code, l.account, l.debit ? QVariant(*l.debit) : QVariant(),
+                                   l.credit ? QVariant(*l.credit) : QVariant()});
+                    amounts.push_back({l.debit.value_or(0), l.credit.value_or(0)});
+                }
+                rq.vouchers.push_back(voucherOf(v.number, amounts));
+                for (std::size_t k = 0; k < v.lines.size(); ++k) {
+                    rq.vouchers.back().lines[k].summary = v.lines[k].summary;
+                    rq.vouchers.back().lines[k].accountName = v.lines[k].account;
+                }
+            }
+            b.select(3, row - 1);
+            if (path == Preview) {
+                b.answers.pushMessage(ui::vbOK);
+                ASSERT_TRUE(vouchers::runPrintPreview(app::state())) << b.answers.lastMessage().toStdString();
+            } else {
+                rq.unitName = unit;
+                rq.paperStyle = style;
+                rq.mdbPath = mdb;
+                ASSERT_TRUE(dbvouchers::generateDatabasePrint(*b.wb, rq)) << b.answers.lastMessage().toStdString();
+            }
+            sheet::Worksheet* ws = b.printSheet();
+            const QString pdf = dir.file(QStringLiteral("six%1-%2.pdf").arg(style).arg(int(path)));
+            sheetwindow::printSheetToPdf(ws, pdf);
+            const std::optional<std::vector<zt::test::PdfWord>> words = zt::test::pdfWords(pdf);
+            if (!words) GTEST_SKIP() << "pdftotext is not installed";
+            const struct { int row, col; QString text; } cells[] = {
+                {L::pbUnitRow, L::pcSummary, QStringLiteral("核算单位：") + unit},
+                {L::pbFirstLineRow, L::pcSummary, summary60},
+                {L::pbFirstLineRow, L::pcAccount, account60},
+                {L::pbFirstLineRow + 1, L::pcSummary, summary40},
+                {L::pbFirstLineRow + 1, L::pcAccount, account40},
+            };
+            for (const auto& cell : cells) {
+                const sheetwindow::PrintedCell at = sheetwindow::printedCell(ws, cell.row, cell.col);
+                ASSERT_EQ(at.page, 1);
+                const QRectF& r = at.points;
+                EXPECT_EQ(zt::test::pdfTextInside(*words, 1, r.left(), r.top(), r.right(), r.bottom()).toStdString(), cell.text.toStdString())
+                    << "row " << cell.row << " column " << cell.col;
+                for (const zt::test::PdfWord& w : zt::test::pdfWordsTouching(*words, 1, r.left(), r.top(), r.right(), r.bottom())) {
+                    const double points = zt::test::pdfWordPoints(*words, w);
+                    smallest = std::min(smallest, points);
+                    EXPECT_GE(points, 6.0) << "row " << cell.row << " column " << cell.col << " " << w.text.toStdString();
+                }
+            }
+            // the block keeps its height: the second voucher's, whose lines are short
+            const P::PaperStyle& paper = P::paperStyle(style);
+            double block = 0, templ = 0;
+            for (int r = 1; r <= paper.blockRows; ++r) block += ws->Rows(r).RowHeight();
+            for (int r = paper.blockRows + 1; r <= 2 * paper.blockRows; ++r) templ += ws->Rows(r).RowHeight();
+            EXPECT_NEAR(block, templ, 0.01);
+        }
+    RecordProperty("smallest_points", QString::number(smallest, 'f', 2).toStdString());
+}
