@@ -169,15 +169,16 @@ std::vector<LedgerLine> readLedgerLines(db::Connection& c, const QString& code, 
         // plain digits came by the prefix; any other code is read by the one rule
         const bool plain = storedCode.kind == dbvouchers::StoredValue::Kind::Text && !storedCode.utf8.isEmpty() &&
                            std::all_of(storedCode.utf8.cbegin(), storedCode.utf8.cend(), [](char c) { return c >= '0' && c <= '9'; });
-        const bool ofAccount = plain || check.code(storedCode, false).startsWith(code);
+        const QString digits = plain ? sharedText(3) : check.code(storedCode, false);
         if (check.refused())
             throw db::Error(check.stopMessage(dbvouchers::RowPlace::of(q.value(7), q.value(8), q.value(1), q.value(9))));
-        if (!ofAccount) continue;
-        l.item = sharedText(6);
-        if (!itemPrefix.isEmpty() && !accounting::lineItemCode(l.item).startsWith(itemPrefix)) continue;
+        if (!digits.startsWith(code)) continue;
+        // the code and the item as read: the rows' own filter compares them as they are
+        l.item = accounting::lineItemCode(sharedText(6));
+        if (!itemPrefix.isEmpty() && !l.item.startsWith(itemPrefix)) continue;
         l.voucherNo = textAt(1);
         l.summary = textAt(2);
-        l.code = sharedText(3);
+        l.code = digits;
         out.push_back(std::move(l));
     }
     return out;

@@ -176,6 +176,16 @@ SheetLines computeLines(SheetForm form, const balances::BalanceReport& report, s
     return out;
 }
 
+bool sheetBalances(SheetForm form, const LineMap& lines) {
+    const SheetRow& last = sheetLayout(form).rows.back();
+    return totalOf(form, last.leftLine, lines) == totalOf(form, last.rightLine, lines);
+}
+
+QString unbalancedSheetWarning() {
+    return QStringLiteral("异常提示：发现当前生成的资产负债表存在问题：资产总计与另一方的总计不相等（借贷合计不平）。"
+                          "建议运行数据检查，按提示处理后重新生成报表。");
+}
+
 const std::vector<int>& totalLines(SheetForm form) {
     static const std::vector<int> se{15, 20, 29, 30, 41, 46, 47, 52, 53};
     static const std::vector<int> np{20, 30, 33, 40, 60, 80, 90, 100, 110, 120};

@@ -75,6 +75,12 @@ const std::vector<int>& totalLines(SheetForm form);
 // and closing.
 accounting::LineAmounts totalOf(SheetForm form, int line, const accounting::LineMap& lines);
 
+// Whether the form's two totals (its last row: 资产合计 or 资产总计 against the other side's
+// 总计) agree at the start of the year and at the month's end.
+bool sheetBalances(SheetForm form, const accounting::LineMap& lines);
+// What a run says of a sheet that does not balance.
+QString unbalancedSheetWarning();
+
 // ---- cell texts -------------------------------------------------------------------------
 
 // Rows × 9 columns of texts, row 0 the header.

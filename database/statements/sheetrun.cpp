@@ -61,12 +61,14 @@ SheetRun computeSheetLines(SheetForm form, const SheetRunRequest& rq) {
         out.lineStop = lines.message;
     else
         out.lines = lines.lines;
+    out.unbalanced = out.lines && !sheetBalances(form, *out.lines);
     return out;
 }
 
 void showSheetRunMessages(const SheetRun& run, const ui::Talk& talk) {
     dbbooks::showDbRunMessages(run.balances.result.report, talk);
     if (!run.lineStop.isEmpty()) talk.tell(run.lineStop, ui::vbOKOnly, accounting::runTitle());
+    if (run.unbalanced) talk.tell(unbalancedSheetWarning(), ui::vbOKOnly, accounting::runTitle());
 }
 
 CellTable sheetCells(SheetForm form, const accounting::LineMap& lines) {

@@ -35,6 +35,7 @@ struct SheetRun {
     dbbooks::DbRun balances;
     std::optional<accounting::LineMap> lines;
     QString lineStop;   // shown under accounting::runTitle(), OK only
+    bool unbalanced = false;   // the lines' totals differ (sheetBalances): a warning after the messages
 };
 
 // zcbiao01xieru / zcbiao11xieru without the grid: the balance engine for the request, then

@@ -121,25 +121,25 @@ QString voucherGoneMessage(const VoucherKey& key) {
         .arg(key.voucherNo);
 }
 
-std::vector<VoucherKey> storedClosings(db::Connection& conn, int year, int month) {
+namespace {
+// The closings stored before (or after) the end of year/month, in date order.
+std::vector<VoucherKey> closingsOf(db::Connection& conn, int year, int month, bool after) {
     std::vector<VoucherKey> out;
     db::Recordset rs(conn,
-                     QStringLiteral("SELECT DISTINCT 年, 月, 凭证号 FROM 凭证表 WHERE 损益结转=1 AND (年<? OR (年=? AND 月<=?)) "
-                                    "ORDER BY 年, 月, 凭证号"),
+                     QStringLiteral("SELECT DISTINCT 年, 月, 凭证号 FROM 凭证表 WHERE 损益结转=1 AND %1 ORDER BY 年, 月, 凭证号")
+                         .arg(after ? QStringLiteral("(年>? OR (年=? AND 月>?))") : QStringLiteral("(年<? OR (年=? AND 月<=?))")),
                      {db::Variant(year), db::Variant(year), db::Variant(month)});
     for (; !rs.Eof(); rs.MoveNext())
         out.push_back({int(vb::CLng(rs.Field(0))), int(vb::CLng(rs.Field(1))), rs.Field(2).isNull() ? QString() : vb::CStr(rs.Field(2))});
     return out;
 }
+} // namespace
+
+std::vector<VoucherKey> storedClosings(db::Connection& conn, int year, int month) { return closingsOf(conn, year, month, false); }
 
 QString laterClosingMessage(db::Connection& conn, int year, int month) {
     std::vector<vouchers::closing::StoredClosing> later;
-    db::Recordset rs(conn,
-                     QStringLiteral("SELECT DISTINCT 年, 月, 凭证号 FROM 凭证表 WHERE 损益结转=1 AND (年>? OR (年=? AND 月>?)) "
-                                    "ORDER BY 年, 月, 凭证号 LIMIT 1"),
-                     {db::Variant(year), db::Variant(year), db::Variant(month)});
-    for (; !rs.Eof(); rs.MoveNext())
-        later.push_back({int(vb::CLng(rs.Field(0))), int(vb::CLng(rs.Field(1))), rs.Field(2).isNull() ? QString() : vb::CStr(rs.Field(2))});
+    for (const VoucherKey& k : closingsOf(conn, year, month, true)) later.push_back({k.year, k.month, k.voucherNo});
     return vouchers::closing::laterClosingRefusal(year, month, later);
 }
 

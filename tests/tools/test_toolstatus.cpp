@@ -6,7 +6,10 @@
 // status for findings is the README's, and the book `booktool generate` makes by default
 // passes that check.
 
+#include "database/store/schema.h"
+#include "platform/db/db.h"
 #include "platform/sheet/model.h"
+#include "sheetlayout/layout.h"
 #include "toolfixtures.h"
 #include "support/test_env.h"
 
@@ -355,4 +358,51 @@ TEST(ToolStatus, ACheckWithAStepThatCouldNotRunSaysSoAndWritesNothing) {
             EXPECT_FALSE(text.contains(never)) << never.toStdString() << " in " << text.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
+}
+
+// A balance sheet whose totals differ (库存现金's opening raised by 1,000.00 and nothing against
+// it) is written so that the user can look, says so on every form of both formats and ends
+// with the status of a result that differs, as the import does; the sample as it is ends with 0.
+TEST(ToolStatus, ABalanceSheetThatDoesNotBalanceEndsWithThree) {
+    ScratchDir dir;
+    const QString xlsx = dir.file(QStringLiteral("示例.xlsx")), mdb = dir.file(QStringLiteral("示例.mdb"));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/示例账套.xlsx")), xlsx));
+    ASSERT_TRUE(QFile::copy(builtFile(QStringLiteral("templates/shilizhangtao.mdb")), mdb));
+    const QString raisedXlsx = dir.file(QStringLiteral("不平.xlsx")), raisedMdb = dir.file(QStringLiteral("不平.mdb"));
+    {
+        sheet::Application app;
+        sheet::Workbook* wb = app.Open(xlsx);
+        sheet::Worksheet* chart = wb->Sheets(QStringLiteral("科目设置表"));
+        for (int r = 3; r < 400; ++r)
+            if (chart->Cells(r, 1).Text() == QStringLiteral("1001")) {
+                const sheet::CellValue was = chart->Cells(r, layout::ccOpenDebit).Value();
+                chart->Cells(r, layout::ccOpenDebit).setValue(was.isNumber() ? was.asNumber() + 1000 : 1000.0);
+                break;
+            }
+        wb->SaveAs(raisedXlsx);
+    }
+    ASSERT_TRUE(QFile::copy(mdb, raisedMdb));
+    {
+        db::Connection c(raisedMdb, store::accountSetRequirements());
+        c.execute(QStringLiteral("UPDATE 科目设置表 SET 年初余额本币借方=ifnull(年初余额本币借方,0)+1000 WHERE 科目编码='1001'"));
+    }
+    const Call calls[] = {
+        {"booktool", {QStringLiteral("statement"), QString(), QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs1")}},
+        {"booktool", {QStringLiteral("statement"), QString(), QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs2")}},
+        {"booktool", {QStringLiteral("statement"), QString(), QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs3")}},
+        {"dbtool", {QStringLiteral("statement"), QString(), QStringLiteral("2025"), QStringLiteral("3"), QStringLiteral("bs-se")}},
+    };
+    int n = 0;
+    for (const Call& c : calls)
+        for (const bool raised : {false, true}) {
+            const bool db = QString::fromUtf8(c.tool) == QStringLiteral("dbtool");
+            QStringList args = c.args;
+            args[1] = db ? (raised ? raisedMdb : mdb) : (raised ? raisedXlsx : xlsx);
+            args << dir.file(QStringLiteral("out%1.%2").arg(++n).arg(db ? QStringLiteral("tsv") : QStringLiteral("xlsx")));
+            SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+            QString text;
+            EXPECT_EQ(runTool(QString::fromUtf8(c.tool), args, &text), raised ? 3 : 0) << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("借贷合计不平")), raised) << text.toStdString();
+            EXPECT_TRUE(QFile::exists(args.last()));
+        }
 }

@@ -283,6 +283,12 @@ int statementCommand(const QStringList& a) {
     cli::saveAs(*wb, a[5]);
     if (qEnvironmentVariableIsSet("BOOKTOOL_TIMING")) std::fprintf(stderr, "保存 %lld ms\n", clock.elapsed());
     std::printf("已保存：%s\n", qPrintable(a[5]));
+    if (kind.startsWith(QLatin1String("bs")) && statements::lastBalanceSheetUnbalanced()) {
+        // as the data check's findings: the sheet is written so that the user can look
+        std::fprintf(stderr, "资产负债表借贷合计不平（见上），已照计算结果保存到 %s，以便查看。\n", qPrintable(a[5]));
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }
     savedAndDone();
 }
 

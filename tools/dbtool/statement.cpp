@@ -172,30 +172,34 @@ int statementCommand(const QStringList& args) {
     }
     const std::optional<accounting::LineMap> lines = dbstatementsui::computeSheetLines(form, as);
     if (!lines) return 1;
+    // a sheet that does not balance is written so that the user can look, and ends as a result that differs
+    const int done = dbstatements::sheetBalances(form, *lines) ? 0 : 3;
+    auto saved = [&] {
+        std::printf("已保存：%s\n", qPrintable(out));
+        if (done) std::fprintf(stderr, "资产负债表借贷合计不平（见上），已照计算结果保存到 %s，以便查看。\n", qPrintable(out));
+        return done;
+    };
     const dbstatements::CellTable cells = dbstatements::sheetCells(form, *lines);
     if (suffix == QLatin1String("pdf")) {
         const dbstatements::StatementPrint kindPrint = form == dbstatements::SheetForm::SmallEnterprise
                                                            ? dbstatements::StatementPrint::SmallEnterpriseBalanceSheet
                                                            : dbstatements::StatementPrint::NonProfitBalanceSheet;
         if (!writeStatementPdf(out, kindPrint, cells, label, as.params.g_unitName)) return 1;
-        std::printf("已保存：%s\n", qPrintable(out));
-        return 0;
+        return saved();
     }
     if (suffix == QLatin1String("tsv")) {
         if (!writeTsv(out, cells)) {
             std::fprintf(stderr, "无法写出“%s”。\n", qPrintable(out));
             return 1;
         }
-        std::printf("已保存：%s\n", qPrintable(out));
-        return 0;
+        return saved();
     }
     sheet::Application& xl = app::spreadsheetApplication();
     sheet::Workbook* wb = form == dbstatements::SheetForm::SmallEnterprise ? dbstatementsui::exportSmallEnterprise(as, xl)
                                                                           : dbstatementsui::exportNonProfit(as, xl, cells, label);
     if (!wb) return 1;
     cli::saveAs(*wb, out);
-    std::printf("已保存：%s\n", qPrintable(out));
-    return 0;
+    return saved();
 }
 
 } // namespace dbtool

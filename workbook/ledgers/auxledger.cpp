@@ -111,7 +111,9 @@ std::vector<LedgerLine> itemRows(const readers::SheetColumns& v, const std::vect
             l.set(4, v.at(i.row, L::vcSummary));
             l.set(5, i.dr ? CellValue::number(*i.dr) : CellValue());
             l.set(6, i.cr ? CellValue::number(*i.cr) : CellValue());
-            l.set(9, v.at(i.row, L::vcCode));
+            // the account as the line is read: its code without the blanks around it
+            const CellValue code = v.at(i.row, L::vcCode);
+            l.set(9, code.isText() ? CellValue::text(code.asText().trimmed()) : code);
             l.set(10, v.at(i.row, L::vcName));
             break;
         }

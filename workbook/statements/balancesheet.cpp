@@ -216,21 +216,38 @@ BalanceSheetResult writeBalanceSheet(sheet::Workbook& wb, const BalanceSheetRequ
 
     BalanceSheetResult out;
     out.result = Result::Completed;
+    // the two totals: the last row of 会小企01表, else the rows whose captions say 总计 on
+    // each side (资产总计, 负债和所有者权益总计, 负债和净资产总计 …), whatever the form
+    int leftTotal = 0, rightTotal = 0;
     if (rq.format == Format::SmallEnterprise) {
-        // the totals of the last row are formulas: recalculated before they are compared
+        leftTotal = rightTotal = k.lastRow;
+    } else {
+        auto total = [](QString caption) {
+            caption.remove(QLatin1Char(' ')).remove(QChar(0x3000));
+            return caption.contains(QStringLiteral("总计"));
+        };
+        for (int r = 5; r <= k.lastRow; ++r) {
+            if (total(rows[std::size_t(r)].leftCaption)) leftTotal = r;
+            if (total(rows[std::size_t(r)].rightCaption)) rightTotal = r;
+        }
+    }
+    if (leftTotal && rightTotal) {
+        // the totals are formulas: recalculated before they are compared
         ui::tryStep([&] { ws->Calculate(); });
         auto total = [&](int column, common::Amount* a) {
             double d = 0;
-            if (!readers::cellNumber(ws->Cells(k.lastRow, column).Value(), &d)) return false;
+            const int row = column == L::sfFirstAmount || column == L::sfSecondAmount ? leftTotal : rightTotal;
+            if (!readers::cellNumber(ws->Cells(row, column).Value(), &d)) return false;
             const std::optional<common::Amount> amount = common::Amount::fromDouble(d);
             if (!amount) return false;
             *a = *amount;
             return true;
         };
         common::Amount c, d, g, h;
-        out.unbalanced = !(total(L::sfFirstAmount, &c) && total(L::sfSecondAmount, &d) && total(L::sfRightFirstAmount, &g) &&
-                           total(L::sfRightSecondAmount, &h)) ||
-                         c != g || d != h;
+        const bool read = total(L::sfFirstAmount, &c) && total(L::sfSecondAmount, &d) && total(L::sfRightFirstAmount, &g) &&
+                          total(L::sfRightSecondAmount, &h);
+        // 会小企01表's totals are always figures; another form's that are none are not judged
+        out.unbalanced = read ? c != g || d != h : rq.format == Format::SmallEnterprise;
     }
     return out;
 }

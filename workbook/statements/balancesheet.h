@@ -36,8 +36,8 @@ struct BalanceSheetRequest {
 struct BalanceSheetResult {
     Result result = Result::Stopped;
     QString stop;                    // the stop's message, shown under runTitle()
-    // 会小企01表 whose totals do not balance: unbalancedQuestion() is asked, and on yes the
-    // data checks run.
+    // A balance sheet whose totals do not balance (资产总计 against the other side's 总计, both
+    // columns): unbalancedQuestion() is asked, and on yes the data checks run.
     bool unbalanced = false;
 };
 

@@ -207,11 +207,11 @@ TEST(VoucherRows, ACodeLongerThanTheStructureStopsTheBalance) {
 // line's code: the income statement no longer prints without it while the balance sheet
 // refuses it. Blanks around the digits are no part of the code, in every report alike.
 TEST(VoucherRows, ACodeThatIsNotDigitsStopsEveryReportNamingItsLine) {
+    // the ledger too, whatever the code's first characters: it reads every line by the rule
     struct Case {
         const char* code;
-        bool ledgerReads;   // the 6602 ledger selects lines by the code's first four characters
     };
-    const Case cases[] = {{"6602x", true}, {"6602 01", true}, {"６６０２", false}, {"66O2", false}};
+    const Case cases[] = {{"6602x"}, {"6602 01"}, {"６６０２"}, {"66O2"}};
     std::vector<Reader> reports;
     for (const Reader& r : allReaders())
         if (QString::fromUtf8(r.name) != QStringLiteral("voucher list") && QString::fromUtf8(r.name) != QStringLiteral("print")) reports.push_back(r);
@@ -224,10 +224,6 @@ TEST(VoucherRows, ACodeThatIsNotDigitsStopsEveryReportNamingItsLine) {
         for (const Reader& r : reports) {
             SCOPED_TRACE(r.name);
             const QString m = r.run(b.path);
-            if (QString::fromUtf8(r.name) == QStringLiteral("ledger") && !k.ledgerReads) {
-                EXPECT_EQ(m, QString());
-                continue;
-            }
             for (const QString& part : {QStringLiteral("“账套.mdb”"), QStringLiteral("2025年1月 凭证 记-1 第 1 行"),
                                         QStringLiteral("【科目代码】“%1”不是科目代码").arg(code)})
                 EXPECT_TRUE(m.contains(part)) << part.toStdString() << " in " << m.toStdString();

@@ -185,6 +185,20 @@ TEST_F(ClosingWindowTest, OpeningOverAModificationAsksFirst) {
     EXPECT_EQ(page().Command28->text(), QStringLiteral("保存并新增"));
 }
 
+// January asked while February's closing stands (it moved what January's would move again):
+// refused naming it before anything is computed, the window and the entry page as they were.
+TEST_F(ClosingWindowTest, AMonthBeforeAStandingClosingIsRefusedNamingIt) {
+    Form8015& f = window();
+    f.Combo1->setEditText(QStringLiteral("2025"));
+    f.Combo2->setEditText(QStringLiteral("1"));
+    const QSize size = f.size();
+    f.Command4_Click();
+    EXPECT_TRUE(answers.lastMessage().contains(QStringLiteral("2025 年 2 月已有损益结转凭证"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(ui::isLoaded<Form8015>());
+    EXPECT_EQ(f.size(), size);
+    EXPECT_EQ(grid().TextMatrix(1, dbvouchers::ecCode), QString());
+}
+
 // A typed year or month that is no period: the message names the box, the window stays as
 // it was and the entry page keeps its date and grid.
 TEST_F(ClosingWindowTest, ATypedPeriodThatIsNoneIsRefusedNamingItsBox) {

@@ -120,6 +120,37 @@ TEST_P(GeneratedBook, EveryBalanceSheetOfTheSystemBalances) {
     }
 }
 
+// Openings that do not balance (库存现金 raised by 1,000.00 and nothing against it): every form
+// of the system says its totals differ, and the tools learn it for their exit status.
+TEST_P(GeneratedBook, EveryBalanceSheetOfTheSystemSaysItDoesNotBalance) {
+    const GeneratedCase& c = GetParam();
+    Worksheet* chart = wb->findSheet(layout::kChartSheet);
+    int cash = 0;
+    for (int r = 3; !cash && !readers::codeText(chart->Cells(r, 1).Value()).isEmpty(); ++r)
+        if (readers::codeText(chart->Cells(r, 1).Value()) == QStringLiteral("1001")) cash = r;
+    ASSERT_GT(cash, 0);
+    double opening = 0;
+    readers::cellNumber(chart->Cells(cash, layout::ccOpenDebit).Value(), &opening);
+    chart->Cells(cash, layout::ccOpenDebit).setValue(opening + 1000);
+    ui::ScriptedAnswerer answers;
+    app::attachWorkbook(wb);
+    app::AttachSpreadsheet();
+    app::LoadCodeStructure(*wb);
+    app::state().period.g_reportYear = 2025;
+    app::state().period.g_reportStartMonth = 6;
+    app::state().period.g_reportEndMonth = 6;
+    for (std::size_t i = 0; i < c.commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        answers.clear();
+        answers.pushMessage(ui::vbNo);
+        ASSERT_EQ(c.commands[i].first(), Result::Completed) << answers.lastMessage().toStdString();
+        EXPECT_TRUE(statements::lastBalanceSheetUnbalanced());
+        bool told = false;
+        for (const auto& m : answers.shown()) told = told || m.text.contains(QStringLiteral("借贷合计不平"));
+        EXPECT_TRUE(told) << answers.lastMessage().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, GeneratedBook,
                          ::testing::Values(GeneratedCase{0, QStringLiteral("3103"), {{[] { return runBalanceSheet(app::state()); }, 38}, {[] { return runBalanceSheetOldFormat(app::state()); }, 44}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},
                                            GeneratedCase{10, QStringLiteral("3101"), {{[] { return runBalanceSheet(app::state()); }, 35}, {[] { return runBalanceSheetSmallEnterprise(app::state()); }, 36}}},

@@ -232,6 +232,8 @@ TEST_F(SampleWindows, ClosingWindowWritesMarchsVoucher) {
     EXPECT_NEAR(::ui::toTwips(f.width()), 7380, 15);
 }
 
+// March holds its depreciation voucher (记-23): the window asks, naming it, and books a second
+// on 是 only.
 TEST_F(SampleWindows, BooksTheVoucherAndShowsTheFloatingButton) {
     vouchers::ui::showDepreciationWindow();
     Form9028& f = ::ui::form<Form9028>();
@@ -239,6 +241,15 @@ TEST_F(SampleWindows, BooksTheVoucherAndShowsTheFloatingButton) {
     EXPECT_EQ(f.Label4->text(), QStringLiteral("   如要修改生成凭证的期间请关闭本窗体退出，在Excel文件中修改固定资产表的报表日期后重新执行。"));
     EXPECT_EQ(app::state().params.g_voucherWord, QStringLiteral("记-"));
     f.Option2->setChecked(true);
+    sheet::Worksheet* vouchersSheet = wb->Sheets(layout::kVoucherSheet);
+    const int used = vouchersSheet->UsedRange().RowsCount();
+    answers.pushMessage(::ui::vbNo);
+    f.Command1_Click();
+    ASSERT_FALSE(answers.shown().empty());
+    EXPECT_TRUE(answers.shown().back().text.contains(QStringLiteral("2025 年 3 月已有折旧计提凭证 记-23"))) << answers.lastMessage().toStdString();
+    EXPECT_TRUE(::ui::isLoaded<Form9028>()) << "nothing booked on 否";
+    EXPECT_EQ(vouchersSheet->UsedRange().RowsCount(), used);
+    answers.pushMessage(::ui::vbYes);
     f.Command1_Click();
     EXPECT_FALSE(::ui::isLoaded<Form9028>()) << "unloaded after a run";
     EXPECT_EQ(answers.lastMessage(), QStringLiteral("计提折旧完成，凭证号为：2025 年 3 月份 转-1 号。"));

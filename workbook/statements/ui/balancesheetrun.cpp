@@ -42,8 +42,11 @@ Result shown(const BalanceSheetResult& r) {
     return r.result;
 }
 
+bool g_lastUnbalanced = false;
+
 Result run(app::AppState& as, Format format) {
     Result result = Result::Stopped;
+    g_lastUnbalanced = false;
     WriteClock writing;
     ui::runCommand([&] {
         Guard guard(as.flags);
@@ -71,6 +74,7 @@ Result run(app::AppState& as, Format format) {
         writing.start();
         const BalanceSheetResult r = writeBalanceSheet(wb, request, *report);
         if (shown(r) == Result::Stopped) return;
+        g_lastUnbalanced = r.unbalanced;
         if (r.unbalanced && ui::MsgBox(unbalancedQuestion(), ui::vbYesNo | ui::vbDefaultButton2, unbalancedTitle()) == ui::vbYes) {
             as.flags.g_batchCheck = -1;
             if (balanceSheetHooks().runDataChecks) ui::tryStep(balanceSheetHooks().runDataChecks);
@@ -86,6 +90,7 @@ Result run(app::AppState& as, Format format) {
 } // namespace
 
 Result runBalanceSheet(app::AppState& as) { return run(as, Format::New); }
+bool lastBalanceSheetUnbalanced() { return g_lastUnbalanced; }
 Result runBalanceSheetOldFormat(app::AppState& as) { return run(as, Format::Old); }
 Result runBalanceSheetSmallEnterprise(app::AppState& as) { return run(as, Format::SmallEnterprise); }
 

@@ -26,5 +26,8 @@ Result runBalanceSheet(app::AppState& as);
 Result runBalanceSheetOldFormat(app::AppState& as);
 // Command13 (小企业准则, 会小企01表).
 Result runBalanceSheetSmallEnterprise(app::AppState& as);
+// Whether the last of them wrote a balance sheet whose totals do not balance, for the tools'
+// exit status.
+bool lastBalanceSheetUnbalanced();
 
 } // namespace statements
