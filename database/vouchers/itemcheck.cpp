@@ -107,7 +107,9 @@ QStringList unknownAccountLines(db::Connection& c, int limit, int* total) {
                            if (chart.contains(accounting::numberKey(line.code))) return;
                            what = QStringLiteral("科目代码“%1”在科目设置表中不存在，其金额不属于任何科目").arg(line.code);
                        } else {
-                           const auto amount = [](const db::Variant& a) { return !a.isNull() && !(a.isNumber() && a.number() == 0) && !storedText(a).trimmed().isEmpty(); };
+                           const auto amount = [](const db::Variant& a) {
+                               return !a.isNull() && !(a.isNumber() && a.number() == 0) && !storedText(a).trimmed().isEmpty();
+                           };
                            if (!line.refused(amount(v[5]) || amount(v[6]))) return;
                            what = line.kind == accounting::LineCode::Kind::Empty ? QStringLiteral("有金额，但没有科目代码")
                                                                                 : QStringLiteral("科目代码“%1”不是有效的科目代码").arg(stored.left(30));

@@ -41,6 +41,16 @@ bool holdsOpening(Worksheet& ws, int r) {
     return false;
 }
 
+// The rows of 项目核算科目期初余额表 that hold `code`'s item openings.
+std::vector<int> itemOpeningRows(Worksheet* openings, const QString& code) {
+    std::vector<int> rows;
+    if (!openings) return rows;
+    const int last = openings->cells.maxRow();
+    for (int r = L::kFirstDataRow; r <= last; ++r)
+        if (readers::codeText(openings->Cells(r, L::ioCode).Value2()).trimmed() == code) rows.push_back(r);
+    return rows;
+}
+
 } // namespace
 
 QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
@@ -68,7 +78,10 @@ QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
             if (p != r && !c.isEmpty() && c.size() < code.size() && code.startsWith(c) && (!parent || c.size() > codeOf(parent).size()))
                 parent = p;
         }
-        if (!parent || !holdsOpening(ws, parent)) continue;
+        if (!parent) continue;
+        Worksheet* openings = ws.Parent() ? ws.Parent()->findSheet(L::kItemOpeningSheet) : nullptr;
+        const std::vector<int> itemRows = itemOpeningRows(openings, codeOf(parent));
+        if (!holdsOpening(ws, parent) && itemRows.empty()) continue;
         // only the first sub-account takes over: the parent was a leaf until this row
         const QString& p = codeOf(parent);
         bool otherChild = false;
@@ -80,6 +93,8 @@ QStringList chartSheetChanged(Worksheet& ws, const Area& area) {
                 const sheet::Range from = ws.Cells(parent, c);
                 if (!from.Value2().isEmpty()) ws.Cells(r, c).setValue(from.Value2());
             }
+            // the item rows under the parent would be no leaf's: they follow the openings
+            for (int row : itemRows) openings->Cells(row, L::ioCode).setValue(ws.Cells(r, L::ccCode).Value2());
             said << QStringLiteral("上级科目 %1 的期初余额已转入新科目 %2。").arg(p, code);
             // what the row already says is the user's
             bool marked = false;

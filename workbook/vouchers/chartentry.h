@@ -5,7 +5,9 @@
 // opening on the parent and none on its one child, whose balance and ledger would then lack
 // it. As the database format's add of a sub-account does, the new row takes the six opening
 // cells (the parent keeps them: they are its one child's sum now) and, where its own cells are
-// empty, the parent's item category, currency, rate and quantity unit; the user is told.
+// empty, the parent's item category, currency, rate and quantity unit; the parent's rows of
+// 项目核算科目期初余额表 are the new row's then (a parent holding them alone hands them over
+// too). The user is told.
 
 #include "platform/ui/core/talk.h"
 

@@ -11,6 +11,7 @@
 #include "workbook/vouchers/chartentry.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zt::test;
 using balances::BalanceReport;
@@ -366,6 +367,40 @@ TEST_F(EngineTest, AFirstSubAccountTypedIntoTheChartTakesItsParentsOpening) {
         EXPECT_TRUE(vouchers::chartSheetChanged(chart, c.area).isEmpty());
         EXPECT_EQ(chart.Cells(c.row, layout::ccOpenDebit).Value2(), c.opening ? sheet::CellValue::number(c.opening) : sheet::CellValue());
         chart.RowsRange(c.row, c.row).Delete(sheet::xlShiftUp);
+    }
+}
+
+// The parent's item openings follow its opening to the first sub-account typed under it:
+// left on the parent, no longer a leaf, they would be no item row's, and the child's item rows
+// would open at 0. A parent holding item openings alone hands them over too.
+TEST_F(EngineTest, AFirstSubAccountTypedIntoTheChartTakesItsParentsItemOpenings) {
+    namespace L = layout;
+    for (const double opening : {500.0, 0.0}) {
+        SCOPED_TRACE(opening);
+        Book b;
+        b.accounts({{QStringLiteral("1122"), QStringLiteral("应收账款"), kDr, opening},
+                    {QStringLiteral("112202"), QStringLiteral("山东客户"), kDr, opening, 0, QStringLiteral("1客户")},
+                    {QStringLiteral("2202"), kPayables, kCr, 0, opening}});
+        b.profitAccount();
+        b.item(QStringLiteral("1"), 1, QStringLiteral("客户")).item(QStringLiteral("1001"), 2, QStringLiteral("甲")).item(QStringLiteral("1002"), 2, QStringLiteral("乙"));
+        b.itemOpening(QStringLiteral("112202"), QStringLiteral("1001"), 300, 0).itemOpening(QStringLiteral("112202"), QStringLiteral("1002"), 200, 0);
+        b.itemOpening(QStringLiteral("2202"), QStringLiteral("1001"), 0, 0);
+        b.voucher(2024, 3, 2, "11220201", 40, 0, QStringLiteral("1001")).voucher(2024, 3, 2, "2202", 0, 40);
+        sheet::Worksheet& chart = b.sheet(L::kChartSheet);
+        chart.RowsRange(5, 5).Insert(sheet::xlShiftDown);
+        chart.Cells(5, L::ccName).setValue(txt(QStringLiteral("一部")));
+        chart.Cells(5, L::ccDirection).setValue(txt(kDr));
+        chart.Cells(5, L::ccCode).setValue(11220201.0);
+        EXPECT_EQ(vouchers::chartSheetChanged(chart, {5, 1, 5, 1}).value(0), QStringLiteral("上级科目 112202 的期初余额已转入新科目 11220201。"));
+        sheet::Worksheet& openings = b.sheet(L::kItemOpeningSheet);
+        EXPECT_EQ(openings.Cells(3, L::ioCode).Value2(), num(11220201));
+        EXPECT_EQ(openings.Cells(4, L::ioCode).Value2(), num(11220201));
+        EXPECT_EQ(openings.Cells(5, L::ioCode).Value2(), num(2202));
+        std::map<QString, double> closing;
+        for (const balances::BalanceRow& row : run(b).rows)
+            closing[row.code + QLatin1Char('/') + row.item] = row.figures.closingDebit.toDouble();
+        EXPECT_EQ(closing[QStringLiteral("11220201/1001")], 340);
+        EXPECT_EQ(closing[QStringLiteral("11220201/1002")], 200);
     }
 }
 
