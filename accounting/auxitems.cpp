@@ -57,8 +57,9 @@ QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& a
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category) {
     const QString item = lineItem.trimmed();
     if (fault == ItemFault::NoItems)
-        return QStringLiteral("核算项目“%1”填在科目 %2 上，但科目 %2 没有设置辅助核算，不应填写核算项目，请删除该项目或改为设置了辅助核算的科目")
-            .arg(item.size() > 20 ? item.left(20) + QStringLiteral("…") : item, accountCode);
+        return QStringLiteral("核算项目“%1”所在的科目 %2 不核算项目（科目设置表中没有它的辅助核算类别），此行的核算项目应不填，"
+                              "或先把科目 %2 设为辅助核算科目")
+            .arg(shownItem(item), accountCode);
     QString what;
     switch (fault) {
     case ItemFault::None:
@@ -71,15 +72,6 @@ QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& a
     return QStringLiteral("核算项目“%1”%2，科目 %3 的核算项目应为项目核算表中以 %4 开头的末级项目（或标为既是客户又是供应商的项目）的代码，"
                           "或不填")
         .arg(shownItem(item), what, accountCode, QString(category));
-}
-
-bool itemWithoutItems(const QString& lineItem) { return !lineItem.trimmed().isEmpty(); }
-
-QString itemWithoutItemsText(const QString& lineItem, const QString& accountCode) {
-    const QString item = lineItem.trimmed();
-    return QStringLiteral("核算项目“%1”所在的科目 %2 不核算项目（科目设置表中没有它的辅助核算类别），此行的核算项目应不填，"
-                          "或先把科目 %2 设为辅助核算科目")
-        .arg(shownItem(item), accountCode);
 }
 
 } // namespace accounting

@@ -63,14 +63,9 @@ private:
 
 // What a message says of a fault, after the place of the line: "核算项目“1009”不在项目核算表中，
 // 科目 1122 的核算项目应为项目核算表中以 1 开头的末级项目（或标为既是客户又是供应商的项目）的代码".
-// Of NoItems: "核算项目“3001”填在科目 1001 上，但科目 1001 没有设置辅助核算，不应填写核算项目".
+// Of NoItems: "核算项目“3001”所在的科目 1001 不核算项目（科目设置表中没有它的辅助核算类别），此行的核算项目应不填，
+// 或先把科目 1001 设为辅助核算科目".
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, QChar category);
 QString itemFaultText(ItemFault fault, const QString& lineItem, const QString& accountCode, std::optional<QChar> category);
-
-// An item on a line of an account that keeps none adds to the account and to no row under it,
-// while the item's own ledger counts it. Whether a line's item (blanks around it aside) is such
-// a one, and what a message says of it after the place of the line.
-bool itemWithoutItems(const QString& lineItem);
-QString itemWithoutItemsText(const QString& lineItem, const QString& accountCode);
 
 } // namespace accounting

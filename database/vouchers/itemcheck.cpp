@@ -85,8 +85,10 @@ QStringList itemFaultLines(db::Connection& c, int limit, int* total) {
                            what = accounting::itemFaultText(fault, item, line.code, *account);
                        } else {
                            // a code of no account is named by unknownAccountLines
-                           if (!accounting::itemWithoutItems(item) || !chart.contains(accounting::numberKey(line.code))) return;
-                           what = accounting::itemWithoutItemsText(item, line.code);
+                           if (!chart.contains(accounting::numberKey(line.code))) return;
+                           const accounting::ItemFault fault = items->judge(std::nullopt, item);
+                           if (fault == accounting::ItemFault::None) return;
+                           what = accounting::itemFaultText(fault, item, line.code, std::nullopt);
                        }
                        if (++*total > limit) return;
                        out << linePlace(v) + QStringLiteral("：") + what;

@@ -379,10 +379,10 @@ private:
         }
         if (leaf && !leaf->auxCategory && !block_.blank(r, L::vcItem)) {
             const QString item = readers::codeText(block_.at(r, L::vcItem));
-            if (accounting::itemWithoutItems(item)) {
+            if (const accounting::ItemFault fault = auxItems().judge(std::nullopt, item); fault != accounting::ItemFault::None) {
                 mark(cell(r, L::vcItem), r, std::nullopt, L::vcItem);
                 ctx_.prompt(QStringLiteral("    发现 凭证表 中第 ") + num(r) + QStringLiteral("行 M列") +
-                                accounting::itemWithoutItemsText(item, readers::codeText(block_.at(r, L::vcCode)).trimmed()) +
+                                accounting::itemFaultText(fault, item, readers::codeText(block_.at(r, L::vcCode)).trimmed(), std::nullopt) +
                                 QStringLiteral("，请修改。"),
                             longTail());
             }

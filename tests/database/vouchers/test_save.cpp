@@ -215,7 +215,7 @@ TEST_F(SaveTest, AnItemTheAccountDoesNotKeepIsRefused) {
         credit.cell(ecItem) = QStringLiteral("2001");
         const SaveOutcome o = save(draft(QStringLiteral("2025-03-31"), QStringLiteral("30"), {debit, credit}));
         EXPECT_EQ(o.refusal, Refusal::Item);
-        EXPECT_TRUE(o.message.startsWith(QStringLiteral("异常提示：第1行【辅助核算代码】核算项目“1002”填在科目 1001 上，但科目 1001 没有设置辅助核算")))
+        EXPECT_TRUE(o.message.startsWith(QStringLiteral("异常提示：第1行【辅助核算代码】核算项目“1002”所在的科目 1001 不核算项目")))
             << o.message.toStdString();
         EXPECT_EQ(o.row, 1);
         EXPECT_EQ(lines(), before);
