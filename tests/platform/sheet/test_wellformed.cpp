@@ -3,6 +3,7 @@
 // the part and the cause, never be read into other figures or text.
 #include "fixture.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/xlsx.h"
@@ -329,5 +330,33 @@ TEST(WellFormedMessages, AFaultIsToldInWordsAtItsByteOfTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WellFormed, ::testing::Values(false, true), [](const auto& info) { return info.param ? "Large" : "Small"; });
+
+} // namespace wellformedtest
+
+namespace wellformedtest {
+
+// Names a file stores without "=", in a circle, give the circular error as cells in a circle
+// do, read as they are and after a full recalculation.
+TEST(WellFormedNames, NamesStoredWithoutEqualsInACircleGiveTheCircularError) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("names.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({cells("<row r=\"1\"><c r=\"A1\"><f>LoopA</f></c><c r=\"B1\"><f>Self+1</f></c>"
+                                                              "<c r=\"C1\"><f>Twice</f></c></row>")},
+                                                       {}, "<definedNames><definedName name=\"LoopA\">LoopB+1</definedName>"
+                                                           "<definedName name=\"LoopB\">LoopA+1</definedName><definedName name=\"Self\">Self*2</definedName>"
+                                                           "<definedName name=\"Twice\">Base+Base</definedName><definedName name=\"Base\">Sheet1!$E$1+3</definedName>"
+                                                           "</definedNames>"));
+    Application app;
+    Workbook* wb = app.Open(path);
+    Worksheet* ws = wb->Sheets(1);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass == 2 ? "after a full recalculation" : pass ? "after a calculation" : "as read");
+        if (pass == 1) wb->Calculate();
+        if (pass == 2) recalculateAll(*wb);
+        EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::error(formula::kCircularError));
+        EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::error(formula::kCircularError));
+        EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(6));
+    }
+}
 
 } // namespace wellformedtest
