@@ -360,3 +360,22 @@ TEST(WellFormedNames, NamesStoredWithoutEqualsInACircleGiveTheCircularError) {
 }
 
 } // namespace wellformedtest
+
+namespace wellformedtest {
+
+// The text of an element in a part read as a DOM is all its pieces: a comment or a processing
+// instruction between them, or CDATA, leaves none out.
+TEST(WellFormedTexts, AnElementsTextIsEveryPieceOfIt) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("texts.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({cells("<row r=\"1\"><c r=\"A1\"><f>Base</f></c><c r=\"E1\"><v>2</v></c></row>")}, {},
+                                                       "<definedNames><definedName name=\"Base\">Sheet1!$E$1<!-- x -->+<?y?><![CDATA[3]]></definedName>"
+                                                       "</definedNames>"));
+    Application app;
+    Workbook* wb = app.Open(path);
+    ASSERT_EQ(wb->Names().size(), 1u);
+    EXPECT_EQ(wb->Names()[0].refersTo, QStringLiteral("Sheet1!$E$1+3"));
+    EXPECT_EQ(wb->Sheets(1)->Cells(1, 1).Value2(), CellValue::number(5));
+}
+
+} // namespace wellformedtest
