@@ -254,6 +254,16 @@ std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code
     return i + 1;
 }
 
+// Whether the '&' at u[0] starts no entity reference but one of XML's own (&amp; &lt; &gt; &quot;
+// &apos;); a '&' followed by no name and ';' is left to the parsers, as before.
+bool knownEntityAt(const unsigned char* u, std::size_t left) {
+    std::size_t i = 1;
+    while (i < left && i < 40 && (std::isalnum(u[i]) || u[i] == '_' || u[i] == '-' || u[i] == '.' || u[i] == ':' || u[i] >= 0x80)) ++i;
+    if (i == 1 || i >= left || u[i] != ';' || !(std::isalpha(u[1]) || u[1] == '_' || u[1] == ':' || u[1] >= 0x80)) return true;
+    const std::string_view name(reinterpret_cast<const char*>(u + 1), i - 1);
+    return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+}
+
 // Where references are not read: comments, processing instructions and CDATA, found by a scan
 // that goes on from where the last call left it (`from`), for faults in the order of the text.
 class UnreadMarkup {
@@ -329,6 +339,11 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
                 i += len;
                 continue;
             }
+            if (b == '&' && i >= unreadUntil && !knownEntityAt(u + i, n - i)) {
+                // no document type defines any other (one is refused): XML refuses the part
+                unreadUntil = unread.holding(i);
+                if (!unreadUntil) return CharFault{i, CharFault::Reference, 0};
+            }
             ++i;
             continue;
         }
@@ -359,7 +374,7 @@ QString charFaultText(const CharFault& f) {
     case CharFault::Reference:
         break;
     }
-    return QStringLiteral("含有不成立的字符引用，或引用了 XML 不允许的字符");
+    return QStringLiteral("含有不成立的字符引用或未定义的实体，或引用了 XML 不允许的字符");
 }
 
 std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at) {
