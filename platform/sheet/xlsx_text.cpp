@@ -254,14 +254,26 @@ std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code
     return i + 1;
 }
 
-// Whether the '&' at u[0] starts no entity reference but one of XML's own (&amp; &lt; &gt; &quot;
-// &apos;); a '&' followed by no name and ';' is left to the parsers, as before.
-bool knownEntityAt(const unsigned char* u, std::size_t left) {
+// The length of the reference to one of XML's own entities at u[0] ('&'), 0 when it is none:
+// looked at first, as formulas hold many (&quot;, &amp;).
+inline std::size_t ownEntityLength(const unsigned char* u, std::size_t left) {
+    if (left >= 4 && (u[1] == 'l' || u[1] == 'g') && u[2] == 't' && u[3] == ';') return 4;
+    if (left >= 5 && u[1] == 'a' && u[2] == 'm' && u[3] == 'p' && u[4] == ';') return 5;
+    if (left >= 6 && (std::memcmp(u + 1, "quot;", 5) == 0 || std::memcmp(u + 1, "apos;", 5) == 0)) return 6;
+    return 0;
+}
+
+inline bool nameByte(unsigned char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80 ||
+           (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+}
+
+// Whether the '&' at u[0] names an entity by a name and ';' (none but XML's own is defined);
+// a '&' followed by no such name is left to the parsers, as before.
+bool undefinedEntityAt(const unsigned char* u, std::size_t left) {
     std::size_t i = 1;
-    while (i < left && i < 40 && (std::isalnum(u[i]) || u[i] == '_' || u[i] == '-' || u[i] == '.' || u[i] == ':' || u[i] >= 0x80)) ++i;
-    if (i == 1 || i >= left || u[i] != ';' || !(std::isalpha(u[1]) || u[1] == '_' || u[1] == ':' || u[1] >= 0x80)) return true;
-    const std::string_view name(reinterpret_cast<const char*>(u + 1), i - 1);
-    return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+    while (i < left && i < 64 && nameByte(u[i], i == 1)) ++i;
+    return i > 1 && i < left && u[i] == ';';
 }
 
 // Where references are not read: comments, processing instructions and CDATA, found by a scan
@@ -339,10 +351,16 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
                 i += len;
                 continue;
             }
-            if (b == '&' && i >= unreadUntil && !knownEntityAt(u + i, n - i)) {
+            if (b == '&') {
+                if (const std::size_t len = ownEntityLength(u + i, n - i)) {
+                    i += len;
+                    continue;
+                }
                 // no document type defines any other (one is refused): XML refuses the part
-                unreadUntil = unread.holding(i);
-                if (!unreadUntil) return CharFault{i, CharFault::Reference, 0};
+                if (i >= unreadUntil && undefinedEntityAt(u + i, n - i)) {
+                    unreadUntil = unread.holding(i);
+                    if (!unreadUntil) return CharFault{i, CharFault::Reference, 0};
+                }
             }
             ++i;
             continue;
