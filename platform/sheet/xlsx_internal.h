@@ -236,5 +236,8 @@ QByteArray serialize(const pugi::xml_document& doc);
 pugi::xml_node worksheetChild(pugi::xml_node ws, const char* name);
 void removeAll(pugi::xml_node parent, const char* name);
 QString decodeXmlEscapes(const QString& s);          // _xHHHH_ escapes of cell text
+// The whole text of an element as XML reads it: every piece a comment or a processing
+// instruction parts, CDATA included (child_value() gives the first piece only).
+QString textOf(pugi::xml_node n);
 
 } // namespace sheet::xlsx

@@ -256,6 +256,13 @@ bool xmlEscapeAt(QStringView s, qsizetype i, char16_t* code) {
 }
 } // namespace
 
+QString textOf(pugi::xml_node n) {
+    std::string s;
+    for (pugi::xml_node x : n.children())
+        if (x.type() == pugi::node_pcdata || x.type() == pugi::node_cdata) s += x.value();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
 QString decodeXmlEscapes(const QString& s) {
     if (!s.contains(QLatin1String("_x"))) return s;
     QString out;
@@ -1673,13 +1680,6 @@ void readRichString(Workbook& wb, std::string_view body, const QString& part) {
     const pugi::xml_node si = doc.child("si");
     QString text;
     bool rich = false;
-    // a text's every piece: a comment or a processing instruction may part it, CDATA hold it
-    auto textOf = [](pugi::xml_node t) {
-        std::string s;
-        for (pugi::xml_node x : t.children())
-            if (x.type() == pugi::node_pcdata || x.type() == pugi::node_cdata) s += x.value();
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    };
     for (pugi::xml_node c : si.children()) {
         if (c.type() != pugi::node_element) continue;
         if (std::strcmp(c.name(), "t") == 0) text += textOf(c);
@@ -1929,7 +1929,7 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         // the first expression rule is drawn; the element is written back as read
         if (pugi::xml_node rule = cf.find_child_by_attribute("cfRule", "type", "expression")) {
             c.expression = true;
-            c.formula = QString::fromUtf8(rule.child("formula").text().get());
+            c.formula = textOf(rule.child("formula"));
             c.dxfId = rule.attribute("dxfId").as_int(-1);
             c.priority = rule.attribute("priority").as_int(1);
         }
@@ -1983,13 +1983,13 @@ void readSheetModel(Worksheet& ws, Workbook& wb, Package& pkg, const Rels& rels,
         pugi::xml_document cd;
         parseXml(cd, pkg.get(cp), cp);
         QStringList authors;
-        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << decodeXmlEscapes(QString::fromUtf8(a.child_value()));
+        for (pugi::xml_node a : cd.child("comments").child("authors").children("author")) authors << decodeXmlEscapes(textOf(a));
         for (pugi::xml_node c : cd.child("comments").child("commentList").children("comment")) {
             Area a = areaOf(c.attribute("ref").value());
             QString text;
             for (pugi::xml_node t : c.child("text").children()) {
-                if (std::strcmp(t.name(), "t") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child_value()));
-                else if (std::strcmp(t.name(), "r") == 0) text += decodeXmlEscapes(QString::fromUtf8(t.child("t").child_value()));
+                if (std::strcmp(t.name(), "t") == 0) text += decodeXmlEscapes(textOf(t));
+                else if (std::strcmp(t.name(), "r") == 0) text += decodeXmlEscapes(textOf(t.child("t")));
             }
             // an index outside the author list (negative, too large, not a number) names nobody;
             // the part is then written anew from what we read, so no reader meets the bad index
@@ -2750,7 +2750,7 @@ void load(Workbook& wb, const QString& path, const ReadLimits& limits) {
         DefinedName n;
         // both may carry characters XML cannot, in the file's _xHHHH_ escape
         n.name = decodeXmlEscapes(QString::fromUtf8(dn.attribute("name").value()));
-        n.refersTo = decodeXmlEscapes(QString::fromUtf8(dn.child_value()));
+        n.refersTo = decodeXmlEscapes(textOf(dn));
         n.hidden = dn.attribute("hidden").as_bool();
         if (pugi::xml_attribute ls = dn.attribute("localSheetId")) {
             const long long i = toLong(ls.value(), -1);

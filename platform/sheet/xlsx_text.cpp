@@ -254,6 +254,28 @@ std::size_t referenceAt(const unsigned char* u, std::size_t left, char32_t* code
     return i + 1;
 }
 
+// The length of the reference to one of XML's own entities at u[0] ('&'), 0 when it is none:
+// looked at first, as formulas hold many (&quot;, &amp;).
+inline std::size_t ownEntityLength(const unsigned char* u, std::size_t left) {
+    if (left >= 4 && (u[1] == 'l' || u[1] == 'g') && u[2] == 't' && u[3] == ';') return 4;
+    if (left >= 5 && u[1] == 'a' && u[2] == 'm' && u[3] == 'p' && u[4] == ';') return 5;
+    if (left >= 6 && (std::memcmp(u + 1, "quot;", 5) == 0 || std::memcmp(u + 1, "apos;", 5) == 0)) return 6;
+    return 0;
+}
+
+inline bool nameByte(unsigned char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80 ||
+           (!first && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+}
+
+// Whether the '&' at u[0] names an entity by a name and ';' (none but XML's own is defined);
+// a '&' followed by no such name is left to the parsers, as before.
+bool undefinedEntityAt(const unsigned char* u, std::size_t left) {
+    std::size_t i = 1;
+    while (i < left && i < 64 && nameByte(u[i], i == 1)) ++i;
+    return i > 1 && i < left && u[i] == ';';
+}
+
 // Where references are not read: comments, processing instructions and CDATA, found by a scan
 // that goes on from where the last call left it (`from`), for faults in the order of the text.
 class UnreadMarkup {
@@ -329,6 +351,17 @@ std::optional<CharFault> charFault(const char* data, std::size_t n, bool* declar
                 i += len;
                 continue;
             }
+            if (b == '&') {
+                if (const std::size_t len = ownEntityLength(u + i, n - i)) {
+                    i += len;
+                    continue;
+                }
+                // no document type defines any other (one is refused): XML refuses the part
+                if (i >= unreadUntil && undefinedEntityAt(u + i, n - i)) {
+                    unreadUntil = unread.holding(i);
+                    if (!unreadUntil) return CharFault{i, CharFault::Reference, 0};
+                }
+            }
             ++i;
             continue;
         }
@@ -359,7 +392,7 @@ QString charFaultText(const CharFault& f) {
     case CharFault::Reference:
         break;
     }
-    return QStringLiteral("含有不成立的字符引用，或引用了 XML 不允许的字符");
+    return QStringLiteral("含有不成立的字符引用或未定义的实体，或引用了 XML 不允许的字符");
 }
 
 std::size_t fileOffset(const QByteArray& file, const QByteArray& text, std::size_t at) {

@@ -594,7 +594,7 @@ void syncPage(const Worksheet& ws, pugi::xml_node root) {
         pugi::xml_node hf = worksheetChild(root, "headerFooter");
         auto put = [&](const char* tag, const QString& center) {
             pugi::xml_node n = hf.child(tag);
-            QString text = QString::fromUtf8(n.child_value());
+            QString text = textOf(n);
             // replace the centre section, keep left and right
             const int at = text.indexOf(QLatin1String("&C"));
             if (at >= 0) {

@@ -3,6 +3,7 @@
 // the part and the cause, never be read into other figures or text.
 #include "fixture.h"
 
+#include "platform/sheet/calc.h"
 #include "platform/sheet/model.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/sheet/xlsx.h"
@@ -126,10 +127,13 @@ const std::vector<Case>& cases() {
          }},
         {"references XML forbids, as text in comments and CDATA",
          cells("<row r=\"1\"><!-- &#0; &#1; --><c r=\"A1\" t=\"str\"><v><![CDATA[&#0;]]></v></c></row>"),
-         "<si><t>a</t><!-- &#xFFFF; --></si>", nullptr,
+         "<si><t>a</t><!-- &#xFFFF; &e; --></si>", nullptr,
          [](Worksheet& ws) { EXPECT_EQ(ws.Cells(1, 1).Value2(), text("&#0;")); }},
         // what XML forbids
         {"a control character's reference", cells("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>库&#1;存</t></is></c></row>"), {}, "字符引用"},
+        {"an entity no document type defines", cells("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;现金</t></is></c></row>"), {}, "未定义的实体"},
+        {"an entity no document type defines in a shared string", cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+         "<si><t>&nbsp;</t></si>", "未定义的实体"},
         {"a reference to U+FFFE", cells("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&#xFFFE;</v></c></row>"), {}, "字符引用"},
         {"a reference to U+FFFF in a shared string", cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"), "<si><t>&#xffff;</t></si>", "字符引用"},
         {"U+FFFF itself", cells("<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xEF\xBF\xBF</v></c></row>"), {}, "U+FFFF"},
@@ -329,5 +333,52 @@ TEST(WellFormedMessages, AFaultIsToldInWordsAtItsByteOfTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WellFormed, ::testing::Values(false, true), [](const auto& info) { return info.param ? "Large" : "Small"; });
+
+} // namespace wellformedtest
+
+namespace wellformedtest {
+
+// Names a file stores without "=", in a circle, give the circular error as cells in a circle
+// do, read as they are and after a full recalculation.
+TEST(WellFormedNames, NamesStoredWithoutEqualsInACircleGiveTheCircularError) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("names.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({cells("<row r=\"1\"><c r=\"A1\"><f>LoopA</f></c><c r=\"B1\"><f>Self+1</f></c>"
+                                                              "<c r=\"C1\"><f>Twice</f></c></row>")},
+                                                       {}, "<definedNames><definedName name=\"LoopA\">LoopB+1</definedName>"
+                                                           "<definedName name=\"LoopB\">LoopA+1</definedName><definedName name=\"Self\">Self*2</definedName>"
+                                                           "<definedName name=\"Twice\">Base+Base</definedName><definedName name=\"Base\">Sheet1!$E$1+3</definedName>"
+                                                           "</definedNames>"));
+    Application app;
+    Workbook* wb = app.Open(path);
+    Worksheet* ws = wb->Sheets(1);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass == 2 ? "after a full recalculation" : pass ? "after a calculation" : "as read");
+        if (pass == 1) wb->Calculate();
+        if (pass == 2) recalculateAll(*wb);
+        EXPECT_EQ(ws->Cells(1, 1).Value2(), CellValue::error(formula::kCircularError));
+        EXPECT_EQ(ws->Cells(1, 2).Value2(), CellValue::error(formula::kCircularError));
+        EXPECT_EQ(ws->Cells(1, 3).Value2(), CellValue::number(6));
+    }
+}
+
+} // namespace wellformedtest
+
+namespace wellformedtest {
+
+// The text of an element in a part read as a DOM is all its pieces: a comment or a processing
+// instruction between them, or CDATA, leaves none out.
+TEST(WellFormedTexts, AnElementsTextIsEveryPieceOfIt) {
+    zt::test::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("texts.xlsx"));
+    sheettest::writeZip(path, sheettest::basicWorkbook({cells("<row r=\"1\"><c r=\"A1\"><f>Base</f></c><c r=\"E1\"><v>2</v></c></row>")}, {},
+                                                       "<definedNames><definedName name=\"Base\">Sheet1!$E$1<!-- x -->+<?y?><![CDATA[3]]></definedName>"
+                                                       "</definedNames>"));
+    Application app;
+    Workbook* wb = app.Open(path);
+    ASSERT_EQ(wb->Names().size(), 1u);
+    EXPECT_EQ(wb->Names()[0].refersTo, QStringLiteral("Sheet1!$E$1+3"));
+    EXPECT_EQ(wb->Sheets(1)->Cells(1, 1).Value2(), CellValue::number(5));
+}
 
 } // namespace wellformedtest
