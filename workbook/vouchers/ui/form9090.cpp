@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -258,6 +259,8 @@ void Form9090::Form_Unload(int& cancel) {
     TreeView1->clearNodes();
 #ifdef __GLIBC__
     ::malloc_trim(0);
+    // and again once the window itself has gone
+    QTimer::singleShot(200, qApp, [] { ::malloc_trim(0); });
 #endif
 }
 
