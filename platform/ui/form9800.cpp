@@ -32,7 +32,12 @@ void Form9800::placeBar(double width, double top) {
 void Form9800::setBar(double width, double top) {
     placeBar(width, top);
     // The window shows each step of a long command, which runs without a return to the loop.
-    if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isVisible()) QCoreApplication::processEvents(stoppable_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form9800::setStoppable(bool on) {
+    stoppable_ = on;
+    setWindowModality(on ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void Form9800::drawBar(double width, double top) {
