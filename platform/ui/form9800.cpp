@@ -2,8 +2,12 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/twips.h"
+#include "platform/ui/window_helpers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
 #include <QLabel>
 #include <algorithm>
 
@@ -28,7 +32,12 @@ void Form9800::placeBar(double width, double top) {
 void Form9800::setBar(double width, double top) {
     placeBar(width, top);
     // The window shows each step of a long command, which runs without a return to the loop.
-    if (isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isVisible()) QCoreApplication::processEvents(stoppable_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form9800::setStoppable(bool on) {
+    stoppable_ = on;
+    setWindowModality(on ? Qt::ApplicationModal : Qt::NonModal);
 }
 
 void Form9800::drawBar(double width, double top) {
@@ -47,9 +56,22 @@ ProgressSteps::ProgressSteps(const QString& caption, const QString& text) {
     Form9800& p = ui::form<Form9800>();
     p.setCaption(caption);
     p.Label1->setText(text);
+    // above the panel, which stays on top of the sheet windows
+    ui::SetTopmost(&p, -1);
     p.Show(ui::vbModeless);
-    // taking the events in once gets the new window mapped and drawn before the wait
+    // the events taken in until the new window is on screen (a window system maps it a moment
+    // later), so that it is drawn before the wait and not a dark frame
+    QElapsedTimer clock;
+    clock.start();
+    while (p.windowHandle() && !p.windowHandle()->isExposed() && clock.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    // and a moment more: a window manager that frames it shows what was drawn only after that
+    while (clock.elapsed() < 150) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(5);
+    }
     p.setBar(20);
+    p.repaint();
 }
 
 ProgressSteps::~ProgressSteps() {

@@ -22,10 +22,12 @@ public:
     double barWidth() const { return barWidth_; }
     double barTop() const { return barTop_; }
 
-    // A command that can stop sets this: its close box and Alt+F4 then ask it to stop (heard
-    // where setBar takes the events in) rather than take the window away under it; the command
+    // A command that can stop sets this before it shows the window: its close box and Alt+F4
+    // then ask it to stop (heard where setBar takes the events in: the window is modal, so that
+    // no other window takes input meanwhile, and the window system's close request, which
+    // counts as input, comes through) rather than take the window away under it; the command
     // looks at stopAsked() and unloads the window when it has stopped.
-    void setStoppable(bool on) { stoppable_ = on; }
+    void setStoppable(bool on);
     bool stopAsked() const { return stopAsked_; }
 
 protected:

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -153,12 +154,12 @@ void Form9090::showLines(ListLines lines, std::vector<int> bands, int rowCount) 
 
 void Form9090::Form_Load() {
     Form9800& progress = ::ui::form<Form9800>();
+    progress.setStoppable(true);
     progress.Show(::ui::vbModeless);
     progress.Label1->setText(QStringLiteral("  正在调入数据..."));
     progress.setCaption(QStringLiteral("  正在读入凭证数据......"));
     // its close box stops the load where it takes the events in: before and after the reading
     // (whose threads read what the events could reach) and while the tree is built
-    progress.setStoppable(true);
     auto stopped = [&] {
         if (!progress.stopAsked()) return false;
         loadStopped_ = true;
@@ -258,6 +259,8 @@ void Form9090::Form_Unload(int& cancel) {
     TreeView1->clearNodes();
 #ifdef __GLIBC__
     ::malloc_trim(0);
+    // and again once the window itself has gone
+    QTimer::singleShot(200, qApp, [] { ::malloc_trim(0); });
 #endif
 }
 
