@@ -195,8 +195,10 @@ const QStringList& toolOutputs() {
             {"dbtool", {"balance", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "3", dir.file("balance-db.xlsx")}, dir.file("balance-db.xlsx")},
             {"dbtool", {"balance", QDir(binDir()).filePath("templates/shilizhangtao.mdb"), "2025", "2", dir.file("balance-db-2.xlsx"), "--no-items", "--cross-year", "--keep-empty"},
              dir.file("balance-db-2.xlsx")},
-            // period-end: March's depreciation once more, then the closing of what it added
-            {"booktool", {"depreciate", sample, "2025", "3", dir.file("depreciate.xlsx")}, dir.file("depreciate.xlsx")},
+            // period-end: March's depreciation, then the closing of what it added; a month already
+            // depreciated is refused, so the sample's depreciation is first moved off 累计折旧
+            {"booktool", {"replace-code", sample, "1602", "1604", dir.file("undepreciated.xlsx")}, dir.file("undepreciated.xlsx")},
+            {"booktool", {"depreciate", dir.file("undepreciated.xlsx"), "2025", "3", dir.file("depreciate.xlsx")}, dir.file("depreciate.xlsx")},
             {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close.xlsx")}, dir.file("close.xlsx")},
             {"booktool", {"close", dir.file("depreciate.xlsx"), "2025", "3", dir.file("close-items.xlsx"), "--items", "--word", "转"},
              dir.file("close-items.xlsx")},
@@ -473,7 +475,7 @@ TEST(Conformance, OlderLedgerBuilders) {
 TEST(Conformance, ToolOutputsAreValid) {
     ASSERT_TRUE(QFileInfo::exists(samplePath())) << samplePath().toStdString();
     const QStringList files = toolOutputs();
-    ASSERT_EQ(files.size(), 84);
+    ASSERT_EQ(files.size(), 85);
     expectValid(files);
     // the balance commands did write their table, the statement commands their sheet
     const std::vector<std::pair<const char*, QString>> written = {
