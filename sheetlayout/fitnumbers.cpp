@@ -151,11 +151,15 @@ double textPixels(sheet::Worksheet& ws, int row, int col, const QString& text) {
 double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, double room, double points) {
     const sheet::Cell* cell = ws.cells.cell(row, col);
     if (!cell || cell->type != sheet::CellType::String || room <= 0) return 0;
-    const QString t = ws.textOf(*cell);
-    if (t.isEmpty()) return 0;
+    return wrappedTextHeight(ws, row, col, ws.textOf(*cell), room, points);
+}
+
+double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, const QString& t, double room, double points) {
+    if (t.isEmpty() || room <= 0) return 0;
     // no character is wider than the type's size: a text that short takes one line unmeasured
     if (t.size() * points * 96.0 / 72.0 <= room) return linesHeight(1, points);
-    const double own = fontSize(ws, cell->style);
+    const sheet::Cell* cell = ws.cells.cell(row, col);
+    const double own = cell ? fontSize(ws, cell->style) : 11;
     const double width = pixels(measurer(ws), ws, row, col, t) * points / (own > 0 ? own : 11);
     return linesHeight(wrappedLines(width, room, 1000), points);
 }

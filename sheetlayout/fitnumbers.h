@@ -44,5 +44,7 @@ double textPixels(sheet::Worksheet& ws, int row, int col, const QString& text);
 // pixels (its columns less the pads) in type of `points`: the measure a row grown for a long
 // text is given, so that its type need not go below what one can read.
 double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, double room, double points);
+// The same for a text not yet written, in the font of cell (row, col).
+double wrappedTextHeight(sheet::Worksheet& ws, int row, int col, const QString& text, double room, double points);
 
 } // namespace layout

@@ -172,50 +172,89 @@ int placeUnitLine(sheet::Worksheet& ws, int row, const BlockMeasures& m) {
 
 // The rows of a block grown for their long texts (the unit line, a line's summary or account)
 // so that their type need not shrink below what one can read: each first up to its text at
-// kReadable points, then towards its own size. The room comes from the blank rows that end
-// the block and from its empty line rows, so the block keeps its height and the pages still
-// break between blocks.
-constexpr double kReadable = 7.5;
-void growLongRows(sheet::Worksheet& ws, int base, int blockRows, int lineRows, int usedLines, int unitLast, int accountLast,
-                  const BlockMeasures& m) {
-    // heights in whole pixels at 96 DPI, as the templates keep them
-    auto px = [](double points) { return int(std::floor(points / 0.75 + 1e-6)); };
-    auto height = [&](int r) { return px(ws.Rows(r).RowHeight()); };
-    struct Need { int row, least, full, given = 0; };
-    std::vector<Need> needs;
-    struct Text { int row, col; double room, points; };
-    std::vector<Text> texts = {{base + L::pbUnitRow, L::pcSummary, m.room(1, unitLast), m.unitPoints}};
-    for (int k = 0; k < usedLines; ++k) {
-        const int r = base + L::pbFirstLineRow + k;
-        texts.push_back({r, L::pcSummary, m.room(L::pcSummary, L::pcSummary), m.summaryPoints});
-        texts.push_back({r, L::pcAccount, m.room(L::pcAccount, accountLast), m.accountPoints});
-    }
-    for (std::size_t i = 0; i < texts.size();) {
-        const int r = texts[i].row;
-        int least = 0, full = 0;
-        for (; i < texts.size() && texts[i].row == r; ++i) {
-            const Text& t = texts[i];
-            least = std::max(least, px(L::wrappedTextHeight(ws, r, t.col, t.room, std::min(t.points, kReadable))) + 1);
-            full = std::max(full, px(L::wrappedTextHeight(ws, r, t.col, t.room, t.points)) + 1);
-        }
-        const int h = height(r);
-        if (full > h) needs.push_back({r, std::max(0, least - h), full - h});
-    }
-    if (needs.empty()) return;
-    // what can be given: the blank rows down to 4 pixels, the empty line rows to half
-    struct Donor { int row, spare; };
+// kLeast points, then kReadable, then towards its own size. The room comes from the blank rows
+// that end the block and from its empty line rows, so the block keeps its height and the pages
+// still break between blocks.
+constexpr double kLeast = 6.0, kReadable = 7.5;
+
+// heights in whole pixels at 96 DPI, as the templates keep them
+int heightPixels(double points) { return int(std::floor(points / 0.75 + 1e-6)); }
+
+// The texts of one row and the room each wraps in.
+struct RowText { int col; double room, points; QString text; };
+
+// The pixels row `row` (of the template's height `height`) must grow by for its texts at
+// `points`, their own size when 0.
+int rowNeed(sheet::Worksheet& ws, int row, int height, const std::vector<RowText>& texts, double points) {
+    int need = 0;
+    for (const RowText& t : texts)
+        need = std::max(need, heightPixels(L::wrappedTextHeight(ws, row, t.col, t.text, t.room,
+                                                                points > 0 ? std::min(t.points, points) : t.points)) + 1);
+    return std::max(0, need - height);
+}
+
+// What a block's rows may give to its long lines: the blank rows down to 4 pixels, the empty
+// line rows to half.
+struct Donor { int row, spare; };
+std::vector<Donor> blockDonors(sheet::Worksheet& ws, int base, int blockRows, int lineRows, int usedLines) {
     std::vector<Donor> donors;
+    auto height = [&](int r) { return heightPixels(ws.Rows(r).RowHeight()); };
     for (int r = base + blockRows - 2; r <= base + blockRows; ++r) donors.push_back({r, std::max(0, height(r) - 4)});
     for (int k = usedLines; k < lineRows; ++k) {
         const int r = base + L::pbFirstLineRow + k;
         donors.push_back({r, height(r) / 2});
     }
-    int room = 0, least = 0, more = 0;
+    return donors;
+}
+
+std::vector<RowText> lineTexts(const PrintLine& l, int accountLast, const BlockMeasures& m) {
+    auto text = [](const sheet::CellValue& v) { return v.isText() ? v.asText() : QString(); };
+    return {{L::pcSummary, m.room(L::pcSummary, L::pcSummary), m.summaryPoints, text(l.summary)},
+            {L::pcAccount, m.room(L::pcAccount, accountLast), m.accountPoints, text(l.name)}};
+}
+
+void growLongRows(sheet::Worksheet& ws, int base, int blockRows, int lineRows, int usedLines, int unitLast, int accountLast,
+                  const BlockMeasures& m) {
+    auto height = [&](int r) { return heightPixels(ws.Rows(r).RowHeight()); };
+    // the pixels each row asks for, tier by tier: kLeast, kReadable, its own size
+    struct Need { int row; std::array<int, 3> at{}; int given = 0; };
+    std::vector<Need> needs;
+    auto cellText = [&](int r, int c) {
+        const sheet::Cell* cell = ws.cells.cell(r, c);
+        return cell && cell->type == sheet::CellType::String ? ws.textOf(*cell) : QString();
+    };
+    auto ask = [&](int r, const std::vector<RowText>& texts) {
+        const int h = height(r);
+        Need n{r};
+        n.at[2] = rowNeed(ws, r, h, texts, 0);
+        if (n.at[2] <= 0) return;
+        n.at[0] = rowNeed(ws, r, h, texts, kLeast);
+        n.at[1] = std::max(n.at[0], rowNeed(ws, r, h, texts, kReadable));
+        needs.push_back(n);
+    };
+    const int unitRow = base + L::pbUnitRow;
+    ask(unitRow, {{L::pcSummary, m.room(1, unitLast), m.unitPoints, cellText(unitRow, L::pcSummary)}});
+    for (int k = 0; k < usedLines; ++k) {
+        const int r = base + L::pbFirstLineRow + k;
+        ask(r, {{L::pcSummary, m.room(L::pcSummary, L::pcSummary), m.summaryPoints, cellText(r, L::pcSummary)},
+                {L::pcAccount, m.room(L::pcAccount, accountLast), m.accountPoints, cellText(r, L::pcAccount)}});
+    }
+    if (needs.empty()) return;
+    const std::vector<Donor> donors = blockDonors(ws, base, blockRows, lineRows, usedLines);
+    int room = 0;
     for (const Donor& d : donors) room += d.spare;
-    for (const Need& n : needs) least += n.least, more += n.full - n.least;
-    for (Need& n : needs) {
-        if (room <= least) n.given = least > 0 ? n.least * room / least : 0;
-        else n.given = n.least + (more > 0 ? int(std::min<long long>(n.full - n.least, (long long)(n.full - n.least) * (room - least) / more)) : 0);
+    // every row up to a tier before any goes on to the next; a tier not wholly met is shared
+    // by what each asks of it
+    for (std::size_t tier = 0; tier < 3 && room > 0; ++tier) {
+        long long asked = 0;
+        for (const Need& n : needs) asked += n.at[tier] - n.given;
+        if (asked <= 0) continue;
+        const int left = room;
+        for (Need& n : needs) {
+            const int step = int(asked <= left ? n.at[tier] - n.given : (long long)(n.at[tier] - n.given) * left / asked);
+            n.given += step;
+            room -= step;
+        }
     }
     int taken = 0;
     for (const Need& n : needs) {
@@ -230,9 +269,52 @@ void growLongRows(sheet::Worksheet& ws, int base, int blockRows, int lineRows, i
     }
 }
 
-} // namespace
+// The lines a voucher's blocks carry: as many as the template has, fewer where its long lines
+// together ask more room at kLeast points than a block can give them, so that a voucher of
+// long lines only takes more blocks and its type stays readable. Measured on the first block,
+// whose rows every block copies.
+int linesPerBlock(sheet::Worksheet& ws, const PrintVoucher& v, const BlockSetup& s, const BlockMeasures& m, int unitNeed) {
+    const int Ln = s.lineRows, c = int(v.lines.size());
+    const int accountLast = s.plain || voucherKind(v) == Kind::Plain ? L::pcQuantity : L::pcAccountEnd;
+    std::vector<int> need(std::size_t(c), 0);
+    bool any = false;
+    for (int j = 0; j < c; ++j) {
+        const int r = L::pbFirstLineRow + j % Ln;
+        need[std::size_t(j)] = rowNeed(ws, r, heightPixels(ws.Rows(r).RowHeight()), lineTexts(v.lines[std::size_t(j)], accountLast, m), kLeast);
+        any = any || need[std::size_t(j)] > 0;
+    }
+    if (!any) return Ln;
+    for (int n = std::min(Ln, c); n > 1; --n) {
+        int room = 0;
+        for (const Donor& d : blockDonors(ws, 0, s.blockRows, Ln, n)) room += d.spare;
+        bool fits = true;
+        for (int first = 0; first < c && fits; first += n) {
+            int asked = unitNeed;
+            for (int j = first; j < std::min(c, first + n); ++j) asked += need[std::size_t(j)];
+            // a last block of fewer lines has more room: judged as a full one, which asks no more
+            fits = asked <= room;
+        }
+        if (fits) return n;
+    }
+    return 1;
+}
 
-int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
+std::vector<std::vector<BlockPlan>> planVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers,
+                                                 const BlockSetup& s, const BlockMeasures& m, const QString& unitLine,
+                                                 bool unitFits) {
+    // the unit's need at kLeast, judged in the narrowest room it may have
+    const int unitNeed = unitFits ? 0
+                                  : rowNeed(ws, L::pbUnitRow, heightPixels(ws.Rows(L::pbUnitRow).RowHeight()),
+                                            {{L::pcSummary, m.room(1, L::pcAccountEnd), m.unitPoints, unitLine}}, kLeast);
+    std::vector<std::vector<BlockPlan>> plans;
+    plans.reserve(vouchers.size());
+    for (const PrintVoucher& v : vouchers) plans.push_back(planVoucher(int(v.lines.size()), linesPerBlock(ws, v, s, m, unitNeed)));
+    return plans;
+}
+
+int writePlanned(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers,
+                 const std::vector<std::vector<BlockPlan>>& plans, const BlockSetup& s, const BlockMeasures& measures,
+                 const QString& unitLine, bool unitFits) {
     const int R = s.blockRows, Ln = s.lineRows;
     const QString signature = signatureLine(s.signatories);
     // the amounts, the unit and the signature line shrink where they would not fit (the
@@ -241,14 +323,10 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
     // and account names wrap within their cells and shrink where their lines would not fit
     // the row, whose height the block keeps
     std::vector<sheet::Area> shrink, wrap;
-    const BlockMeasures measures(ws);
-    // the same unit on every block: one that fits the template's cell keeps it
-    const QString unitLine = QStringLiteral("核算单位：  ") + s.unitName;
-    const bool unitFits = L::textPixels(ws, L::pbUnitRow, L::pcSummary, unitLine) <= measures.room(L::pcSummary, L::pcAccountEnd);
     int b = 0;
-    for (const PrintVoucher& v : vouchers) {
-        const int c = int(v.lines.size());
-        const std::vector<BlockPlan> plan = planVoucher(c, Ln);
+    for (std::size_t i = 0; i < vouchers.size(); ++i) {
+        const PrintVoucher& v = vouchers[i];
+        const std::vector<BlockPlan>& plan = plans[i];
         if (plan.empty()) continue;
         const Kind kind = s.plain ? Kind::Plain : voucherKind(v);
         if (kind != Kind::Plain)
@@ -271,7 +349,7 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
             ws.Cells(totals, L::pcSummary).setValue(CellValue::text(QStringLiteral("附单据数   ") + v.attachments + QStringLiteral("   张 ")));
             for (int j = block.firstLine; j <= block.lastLine; ++j) {
                 const PrintLine& l = v.lines[std::size_t(j - 1)];
-                const int row = base + L::pbFirstLineRow + (j - 1) % Ln;
+                const int row = base + L::pbFirstLineRow + (j - block.firstLine);
                 ws.Cells(row, L::pcSummary).setValue(l.summary);
                 ws.Cells(row, L::pcAccount).setValue(l.name);
                 ws.Cells(row, L::pcDebit).setValue(l.debit);
@@ -304,6 +382,21 @@ int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& voucher
     return b;
 }
 
+// the same unit on every block: one that fits the template's cell keeps it
+QString unitLineOf(const BlockSetup& s) { return QStringLiteral("核算单位：  ") + s.unitName; }
+bool unitLineFits(sheet::Worksheet& ws, const QString& unitLine, const BlockMeasures& m) {
+    return L::textPixels(ws, L::pbUnitRow, L::pcSummary, unitLine) <= m.room(L::pcSummary, L::pcAccountEnd);
+}
+
+} // namespace
+
+int writeVouchers(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouchers, const BlockSetup& s) {
+    const BlockMeasures measures(ws);
+    const QString unitLine = unitLineOf(s);
+    const bool unitFits = unitLineFits(ws, unitLine, measures);
+    return writePlanned(ws, vouchers, planVouchers(ws, vouchers, s, measures, unitLine, unitFits), s, measures, unitLine, unitFits);
+}
+
 void finishSheet(sheet::Worksheet& ws, int blocks, int blockRows, int templateRows, bool hideBrandMark,
                  bool breakEveryBlock) {
     if (blocks < 1) throw sheet::SheetError(QStringLiteral("没有要打印的凭证"));
@@ -322,8 +415,14 @@ int fillPrintSheet(sheet::Worksheet& ws, const std::vector<PrintVoucher>& vouche
                    bool hideBrandMark, bool breakEveryBlock) {
     // measured before the blocks grow: the rows below the blocks written go
     const int rows = std::max(L::kPrintTemplateLastRow, ws.UsedRange().area().r2);
-    extendBlocks(ws, setup.blockRows, rows, blocksNeeded(vouchers, setup.lineRows));
-    const int blocks = writeVouchers(ws, vouchers, setup);
+    const BlockMeasures measures(ws);
+    const QString unitLine = unitLineOf(setup);
+    const bool unitFits = unitLineFits(ws, unitLine, measures);
+    const std::vector<std::vector<BlockPlan>> plans = planVouchers(ws, vouchers, setup, measures, unitLine, unitFits);
+    int needed = 0;
+    for (const auto& p : plans) needed += int(p.size());
+    extendBlocks(ws, setup.blockRows, rows, needed);
+    const int blocks = writePlanned(ws, vouchers, plans, setup, measures, unitLine, unitFits);
     finishSheet(ws, blocks, setup.blockRows, rows, hideBrandMark, breakEveryBlock);
     return blocks;
 }

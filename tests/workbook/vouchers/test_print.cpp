@@ -664,13 +664,20 @@ TEST(PrintPaper, LongTextsPrintAtSixPointsOrMore) {
     struct TextLine { QString summary; int code; QString account; std::optional<double> debit, credit; };
     struct TextVoucher { QString number; std::vector<TextLine> lines; };
     const QString shortSummary = QStringLiteral("短摘要");
-    // the second voucher's lines are short: its block keeps the template's heights
+    // the second voucher's lines are short: its block keeps the template's heights; every
+    // line of the third is long, more than one block's spare rows can give at 6 pt, so its
+    // lines go on over more blocks
+    std::vector<TextLine> allLong;
+    for (int k = 0; k < 6; ++k)
+        allLong.push_back({QString::number(k + 1) + summary60.mid(1), 5711, QString::number(k + 1) + account60.mid(1),
+                           k < 5 ? std::optional<double>(10.0 * (k + 1)) : std::nullopt, k < 5 ? std::nullopt : std::optional<double>(150.0)});
     const std::vector<TextVoucher> vouchers = {
         {QStringLiteral("记-1"),
          {{summary60, 5711, account60, 1500.5, {}}, {summary40, 5711, account40, 20.0, {}},
           {shortSummary, 1002, QStringLiteral("银行存款"), {}, 1520.5}}},
         {QStringLiteral("记-2"),
          {{shortSummary, 1002, QStringLiteral("银行存款"), 10.0, {}}, {shortSummary, 1001, QStringLiteral("库存现金"), {}, 10.0}}},
+        {QStringLiteral("记-3"), allLong},
     };
     enum Path { Preview, Database };
     zt::test::ScratchDir dir;
@@ -740,6 +747,30 @@ TEST(PrintPaper, LongTextsPrintAtSixPointsOrMore) {
             for (int r = 1; r <= paper.blockRows; ++r) block += ws->Rows(r).RowHeight();
             for (int r = paper.blockRows + 1; r <= 2 * paper.blockRows; ++r) templ += ws->Rows(r).RowHeight();
             EXPECT_NEAR(block, templ, 0.01);
+            // every block after, the long voucher's too: its height kept, each text it prints
+            // whole in its cell at 6 pt or more, and every line of the long voucher printed once
+            int longLines = 0;
+            for (int base = 2 * paper.blockRows; !ws->Cells(base + L::pbUnitRow, L::pcSummary).Text().isEmpty(); base += paper.blockRows) {
+                double height = 0;
+                for (int r = base + 1; r <= base + paper.blockRows; ++r) height += ws->Rows(r).RowHeight();
+                EXPECT_NEAR(height, templ, 0.01) << "block from row " << base + 1;
+                for (int r = base + L::pbFirstLineRow; r < base + L::pbFirstLineRow + paper.lineRows; ++r)
+                    for (int col : {int(L::pcSummary), int(L::pcAccount)}) {
+                        const QString text = ws->Cells(r, col).Text();
+                        if (text.isEmpty()) continue;
+                        if (col == L::pcSummary) longLines += text.endsWith(summary60.mid(1)) ? 1 : 0;
+                        const sheetwindow::PrintedCell at = sheetwindow::printedCell(ws, r, col);
+                        const QRectF& box = at.points;
+                        EXPECT_EQ(zt::test::pdfTextInside(*words, at.page, box.left(), box.top(), box.right(), box.bottom()).toStdString(),
+                                  text.toStdString()) << "row " << r << " column " << col;
+                        for (const zt::test::PdfWord& w : zt::test::pdfWordsTouching(*words, at.page, box.left(), box.top(), box.right(), box.bottom())) {
+                            const double points = zt::test::pdfWordPoints(*words, w);
+                            smallest = std::min(smallest, points);
+                            EXPECT_GE(points, 6.0) << "row " << r << " column " << col << " " << w.text.toStdString();
+                        }
+                    }
+            }
+            EXPECT_EQ(longLines, int(allLong.size()));
         }
     RecordProperty("smallest_points", QString::number(smallest, 'f', 2).toStdString());
 }
