@@ -3,11 +3,14 @@
 // command, the save. Beside each run the floor, `unzip -p` of the book's sheet parts, run just
 // before it, so that a busy machine weighs on both alike; the counter x_floor is the ratio.
 // Goals on 1,000,000 lines: the 小企业准则 balance sheet (bs3) as fast as bs1; the voucher list
-// with its export at most 2x the floor; the one-click check under 2.5 s, on the generated book
-// and again on the book it wrote. The 银行存款 ledger (100201, three columns, 2025) and the
-// cash-flow statement of December, on the book as generated (column Q empty: the statement sets
-// the items and the voucher sheet is written anew) and on the book whose items are set (nothing
-// of the voucher sheet changes); goal: within 1.5 times the window's run of the same report.
+// with its export at most 2x the floor; the one-click check within 2 times `booktool balance`
+// of the same book (December's account balance table, timed beside it in each iteration:
+// balance_ms, and x_balance the ratio), on the generated book and again on the book it wrote.
+// The 银行存款 ledger (100201, three columns, 2025) and the cash-flow statement of December, on
+// the book as generated (column Q empty: the statement sets the items and the voucher sheet is
+// written anew) and on the book whose items are set (nothing of the voucher sheet changes);
+// goal: within 1.5 times the window's run of the same report, and the cash-flow statement
+// within 1.5 times `booktool balance` (x_balance).
 //
 // BENCH_BOOKTOOL_BEFORE names another booktool (an earlier build): each iteration then runs it
 // too, after the floor and before this build's, and before_ms reports it, so that before and
@@ -124,7 +127,7 @@ enum class Book { Generated, Checked, ItemsSet };
 // One command: its arguments with BOOK and OUT standing for the book (as generated, once
 // checked, or with its cash-flow items set) and a fresh output file, DIR for a fresh output
 // folder, emptied after each run.
-void command(benchmark::State& st, int lines, const QStringList& pattern, Book which = Book::Generated) {
+void command(benchmark::State& st, int lines, const QStringList& pattern, Book which = Book::Generated, bool besideBalance = false) {
     QString error;
     const QString path = which == Book::Checked    ? checkedBook(lines, &error)
                          : which == Book::ItemsSet ? itemsSetBook(lines, &error)
@@ -139,16 +142,20 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
     for (const QString& a : pattern)
         args << (a == QLatin1String("BOOK") ? path : a == QLatin1String("OUT") ? out : a == QLatin1String("DIR") ? outDir : a);
     const QString before = qEnvironmentVariable("BENCH_BOOKTOOL_BEFORE");
-    double floorSum = 0, beforeSum = 0, nowSum = 0, beforeCpuSum = 0, nowCpuSum = 0;
+    double floorSum = 0, beforeSum = 0, nowSum = 0, beforeCpuSum = 0, nowCpuSum = 0, balanceSum = 0;
+    const QStringList balanceArgs{QStringLiteral("balance"), path, QStringLiteral("2025"), QStringLiteral("12"),
+                                  booksFolder() + QStringLiteral("/balance-%1.xlsx").arg(lines)};
     // the ranges: a shared machine's load moves single runs a long way
     double nowMin = 1e300, nowMax = 0, beforeMin = 1e300, beforeMax = 0;
     int n = 0;
     for (auto _ : st) {
         const double floor = timedMs(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/*.xml")}, &error);
         double wasCpu = 0, nowCpu = 0;
+        // the account balance table of the same book, which the goals are set against
+        const double balance = besideBalance ? timedMs(QStringLiteral(ZT_BOOKTOOL), balanceArgs, &error) : 0;
         const double was = before.isEmpty() ? 0 : timedMs(before, args, &error, &wasCpu);
         QDir(outDir).removeRecursively();
-        const double now = floor < 0 || was < 0 ? -1 : timedMs(QStringLiteral(ZT_BOOKTOOL), args, &error, &nowCpu);
+        const double now = floor < 0 || was < 0 || balance < 0 ? -1 : timedMs(QStringLiteral(ZT_BOOKTOOL), args, &error, &nowCpu);
         QDir(outDir).removeRecursively();
         if (now < 0) {
             st.SkipWithError(error.toUtf8().constData());
@@ -156,6 +163,7 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
         }
         st.SetIterationTime(now / 1e3);
         floorSum += floor;
+        balanceSum += balance;
         beforeSum += was;
         nowSum += now;
         beforeCpuSum += wasCpu;
@@ -167,7 +175,12 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
         ++n;
     }
     QFile::remove(out);
+    QFile::remove(balanceArgs.last());
     if (!n) return;
+    if (besideBalance) {
+        st.counters["balance_ms"] = balanceSum / n;
+        st.counters["x_balance"] = nowSum / balanceSum;
+    }
     st.counters["floor_ms"] = floorSum / n;
     st.counters["x_floor"] = nowSum / floorSum;
     st.counters["min_ms"] = nowMin;
@@ -182,7 +195,7 @@ void command(benchmark::State& st, int lines, const QStringList& pattern, Book w
 
 void statement(benchmark::State& st, const char* kind, int lines, Book which = Book::Generated) {
     command(st, lines, {QStringLiteral("statement"), QStringLiteral("BOOK"), QStringLiteral("2025"), QStringLiteral("12"),
-                        QString::fromLatin1(kind), QStringLiteral("OUT")}, which);
+                        QString::fromLatin1(kind), QStringLiteral("OUT")}, which, QLatin1String(kind) == QLatin1String("cf"));
 }
 void ledger(benchmark::State& st, int lines) {
     command(st, lines, {QStringLiteral("ledger"), QStringLiteral("BOOK"), QStringLiteral("100201"), QStringLiteral("1"),
@@ -192,7 +205,7 @@ void vouchersExport(benchmark::State& st, int lines) {
     command(st, lines, {QStringLiteral("vouchers"), QStringLiteral("BOOK"), QStringLiteral("--export"), QStringLiteral("OUT")});
 }
 void check(benchmark::State& st, int lines, bool checked = false) {
-    command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked ? Book::Checked : Book::Generated);
+    command(st, lines, {QStringLiteral("check"), QStringLiteral("BOOK"), QStringLiteral("OUT")}, checked ? Book::Checked : Book::Generated, true);
 }
 
 void exportLedgers(benchmark::State& st, int lines) {
