@@ -18,6 +18,8 @@
 // runs' user CPU, which a shared machine's load moves less than their wall time. BENCH_BOOKS names the folder the books are
 // made in once and kept (default: the temporary folder); "Smoke" runs use a 2,000-line book.
 
+#include "bench/commandrun.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,33 +27,12 @@
 #include <QProcess>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
-QString booksFolder() {
-    const QString dir = qEnvironmentVariableIsSet("BENCH_BOOKS") ? qEnvironmentVariable("BENCH_BOOKS")
-                                                                  : QDir::tempPath() + QStringLiteral("/zt-bench-books");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Runs the program to its end, its output thrown away; false with the reason when it failed.
-bool runQuiet(const QString& program, const QStringList& args, QString* error) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
-        *error = program + QStringLiteral(" 未能运行");
-        return false;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = program + QLatin1Char(' ') + args.join(QLatin1Char(' ')) + QStringLiteral(" 失败，退出码 ") + QString::number(p.exitCode());
-        return false;
-    }
-    return true;
-}
+using benchrun::booksFolder;
+using benchrun::runQuiet;
+using benchrun::timedMs;
 
 // The book named `name` in the books folder, made once by `make(part)` into a part file that
 // then takes the name.
@@ -103,23 +84,6 @@ QString itemsSetBook(int lines, QString* error) {
         return runQuiet(QStringLiteral(ZT_BOOKTOOL), {QStringLiteral("statement"), source, QStringLiteral("2025"), QStringLiteral("12"),
                                                        QStringLiteral("cf-items"), part}, error);
     });
-}
-
-// User CPU of the children waited for so far, in ms.
-double childrenUserMs() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec) / 1e3;
-}
-
-// The wall time of a run, and its user CPU into `cpuMs` (which a busy machine moves less).
-double timedMs(const QString& program, const QStringList& args, QString* error, double* cpuMs = nullptr) {
-    QElapsedTimer clock;
-    clock.start();
-    const double cpu = childrenUserMs();
-    if (!runQuiet(program, args, error)) return -1;
-    if (cpuMs) *cpuMs = childrenUserMs() - cpu;
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 enum class Book { Generated, Checked, ItemsSet };

@@ -100,13 +100,23 @@ QStringList unknownAccountLines(db::Connection& c, int limit, int* total) {
     *total = 0;
     QStringList out;
     const QSet<QString> chart = readAccountKeys(c);
+    auto inChart = [&](const accounting::LineCode& line) {
+        return line.kind == accounting::LineCode::Kind::Code && chart.contains(accounting::numberKey(line.code));
+    };
+    // The codes the lines hold, each once, read off the index on 科目代码: when each is one of
+    // the chart's, no line is named and the lines need not be read.
+    bool doubtful = false;
+    db::forEachRow(c, QStringLiteral("SELECT DISTINCT 科目代码 FROM 凭证表"), {}, [&](const db::Variant* v, int) {
+        if (v[0].isNull() || !inChart(accounting::lineCode(storedText(v[0])))) doubtful = true;
+    });
+    if (!doubtful) return out;
     db::forEachRow(c, QStringLiteral("SELECT 年,月,凭证号,凭证行号,科目代码,本币借方,本币贷方 FROM 凭证表") + store::kVoucherOrder, {},
                    [&](const db::Variant* v, int) {
                        const QString stored = storedText(v[4]);
                        const accounting::LineCode line = accounting::lineCode(stored);
+                       if (inChart(line)) return;
                        QString what;
                        if (line.kind == accounting::LineCode::Kind::Code) {
-                           if (chart.contains(accounting::numberKey(line.code))) return;
                            what = QStringLiteral("科目代码“%1”在科目设置表中不存在，其金额不属于任何科目").arg(line.code);
                        } else {
                            const auto amount = [](const db::Variant& a) {

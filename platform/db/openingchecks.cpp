@@ -442,6 +442,14 @@ Verdict checkFilePages(const QString& path, const std::atomic<bool>* stop, bool 
         if (stop)
             sqlite3_progress_handler(probe->handle(), 10000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
                                      const_cast<std::atomic<bool>*>(stop));
+        if (full) {
+            // The full check looks each row up in every index; with the engine's small default
+            // cache the pages of an index in another order than the rows are read from the system
+            // again and again. A cache of an eighth of the file (no more than 32 MiB) holds the
+            // indexes of a book of a million lines.
+            const qint64 kib = std::clamp<qint64>(QFileInfo(path).size() / 8 / 1024, 2048, 32 * 1024);
+            sqlite3_exec(probe->handle(), QStringLiteral("PRAGMA cache_size=-%1").arg(kib).toLatin1().constData(), nullptr, nullptr, nullptr);
+        }
         const QString pragma = full ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
         QStringList findings;
         {
@@ -577,6 +585,20 @@ public:
             it->second.stamp = now;
     }
 
+    // The file found whole by the full check, which reads all the quick check reads, while it
+    // stayed as `checked`: a connection opening it next waits for no second check.
+    void foundWhole(const QString& path, const FileStamp& checked) {
+        FileStamp now;
+        if (!stampOf(path, &now) || !(now == checked)) return;
+        const std::lock_guard<std::mutex> lock(m_);
+        Entry& e = entries_[now.key()];
+        if (e.result.valid() && e.stamp == now) return;
+        std::promise<Verdict> whole;
+        whole.set_value({Verdict::Whole, {}, {}});
+        e.stamp = now;
+        e.result = whole.get_future().share();
+    }
+
 private:
     struct Entry {
         FileStamp stamp;
@@ -596,7 +618,11 @@ void detail::pagesWritten(const QString& path) { PageVerdicts::instance().wrote(
 QString Connection::checkPages(const QString& path) { return checkFilePages(path, nullptr).reason; }
 
 QString Connection::checkIntegrity(const QString& path, const RowNamer& nameRow) {
-    return checkFilePages(path, nullptr, true, false, &nameRow).reason;
+    FileStamp before;
+    const bool stamped = stampOf(path, &before);
+    const Verdict found = checkFilePages(path, nullptr, true, false, &nameRow);
+    if (stamped && found.state == Verdict::Whole) PageVerdicts::instance().foundWhole(path, before);
+    return found.reason;
 }
 
 void Connection::judgePages() {

@@ -63,6 +63,17 @@ TEST(DataCheck, NamesLinesTheChartNoLongerHolds) {
           QStringLiteral("或在会计科目页增加缺少的科目")}},
         {"a code that is no code", [](db::Connection& c) { voucher(c, QStringLiteral("10O1"), QString()); }, 3,
          {place + QStringLiteral("科目代码“10O1”不是有效的科目代码")}},
+        // a line without a code is named by its amount: the lines are read for it though every
+        // code the lines hold is in the chart
+        {"a line without a code or an amount", [](db::Connection& c) {
+             voucher(c, QStringLiteral("1001"), QString());
+             addRaw(c, {QStringLiteral("2025-03-02"), QStringLiteral("记-7"), QStringLiteral("记-"), Variant(7), 3, QStringLiteral(""), QStringLiteral("名称")});
+         }, 0, {QStringLiteral("完好。")}},
+        {"a line without a code with an amount", [](db::Connection& c) {
+             voucher(c, QStringLiteral("1001"), QString());
+             addRaw(c, {QStringLiteral("2025-03-02"), QStringLiteral("记-7"), QStringLiteral("记-"), Variant(7), 3, QStringLiteral(" "), QStringLiteral("名称"), 0, 5});
+         }, 3,
+         {QStringLiteral("凭证表中有 1 行的科目不在科目设置表中"), QStringLiteral("2025年3月 凭证 记-7 第 3 行：有金额，但没有科目代码")}},
         {"both at once", [](db::Connection& c) {
              voucher(c, QStringLiteral("1001"), QStringLiteral("1001"));
              c.execute(QStringLiteral("UPDATE 凭证表 SET 科目代码='4009' WHERE 凭证行号=2"));

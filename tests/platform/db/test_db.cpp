@@ -1576,6 +1576,38 @@ TEST_F(DbFixture, TheFullCheckFindsARowThatNoLongerMatchesItsIndex) {
     }
 }
 
+// The full check's verdict stands for the file as it checked it, for the connections that open it
+// next: the same file opens, a file changed since is checked again (by the quick check) and
+// refused when damaged.
+TEST_F(DbFixture, TheFullChecksVerdictHoldsForTheFileItChecked) {
+    rawSql(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                 "INSERT INTO 样表 SELECT '2025-01-02', 'R' || i, '名' || i, i, 2025 FROM n;");
+    const QByteArray whole = readBytes(path);
+    ASSERT_EQ(Connection::checkIntegrity(path), QString());
+    {
+        Connection conn(path);
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM 样表").number(), 500);
+    }
+    // a page no tree uses, which the quick check finds too
+    QByteArray pageUnused = whole + QByteArray(4096, '\0');
+    const int pages = int(whole.size() / 4096);
+    for (int i = 0; i < 4; ++i) pageUnused[28 + i] = char((pages + 1) >> (24 - 8 * i));
+    writeBytes(path, whole);
+    ASSERT_EQ(Connection::checkIntegrity(path), QString());
+    writeBytes(path, pageUnused);
+    for (const std::function<void()>& use : std::vector<std::function<void()>>{
+             [&] { Connection conn(path); },
+             [&] { Connection conn(path, {}, db::PageCheck::Background); addRow(conn, "2025-01-03", "N", Variant(), Variant(), Variant()); }}) {
+        try {
+            use();
+            ADD_FAILURE() << "used";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("检查发现 1 处数据页或索引有误"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(readBytes(path), pageUnused);
+}
+
 // A refused log may still hold whole savings (the engine takes them, the damage lies after): the
 // refusal says how many, the copy kept aside holds them, and nothing tells the user to delete
 // the log. Put back without what lies after them, the copy gives them all.
