@@ -26,6 +26,7 @@
 #include <sched.h>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>
@@ -999,22 +1000,88 @@ std::optional<quint32> Package::soundFrom(const QByteArray& comp, const Raw& raw
     return restCrc;
 }
 
-QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
+// A deflate stream and the room it deflates into, kept by each thread for its next piece: a
+// fresh stream and a buffer of the bound for every piece cost fresh pages, more than a small
+// piece's deflating.
+struct Package::PieceDeflater::State {
     z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    QByteArray o(qsizetype(deflateBound(&zs, uLong(len)) + 16), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    zs.avail_in = uInt(len);
-    zs.next_out = reinterpret_cast<Bytef*>(o.data());
-    zs.avail_out = uInt(o.size());
-    const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
-    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK;
-    o.resize(qsizetype(zs.total_out));
-    o.squeeze();                    // the bound is several times what a sheet compresses to
-    deflateEnd(&zs);
-    if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    return o;
+    std::string out;
+    qint64 used = 0;
+    State() {
+        std::memset(&zs, 0, sizeof zs);
+        if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    }
+    ~State() { deflateEnd(&zs); }
+    // room for at least `want` more bytes out
+    void room(qint64 want) {
+        if (qint64(out.size()) - used >= want) return;
+        out.resize(std::size_t(std::max({used + want, qint64(out.size()) * 2, qint64(1) << 18})));
+    }
+    // deflates what zs is given with `flush` until it is all taken and, unless Z_NO_FLUSH,
+    // flushed or finished as asked
+    bool run(int flush) {
+        // a flush wants room beyond its marker, or it may write the marker twice
+        qint64 want = flush == Z_NO_FLUSH ? 1 : qint64(1) << 16;
+        for (;;) {
+            room(want);
+            zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            zs.avail_out = uInt(std::min<qint64>(qint64(out.size()) - used, qint64(1) << 30));
+            const uInt before = zs.avail_out;
+            const int rc = deflate(&zs, flush);
+            used += before - zs.avail_out;
+            if (rc == Z_STREAM_END) return flush == Z_FINISH;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+            if (zs.avail_out != 0 && flush != Z_FINISH) return zs.avail_in == 0;
+            // out of room, or not finished yet: more than there is free now
+            want = qint64(out.size()) - used + (qint64(1) << 16);
+        }
+    }
+};
+
+namespace {
+thread_local std::unique_ptr<Package::PieceDeflater::State> spareDeflater;
+}
+
+Package::PieceDeflater::PieceDeflater() : s_(std::move(spareDeflater)) {
+    if (!s_) s_ = std::make_unique<State>();
+}
+
+Package::PieceDeflater::~PieceDeflater() {
+    // a stream left half way is not worth resetting for the next
+    if (s_ && s_->used == 0 && size_ == 0 && !spareDeflater) spareDeflater = std::move(s_);
+}
+
+void Package::PieceDeflater::add(const char* data, qint64 len) {
+    crc_ = quint32(crc32_z(crc_, reinterpret_cast<const Bytef*>(data), size_t(len)));
+    size_ += len;
+    while (len > 0) {
+        const qint64 n = std::min<qint64>(len, qint64(1) << 30);
+        s_->zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        s_->zs.avail_in = uInt(n);
+        if (!s_->run(Z_NO_FLUSH)) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+        data += n;
+        len -= n;
+    }
+}
+
+QByteArray Package::PieceDeflater::finish(bool last) {
+    s_->zs.next_in = nullptr;
+    s_->zs.avail_in = 0;
+    if (!s_->run(last ? Z_FINISH : Z_FULL_FLUSH)) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    QByteArray piece(s_->out.data(), qsizetype(s_->used));
+    if (deflateReset(&s_->zs) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    s_->used = 0;
+    // the room a large piece took is not kept for the next
+    if (s_->out.size() > (std::size_t(4) << 20)) std::string().swap(s_->out);
+    crc_ = 0;
+    size_ = 0;
+    return piece;
+}
+
+QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
+    PieceDeflater d;
+    d.add(data, len);
+    return d.finish(last);
 }
 
 quint32 Package::checksum(const char* data, qint64 len) {
