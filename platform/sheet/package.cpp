@@ -1291,12 +1291,21 @@ private:
             }
             p += w;
             n -= w;
+            written_ += w;
+        }
+        // the disk starts on what is written while the rest is: the closing flush then waits
+        // for the last stretch only, not for the whole file
+        if (written_ - kicked_ >= kKick) {
+            ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
         }
         return true;
     }
     static constexpr qint64 kBuffer = qint64(1) << 20;
+    static constexpr qint64 kKick = qint64(8) << 20;
     int fd_;
     int err_ = 0;
+    qint64 written_ = 0, kicked_ = 0;
     std::string buf_;
 };
 
@@ -1457,10 +1466,16 @@ void Package::write(const QString& path, const FileStamp* expected) {
             throw FileChangedError(shown, !now.exists());
         }
     }
+    // the file replaced gives its blocks back when it is last closed, which for a large one
+    // takes a while: held open across the rename and closed on a thread of its own, that is
+    // off the save's way
+    const int replaced = replacing ? ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = sys::writeErrorText(errno);
+        if (replaced >= 0) ::close(replaced);
         throw SheetError(QStringLiteral("保存“%1”失败：%2。%3%4").arg(shown, why, left, discardTemporary(tmpPath)));
     }
+    if (replaced >= 0) std::thread([replaced] { ::close(replaced); }).detach();
     // the rename itself reaches the disk with the folder
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
