@@ -110,6 +110,19 @@ QByteArray bigBuffer(qint64 n) {
     return b;
 }
 
+// The same, its pages faulted in on several threads: the kernel clears each fresh page as
+// it is first touched, which for a large part read in one call would be one thread's work.
+QByteArray faultedBigBuffer(qint64 n) {
+    QByteArray b = bigBuffer(n);
+    constexpr qint64 kStretch = qint64(2) << 20, kPage = 4096;
+    char* p = b.data();
+    runParallel(int((n + kStretch - 1) / kStretch), [&](int k) {
+        const qint64 end = std::min(n, qint64(k + 1) * kStretch);
+        for (qint64 at = qint64(k) * kStretch; at < end; at += kPage) p[at] = 0;
+    });
+    return b;
+}
+
 // The stored bytes a part holds in memory, its pieces joined.
 QByteArray heldBytes(const Package::Raw& raw) {
     if (raw.pieces.empty()) return raw.bytes;
@@ -325,7 +338,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
         e.method = st.comp_method;
         if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
             // the stored bytes are read as they are; inflating is ours, on several threads
-            e.comp = comp >= (4 << 20) ? bigBuffer(comp) : QByteArray(comp, Qt::Uninitialized);
+            e.comp = comp >= (4 << 20) ? faultedBigBuffer(comp) : QByteArray(comp, Qt::Uninitialized);
             zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
             if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(name));
             const zip_int64_t got = comp ? zip_fread(zf, e.comp.data(), zip_uint64_t(comp)) : 0;

@@ -1157,3 +1157,17 @@ TEST_F(ReadBig, RowsWrittenAFewAtATimeComeOutOnceEachInOrder) {
     }
     EXPECT_EQ(back->cells.cellCount(), 2 * filled.size());
 }
+
+// A part whose stored bytes are large enough to be read into memory faulted in on several
+// threads reads back as written, beside a small one.
+TEST_F(ReadBig, ALargeStoredPartReadsBackAsWritten) {
+    const QByteArray big = noise(9 << 20), small = "<a/>";
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.put(QStringLiteral("xl/media/big.bin"), big);
+    p.put(QStringLiteral("xl/small.xml"), small);
+    p.write(dir.file("large.xlsx"));
+    const auto back = Package::read(dir.file("large.xlsx"));
+    EXPECT_EQ(back->get(QStringLiteral("xl/media/big.bin")), big);
+    EXPECT_EQ(back->get(QStringLiteral("xl/small.xml")), small);
+}
