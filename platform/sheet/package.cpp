@@ -26,6 +26,7 @@
 #include <sched.h>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>
@@ -106,6 +107,19 @@ namespace {
 QByteArray bigBuffer(qint64 n) {
     QByteArray b(n, Qt::Uninitialized);
     adviseHugePages(b.data(), std::size_t(n));
+    return b;
+}
+
+// The same, its pages faulted in on several threads: the kernel clears each fresh page as
+// it is first touched, which for a large part read in one call would be one thread's work.
+QByteArray faultedBigBuffer(qint64 n) {
+    QByteArray b = bigBuffer(n);
+    constexpr qint64 kStretch = qint64(2) << 20, kPage = 4096;
+    char* p = b.data();
+    runParallel(int((n + kStretch - 1) / kStretch), [&](int k) {
+        const qint64 end = std::min(n, qint64(k + 1) * kStretch);
+        for (qint64 at = qint64(k) * kStretch; at < end; at += kPage) p[at] = 0;
+    });
     return b;
 }
 
@@ -324,7 +338,7 @@ std::unique_ptr<Package> Package::read(const QString& path, qint64 maxTotal, boo
         e.method = st.comp_method;
         if (e.method == ZIP_CM_STORE || e.method == ZIP_CM_DEFLATE) {
             // the stored bytes are read as they are; inflating is ours, on several threads
-            e.comp = comp >= (4 << 20) ? bigBuffer(comp) : QByteArray(comp, Qt::Uninitialized);
+            e.comp = comp >= (4 << 20) ? faultedBigBuffer(comp) : QByteArray(comp, Qt::Uninitialized);
             zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
             if (!zf) throw SheetError(QStringLiteral("工作簿文件的部件“%1”无法解压").arg(name));
             const zip_int64_t got = comp ? zip_fread(zf, e.comp.data(), zip_uint64_t(comp)) : 0;
@@ -999,22 +1013,88 @@ std::optional<quint32> Package::soundFrom(const QByteArray& comp, const Raw& raw
     return restCrc;
 }
 
-QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
+// A deflate stream and the room it deflates into, kept by each thread for its next piece: a
+// fresh stream and a buffer of the bound for every piece cost fresh pages, more than a small
+// piece's deflating.
+struct Package::PieceDeflater::State {
     z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    QByteArray o(qsizetype(deflateBound(&zs, uLong(len)) + 16), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    zs.avail_in = uInt(len);
-    zs.next_out = reinterpret_cast<Bytef*>(o.data());
-    zs.avail_out = uInt(o.size());
-    const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
-    const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK;
-    o.resize(qsizetype(zs.total_out));
-    o.squeeze();                    // the bound is several times what a sheet compresses to
-    deflateEnd(&zs);
-    if (!ok) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
-    return o;
+    std::string out;
+    qint64 used = 0;
+    State() {
+        std::memset(&zs, 0, sizeof zs);
+        if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    }
+    ~State() { deflateEnd(&zs); }
+    // room for at least `want` more bytes out
+    void room(qint64 want) {
+        if (qint64(out.size()) - used >= want) return;
+        out.resize(std::size_t(std::max({used + want, qint64(out.size()) * 2, qint64(1) << 18})));
+    }
+    // deflates what zs is given with `flush` until it is all taken and, unless Z_NO_FLUSH,
+    // flushed or finished as asked
+    bool run(int flush) {
+        // a flush wants room beyond its marker, or it may write the marker twice
+        qint64 want = flush == Z_NO_FLUSH ? 1 : qint64(1) << 16;
+        for (;;) {
+            room(want);
+            zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            zs.avail_out = uInt(std::min<qint64>(qint64(out.size()) - used, qint64(1) << 30));
+            const uInt before = zs.avail_out;
+            const int rc = deflate(&zs, flush);
+            used += before - zs.avail_out;
+            if (rc == Z_STREAM_END) return flush == Z_FINISH;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+            if (zs.avail_out != 0 && flush != Z_FINISH) return zs.avail_in == 0;
+            // out of room, or not finished yet: more than there is free now
+            want = qint64(out.size()) - used + (qint64(1) << 16);
+        }
+    }
+};
+
+namespace {
+thread_local std::unique_ptr<Package::PieceDeflater::State> spareDeflater;
+}
+
+Package::PieceDeflater::PieceDeflater() : s_(std::move(spareDeflater)) {
+    if (!s_) s_ = std::make_unique<State>();
+}
+
+Package::PieceDeflater::~PieceDeflater() {
+    // a stream left half way is not worth resetting for the next
+    if (s_ && s_->used == 0 && size_ == 0 && !spareDeflater) spareDeflater = std::move(s_);
+}
+
+void Package::PieceDeflater::add(const char* data, qint64 len) {
+    crc_ = quint32(crc32_z(crc_, reinterpret_cast<const Bytef*>(data), size_t(len)));
+    size_ += len;
+    while (len > 0) {
+        const qint64 n = std::min<qint64>(len, qint64(1) << 30);
+        s_->zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        s_->zs.avail_in = uInt(n);
+        if (!s_->run(Z_NO_FLUSH)) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+        data += n;
+        len -= n;
+    }
+}
+
+QByteArray Package::PieceDeflater::finish(bool last) {
+    s_->zs.next_in = nullptr;
+    s_->zs.avail_in = 0;
+    if (!s_->run(last ? Z_FINISH : Z_FULL_FLUSH)) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    QByteArray piece(s_->out.data(), qsizetype(s_->used));
+    if (deflateReset(&s_->zs) != Z_OK) throw SheetError(QStringLiteral("压缩工作簿部件时出错"));
+    s_->used = 0;
+    // the room a large piece took is not kept for the next
+    if (s_->out.size() > (std::size_t(4) << 20)) std::string().swap(s_->out);
+    crc_ = 0;
+    size_ = 0;
+    return piece;
+}
+
+QByteArray Package::deflatePiece(const char* data, qint64 len, bool last) {
+    PieceDeflater d;
+    d.add(data, len);
+    return d.finish(last);
 }
 
 quint32 Package::checksum(const char* data, qint64 len) {
@@ -1224,12 +1304,21 @@ private:
             }
             p += w;
             n -= w;
+            written_ += w;
+        }
+        // the disk starts on what is written while the rest is: the closing flush then waits
+        // for the last stretch only, not for the whole file
+        if (written_ - kicked_ >= kKick) {
+            ::sync_file_range(fd_, kicked_, written_ - kicked_, SYNC_FILE_RANGE_WRITE);
+            kicked_ = written_;
         }
         return true;
     }
     static constexpr qint64 kBuffer = qint64(1) << 20;
+    static constexpr qint64 kKick = qint64(8) << 20;
     int fd_;
     int err_ = 0;
+    qint64 written_ = 0, kicked_ = 0;
     std::string buf_;
 };
 
@@ -1390,10 +1479,16 @@ void Package::write(const QString& path, const FileStamp* expected) {
             throw FileChangedError(shown, !now.exists());
         }
     }
+    // the file replaced gives its blocks back when it is last closed, which for a large one
+    // takes a while: held open across the rename and closed on a thread of its own, that is
+    // off the save's way
+    const int replaced = replacing ? ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW) : -1;
     if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = sys::writeErrorText(errno);
+        if (replaced >= 0) ::close(replaced);
         throw SheetError(QStringLiteral("保存“%1”失败：%2。%3%4").arg(shown, why, left, discardTemporary(tmpPath)));
     }
+    if (replaced >= 0) std::thread([replaced] { ::close(replaced); }).detach();
     // the rename itself reaches the disk with the folder
     const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

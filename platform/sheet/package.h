@@ -73,6 +73,26 @@ public:
     // One piece of a raw deflate stream: a full flush ends it (so pieces deflated apart join,
     // and a reader can inflate them apart too), the stream's end when `last`.
     static QByteArray deflatePiece(const char* data, qint64 len, bool last);
+    // The same piece fed a stretch at a time, so that a large piece's text is never held
+    // whole: the bytes are those deflatePiece makes of the stretches joined. Sums their
+    // checksum and length on the way; finish() hands the piece over and starts the next.
+    class PieceDeflater {
+    public:
+        PieceDeflater();
+        ~PieceDeflater();
+        PieceDeflater(const PieceDeflater&) = delete;
+        PieceDeflater& operator=(const PieceDeflater&) = delete;
+        void add(const char* data, qint64 len);
+        QByteArray finish(bool last);
+        quint32 checksum() const { return crc_; }
+        qint64 size() const { return size_; }
+        struct State;
+
+    private:
+        std::unique_ptr<State> s_;
+        quint32 crc_ = 0;
+        qint64 size_ = 0;
+    };
     // The zip checksum of data, and of two runs joined (b's length lenB).
     static quint32 checksum(const char* data, qint64 len);
     static quint32 joinChecksums(quint32 a, quint32 b, qint64 lenB);

@@ -1227,31 +1227,12 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         if (!isNew && onlyViewChanged(ws) && st.pkg.hasBytes(so.part) && replaceSheetHead(st.pkg, so.part, text)) continue;
         rewrites.push_back({&so, std::move(text)});
     }
-    // each stretch is deflated as soon as it is written, so that a rewritten sheet is held
-    // compressed only, never as its whole text
-    constexpr int kRowsPerStretch = 8192;
+    // each stretch is deflated as it is written, a few rows at a time, so that a rewritten
+    // sheet is held compressed only, never as its text: the text of a few rows is still in
+    // the processor's cache when it is deflated
+    constexpr int kRowsPerStretch = 8192, kRowsPerPass = 256;
     struct Stretch { int r1, r2; QByteArray packed; quint32 crc = 0; qint64 size = 0; std::size_t maxString = 0; };
     std::size_t maxString = 0;
-    // a stretch's text is written into a buffer an earlier stretch let go: fresh pages for
-    // every stretch cost more than writing the text
-    class Texts {
-    public:
-        std::string take() {
-            const std::lock_guard<std::mutex> lock(m_);
-            if (free_.empty()) return {};
-            std::string s = std::move(free_.back());
-            free_.pop_back();
-            s.clear();
-            return s;
-        }
-        void give(std::string s) {
-            const std::lock_guard<std::mutex> lock(m_);
-            free_.push_back(std::move(s));
-        }
-    private:
-        std::mutex m_;
-        std::vector<std::string> free_;
-    } texts;
     for (const Rewrite& rw : rewrites) {
         const SheetText& text = rw.text;
         const CellStore& cells = rw.so->ws->cells;
@@ -1260,18 +1241,18 @@ std::size_t writeChangedSheets(Workbook& wb, SaveState& st) {
         for (int r = 1; r <= last; r += kRowsPerStretch) stretches.push_back({r, std::min(last, r + kRowsPerStretch - 1), {}, 0});
         runParallel(int(stretches.size()), [&](int k) {
             Stretch& s = stretches[std::size_t(k)];
-            std::size_t count = 0;
-            for (int r = s.r1; r <= s.r2; ++r) if (const Row* row = cells.row(r)) count += row->cells.size();
-            // room for what a cell takes as written
-            std::string out = texts.take();
-            out.reserve(count * 40 + std::size_t(s.r2 - s.r1 + 1) * 24);
-            CellWriter(*rw.so->ws, *text.scope, text.masters, s.maxString).write(out, s.r1, s.r2);
-            s.size = qint64(out.size());
-            if (!out.empty()) {
-                s.crc = Package::checksum(out.data(), s.size);
-                s.packed = Package::deflatePiece(out.data(), s.size, false);
+            CellWriter writer(*rw.so->ws, *text.scope, text.masters, s.maxString);
+            Package::PieceDeflater deflater;
+            // a few rows' text, in a buffer the thread's earlier stretches wrote in
+            thread_local std::string out;
+            for (int r = s.r1; r <= s.r2; r += kRowsPerPass) {
+                out.clear();
+                writer.write(out, r, std::min(s.r2, r + kRowsPerPass - 1));
+                deflater.add(out.data(), qint64(out.size()));
             }
-            texts.give(std::move(out));
+            s.size = deflater.size();
+            s.crc = deflater.checksum();
+            if (s.size) s.packed = deflater.finish(false);
         });
         const qint64 headSize = qint64(text.head.size()), tailSize = qint64(text.tail.size());
         qint64 size = headSize + tailSize;

@@ -1039,3 +1039,135 @@ TEST_F(ReadBig, AStreamInPiecesIsWrittenAsJoined) {
     p.write(dir.file("pieces-again.xlsx"));
     EXPECT_EQ(Package::read(dir.file("pieces-again.xlsx"))->get(part), next + rows + tail);
 }
+
+namespace {
+
+// What a piece deflated whole comes to: one level-1 raw stream ended by a full flush, or
+// finished when it is the last.
+QByteArray deflatedWhole(const QByteArray& text, bool last) {
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(text.size())) + 16), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    zs.avail_in = uInt(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK);
+    out.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+QByteArray inflatedRaw(const QByteArray& piece, qsizetype size) {
+    z_stream zs{};
+    EXPECT_EQ(inflateInit2(&zs, -15), Z_OK);
+    QByteArray out(size + 1, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+    zs.avail_in = uInt(piece.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    inflate(&zs, Z_SYNC_FLUSH);
+    EXPECT_EQ(zs.avail_in, 0u);
+    out.resize(qsizetype(zs.total_out));
+    inflateEnd(&zs);
+    return out;
+}
+
+QByteArray noise(qsizetype n) {
+    QByteArray b(n, Qt::Uninitialized);
+    std::uint32_t x = 12345;
+    for (qsizetype i = 0; i < n; ++i) b[i] = char((x = x * 1103515245u + 12345u) >> 24);
+    return b;
+}
+
+} // namespace
+
+// A piece fed a stretch at a time is the piece deflated whole, byte for byte, however the
+// stretches fall: none, inside a character, one byte each, or more than the room the
+// deflater starts with; and a deflater goes on to the next piece as a fresh one would.
+TEST(PieceDeflater, FedInStretchesIsThePieceDeflatedWhole) {
+    QByteArray chinese;
+    for (int i = 0; i < 1000; ++i) chinese += QStringLiteral("摘要：收到货款%1；").arg(i).toUtf8();
+    const QByteArray rows = QByteArray("<row r=\"1\"><c r=\"A1\" s=\"5\"/></row>").repeated(20000);
+    struct Case { const char* name; QByteArray text; qsizetype stretch; bool last; };
+    const std::vector<Case> cases = {
+        {"empty", QByteArray(), 0, false},
+        {"empty, the last", QByteArray(), 0, true},
+        {"whole at once", rows, rows.size(), false},
+        {"borders inside characters", chinese, 7, false},
+        {"borders inside characters, the last", chinese, 7, true},
+        {"one byte at a time", chinese.left(5000), 1, false},
+        {"more than the room, many stretches", noise(3 << 20), 100000, false},
+        {"more than the room, the last", noise(3 << 20), 1 << 20, true},
+        {"more than the room, at once", noise(3 << 20), 3 << 20, false},
+    };
+    Package::PieceDeflater reused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray want = deflatedWhole(c.text, c.last);
+        auto feed = [&](Package::PieceDeflater& d) {
+            for (qsizetype at = 0; at < c.text.size(); at += c.stretch)
+                d.add(c.text.constData() + at, std::min(c.stretch, c.text.size() - at));
+            EXPECT_EQ(d.size(), c.text.size());
+            EXPECT_EQ(d.checksum(), Package::checksum(c.text.constData(), c.text.size()));
+            return d.finish(c.last);
+        };
+        Package::PieceDeflater fresh;
+        const QByteArray piece = feed(fresh);
+        EXPECT_EQ(piece, want);
+        EXPECT_EQ(feed(reused), want);
+        EXPECT_EQ(fresh.size(), 0);
+        EXPECT_EQ(Package::deflatePiece(c.text.constData(), c.text.size(), c.last), want);
+        EXPECT_EQ(inflatedRaw(piece, c.text.size()), c.text);
+    }
+    // one left half way does not pass what it held to the next on the thread
+    {
+        Package::PieceDeflater dropped;
+        dropped.add(rows.constData(), rows.size());
+    }
+    EXPECT_EQ(Package::deflatePiece(chinese.constData(), chinese.size(), false), deflatedWhole(chinese, false));
+}
+
+// A rewritten sheet's rows are written a few at a time: every row comes out once and in
+// order, across the borders of those few and of the stretches deflated apart, past rows and
+// whole stretches with nothing in them.
+TEST_F(ReadBig, RowsWrittenAFewAtATimeComeOutOnceEachInOrder) {
+    std::vector<int> filled;
+    for (int r = 1; r <= 600; ++r) if (r % 5 != 0) filled.push_back(r);
+    for (int r : {1023, 1024, 1025, 8191, 8192, 8193, 16385, 16386, 16640, 16641, 16642, 24576, 24577, 40000})
+        filled.push_back(r);
+    Application app;
+    Workbook* wb = app.Add();
+    Worksheet* ws = wb->Sheets(1);
+    for (int r : filled) {
+        ws->Cells(r, 1).setValue(CellValue::number(r));
+        ws->Cells(r, 3).setValue(CellValue::text(QStringLiteral("摘要%1").arg(r)));
+    }
+    wb->SaveAs(dir.file("rows.xlsx"));
+    const QByteArray text = Package::read(dir.file("rows.xlsx"))->get(QStringLiteral("xl/worksheets/sheet1.xml"));
+    std::vector<int> written;
+    for (qsizetype at = text.indexOf("<row r=\""); at >= 0; at = text.indexOf("<row r=\"", at + 1))
+        written.push_back(text.mid(at + 8, text.indexOf('"', at + 8) - at - 8).toInt());
+    EXPECT_EQ(written, filled);
+    Application app2;
+    Worksheet* back = app2.Open(dir.file("rows.xlsx"))->Sheets(1);
+    for (int r : filled) {
+        EXPECT_EQ(back->Cells(r, 1).Value2(), CellValue::number(r)) << r;
+        EXPECT_EQ(back->Cells(r, 3).Value2().asText(), QStringLiteral("摘要%1").arg(r)) << r;
+    }
+    EXPECT_EQ(back->cells.cellCount(), 2 * filled.size());
+}
+
+// A part whose stored bytes are large enough to be read into memory faulted in on several
+// threads reads back as written, beside a small one.
+TEST_F(ReadBig, ALargeStoredPartReadsBackAsWritten) {
+    const QByteArray big = noise(9 << 20), small = "<a/>";
+    Package p;
+    p.put(QStringLiteral("[Content_Types].xml"), kCt);
+    p.put(QStringLiteral("xl/media/big.bin"), big);
+    p.put(QStringLiteral("xl/small.xml"), small);
+    p.write(dir.file("large.xlsx"));
+    const auto back = Package::read(dir.file("large.xlsx"));
+    EXPECT_EQ(back->get(QStringLiteral("xl/media/big.bin")), big);
+    EXPECT_EQ(back->get(QStringLiteral("xl/small.xml")), small);
+}
