@@ -91,9 +91,11 @@ struct ReadPart {
     int count = 0;                           // the lines written
     sheet::CellValue firstNumber, lastNumber;
     readers::BadCell bad;                    // the cell that cannot be read, if any
+    bool formulaItem = false;                // a line's 现金流量 cell holds a formula
 };
 
-ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem system, CashFlowKind kind, int last, int from, int to,
+ReadPart readRows(const sheet::Worksheet& ws, const readers::SheetColumns& cols, common::AccountingSystem system, CashFlowKind kind,
+                  int last, int from, int to,
                   accounting::CashFlowRow* lines, int* rowOf, std::uint32_t* names, std::int16_t* years, std::int8_t* items) {
     ReadPart out;
     out.from = from;
@@ -145,6 +147,7 @@ ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem sy
         }
         item = cashFlowItemOf(cols.at(r, L::vcCashFlow), kind);
         l.hasItem = item != kItemEmpty;
+        if (ws.cells.formulaOf(r, L::vcCashFlow)) out.formulaItem = true;
     }
     return out;
 }
@@ -188,7 +191,7 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind, CashFlowR
     std::vector<ReadPart> read(static_cast<std::size_t>(parts));
     cols.readInParts(firstRow, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
         const std::size_t at = std::size_t(from - firstRow);
-        read[std::size_t(k)] = readRows(reader, system, kind, last, from, to, lines.data() + at, rowOf.data() + at, names.data() + at,
+        read[std::size_t(k)] = readRows(*ws, reader, system, kind, last, from, to, lines.data() + at, rowOf.data() + at, names.data() + at,
                                         years.data() + at, cells.data() + at);
     });
     int total = 0;
@@ -264,9 +267,11 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind, CashFlowR
     }
     if (app) app->EnableEvents = events;
     if (keep) {
-        // a cell written is taken as the sheet now shows it
+        // A cell written is taken as the sheet now shows it; where a formula in the column
+        // may have moved with the writes, every line's cell is.
+        const bool formulas = set > 0 && std::any_of(read.begin(), read.end(), [](const ReadPart& p) { return p.formulaItem; });
         for (std::size_t k = 0; k < items.size(); ++k)
-            if (items[k]) cells[k] = cashFlowItemOf(cols.at(rowOf[k], L::vcCashFlow), kind);
+            if (items[k] || formulas) cells[k] = cashFlowItemOf(cols.at(rowOf[k], L::vcCashFlow), kind);
         *keep = {std::move(lines), std::move(rowOf), std::move(years), std::move(cells)};
     }
     result.ok = true;

@@ -296,6 +296,9 @@ TEST_F(CashFlowScan, MarkedLinesSumAsTheSheetAfterTheMarking) {
         {"an amount without a code", SE, with(month, {{2025, 3, "记-7", nullptr, "", 5, E, n(1)}}), {2025, 3, 3}, false, true},
         {"a cash line the marking leaves", SE, with(month, {{2025, 3, "记-7", "1002", "银行存款", 5, E, none}}), {2025, 3, 3}, false, true},
         {"a protected sheet", SE, month, {2025, 3, 3}, true, true},
+        // (the formula reads the item the marking writes into Q4: 1, where it read -5 before)
+        {"a formula on a cell the marking writes", SE, with(month, {{2025, 3, "记-7", "1001", "库存现金", 5, E, t("=Q4-5")}}), {2025, 3, 3},
+         false, false},
         {"non-profit", NP, monthNP, {2025, 3, 3}, false, false},
         {"non-profit, no amounts", NP, month, {2025, 3, 3}, false, true},
         {"non-profit, a receivable of no income", NP,
@@ -313,7 +316,8 @@ TEST_F(CashFlowScan, MarkedLinesSumAsTheSheetAfterTheMarking) {
             v->Cells(r, 5).setValue(t(l.name));
             if (l.dr != E) v->Cells(r, 6).setValue(l.dr);
             if (l.cr != E) v->Cells(r, 7).setValue(l.cr);
-            v->Cells(r, 17).setValue(l.item);
+            if (l.item.isText() && l.item.asText().startsWith(QLatin1Char('='))) v->Cells(r, 17).setFormula(l.item.asText());
+            else v->Cells(r, 17).setValue(l.item);
             ++r;
         }
         if (c.protect) v->Protect();
