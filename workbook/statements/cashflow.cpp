@@ -74,6 +74,7 @@ QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate) {
 
 namespace {
 
+// Every item of the form at zero.
 CashFlowSums emptySums(CashFlowKind kind) {
     CashFlowSums out;
     if (kind == CashFlowKind::NonProfit) {

@@ -5,10 +5,9 @@
 
 #include "accounting/cashflow.h"
 #include "common/accountingsystem.h"
+#include "platform/sheet/largememory.h"
 #include "platform/sheet/model.h"
 #include "workbook/statements/formats.h"
-
-#include "platform/sheet/largememory.h"
 
 #include <QString>
 #include <cstdint>
