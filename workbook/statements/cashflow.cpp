@@ -74,20 +74,46 @@ QString cashFlowMissingSheetMessage(const QString& name, bool isTemplate) {
 
 namespace {
 
-// The sums of the lines in rows [from, to), or the stop at the first of them that does not read.
-CashFlowSums sumCashFlowRows(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
-                             const CashFlowPeriod& p, int from, int to) {
-    const bool nonProfit = kind == CashFlowKind::NonProfit;
+// Every item of the form at zero.
+CashFlowSums emptySums(CashFlowKind kind) {
     CashFlowSums out;
-    if (nonProfit) {
+    if (kind == CashFlowKind::NonProfit) {
         for (int i = 1; i <= 55; ++i) out.period[i] = out.year[i] = Amount();
     } else {
         for (int i = 1; i <= 18; ++i) out.period[i] = out.year[i] = Amount();
         out.period[kNoEffectItem] = Amount();
     }
+    return out;
+}
+
+// A cash line of the period (or one without a code) whose cells read, into the sums; false
+// when it stops them. `item` is cashFlowItemOf its 现金流量 cell.
+bool addCashLine(CashFlowSums& out, CashFlowKind kind, const CashFlowPeriod& p, int row, int month, bool hasCode, Amount debit,
+                 Amount credit, std::int8_t item) {
+    const bool nonProfit = kind == CashFlowKind::NonProfit;
     auto stop = [&](const QString& text, bool showQ = false) {
         out.stop = text;
         out.showColumnQ = showQ;
+        return false;
+    };
+    if (!nonProfit && debit.isZero() && credit.isZero()) return true;
+    if (!hasCode) return stop(cashFlowMissingCodeMessage(row));
+    if (item == kItemEmpty) return stop(cashFlowEmptyItemMessage(row, kind), !nonProfit);
+    if (item == kItemNotNumeric) return stop(cashFlowNotNumericMessage(row), !nonProfit);
+    if (item == kItemOutOfRange) return stop(cashFlowRangeMessage(row, kind), !nonProfit);
+    // each amount to the cent, then summed exactly
+    const Amount net = debit - credit;
+    if (out.year.count(item)) out.year[item] += net;
+    if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
+    return true;
+}
+
+// The sums of the lines in rows [from, to), or the stop at the first of them that does not read.
+CashFlowSums sumCashFlowRows(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
+                             const CashFlowPeriod& p, int from, int to) {
+    CashFlowSums out = emptySums(kind);
+    auto stop = [&](const QString& text) {
+        out.stop = text;
         return out;
     };
     for (int r = from; r < to; ++r) {
@@ -112,20 +138,9 @@ CashFlowSums sumCashFlowRows(const readers::SheetColumns& vouchers, CashFlowKind
             if (!readers::voucherNumber(vouchers.at(r, c), &amounts[i]))
                 return stop(readers::badCellMessage(vouchers, {r, c}));
         }
-        if (!nonProfit && Amount::isZero(amounts[0]) && Amount::isZero(amounts[1])) continue;
-        if (noCode) return stop(cashFlowMissingCodeMessage(r));
-
-        const CellValue& q = vouchers.at(r, L::vcCashFlow);
-        if (emptyCell(q)) return stop(cashFlowEmptyItemMessage(r, kind), !nonProfit);
-        double itemValue = 0;
-        if (q.isBoolean() || !readers::cellNumber(q, &itemValue)) return stop(cashFlowNotNumericMessage(r), !nonProfit);
-        if (!accounting::isCashFlowItem(kind, itemValue)) return stop(cashFlowRangeMessage(r, kind), !nonProfit);
-        const int item = int(itemValue);
-
-        // each amount to the cent, then summed exactly
-        const Amount net = Amount::of(amounts[0]) - Amount::of(amounts[1]);
-        if (out.year.count(item)) out.year[item] += net;
-        if (month >= p.startMonth && month <= p.endMonth) out.period[item] += net;
+        if (!addCashLine(out, kind, p, r, month, !noCode, Amount::of(amounts[0]), Amount::of(amounts[1]),
+                         cashFlowItemOf(vouchers.at(r, L::vcCashFlow), kind)))
+            return out;
     }
     return out;
 }
@@ -144,6 +159,18 @@ CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKin
     for (std::size_t k = 1; k < done.size(); ++k) {
         for (const auto& [item, sum] : done[k].period) out.period[item] += sum;
         for (const auto& [item, sum] : done[k].year) out.year[item] += sum;
+    }
+    return out;
+}
+
+CashFlowSums sumCashFlowLines(const CashFlowReadLines& read, CashFlowKind kind, const CashFlowPeriod& p) {
+    CashFlowSums out = emptySums(kind);
+    for (std::size_t i = 0; i < read.lines.size(); ++i) {
+        const accounting::CashFlowRow& l = read.lines[i];
+        // the lines read past the last dated row are none of the scan's
+        if (l.month == 0 || read.year[i] != p.year || l.month > p.endMonth) continue;
+        if (l.hasCode && !l.cash) continue;
+        if (!addCashLine(out, kind, p, read.rowOf[i], l.month, l.hasCode, l.debit, l.credit, read.item[i])) return out;
     }
     return out;
 }
@@ -254,7 +281,8 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         const bool swap = settingIs(wb, f.swapSetting, 1);
 
         // The identification is a finished step of its own: what it wrote stays whatever follows.
-        const CashFlowRun marked = markCashFlowColumn(wb, f.kind);
+        CashFlowReadLines lines;
+        const CashFlowRun marked = markCashFlowColumn(wb, f.kind, &lines);
         if (!marked.ok) {
             if (!marked.refused) {
                 out.stop = marked.message;
@@ -265,11 +293,9 @@ CashFlowOutcome runForm(const CashFlowRequest& rq, Form f) {
         }
 
         const accounting::ReportPeriod period = rq.period;
-        CashFlowSums sums;
-        {
-            const readers::SheetColumns vouchers = readers::voucherColumns(*voucherSheet, {L::vcCashFlow});
-            sums = sumCashFlowItems(vouchers, f.kind, system, {period.year, period.startMonth, period.endMonth});
-        }
+        // the lines the marking read, with the items it wrote, are the scan's
+        CashFlowSums sums = sumCashFlowLines(lines, f.kind, {period.year, period.startMonth, period.endMonth});
+        lines = {};
         if (sums.stop) {
             if (sums.showColumnQ) showColumnQ(*voucherSheet);
             out.stop = *sums.stop;

@@ -52,6 +52,10 @@ struct CashFlowSums {
 CashFlowSums sumCashFlowItems(const readers::SheetColumns& vouchers, CashFlowKind kind, common::AccountingSystem system,
                               const CashFlowPeriod& period);
 
+// The same scan over the lines markCashFlowColumn read and marked: the sums and the stop of
+// sumCashFlowItems over 凭证表 as it stands after the marking.
+CashFlowSums sumCashFlowLines(const CashFlowReadLines& lines, CashFlowKind kind, const CashFlowPeriod& period);
+
 // The opening and closing cash of the small-enterprise form: accounting/cashflow.h.
 using accounting::CashBalances;
 using accounting::cashBalances;

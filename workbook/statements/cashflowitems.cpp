@@ -91,10 +91,12 @@ struct ReadPart {
     int count = 0;                           // the lines written
     sheet::CellValue firstNumber, lastNumber;
     readers::BadCell bad;                    // the cell that cannot be read, if any
+    bool formulaItem = false;                // a line's 现金流量 cell holds a formula
 };
 
-ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem system, int last, int from, int to,
-                  accounting::CashFlowRow* lines, int* rowOf, std::uint32_t* names) {
+ReadPart readRows(const sheet::Worksheet& ws, const readers::SheetColumns& cols, common::AccountingSystem system, CashFlowKind kind,
+                  int last, int from, int to,
+                  accounting::CashFlowRow* lines, int* rowOf, std::uint32_t* names, std::int16_t* years, std::int8_t* items) {
     ReadPart out;
     out.from = from;
     for (int r = from; r < to; ++r) {
@@ -109,6 +111,8 @@ ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem sy
         l = accounting::CashFlowRow();
         rowOf[out.count] = r;
         names[out.count] = cols.textPlace(r, L::vcName);
+        years[out.count] = date == readers::LineDate::Read ? std::int16_t(year) : std::int16_t(0);
+        std::int8_t& item = items[out.count];
         ++out.count;
         if (date == readers::LineDate::Read) l.month = month;
         sheet::CellValue number = cols.at(r, L::vcNumber);
@@ -141,14 +145,24 @@ ReadPart readRows(const readers::SheetColumns& cols, common::AccountingSystem sy
             (c == L::vcDebit ? l.debit : l.credit) = common::Amount::of(d);
             (c == L::vcDebit ? l.hasDebit : l.hasCredit) = true;
         }
-        l.hasItem = !emptyCell(cols.at(r, L::vcCashFlow));
+        item = cashFlowItemOf(cols.at(r, L::vcCashFlow), kind);
+        l.hasItem = item != kItemEmpty;
+        if (ws.cells.formulaOf(r, L::vcCashFlow)) out.formulaItem = true;
     }
     return out;
 }
 
 } // namespace
 
-CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
+std::int8_t cashFlowItemOf(const sheet::CellValue& q, CashFlowKind kind) {
+    if (emptyCell(q)) return kItemEmpty;
+    double value = 0;
+    if (q.isBoolean() || !readers::cellNumber(q, &value)) return kItemNotNumeric;
+    if (!accounting::isCashFlowItem(kind, value)) return kItemOutOfRange;
+    return std::int8_t(value);
+}
+
+CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind, CashFlowReadLines* keep) {
     CashFlowRun result;
     sheet::Worksheet* ws = wb.findSheet(L::kVoucherSheet);
     if (!ws) {
@@ -172,10 +186,13 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     std::vector<accounting::CashFlowRow, sheet::LargeAllocator<accounting::CashFlowRow>> lines(static_cast<std::size_t>(count));
     std::vector<int> rowOf(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> names(static_cast<std::size_t>(count));
+    std::vector<std::int16_t> years(static_cast<std::size_t>(count));
+    std::vector<std::int8_t> cells(static_cast<std::size_t>(count));
     std::vector<ReadPart> read(static_cast<std::size_t>(parts));
     cols.readInParts(firstRow, count, parts, [&](const readers::SheetColumns& reader, int k, int from, int to) {
         const std::size_t at = std::size_t(from - firstRow);
-        read[std::size_t(k)] = readRows(reader, system, last, from, to, lines.data() + at, rowOf.data() + at, names.data() + at);
+        read[std::size_t(k)] = readRows(*ws, reader, system, kind, last, from, to, lines.data() + at, rowOf.data() + at, names.data() + at,
+                                        years.data() + at, cells.data() + at);
     });
     int total = 0;
     sheet::CellValue lastNumber;   // the number cell of the last line joined
@@ -196,6 +213,8 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
             std::move(lines.begin() + from, lines.begin() + from + p.count, lines.begin() + total);
             std::move(rowOf.begin() + from, rowOf.begin() + from + p.count, rowOf.begin() + total);
             std::move(names.begin() + from, names.begin() + from + p.count, names.begin() + total);
+            std::move(years.begin() + from, years.begin() + from + p.count, years.begin() + total);
+            std::move(cells.begin() + from, cells.begin() + from + p.count, cells.begin() + total);
         }
         total += p.count;
         lastNumber = std::move(p.lastNumber);
@@ -203,6 +222,8 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
     lines.resize(std::size_t(total));
     rowOf.resize(std::size_t(total));
     names.resize(std::size_t(total));
+    years.resize(std::size_t(total));
+    cells.resize(std::size_t(total));
     // texts are made where a line's item is decided, not kept for every line
     const accounting::CashFlowTexts texts{
         [&](int j) {
@@ -217,22 +238,42 @@ CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind) {
         result.message = QStringLiteral("提示：凭证表处于保护状态，现金流量（Q 列）没有写入，原有内容保持不变。"
                                         "请先撤销凭证表的保护后重新设置。");
         result.refused = true;
+        if (keep) *keep = {std::move(lines), std::move(rowOf), std::move(years), std::move(cells)};
         return result;
     }
     sheet::Application* app = wb.Parent();
     const bool events = app ? app->EnableEvents : true;
     if (app) app->EnableEvents = false;
-    // one write from the first marked row to the last: the rows between keep what they hold
-    const auto first = std::find_if(items.begin(), items.end(), [](const auto& x) { return x.has_value(); });
-    if (first != items.end()) {
-        const std::size_t from = std::size_t(first - items.begin());
-        const std::size_t to = items.size() - std::size_t(std::find_if(items.rbegin(), items.rend(), [](const auto& x) { return x.has_value(); }) - items.rbegin());
-        sheet::Block b(rowOf[to - 1] - rowOf[from] + 1, 1);
-        for (std::size_t i = from; i < to; ++i)
-            if (items[i]) b(rowOf[i] - rowOf[from] + 1, 1) = sheet::CellValue::number(double(*items[i]));
-        ws->Cells(rowOf[from], L::vcCashFlow).Resize(b.rows(), 1).setValues(b, sheet::Range::Empty::Leaves);
+    // Written a stretch of rows at a time, from its first marked row to its last: the rows
+    // between keep what they hold. A block over the whole span was a million empty cells
+    // (tens of megabytes) made and dropped for the few hundred thousand set; a stretch is
+    // still long enough for the sheet to place its grown rows in large pages.
+    constexpr int kStretch = 1 << 18;
+    sheet::Block b;
+    auto marked = [&](std::size_t i) { return items[i].has_value(); };
+    std::size_t i = 0;
+    while (i < items.size() && !marked(i)) ++i;
+    while (i < items.size()) {
+        const int top = rowOf[i];
+        std::size_t end = i, lastMarked = i;
+        for (; end < items.size() && rowOf[end] < top + kStretch; ++end)
+            if (marked(end)) lastMarked = end;
+        b.reset(rowOf[lastMarked] - top + 1, 1);
+        for (std::size_t k = i; k <= lastMarked; ++k)
+            if (marked(k)) b(rowOf[k] - top + 1, 1) = sheet::CellValue::number(double(*items[k]));
+        ws->Cells(top, L::vcCashFlow).Resize(b.rows(), 1).setValues(b, sheet::Range::Empty::Leaves);
+        i = end;
+        while (i < items.size() && !marked(i)) ++i;
     }
     if (app) app->EnableEvents = events;
+    if (keep) {
+        // A cell written is taken as the sheet now shows it; where a formula in the column
+        // may have moved with the writes, every line's cell is.
+        const bool formulas = set > 0 && std::any_of(read.begin(), read.end(), [](const ReadPart& p) { return p.formulaItem; });
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (items[k] || formulas) cells[k] = cashFlowItemOf(cols.at(rowOf[k], L::vcCashFlow), kind);
+        *keep = {std::move(lines), std::move(rowOf), std::move(years), std::move(cells)};
+    }
     result.ok = true;
     result.written = set;
     return result;

@@ -5,10 +5,12 @@
 
 #include "accounting/cashflow.h"
 #include "common/accountingsystem.h"
+#include "platform/sheet/largememory.h"
 #include "platform/sheet/model.h"
 #include "workbook/statements/formats.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -39,9 +41,25 @@ struct CashFlowRun {
     QString message;       // why it stopped, naming the sheet or the cell
 };
 
+// A 现金流量 cell as the statement's sum takes it: the item (1-18 or 30 on the small-enterprise
+// form, 1-55 on the non-profit one), or why it is none.
+inline constexpr std::int8_t kItemEmpty = -1, kItemNotNumeric = -2, kItemOutOfRange = -3;
+std::int8_t cashFlowItemOf(const sheet::CellValue& q, CashFlowKind kind);
+
+// The lines markCashFlowColumn read (the empty rows among the dated ones left out), each with
+// its year and its 现金流量 item as it stands once the marking is done: the statement sums
+// them instead of reading a million-line 凭证表 a second time.
+struct CashFlowReadLines {
+    std::vector<accounting::CashFlowRow, sheet::LargeAllocator<accounting::CashFlowRow>> lines;
+    std::vector<int> rowOf;          // the sheet row of each line
+    std::vector<std::int16_t> year;  // 0 for a line without a date
+    std::vector<std::int8_t> item;   // cashFlowItemOf the line's cell, for the form `kind`
+};
+
 // Reads 凭证表 of the workbook, identifies, and writes only the Q cells it set, with the
 // application's events off meanwhile. The cash lines are those of the set's own system. A bad cell or a protected sheet stops the run with
-// column Q as it was.
-CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind);
+// column Q as it was. With `keep`, the lines read are given there unless a bad cell stopped
+// the run.
+CashFlowRun markCashFlowColumn(sheet::Workbook& wb, CashFlowKind kind, CashFlowReadLines* keep = nullptr);
 
 } // namespace statements

@@ -432,6 +432,37 @@ TEST_F(CashFlowColumn, LongTableReadInParts) {
     EXPECT_TRUE(v->Cells(4, 17).Value().isEmpty());
 }
 
+// The items go into column Q a stretch of rows at a time (262,144 rows from the first marked
+// one): every bank line of a long table gets its item, on both sides of a stretch's end and
+// past a run of rows without one, and no other cell of the column is written.
+TEST_F(CashFlowColumn, LongTableWrittenInStretches) {
+    constexpr int kRows = 300000, kQuiet = 150000;
+    sheet::Block b(kRows, 7);
+    for (int i = 1; i + 1 <= kRows; i += 2) {
+        // pairs of 主营业务收入 and a bank line, which looks back to it (1); none around kQuiet
+        const bool quiet = i >= kQuiet && i < kQuiet + 2000;
+        for (int k : {0, 1}) {
+            b(i + k, 1) = CellValue::number(vb::DateSerial(2025, 1, 1));
+            b(i + k, 2) = CellValue::number(i);
+            b(i + k, 4) = CellValue::text(QString::fromUtf8(k == 0 ? "6001" : quiet ? "1122" : "1002"));
+            b(i + k, 5) = CellValue::text(QString::fromUtf8(k == 0 ? "主营业务收入" : quiet ? "应收账款" : "银行存款"));
+            b(i + k, k == 0 ? 7 : 6) = CellValue::number(100);
+        }
+    }
+    v->Cells(3, 1).Resize(kRows, 7).setValues(b);
+    const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::SmallEnterprise);
+    ASSERT_TRUE(run.ok) << run.message.toStdString();
+    EXPECT_EQ(run.written, kRows / 2 - 1000);
+    const sheet::Block q = v->Cells(3, 17).Resize(kRows, 1).Values();
+    int wrong = 0, first = 0;
+    for (int i = 1; i <= kRows; ++i) {
+        const bool bank = i % 2 == 0 && !(i - 1 >= kQuiet && i - 1 < kQuiet + 2000);
+        const bool ok = bank ? q(i, 1).isNumber() && q(i, 1).asNumber() == 1 : q(i, 1).isEmpty();
+        if (!ok && !wrong++) first = i + 2;
+    }
+    EXPECT_EQ(wrong, 0) << "first at row " << first;
+}
+
 TEST_F(CashFlowColumn, MissingVoucherSheet) {
     v->setName(QStringLiteral("凭证"));
     const CashFlowRun run = markCashFlowColumn(*wb, CashFlowKind::NonProfit);

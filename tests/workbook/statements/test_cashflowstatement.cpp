@@ -18,6 +18,7 @@
 #include "sheetlayout/settingsrows.h"
 #include "sheetlayout/readers/cells.h"
 #include "sheetlayout/readers/sheets.h"
+#include "sheetlayout/readers/vouchers.h"
 #include "workbook/statements/cashflow.h"
 #include "workbook/statements/cashflowitems.h"
 #include "workbook/statements/ui/balancesheetrun.h"
@@ -240,6 +241,100 @@ TEST_F(CashFlowScan, NonProfitItemsAndQuarter) {
     EXPECT_EQ(s.year.at(1).cents(), 10000);
     EXPECT_EQ(s.period.at(15).cents(), -4000);
     EXPECT_EQ(s.period.at(55).cents(), 2500);
+}
+
+// The statement sums the lines the marking read, with the items it wrote, instead of reading
+// 凭证表 once more: over lines of every kind and every stop, its sums and its stop are those of
+// the scan of the sheet as the marking left it.
+TEST_F(CashFlowScan, MarkedLinesSumAsTheSheetAfterTheMarking) {
+    const CashFlowKind SE = CashFlowKind::SmallEnterprise, NP = CashFlowKind::NonProfit;
+    struct M {
+        int year, month;   // year 0: no date
+        const char* number;
+        const char* code;  // nullptr: empty
+        const char* name;
+        double dr, cr;
+        CellValue item;
+    };
+    // a month of vouchers the marking gives items (管理费用 6, 主营业务收入 1, a transfer 30 by
+    // hand), lines outside the period and the year, an empty row, a cash line with its item
+    const std::vector<M> month = {
+        {2025, 3, "记-1", "6602", "管理费用", 100, E, none},
+        {2025, 3, "记-1", "1002", "银行存款", E, 100, none},
+        {2025, 3, "记-2", "6001", "主营业务收入", E, 300.25, none},
+        {2025, 3, "记-2", "1001", "库存现金", 300.25, E, none},
+        {0, 0, nullptr, nullptr, "", E, E, none},
+        {2025, 2, "记-3", "1002", "银行存款", 40, E, n(2)},
+        {2025, 2, "记-3", "1001", "库存现金", E, 40, n(30)},
+        {2024, 3, "记-4", "1002", "银行存款", 70, E, n(1)},
+        {2025, 4, "记-5", "2001", "短期借款", E, 90, none},
+        {2025, 4, "记-5", "1002", "银行存款", 90, E, none},
+        {2025, 3, "记-6", "1002", "银行存款", 0, 0, none},
+    };
+    // (the non-profit scan wants an item on the cash line without amounts too)
+    const std::vector<M> monthNP(month.begin(), month.end() - 1);
+    auto with = [&](std::vector<M> lines, std::initializer_list<M> more) {
+        lines.insert(lines.end(), more);
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        CashFlowKind kind;
+        std::vector<M> lines;
+        CashFlowPeriod period;
+        bool protect;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a month", SE, month, {2025, 3, 3}, false, false},
+        {"a quarter", SE, month, {2025, 1, 3}, false, false},
+        {"an earlier year", SE, month, {2024, 3, 3}, false, false},
+        {"an undated line past the last dated one", SE, with(month, {{0, 0, "记-7", "1002", "银行存款", 5, E, none}}), {2025, 3, 3}, false, false},
+        {"a text item", SE, with(month, {{2025, 3, "记-7", "1002", "银行存款", 5, E, t("销售")}}), {2025, 3, 3}, false, true},
+        {"a boolean item", SE, with(month, {{2025, 3, "记-7", "1002", "银行存款", 5, E, CellValue::boolean(true)}}), {2025, 3, 3}, false, true},
+        {"item 19", SE, with(month, {{2025, 3, "记-7", "1002", "银行存款", 5, E, n(19)}}), {2025, 3, 3}, false, true},
+        {"an amount without a code", SE, with(month, {{2025, 3, "记-7", nullptr, "", 5, E, n(1)}}), {2025, 3, 3}, false, true},
+        {"a cash line the marking leaves", SE, with(month, {{2025, 3, "记-7", "1002", "银行存款", 5, E, none}}), {2025, 3, 3}, false, true},
+        {"a protected sheet", SE, month, {2025, 3, 3}, true, true},
+        // (the formula reads the item the marking writes into Q4: 1, where it read -5 before)
+        {"a formula on a cell the marking writes", SE, with(month, {{2025, 3, "记-7", "1001", "库存现金", 5, E, t("=Q4-5")}}), {2025, 3, 3},
+         false, false},
+        {"non-profit", NP, monthNP, {2025, 3, 3}, false, false},
+        {"non-profit, no amounts", NP, month, {2025, 3, 3}, false, true},
+        {"non-profit, a receivable of no income", NP,
+         with(monthNP, {{2025, 3, "记-8", "1002", "银行存款", 60, E, none}, {2025, 3, "记-8", "1122", "应收账款", E, 60, none}}), {2025, 3, 3},
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v->UsedRange().ClearContents();
+        int r = L::kFirstDataRow;
+        for (const M& l : c.lines) {
+            if (l.year) v->Cells(r, 1).setDate(vb::DateSerial(l.year, l.month, 5));
+            if (l.number) v->Cells(r, 2).setValue(t(l.number));
+            if (l.code) v->Cells(r, 4).setValue(t(l.code));
+            v->Cells(r, 5).setValue(t(l.name));
+            if (l.dr != E) v->Cells(r, 6).setValue(l.dr);
+            if (l.cr != E) v->Cells(r, 7).setValue(l.cr);
+            if (l.item.isText() && l.item.asText().startsWith(QLatin1Char('='))) v->Cells(r, 17).setFormula(l.item.asText());
+            else v->Cells(r, 17).setValue(l.item);
+            ++r;
+        }
+        if (c.protect) v->Protect();
+        CashFlowReadLines kept;
+        const CashFlowRun run = markCashFlowColumn(*wb, c.kind, &kept);
+        if (c.protect) v->Unprotect();
+        ASSERT_TRUE(run.ok || run.refused) << run.message.toStdString();
+        EXPECT_EQ(run.refused, c.protect);
+        const CashFlowSums fromLines = sumCashFlowLines(kept, c.kind, c.period);
+        const readers::SheetColumns cols = readers::voucherColumns(*v, {L::vcCashFlow});
+        const CashFlowSums fromSheet = sumCashFlowItems(cols, c.kind, common::AccountingSystem::SmallEnterprise, c.period);
+        EXPECT_EQ(fromSheet.stop.has_value(), c.stops) << fromSheet.stop.value_or(QString()).toStdString();
+        EXPECT_EQ(fromLines.stop, fromSheet.stop);
+        EXPECT_EQ(fromLines.showColumnQ, fromSheet.showColumnQ);
+        EXPECT_EQ(fromLines.period, fromSheet.period);
+        EXPECT_EQ(fromLines.year, fromSheet.year);
+    }
 }
 
 // ---- the cash figures from a balance report ------------------------------------------------
