@@ -290,11 +290,12 @@ public:
         if (rows_.isDate(c)) return rows_.number(c);
         const double x = c.num;
         const int section = x > 0 ? 0 : x < 0 ? 1 : 2;
-        std::array<int, 3> unknown{kUnknown, kUnknown, kUnknown};
-        int& places = (c.style < places_.size() ? places_[c.style] : unknown)[std::size_t(section)];
+        const bool kept = c.style < places_.size();
+        int places = kept ? places_[c.style][std::size_t(section)] : kUnknown;
         if (places == kUnknown) {
             int d = 0;
             places = sheet::formula::displayedDecimals(styles_.numFmtCode(styles_.xf(c.style).numFmtId), x, &d) ? d : -1;
+            if (kept) places_[c.style][std::size_t(section)] = places;
         }
         return places >= 0 ? sheet::formula::roundHalfAway(x, places) : x;
     }
@@ -373,10 +374,10 @@ private:
 
 std::vector<int> unbalancedVoucherRows(sheet::Worksheet& vouchers) {
     // The walk is made in chunks of rows on several threads, each from its last row up. A
-    // chunk sums the vouchers that begin and end in it and keeps what crosses its edges: the
-    // lines walked before its first voucher top (their voucher began below it) and the sums
-    // after its last top (their voucher goes on above it). Joined from the last chunk up, every
-    // sum is made in the walk's order.
+    // chunk sums the vouchers wholly inside it and keeps what crosses its edges: the lines it
+    // walks before its first voucher top (their voucher's lower lines lie in the chunk below)
+    // and the sums after its last top (their voucher goes on in the chunk above). Joined from
+    // the last chunk up, every sum adds the same amounts in the walk's order.
     const int first = L::kFirstDataRow, rows = vouchers.usedRowCount();
     if (rows < first) return {};
     constexpr int kChunk = 32768;
