@@ -286,6 +286,18 @@ public:
             }
         }
     }
+    // As forEachRowWhile, from the last row up.
+    template <class F> void forEachRowBackwardWhile(F&& f) const {
+        for (std::size_t ci = chunks_.size(); ci-- > 0;) {
+            const auto& ch = chunks_[ci];
+            if (!ch) continue;
+            for (int i = kChunk - 1; i >= 0; --i) {
+                const Row& r = (*ch)[i];
+                if (!r.present && r.isBare()) continue;
+                if (!f(static_cast<int>(ci) * kChunk + i + 1, r)) return;
+            }
+        }
+    }
     // Visits the existing cells of rows r1..r2 and columns c1..c2, row by row and left to
     // right: f(rowNumber, const Cell&) returns false to stop. Costs the rows and cells there
     // are, not the size of the area.

@@ -537,6 +537,16 @@ public:
     Range RowsRange(int r1, int r2);
     Range ColumnsRange(int c1, int c2);
     Range UsedRange() const;                        // anchored at A1
+    // UsedRange().RowsCount(), found from the last row up without reading every row's cells.
+    int usedRowCount() const {
+        int last = 1;
+        cells.forEachRowBackwardWhile([&](int r, const Row& row) {
+            if (row.cells.empty() && !row.customFormat && !row.customHeight && !row.hidden) return true;
+            last = r;
+            return false;
+        });
+        return last;
+    }
     Range AllCells();
 
     void Activate();

@@ -1,13 +1,19 @@
 #include "workbook/check/rules.h"
 
+#include "platform/sheet/formula/formula.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
+#include "platform/sheet/styles.h"
 #include "platform/vb/decimal.h"
 #include "platform/vb/vb.h"
 #include "sheetlayout/cells.h"
 #include "sheetlayout/layout.h"
 #include "sheetlayout/readers/cells.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace check {
 
@@ -250,7 +256,10 @@ DateOrder dateOrder(const VoucherBlock& block, int r) {
 QString yearBackText(int row) { return QStringLiteral("凭证表第 ") + QString::number(row) + QStringLiteral(" 行，日期中的年份小于上一行日期年份"); }
 QString monthBackText(int row) { return QStringLiteral("凭证表第 ") + QString::number(row) + QStringLiteral(" 行，日期中的月份小于上一行日期月份"); }
 
-std::vector<int> unbalancedVoucherRows(sheet::Worksheet& vouchers) {
+namespace {
+
+// The walk of the balance rule over the block as displayed, from the last row up.
+std::vector<int> unbalancedInBlock(sheet::Worksheet& vouchers) {
     const VoucherBlock block(vouchers, L::vcCredit, VoucherBlock::Read::AsDisplayed, {L::vcDate, L::vcNumber, L::vcDebit, L::vcCredit});
     std::vector<int> out;
     double debit = 0, credit = 0;
@@ -263,6 +272,184 @@ std::vector<int> unbalancedVoucherRows(sheet::Worksheet& vouchers) {
         if (r > L::kFirstDataRow && block.sameVoucher(r, r - 1)) continue;
         if (std::fabs(debit - credit) > kBalanceTolerance) out.push_back(r);
         debit = credit = 0;
+    }
+    return out;
+}
+
+// The cells the balance rule reads as Range::ValuesAsDisplayed gives them, taken from the
+// stored cells without a block: a date as a VB date, another number rounded to the decimals its
+// format shows (by style and by the sign's section, as that read keeps them). One per chunk of
+// rows: its memos are its own.
+class ShownCells {
+public:
+    ShownCells(const StoredRows& rows, const sheet::StyleTable& styles)
+        : rows_(rows), styles_(styles), places_(styles.xfCount(), {kUnknown, kUnknown, kUnknown}) {}
+
+    // A number cell as shown.
+    double number(const sheet::Cell& c) {
+        if (rows_.isDate(c)) return rows_.number(c);
+        const double x = c.num;
+        const int section = x > 0 ? 0 : x < 0 ? 1 : 2;
+        const bool kept = c.style < places_.size();
+        int places = kept ? places_[c.style][std::size_t(section)] : kUnknown;
+        if (places == kUnknown) {
+            int d = 0;
+            places = sheet::formula::displayedDecimals(styles_.numFmtCode(styles_.xf(c.style).numFmtId), x, &d) ? d : -1;
+            if (kept) places_[c.style][std::size_t(section)] = places;
+        }
+        return places >= 0 ? sheet::formula::roundHalfAway(x, places) : x;
+    }
+
+    // amountIn of the cell as shown.
+    double amount(const sheet::Cell* c) {
+        if (!c) return 0;
+        switch (c->type) {
+        case sheet::CellType::Number: {
+            const double x = number(*c);
+            return std::isfinite(x) ? x : 0;
+        }
+        case sheet::CellType::String: return text(*c).amount;
+        case sheet::CellType::Boolean: return c->num != 0 ? -1 : 0;
+        default: return 0;
+        }
+    }
+
+    // VoucherBlock::month of the date cell as shown: 1-12, 0 blank, -1 no date.
+    int month(const sheet::Cell* c) {
+        if (rows_.blank(c)) return 0;
+        if (c->type == sheet::CellType::String) return text(*c).month;
+        if (c->type != sheet::CellType::Number) return -1;
+        const double d = number(*c);
+        if (d >= 0 && d < 1e7 && std::floor(d) == lastDay_) return lastMonth_;
+        int y = 0, m = 0;
+        if (!numberYearMonth(d, &y, &m)) return -1;
+        if (d >= 0 && d < 1e7) {
+            lastDay_ = std::floor(d);
+            lastMonth_ = m;
+        }
+        return m;
+    }
+
+    // The two cells as shown hold the same value (CellValue's ==).
+    bool same(const sheet::Cell* a, const sheet::Cell* b) {
+        using T = sheet::CellType;
+        const T ta = a ? a->type : T::Empty, tb = b ? b->type : T::Empty;
+        if (ta != tb) return false;
+        switch (ta) {
+        case T::Empty: return true;
+        case T::Number: return number(*a) == number(*b);
+        case T::String: return a->str == b->str || rows_.text(*a) == rows_.text(*b);
+        case T::Boolean: return (a->num != 0) == (b->num != 0);
+        case T::Error: return static_cast<sheet::ErrorCode>(int(a->num)) == static_cast<sheet::ErrorCode>(int(b->num));
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kUnknown = -2;
+    struct TextFacts {
+        double amount = 0;
+        int month = -1;
+    };
+    const TextFacts& text(const sheet::Cell& c) {
+        auto it = texts_.find(c.str);
+        if (it != texts_.end()) return it->second;
+        const sheet::CellValue v = sheet::CellValue::text(rows_.text(c).toString());
+        TextFacts f;
+        f.amount = amountIn(v);
+        int y = 0, m = 0;
+        f.month = layout::isBlank(v) ? 0 : cellYearMonth(v, false, &y, &m) ? m : -1;
+        return texts_.emplace(c.str, f).first->second;
+    }
+
+    const StoredRows& rows_;
+    const sheet::StyleTable& styles_;
+    std::vector<std::array<int, 3>> places_;
+    std::unordered_map<std::uint32_t, TextFacts> texts_;
+    double lastDay_ = -1;
+    int lastMonth_ = 0;
+};
+
+} // namespace
+
+std::vector<int> unbalancedVoucherRows(sheet::Worksheet& vouchers) {
+    // The walk is made in chunks of rows on several threads, each from its last row up. A
+    // chunk sums the vouchers wholly inside it and keeps what crosses its edges: the lines it
+    // walks before its first voucher top (their voucher's lower lines lie in the chunk below)
+    // and the sums after its last top (their voucher goes on in the chunk above). Joined from
+    // the last chunk up, every sum adds the same amounts in the walk's order.
+    const int first = L::kFirstDataRow, rows = vouchers.usedRowCount();
+    if (rows < first) return {};
+    constexpr int kChunk = 32768;
+    const int count = (rows - first) / kChunk + 1;
+    const StoredRows cells(vouchers);
+    const sheet::StyleTable& styles = vouchers.styles();
+    struct Line {
+        int row = 0;
+        double debit = 0, credit = 0;
+        bool top = false;   // the top line of its voucher
+    };
+    struct Part {
+        std::vector<Line> head;   // the lines walked before the first top, that top too
+        std::vector<int> found;   // the tops of the unbalanced vouchers wholly in the chunk
+        double debit = 0, credit = 0;   // the sums after the last top
+        bool late = false;        // a date rounds to the next day
+    };
+    std::vector<Part> parts(static_cast<std::size_t>(count));
+    sheet::runParallel(count, [&](int i) {
+        Part& part = parts[std::size_t(i)];
+        ShownCells shown(cells, styles);
+        const int from = first + i * kChunk, to = std::min(rows, from + kChunk - 1);
+        // the row and the row above it, read once each
+        const sheet::Cell* rowCells[2][L::vcCredit];
+        const sheet::Cell** c = rowCells[0];
+        const sheet::Cell** up = rowCells[1];
+        cells.read(to, L::vcCredit, c);
+        int month = shown.month(c[L::vcDate - 1]);
+        bool inHead = true;
+        for (int r = to; r >= from; --r) {
+            const sheet::Cell* date = c[L::vcDate - 1];
+            const sheet::Cell* number = c[L::vcNumber - 1];
+            if (date && date->type == sheet::CellType::Number && roundsToNextDay(shown.number(*date))) part.late = true;
+            int monthAbove = 0;
+            const sheet::Cell* numberAbove = nullptr;
+            if (r > first) {
+                cells.read(r - 1, L::vcCredit, up);
+                monthAbove = shown.month(up[L::vcDate - 1]);
+                numberAbove = up[L::vcNumber - 1];
+            }
+            if (!cells.blank(date) && date->type != sheet::CellType::Error) {
+                const Line line{r, shown.amount(c[L::vcDebit - 1]), shown.amount(c[L::vcCredit - 1]),
+                                !(r > first && month > 0 && month == monthAbove && shown.same(number, numberAbove))};
+                if (inHead) {
+                    part.head.push_back(line);
+                    inHead = !line.top;
+                } else {
+                    part.debit += line.debit;
+                    part.credit += line.credit;
+                    if (line.top) {
+                        if (std::fabs(part.debit - part.credit) > kBalanceTolerance) part.found.push_back(r);
+                        part.debit = part.credit = 0;
+                    }
+                }
+            }
+            std::swap(c, up);
+            month = monthAbove;
+        }
+    }, count < 2 ? 1 : 0);
+    if (std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.late; })) return unbalancedInBlock(vouchers);
+    std::vector<int> out;
+    double debit = 0, credit = 0;
+    for (auto p = parts.rbegin(); p != parts.rend(); ++p) {
+        for (const Line& line : p->head) {
+            debit += line.debit;
+            credit += line.credit;
+            if (!line.top) continue;
+            if (std::fabs(debit - credit) > kBalanceTolerance) out.push_back(line.row);
+            debit = p->debit;
+            credit = p->credit;
+            out.insert(out.end(), p->found.begin(), p->found.end());
+        }
     }
     return out;
 }

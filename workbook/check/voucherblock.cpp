@@ -13,7 +13,7 @@ namespace check {
 using sheet::CellValue;
 
 VoucherBlock::VoucherBlock(sheet::Worksheet& ws, int lastColumn, Read how, std::vector<int> only)
-    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.UsedRange().RowsCount()),
+    : ws_(&ws), columns_(lastColumn), how_(how), rows_(ws.usedRowCount()),
       only_(std::move(only)) {
     if (only_.empty()) return;
     place_.assign(std::size_t(std::max(columns_, 0)) + 1, -1);
@@ -138,14 +138,7 @@ bool VoucherBlock::yearMonth(int row, int* year, int* month) const {
             }
         }
     }
-    if (layout::isBlank(v)) return false;
-    try {
-        const vb::DateValue d = layout::cellDate(v, isDate(row, layout::vcDate), QString());
-        *year = vb::Year(d);
-        *month = vb::Month(d);
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (!cellYearMonth(v, isDate(row, layout::vcDate), year, month)) return false;
     if (v.isNumber() && v.asNumber() >= 0 && v.asNumber() < 1e7) days_.insert(qint64(std::floor(v.asNumber())), {*year, *month});
     return true;
 }
@@ -166,6 +159,47 @@ int VoucherBlock::lastLineRow() const {
         for (int c = layout::vcDate; c <= layout::vcCode; ++c)
             if (!blank(r, c)) return r;
     return layout::kHeaderRow;
+}
+
+bool numberYearMonth(double vbDate, int* year, int* month) {
+    // layout::cellDate of a number: the number itself while VB's calendar holds it
+    try {
+        *year = vb::Year(vbDate);
+        *month = vb::Month(vbDate);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool cellYearMonth(const CellValue& v, bool isDate, int* year, int* month) {
+    if (layout::isBlank(v)) return false;
+    if (v.isNumber()) return numberYearMonth(v.asNumber(), year, month);
+    try {
+        const vb::DateValue d = layout::cellDate(v, isDate, QString());
+        *year = vb::Year(d);
+        *month = vb::Month(d);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool roundsToNextDay(double vbDate) {
+    return vbDate >= 0 && vbDate < 1e7 && std::llround((vbDate - std::trunc(vbDate)) * 86400.0) >= 86400;
+}
+
+StoredRows::StoredRows(const sheet::Worksheet& ws)
+    : ws_(&ws), wb_(ws.Parent()), date1904_(ws.Parent()->Date1904()) {
+    // the style table keeps its date flags in a cache it fills as it is asked: asked here,
+    // once, the passes read a copy
+    const sheet::StyleTable& st = ws.styles();
+    dates_.resize(st.xfCount());
+    for (std::size_t i = 0; i < dates_.size(); ++i) dates_[i] = st.isDateStyle(std::uint32_t(i));
+}
+
+double StoredRows::number(const sheet::Cell& c) const {
+    return isDate(c) ? sheet::serialToVbDate(c.num, date1904_) : c.num;
 }
 
 bool isNumeric(const CellValue& v, bool isDate) {

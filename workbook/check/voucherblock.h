@@ -10,6 +10,8 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -88,5 +90,54 @@ private:
 // Whether the cell reads as a number as VB's IsNumeric takes it: a number, numeric text or
 // an empty cell; a date, an error value and other text do not.
 bool isNumeric(const sheet::CellValue& v, bool isDate);
+
+// The year and month of a date cell as VoucherBlock::yearMonth reads them (without its memo):
+// a number as a VB date, a text as a typed date; false for a blank cell and one that holds no
+// date of VB's calendar. The same of a number.
+bool cellYearMonth(const sheet::CellValue& v, bool isDate, int* year, int* month);
+bool numberYearMonth(double vbDate, int* year, int* month);
+// Whether VB's calendar takes the date for the next day (its time rounds up to midnight).
+// VoucherBlock keeps the lines' year and month by day number, so such a date makes what the
+// walk reads depend on the order it reads the lines in: a pass out of that order falls back
+// to the walk.
+bool roundsToNextDay(double vbDate);
+
+// The stored cells of 凭证表's rows where the sheet keeps them, for passes over many lines
+// that run on several threads at once: it reads cells, the workbook's strings and the date
+// flags of the styles (taken when it is made, on the thread that makes it), and writes
+// nothing, no cache of the sheet's either. Valid while the sheet's cells, strings and styles
+// stay as they are.
+class StoredRows {
+public:
+    explicit StoredRows(const sheet::Worksheet& ws);
+    // The cells of columns 1..n of row r into cells[0..n), null where there is none.
+    void read(int r, int n, const sheet::Cell** cells) const {
+        std::fill(cells, cells + n, nullptr);
+        if (const sheet::Row* row = ws_->cells.row(r)) {
+            for (const sheet::Cell& c : row->cells) {
+                if (c.col > n) break;
+                cells[c.col - 1] = &c;
+            }
+        }
+    }
+    // A number cell with a date format.
+    bool isDate(const sheet::Cell& c) const {
+        return c.type == sheet::CellType::Number && c.style < dates_.size() && dates_[c.style];
+    }
+    // A number cell's value as Range::Value gives it: a date as a VB date.
+    double number(const sheet::Cell& c) const;
+    // A text cell's text.
+    QStringView text(const sheet::Cell& c) const { return wb_->stringView(c.str); }
+    // Empty as layout::isBlank takes the cell's value: none, or an empty text.
+    bool blank(const sheet::Cell* c) const {
+        return !c || c->type == sheet::CellType::Empty || (c->type == sheet::CellType::String && text(*c).isEmpty());
+    }
+
+private:
+    const sheet::Worksheet* ws_;
+    const sheet::Workbook* wb_;
+    std::vector<bool> dates_;
+    bool date1904_ = false;
+};
 
 } // namespace check

@@ -1,11 +1,14 @@
 // 数据检查2: the data check of 凭证表. The tests read the sheet's block as they walk it; the codes
-// and amounts are tidied on the sheet only after them, so the lines are tested as typed.
+// and amounts are tidied on the sheet only after them, so the lines are tested as typed. A sweep
+// over the stored cells, on several threads, first sets aside the lines no test would speak of,
+// so that the walk meets only the others.
 
 #include "workbook/check/voucher.h"
 
 #include "accounting/auxitems.h"
 #include "common/accountingsystem.h"
 #include "platform/sheet/model.h"
+#include "platform/sheet/package.h"
 #include "platform/ui/core/errortrap.h"
 #include "workbook/check/rules.h"
 #include "workbook/check/voucherblock.h"
@@ -15,8 +18,12 @@
 #include "sheetlayout/readers/chart.h"
 
 #include <QHash>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace check {
 
@@ -50,10 +57,219 @@ bool isAssetSide(const QString& category) {
     return category == QStringLiteral("资产类") || category == QStringLiteral("负债类") || category == QStringLiteral("成本类");
 }
 
+const QString kItemRequired = QStringLiteral("是");
+const QString kRestrictedNetAssets = QStringLiteral("限定性净资产");
+const QString kFreeNetAssets = QStringLiteral("非限定性净资产");
+
 // What the tests need of a leaf account of 科目设置表.
 struct Leaf {
     QString category, auxFlag;
     std::optional<QChar> auxCategory;   // of 辅助核算类别: the items the account keeps
+    bool itemRequired = false;          // auxFlag is "是"
+};
+
+// The leaves whose code key is a whole number of 1 to 15 digits, by that number: codeKey of a
+// whole number is its digits, so a line's number code finds its leaf here without being
+// printed. Read only once made, by any number of threads.
+class LeafNumbers {
+public:
+    explicit LeafNumbers(const QHash<QString, Leaf>& leaves) {
+        std::size_t size = 16;
+        while (size < 2 * std::size_t(leaves.size())) size *= 2;
+        slots_.assign(size, Slot{});
+        for (auto it = leaves.cbegin(); it != leaves.cend(); ++it) {
+            const QString& key = it.key();
+            if (key.size() > 15 || !readers::allDigits(key) || key.at(0) == QLatin1Char('0')) continue;
+            Slot* s = &slots_[place(key.toDouble())];
+            while (s->leaf) s = &slots_[(std::size_t(s - slots_.data()) + 1) & (slots_.size() - 1)];
+            *s = {key.toDouble(), &*it};
+        }
+    }
+    // The numbers the table answers for.
+    static bool covers(double d) { return d >= 1 && d < 1e15 && d == std::floor(d); }
+    const Leaf* find(double d) const {
+        for (std::size_t i = place(d);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (!s.leaf || s.number == d) return s.leaf;
+        }
+    }
+
+private:
+    struct Slot {
+        double number = 0;
+        const Leaf* leaf = nullptr;
+    };
+    std::size_t place(double d) const {
+        return std::size_t((std::bit_cast<quint64>(d) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    std::vector<Slot> slots_;
+};
+
+// The lines a chunk of the sweep hands on.
+struct SweepPart {
+    std::vector<int> suspects;   // rows whose tests may find something
+    std::vector<int> named;      // rows of 本年利润 or a net-asset account in E
+    bool late = false;           // a date of column A rounds to the next day
+};
+
+// The tests of a line that say nothing, made on the stored cells (StoredRows) without the
+// block: a line they all pass is quiet, any other (and any the sweep cannot judge for
+// certain) is tested by the step itself. One per chunk of lines: its memos are its own, so
+// that chunks run on several threads.
+class QuietLines {
+public:
+    QuietLines(const StoredRows& rows, const QHash<QString, Leaf>& leaves, const LeafNumbers& numbers, const accounting::AuxItems& items)
+        : rows_(rows), leaves_(leaves), leafNumbers_(numbers), items_(items) {}
+
+    // Whether rowTests(r) says nothing, r from row 3: c holds its cells of A to Q, `above` the
+    // date cell of the row above it.
+    bool quiet(int r, const sheet::Cell* const* c, const sheet::Cell* above) {
+        auto at = [&](int col) { return c[col - 1]; };
+        for (int col : {int(L::vcDate), int(L::vcNumber), int(L::vcSummary), int(L::vcName)})
+            if (rows_.blank(at(col))) return false;
+        const Leaf* leaf = leafOf(at(L::vcCode));
+        if (!leaf || !amountsQuiet(at(L::vcDebit), at(L::vcCredit))) return false;
+        for (int col = L::vcDebit; col <= L::vcCashFlow; ++col)
+            if (!numeric(at(col))) return false;
+        return itemQuiet(*leaf, at(L::vcItem)) && datesQuiet(r, at(L::vcDate), above);
+    }
+
+private:
+    // What a text of the code or a numeric column reads as.
+    struct TextFacts {
+        bool numeric = false;            // IsNumeric
+        std::optional<double> leading;   // the amount's Val, rounded to cents; none on overflow
+        const Leaf* leaf = nullptr;      // as a code
+    };
+    const TextFacts& facts(const sheet::Cell& cell) {
+        auto it = texts_.find(cell.str);
+        if (it != texts_.end()) return it->second;
+        const QString t = rows_.text(cell).toString();
+        TextFacts f;
+        f.numeric = vb::IsNumeric(vb::Variant(t));
+        try {
+            f.leading = vb::Round(vb::Val(t), 2);
+        } catch (const vb::VbError&) {
+        }
+        const auto leaf = leaves_.constFind(readers::codeKey(t));
+        f.leaf = leaf == leaves_.constEnd() ? nullptr : &*leaf;
+        return texts_.emplace(cell.str, f).first->second;
+    }
+
+    // The leaf account of a code the code tests pass (not blank, numeric); null for any other.
+    const Leaf* leafOf(const sheet::Cell* code) {
+        if (rows_.blank(code)) return nullptr;
+        if (code->type == sheet::CellType::String) {
+            const TextFacts& f = facts(*code);
+            return f.numeric ? f.leaf : nullptr;
+        }
+        if (code->type != sheet::CellType::Number || rows_.isDate(*code)) return nullptr;
+        if (LeafNumbers::covers(code->num)) return leafNumbers_.find(code->num);
+        auto known = numbers_.find(code->num);
+        if (known == numbers_.end()) {
+            const auto it = leaves_.constFind(readers::codeKey(CellValue::number(code->num)));
+            known = numbers_.emplace(code->num, it == leaves_.constEnd() ? nullptr : &*it).first;
+        }
+        return known->second;
+    }
+
+    // leadingAmount of a cell; false for one the sweep leaves to the step (a date, an error, a
+    // truth value).
+    bool leading(const sheet::Cell* cell, std::optional<double>* out) {
+        if (!cell || cell->type == sheet::CellType::Empty) {
+            *out = 0.0;   // Val("")
+            return true;
+        }
+        if (cell->type == sheet::CellType::Number && !rows_.isDate(*cell)) {
+            *out = vb::Round(cell->num, 2);
+            return true;
+        }
+        if (cell->type != sheet::CellType::String) return false;
+        *out = facts(*cell).leading;
+        return true;
+    }
+
+    bool amountsQuiet(const sheet::Cell* f, const sheet::Cell* g) {
+        std::optional<double> fv, gv;
+        if (!leading(f, &fv) || !leading(g, &gv) || !fv || !gv) return false;
+        return !((rows_.blank(f) || *fv == 0) && (*gv == 0 || rows_.blank(g)));
+    }
+
+    bool numeric(const sheet::Cell* cell) {
+        if (rows_.blank(cell)) return true;
+        switch (cell->type) {
+        case sheet::CellType::Number: return !rows_.isDate(*cell);
+        case sheet::CellType::String: return facts(*cell).numeric;
+        case sheet::CellType::Boolean: return true;
+        default: return false;
+        }
+    }
+
+    // The item of a line of a leaf account: a blank one where the account needs one is left
+    // to the step (a 本年利润 line of its voucher lets it pass).
+    bool itemQuiet(const Leaf& leaf, const sheet::Cell* item) {
+        if (rows_.blank(item)) return !leaf.itemRequired;
+        if (item->type != sheet::CellType::String && item->type != sheet::CellType::Number) return false;
+        const bool text = item->type == sheet::CellType::String;
+        const ItemKey key{leaf.auxCategory.has_value(), leaf.auxCategory.value_or(QChar()).unicode(), text,
+                          text ? quint64(item->str) : std::bit_cast<quint64>(item->num)};
+        auto it = judged_.find(key);
+        if (it == judged_.end()) {
+            const QString text = key.text ? rows_.text(*item).toString() : readers::codeText(CellValue::number(item->num));
+            it = judged_.emplace(key, items_.judge(leaf.auxCategory, text) == accounting::ItemFault::None).first;
+        }
+        return it->second;
+    }
+
+    bool yearMonth(double d, int* y, int* m) {
+        if (d >= 0 && d < 1e7 && std::floor(d) == lastDay_) {
+            *y = lastYear_;
+            *m = lastMonth_;
+            return true;
+        }
+        if (!numberYearMonth(d, y, m)) return false;
+        if (d >= 0 && d < 1e7) {
+            lastDay_ = std::floor(d);
+            lastYear_ = *y;
+            lastMonth_ = *m;
+        }
+        return true;
+    }
+
+    // dateOrder(r): the line above holds a whole date of years 1000-9999, this line's date is
+    // a number, and neither year nor month goes back.
+    bool datesQuiet(int r, const sheet::Cell* date, const sheet::Cell* above) {
+        if (r <= L::kFirstDataRow) return true;
+        if (!above || !rows_.isDate(*above) || date->type != sheet::CellType::Number) return false;
+        const double a = rows_.number(*above);
+        int ya = 0, ma = 0, y = 0, m = 0;
+        if (a != std::floor(a) || !yearMonth(a, &ya, &ma) || ya < 1000 || ya > 9999) return false;
+        if (!yearMonth(rows_.number(*date), &y, &m)) return false;
+        return y > ya || (y == ya && m >= ma);
+    }
+
+    struct ItemKey {
+        bool hasCategory = false;
+        char16_t category = 0;
+        bool text = true;
+        quint64 bits = 0;   // the string's entry, or the number's bits
+        bool operator==(const ItemKey&) const = default;
+    };
+    struct ItemKeyHash {
+        std::size_t operator()(const ItemKey& k) const {
+            return std::hash<quint64>()(k.bits) ^ (std::size_t(k.category) << 1) ^ std::size_t(k.hasCategory) ^ (std::size_t(k.text) << 20);
+        }
+    };
+
+    const StoredRows& rows_;
+    const QHash<QString, Leaf>& leaves_;
+    const LeafNumbers& leafNumbers_;
+    const accounting::AuxItems& items_;
+    std::unordered_map<std::uint32_t, TextFacts> texts_;
+    std::unordered_map<ItemKey, bool, ItemKeyHash> judged_;
+    std::unordered_map<double, const Leaf*> numbers_;
+    double lastDay_ = -1;
+    int lastYear_ = 0, lastMonth_ = 0;
 };
 
 class VoucherCheck {
@@ -81,10 +297,16 @@ public:
         tidyDue_ = true;
         ui::tryStep([&] { ws_.Cells(last_ + 2, L::vcDate).Select(); });
         chart();
-        for (int r = last_; r >= L::kFirstDataRow; --r) rowTests(r);
+        const SweepPart sweep = this->sweep();
+        if (sweep.late) {
+            for (int r = last_; r >= L::kFirstDataRow; --r) rowTests(r);
+        } else {
+            // the quiet lines would say nothing: the others are tested as the walk meets them
+            for (auto it = sweep.suspects.rbegin(); it != sweep.suspects.rend(); ++it) rowTests(*it);
+        }
         const std::optional<common::AccountingSystem> system = common::systemOfWorkbookCode(ctx_.accountingSystem());
-        if (system == common::AccountingSystem::SmallEnterprise) profitClosings();
-        else if (system == common::AccountingSystem::NonProfit) netAssetClosings();
+        if (system == common::AccountingSystem::SmallEnterprise) profitClosings(sweep);
+        else if (system == common::AccountingSystem::NonProfit) netAssetClosings(sweep);
     }
 
 private:
@@ -131,13 +353,28 @@ private:
     void tidy() {
         if (ws_.ProtectContents()) return;
         // the text cells of D and F to Q, found where the sheet keeps them (the block would fetch
-        // every column of every line again); each is written at most once, after all are found
+        // every column of every line again); each is written at most once, after all are found.
+        // The chunks of rows are searched on several threads, their finds kept in the rows'
+        // order; a text of F to Q without "," or " " stays as it is and is passed over at once.
+        constexpr int kChunk = 65536;
+        const int count = (last_ - L::kFirstDataRow) / kChunk + 1;
+        const sheet::Workbook& book = *ws_.Parent();
+        std::vector<std::vector<std::pair<int, int>>> found(static_cast<std::size_t>(count));
+        sheet::runParallel(count, [&](int i) {
+            const int from = L::kFirstDataRow + i * kChunk;
+            std::as_const(ws_.cells).forEachCellIn(from, L::vcCode, std::min(last_, from + kChunk - 1), L::vcCashFlow,
+                                                   [&](int r, const sheet::Cell& cell) {
+                if (cell.type != sheet::CellType::String || (cell.col != L::vcCode && cell.col < L::vcDebit)) return true;
+                if (cell.col != L::vcCode) {
+                    const QStringView t = book.stringView(cell.str);
+                    if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(' '))) return true;
+                }
+                found[std::size_t(i)].emplace_back(r, int(cell.col));
+                return true;
+            });
+        }, count < 2 ? 1 : 0);
         std::vector<std::pair<int, int>> texts;
-        ws_.cells.forEachCellIn(L::kFirstDataRow, L::vcCode, last_, L::vcCashFlow, [&](int r, const sheet::Cell& cell) {
-            if (cell.type == sheet::CellType::String && (cell.col == L::vcCode || cell.col >= L::vcDebit))
-                texts.emplace_back(r, int(cell.col));
-            return true;
-        });
+        for (const auto& f : found) texts.insert(texts.end(), f.begin(), f.end());
         for (const auto& [r, c] : texts) {
             const CellValue v = ws_.valueAt(r, c);
             if (!v.isText() || ws_.Cells(r, c).HasFormula()) continue;
@@ -176,8 +413,10 @@ private:
         while (k >= L::kFirstDataRow && layout::isBlank(a(k))) --k;
         if (k < L::kFirstDataRow) return;
         auto add = [&](int r) {
-            leaves_.insert(readers::codeKey(a(r)), {layout::cellText(b(r, L::ccCategory)), layout::cellText(b(r, L::ccAuxFlag)),
-                                                    accounting::auxCategory(layout::cellText(b(r, L::ccAuxClass)))});
+            Leaf leaf{layout::cellText(b(r, L::ccCategory)), layout::cellText(b(r, L::ccAuxFlag)),
+                      accounting::auxCategory(layout::cellText(b(r, L::ccAuxClass)))};
+            leaf.itemRequired = leaf.auxFlag == kItemRequired;
+            leaves_.insert(readers::codeKey(a(r)), leaf);
         };
         add(k);
         for (int q = k - 1; q >= L::kFirstDataRow; --q) {
@@ -212,6 +451,55 @@ private:
     }
 
     // ---- the lines ---------------------------------------------------------------------------
+
+    // The lines from row 3 to the last, read in chunks on several threads: those the tests may
+    // say something of, and those the closing tests start from, each ascending.
+    SweepPart sweep() {
+        constexpr int kChunk = 16384;
+        const int first = L::kFirstDataRow;
+        const int count = (last_ - first) / kChunk + 1;
+        const StoredRows rows(ws_);
+        const LeafNumbers numbers(leaves_);
+        const accounting::AuxItems& items = auxItems();
+        std::vector<SweepPart> parts(std::size_t(count), SweepPart{});
+        sheet::runParallel(count, [&](int i) {
+            SweepPart& part = parts[std::size_t(i)];
+            QuietLines lines(rows, leaves_, numbers, items);
+            const int from = first + i * kChunk, to = std::min(last_, from + kChunk - 1);
+            const sheet::Cell* c[L::vcCashFlow];
+            const sheet::Cell* above = nullptr;
+            if (from > first) {
+                rows.read(from - 1, L::vcDate, c);
+                above = c[0];
+            }
+            for (int r = from; r <= to; ++r) {
+                rows.read(r, L::vcCashFlow, c);
+                const sheet::Cell* date = c[L::vcDate - 1];
+                if (date && date->type == sheet::CellType::Number && roundsToNextDay(rows.number(*date))) part.late = true;
+                const sheet::Cell* name = c[L::vcName - 1];
+                if (name && name->type == sheet::CellType::String) {
+                    const QStringView t = rows.text(*name);
+                    if (t.size() <= kFreeNetAssets.size() && (t == kProfitAccount || t == kRestrictedNetAssets || t == kFreeNetAssets))
+                        part.named.push_back(r);
+                }
+                bool quiet = false;
+                try {
+                    quiet = lines.quiet(r, c, above);
+                } catch (const std::exception&) {
+                    // the step's own test meets it again
+                }
+                if (!quiet) part.suspects.push_back(r);
+                above = date;
+            }
+        }, count < 4 ? 1 : 0);
+        SweepPart all;
+        for (SweepPart& p : parts) {
+            all.suspects.insert(all.suspects.end(), p.suspects.begin(), p.suspects.end());
+            all.named.insert(all.named.end(), p.named.begin(), p.named.end());
+            all.late = all.late || p.late;
+        }
+        return all;
+    }
 
     // The finding mark of this check: the cells yellow, row `view` in view in column C, the
     // selection left on `target` (C of the row when none is given).
@@ -387,7 +675,7 @@ private:
                             longTail());
             }
         }
-        if (!leaf || leaf->auxFlag != QStringLiteral("是") || !block_.blank(r, L::vcItem)) return;
+        if (!leaf || leaf->auxFlag != kItemRequired || !block_.blank(r, L::vcItem)) return;
         for (int step : {-1, 1}) {
             for (int k = r + step; std::abs(k - r) <= kItemScan && block_.sameVoucher(k, r); k += step)
                 if (block_.text(k, L::vcName) == kProfitAccount) return;
@@ -441,8 +729,15 @@ private:
         return k;
     }
 
+    // The closing tests walk from the last line up to the rows naming their account in E: the
+    // first such row from r up (the sweep found them all), 0 for none.
+    static int namedAtOrAbove(const SweepPart& sweep, int r) {
+        const auto it = std::upper_bound(sweep.named.begin(), sweep.named.end(), r);
+        return it == sweep.named.begin() ? 0 : *(it - 1);
+    }
+
     // 本年利润 vouchers hold nothing of assets, liabilities or costs; each such line is asked about.
-    void profitClosings() {
+    void profitClosings(const SweepPart& sweep) {
         const QString first = QStringLiteral("    发现 凭证表 中第 ");
         const QString what = QStringLiteral("行所在的凭证可能为损益结转凭证，但凭证中出现了不属于损益结转类型的其他业务发生的凭证。");
         const QString down =
@@ -462,7 +757,7 @@ private:
         const int n = block_.rows();
         for (int r = last_; r >= L::kFirstDataRow;) {
             if (block_.text(r, L::vcName) != kProfitAccount) {
-                --r;
+                r = namedAtOrAbove(sweep, r - 1);
                 continue;
             }
             scan(r, 1, r + kProfitScan >= n ? n : r + kProfitScan, [&](int k) { report(k, down); });
@@ -475,7 +770,7 @@ private:
 
     // A voucher with a net-asset line holds no mix of profit-and-loss lines with asset,
     // liability or cost lines; each such voucher is asked about once, the topmost too.
-    void netAssetClosings() {
+    void netAssetClosings(const SweepPart& sweep) {
         const QString text =
             QStringLiteral("行所在的凭证中包含 限定性净资产或非限定性净资产科目，本凭证中其他行同时包含了损益类科目。") + crlf() + crlf() +
             QStringLiteral("    此类凭证程序一般会按损益结转类凭证处理，但当前凭证中还包含资产类或负债类科目，为防止识别错误，请将此凭证包含的不同业务分开成多个凭证号，尽量两行一个凭证号，以便程序正确识别。") +
@@ -486,8 +781,8 @@ private:
             crlf() + crlf() + QStringLiteral("    如有错误请检查处理。") + shortTail();
         for (int r = last_; r >= L::kFirstDataRow;) {
             const QString name = block_.text(r, L::vcName);
-            if (name != QStringLiteral("限定性净资产") && name != QStringLiteral("非限定性净资产")) {
-                --r;
+            if (name != kRestrictedNetAssets && name != kFreeNetAssets) {
+                r = namedAtOrAbove(sweep, r - 1);
                 continue;
             }
             bool balanceSheet = false, profit = false;

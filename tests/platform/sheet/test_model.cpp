@@ -655,6 +655,31 @@ TEST_F(ModelTest, ClearKindsAndUsedRange) {
     EXPECT_EQ(ws->UsedRange().Address(), QStringLiteral("$A$1"));
 }
 
+// usedRowCount is UsedRange's row count found from the last row up: rows kept by a format, a
+// height or hiding count as UsedRange counts them, a row with only a default look does not.
+TEST_F(ModelTest, UsedRowCountIsTheUsedRangesRowCount) {
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> make;
+        int rows;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](Worksheet&) {}, 1},
+        {"a value far down", [](Worksheet& w) { w.Cells(70000, 2).setValue(1.0); }, 70000},
+        {"a formatted row below the values", [](Worksheet& w) { w.Cells(5, 1).setValue(1.0); w.Rows(900).setNumberFormat("0.00"); }, 900},
+        {"a taller row", [](Worksheet& w) { w.Cells(5, 1).setValue(1.0); w.Rows(600).setRowHeight(30); }, 600},
+        {"a hidden row", [](Worksheet& w) { w.Cells(5, 1).setValue(1.0); w.Rows(700).setHidden(true); }, 700},
+        {"values cleared below", [](Worksheet& w) { w.Cells(5, 1).setValue(1.0); w.Cells(800, 1).setValue(2.0); w.Cells(800, 1).Clear(); }, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Worksheet* w = wb->addSheet();
+        c.make(*w);
+        EXPECT_EQ(w->usedRowCount(), w->UsedRange().RowsCount());
+        EXPECT_EQ(w->usedRowCount(), c.rows);
+    }
+}
+
 TEST_F(ModelTest, SheetsDeleteMoveAndRun) {
     Worksheet* a = wb->addSheet(QStringLiteral("a"));
     Worksheet* b = wb->addSheet(QStringLiteral("b"));

@@ -8,6 +8,7 @@
 #include "app/core/appstate.h"
 #include "platform/sheet/model.h"
 #include "workbook/check/frame.h"
+#include "workbook/check/rules.h"
 #include "workbook/check/runners.h"
 #include "sheetlayout/layout.h"
 
@@ -141,4 +142,30 @@ TEST_F(BalanceCheck, NoLinesAndAMissingSheet) {
     EXPECT_TRUE(rec.texts(MessageKind::Failure).front().contains(QStringLiteral("未找到 凭证表 工作表")));
     const sheet::Application& xl = *book->wb->Parent();
     EXPECT_TRUE(xl.DisplayAlerts && xl.EnableEvents && xl.ScreenUpdating);
+}
+
+// A long sheet is walked in chunks of rows: a voucher across a chunk's edge, one that covers a
+// whole chunk, a line under an empty date and the last voucher are judged as by one walk, and
+// the amounts are those the cells show.
+TEST_F(BalanceCheck, VouchersAcrossTheChunksOfALongSheet) {
+    const int last = putManyLines(*book, 100000);
+    auto number = [&](int from, int to, const QString& n) {
+        for (int r = from; r <= to; ++r) v().Cells(r, 2).setValue(txt(n));
+    };
+    auto add = [&](int r, int c, double x) { v().Cells(r, c).setValue(v().Cells(r, c).Value().asNumber() + x); };
+    add(10, 7, 1);                                    // 记-4, rows 9-10
+    number(32771, 32772, QStringLiteral("记-16384"));  // rows 32769-32772 across an edge, balanced
+    add(32771, 6, 0.004);                             // shown as it was
+    v().Cells(32771, 6).setNumberFormat(QStringLiteral("0.00"));
+    v().Cells(50001, 1).ClearContents();              // 记-25000 keeps only its credit line
+    number(65539, 65540, QStringLiteral("记-32768"));  // rows 65537-65540 across an edge
+    add(65540, 7, 0.5);
+    number(65541, 98400, QStringLiteral("记-9"));      // covers the chunk of rows 65539-98306
+    add(80000, 6, 0.01);
+    add(last, 7, 1);
+    EXPECT_EQ(check::unbalancedVoucherRows(v()), (std::vector<int>{last - 1, 65541, 65537, 50002, 9}));
+    run();
+    EXPECT_EQ(rec.findings(), QStringList{report(9, 4)});
+    for (int r : {last - 1, 65541, 65537, 50002, 9}) EXPECT_TRUE(yellow(v(), r, 6)) << r;
+    EXPECT_FALSE(yellow(v(), 32769, 6));
 }

@@ -444,3 +444,33 @@ TEST_F(VoucherCheck, ANoEndsTheStepWithItsCompletionMessage) {
     EXPECT_EQ(rec.findings().size(), 1);
     EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{kDone});
 }
+
+// A long sheet's lines are swept in chunks on several threads: the findings at the chunks'
+// edges and in between come in the order of one walk from the last line up, a date typed as
+// text is read as the walk reads it, and the closing vouchers follow.
+TEST_F(VoucherCheck, FindingsAcrossTheChunksOfALongSheet) {
+    putManyLines(*book, 70000);
+    v().Cells(70000, 5).ClearContents();
+    v().Cells(60000, 7).ClearContents();                  // a credit line with no amount left
+    v().Cells(50000, 4).setValue(1002.0);                 // a parent account
+    v().Cells(40000, 4).setValue(3103.0);                 // 记-19999 closes the year, with 1001 above
+    v().Cells(40000, 5).setValue(txt(QStringLiteral("本年利润")));
+    v().Cells(30000, 1).setDate(vb::DateSerial(2025, 2, 5));
+    v().Cells(20000, 1).setValue(txt(QStringLiteral("2025-03-05")));
+    v().Cells(16387, 3).ClearContents();
+    v().Cells(16386, 2).ClearContents();
+    run();
+    const QStringList findings = rec.findings();
+    ASSERT_EQ(findings.size(), 7);
+    EXPECT_EQ(findings.mid(0, 6),
+              (QStringList{line(70000, QStringLiteral("行 E列【科目名称】为空白，此处为必填项，请补充完整。")) + kLong,
+                           line(60000, QStringLiteral("行 F、G列【本币借方】【本币贷方】均为空白，此处其中一列为必填项，请补充完整。")) + kLong,
+                           line(50000, QStringLiteral("行 D列【科目编码】为非末级科目或其他错误值，请重新录入。")) + kLong,
+                           QStringLiteral("    发现凭证表第 30000 行，日期中的月份小于上一行日期月份，请检查录入是否准确。") + kContinue,
+                           line(16387, QStringLiteral("行 C列【摘要】为空白，此处为必填项，请补充完整。")) + kLong,
+                           line(16386, QStringLiteral("行 B列【凭证号】为空白，此处为必填项，请补充完整。")) + kLong}));
+    EXPECT_TRUE(findings[6].startsWith(line(39999, QStringLiteral("行所在的凭证可能为损益结转凭证")))) << findings[6].toStdString();
+    for (const auto& [r, c] : {std::pair{70000, 5}, {60000, 6}, {50000, 4}, {30000, 1}, {16387, 3}, {16386, 2}, {39999, 5}})
+        EXPECT_TRUE(yellow(v(), r, c)) << r << "," << c;
+    EXPECT_EQ(rec.texts(MessageKind::Completion), QStringList{kDone});
+}

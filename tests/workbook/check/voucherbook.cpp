@@ -2,6 +2,7 @@
 
 #include "platform/sheet/model.h"
 #include "app/core/attach.h"
+#include "platform/vb/vb.h"
 #include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
@@ -55,6 +56,25 @@ int putLines(Book& b, const std::vector<Ln>& lines, int from) {
         ++r;
     }
     return r - 1;
+}
+
+int putManyLines(Book& b, int count) {
+    sheet::Block block(count, layout::vcCredit);
+    const double day = vb::DateSerial(2025, 3, 5);
+    const QString summary = QStringLiteral("摘要"), cash = nameOf(b, QStringLiteral("1001")), bank = nameOf(b, QStringLiteral("100201"));
+    for (int i = 1; i <= count; ++i) {
+        const int voucher = (i + 1) / 2;
+        const bool debit = i % 2 == 1;
+        block(i, layout::vcDate) = sheet::CellValue::number(day);
+        block.setDate(i, layout::vcDate, true);
+        block(i, layout::vcNumber) = txt(QStringLiteral("记-%1").arg(voucher));
+        block(i, layout::vcSummary) = txt(summary);
+        block(i, layout::vcCode) = sheet::CellValue::number(debit ? 1001 : 100201);
+        block(i, layout::vcName) = txt(debit ? cash : bank);
+        block(i, debit ? layout::vcDebit : layout::vcCredit) = sheet::CellValue::number(voucher % 97 + 0.25);
+    }
+    b.vouchers().Cells(3, 1).Resize(count, layout::vcCredit).setValues(block);
+    return count + 2;
 }
 
 std::vector<Ln> twoVouchers() {

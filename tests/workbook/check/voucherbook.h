@@ -30,6 +30,10 @@ void voucherChart(Book& b);
 void nonProfitChart(Book& b);
 // Writes the lines from row 3 (or `from`) and returns the row of the last one.
 int putLines(Book& b, const std::vector<Ln>& lines, int from = 3);
+// `count` lines from row 3 written as one block, fast enough for tens of thousands: balanced
+// vouchers of two lines (1001 debit, 100201 credit), all dated 2025-03-05 (a date cell), 记-1
+// on rows 3-4, 记-2 on rows 5-6 and so on. Returns the row of the last line.
+int putManyLines(Book& b, int count);
 // Two balanced vouchers of two lines each, rows 3-6, in March 2025.
 std::vector<Ln> twoVouchers();
 // The band macro registered with the program's spreadsheet application.
