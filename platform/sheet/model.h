@@ -258,6 +258,9 @@ public:
 
     // internal: style edits cell by cell
     void editXf(const std::function<void(XfSpec&)>& f, bool formatOnly = true) const;
+    // The same for a function that holds its own data (captures nothing by reference but the
+    // styles): a LookSeries open on the sheet may make it later, together with other edits.
+    void editXfOwned(const std::function<void(XfSpec&)>& f) const;
     const XfSpec& firstXf() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/filledcolumn.h"
+#include "platform/sheet/filestate.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celltext.h"
@@ -523,13 +524,30 @@ void Range::setFormulas(const std::function<void(int row, int col, QString& text
 
 // ---- formats -----------------------------------------------------------------------------
 
-const XfSpec& Range::firstXf() const { return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1)); }
+const XfSpec& Range::firstXf() const {
+    settleLooks(*ws_, a_);
+    return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1));
+}
 
-void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const {
-    std::vector<Area> areas{a_};
-    areas.insert(areas.end(), more_.begin(), more_.end());
+namespace {
+void editXfOf(Worksheet* ws, const Area& a, const std::vector<Area>& more, const std::function<void(XfSpec&)>& f, bool formatOnly, bool owned) {
+    std::vector<Area> areas{a};
+    areas.insert(areas.end(), more.begin(), more.end());
     if (formatOnly)
-        for (const Area& a : areas) ws_->checkWritable(a, true);
+        for (const Area& b : areas) ws->checkWritable(b, true);
+    // one area: with the other edits of an open LookSeries, or alone in one pass over the cells
+    if (more.empty() && editLooks(*ws, a, f, owned)) return;
+    if (more.empty()) return applyXfEdit(*ws, areas, f);
+    settleLooks(*ws, Area{1, 1, kMaxRows, kMaxCols});
+    applyXfEdit(*ws, areas, f);
+}
+} // namespace
+
+void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const { editXfOf(ws_, a_, more_, f, formatOnly, false); }
+void Range::editXfOwned(const std::function<void(XfSpec&)>& f) const { editXfOf(ws_, a_, more_, f, true, true); }
+
+void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::function<void(XfSpec&)>& f) {
+    Worksheet* ws_ = &sheet;
     StyleTable& st = ws_->styles();
     // one memo for every area: a range of many areas costs a style lookup per distinct look
     QHash<std::uint32_t, std::uint32_t> memo;
@@ -556,7 +574,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
-            ws_->colsDirty = true;
+            xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) row.style = mapped(row.style);
                 for (Cell& cell : row.cells) cell.style = mapped(cell.style);
@@ -566,7 +584,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
-            ws_->colsDirty = true;
+            xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) {
                     for (int c = a.c1; c <= a.c2; ++c) {
@@ -656,7 +674,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
 QString Range::NumberFormat() const { return ws_->styles().numFmtCode(firstXf().numFmtId); }
 void Range::setNumberFormat(const QString& f) const {
     const int id = ws_->styles().addNumFmt(f);
-    editXf([&](XfSpec& x) { x.numFmtId = id; });
+    editXfOwned([id](XfSpec& x) { x.numFmtId = id; });
 }
 QString Range::NumberFormatLocal() const { return toLocalFormat(NumberFormat()); }
 void Range::setNumberFormatLocal(const QString& f) const { setNumberFormat(fromLocalFormat(f)); }
@@ -733,7 +751,7 @@ void Range::setStyle(const QString& name) const {
     static const QStringList numberOnly = {QStringLiteral("Comma"), QStringLiteral("千位分隔"), QStringLiteral("Currency"),
                                            QStringLiteral("货币"), QStringLiteral("Percent"), QStringLiteral("百分比")};
     const bool onlyNumber = numberOnly.contains(name);
-    editXf([&](XfSpec& x) {
+    editXfOwned([sx, base, onlyNumber](XfSpec& x) {
         x.xfId = sx;
         x.numFmtId = base.numFmtId;
         if (onlyNumber) return;
@@ -1057,9 +1075,10 @@ void Font::setColorIndex(int idx) {
 Interior::Interior(const Range& r) : r_(r) {}
 
 namespace {
-template <class F> void editFill(const Range& r, F&& f) {
+// f holds its own data: the edit may be made later, with others (LookSeries)
+template <class F> void editFill(const Range& r, F f) {
     StyleTable& st = r.Parent()->styles();
-    r.editXf([&](XfSpec& x) {
+    r.editXfOwned([&st, f](XfSpec& x) {
         FillSpec fill = st.fill(x.fillId);
         f(fill);
         x.fillId = st.addFill(fill);
@@ -1074,7 +1093,7 @@ std::int64_t Interior::Color() const {
     return rgbToBgr(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
 }
 void Interior::setColor(std::int64_t bgr) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         f = FillSpec();
         f.pattern = QStringLiteral("solid");
         f.fg = ColorSpec::rgb(bgrToRgb(bgr));
@@ -1088,7 +1107,7 @@ int Interior::ColorIndex() const {
     return nearestColorIndex(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
 }
 void Interior::setColorIndex(int idx) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         f = FillSpec();
         if (idx < 1 || idx > 56) return;                 // none / automatic: no fill
         f.pattern = QStringLiteral("solid");
@@ -1102,7 +1121,7 @@ int Interior::ThemeColor() const {
 }
 void Interior::setThemeColor(int xl) {
     if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         const double tint = f.fg.kind == ColorSpec::Theme ? f.fg.tint : 0;
         f.pattern = QStringLiteral("solid");
         f.fg = ColorSpec(); f.fg.kind = ColorSpec::Theme; f.fg.theme = xlThemeToFileTheme(xl); f.fg.tint = tint;
@@ -1112,14 +1131,14 @@ void Interior::setThemeColor(int xl) {
 double Interior::TintAndShade() const { return fillOf(r_).fg.tint; }
 void Interior::setTintAndShade(double v) {
     if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
-    editFill(r_, [&](FillSpec& f) { if (f.pattern != QLatin1String("none")) f.fg.tint = v; });
+    editFill(r_, [=](FillSpec& f) { if (f.pattern != QLatin1String("none")) f.fg.tint = v; });
 }
 int Interior::Pattern() const {
     const QString& p = fillOf(r_).pattern;
     return p == QLatin1String("none") ? xlPatternNone : p == QLatin1String("solid") ? xlPatternSolid : xlPatternSolid;
 }
 void Interior::setPattern(int v) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         if (v == xlPatternNone) f = FillSpec();
         else f.pattern = QStringLiteral("solid");
     });
@@ -1212,6 +1231,47 @@ int Border::Weight() const { return borderParts(lineOf(r_, index_).style).weight
 std::int64_t Border::Color() const { return rgbToBgr(r_.Parent()->styles().resolveRgb(lineOf(r_, index_).color, 0)); }
 
 namespace {
+// Whether a cell of the area shows a look that has(look): a cell of its own, else its row's,
+// else its column's. Each look is asked once, and only the cells and rows there are are walked.
+template <class Has> bool anyLookIn(Worksheet& ws, const Area& a, Has&& has) {
+    QHash<std::uint32_t, bool> asked;
+    auto test = [&](std::uint32_t s) {
+        auto it = asked.constFind(s);
+        if (it == asked.constEnd()) it = asked.insert(s, has(s));
+        return *it;
+    };
+    // a cell that does not exist in a row without a format shows its column's
+    std::vector<std::uint32_t> colLook;
+    for (int c = a.c1; c <= a.c2; ++c) {
+        const auto col = ws.cols.find(c);
+        colLook.push_back(col != ws.cols.end() ? col->second.style : 0);
+    }
+    const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+    const int last = std::min(a.r2, ws.cells.maxRow());
+    std::vector<long long> own(width, 0);   // by column: rows whose cell there does not show the column's look
+    bool found = false;
+    ws.cells.forEachRowWhile([&](int r, const ::sheet::Row& row) {
+        if (r < a.r1) return true;
+        if (r > last) return false;
+        std::size_t n = 0;
+        const Cell* c = std::lower_bound(row.cells.begin(), row.cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+        for (; c != row.cells.end() && c->col <= a.c2; ++c, ++n) {
+            if (test(c->style)) return !(found = true);
+            if (!row.customFormat) ++own[std::size_t(c->col - a.c1)];
+        }
+        if (row.customFormat) {
+            if (n < width && test(row.style)) return !(found = true);
+            for (long long& k : own) ++k;
+        }
+        return true;
+    });
+    if (found) return true;
+    const long long rows = a.r2 - a.r1 + 1;
+    for (std::size_t i = 0; i < width; ++i)
+        if (own[i] < rows && test(colLook[i])) return true;
+    return false;
+}
+
 // The cells across an edge: their facing side must not contradict the edge's new line.
 void clearFacing(Worksheet* ws, const Area& sub, int side) {
     StyleTable& st = ws->styles();
@@ -1223,11 +1283,8 @@ void clearFacing(Worksheet* ws, const Area& sub, int side) {
     else if (side == kTop) { nb.r1 = nb.r2 = sub.r1 - 1; }
     else { nb.r1 = nb.r2 = sub.r2 + 1; }
     if (nb.r1 < 1 || nb.c1 < 1 || nb.r2 > kMaxRows || nb.c2 > kMaxCols) return;
-    bool any = false;
-    for (int rr = nb.r1; rr <= nb.r2 && !any; ++rr)
-        for (int cc = nb.c1; cc <= nb.c2 && !any; ++cc)
-            if (!st.border(Range(ws, {rr, cc, rr, cc}).firstXf().borderId).sides[opposite].style.isEmpty()) any = true;
-    if (!any) return;
+    settleLooks(*ws, nb);
+    if (!anyLookIn(*ws, nb, [&](std::uint32_t s) { return !st.border(st.xf(s).borderId).sides[opposite].style.isEmpty(); })) return;
     Range(ws, nb).editXf([&](XfSpec& x) {
         BorderSpec b = st.border(x.borderId);
         b.sides[opposite] = BorderLine();
@@ -1235,11 +1292,12 @@ void clearFacing(Worksheet* ws, const Area& sub, int side) {
     });
 }
 
+// f holds its own data: the edit may be made later, with others (LookSeries)
 void editBorder(const Range& r, int index, const std::function<void(BorderLine&)>& f) {
     Worksheet* ws = r.Parent();
     StyleTable& st = ws->styles();
     forBorderIndex(r.area(), index, [&](const Area& sub, int side) {
-        Range(ws, sub).editXf([&](XfSpec& x) {
+        Range(ws, sub).editXfOwned([&st, f, side, index](XfSpec& x) {
             BorderSpec b = st.border(x.borderId);
             f(b.sides[side]);
             if (side == kDiagonal) {
@@ -1265,7 +1323,7 @@ void BorderSet::setLines(int lineStyle, int weight, std::int64_t bgr) {
         line.style = borderName(lineStyle, weight);
         line.color = ColorSpec::rgb(bgrToRgb(bgr));
     }
-    r_.editXf([&](XfSpec& x) {
+    r_.editXfOwned([&st, line](XfSpec& x) {
         BorderSpec b = st.border(x.borderId);
         for (int side : {kLeft, kRight, kTop, kBottom}) b.sides[std::size_t(side)] = line;
         x.borderId = st.addBorder(b);
@@ -1283,20 +1341,20 @@ void BorderSet::setLineStyle(int v) {
 }
 
 void Border::setLineStyle(int v) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         const int weight = borderParts(l.style).weight;
         l.style = v == xlLineStyleNone ? QString() : borderName(v, weight);
         if (l.style.isEmpty()) l.color = ColorSpec();
     });
 }
 void Border::setWeight(int w) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         const int style = l.style.isEmpty() ? int(xlContinuous) : borderParts(l.style).style;
         l.style = borderName(style, w);
     });
 }
 void Border::setColor(std::int64_t bgr) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
         l.color = ColorSpec::rgb(bgrToRgb(bgr));
     });
@@ -1304,7 +1362,7 @@ void Border::setColor(std::int64_t bgr) {
 int Border::ColorIndex() const { return lineOf(r_, index_).color.colorIndex(); }
 void Border::setColorIndex(int idx) {
     ColorSpec::ofIndex(idx, 0);   // refuses a bad index before anything changes
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
         l.color = ColorSpec::ofIndex(idx, l.color.tint);
     });
@@ -1312,7 +1370,7 @@ void Border::setColorIndex(int idx) {
 double Border::TintAndShade() const { return lineOf(r_, index_).color.tint; }
 void Border::setTintAndShade(double v) {
     if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (!l.style.isEmpty()) l.color.tint = v;
     });
 }
