@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <optional>
 #include <unordered_map>
 
@@ -75,7 +76,9 @@ bool overlaps(const Area& a, const Area& b) { return a.r1 <= b.r2 && b.r1 <= a.r
 // not model (a row with a format of its own): nothing has changed then.
 bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
     QElapsedTimer T; T.start();
-    auto tick = [&](const char* what) { if (qEnvironmentVariableIsSet("LOOKS_TIMING")) fprintf(stderr, "      looks %s %lld ms (%zu steps)\n", what, T.restart(), steps.size()); };
+    auto cpu = [] { rusage u; getrusage(RUSAGE_SELF, &u); return (u.ru_stime.tv_sec) * 1000.0 + (u.ru_stime.tv_usec) / 1000.0; };
+    double c0 = cpu();
+    auto tick = [&](const char* what) { if (qEnvironmentVariableIsSet("LOOKS_TIMING")) { const double c = cpu(); fprintf(stderr, "      looks %s %lld ms cpu %.0f ms (%zu steps)\n", what, T.restart(), c - c0, steps.size()); c0 = c; } };
     StyleTable& st = ws.styles();
     const std::size_t K = steps.size();
     std::vector<int> rcuts{1, kMaxRows + 1}, ccuts{1, kMaxCols + 1};

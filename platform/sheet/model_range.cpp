@@ -549,23 +549,24 @@ void Range::editXfOwned(const std::function<void(XfSpec&)>& f) const { editXfOf(
 void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::function<void(XfSpec&)>& f) {
     Worksheet* ws_ = &sheet;
     StyleTable& st = ws_->styles();
-    // one memo for every area: a range of many areas costs a style lookup per distinct look
-    QHash<std::uint32_t, std::uint32_t> memo;
-    // a large area asks for the same few looks millions of times: a small table in front
-    struct Recent { std::uint32_t old = UINT32_MAX, now = 0; };
-    std::array<Recent, 256> recent{};
+    // one memo for every area, by look: a range of many areas costs a style lookup per
+    // distinct look, and a large area asks for the same few looks millions of times
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    std::vector<std::uint32_t> memo(st.xfCount(), kNone);
+    QHash<std::uint32_t, std::uint32_t> farMemo;   // looks added meanwhile, or past the table
     auto mapped = [&](std::uint32_t old) {
-        Recent& hit = recent[old & 255];
-        if (hit.old == old) return hit.now;
-        auto it = memo.constFind(old);
-        if (it == memo.constEnd()) {
-            XfSpec x = st.xf(old);
-            f(x);
-            it = memo.insert(old, st.addXf(x));
-        }
-        hit = {old, *it};
-        return *it;
+        const bool far = old >= memo.size();
+        if (!far && memo[old] != kNone) return memo[old];
+        if (far)
+            if (const auto it = farMemo.constFind(old); it != farMemo.constEnd()) return *it;
+        XfSpec x = st.xf(old);
+        f(x);
+        const std::uint32_t now = st.addXf(x);
+        return (far ? farMemo[old] : memo[old]) = now;
     };
+    // the column looks of the last block's columns (blocks of many areas share them)
+    std::vector<std::uint32_t> colLook;
+    int lookC1 = 0, lookC2 = -1;
     for (const Area& a : areas) {
         if (wholeColumns(a) && wholeRows(a)) {
             // every cell: the columns, the formatted rows and the cells with a look of their own
@@ -574,6 +575,7 @@ void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::fu
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
+            lookC2 = -1;
             xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) row.style = mapped(row.style);
@@ -584,6 +586,7 @@ void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::fu
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
+            lookC2 = -1;
             xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) {
@@ -622,11 +625,16 @@ void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::fu
                 }
             }
         } else {
-            // a cell without a look of its own shows its row's, else its column's
-            std::vector<std::uint32_t> colLook;
-            for (int c = a.c1; c <= a.c2; ++c) {
-                const auto col = ws_->cols.find(c);
-                colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
+            // a cell without a look of its own shows its row's, else its column's (which this
+            // branch leaves as they are)
+            if (a.c1 != lookC1 || a.c2 != lookC2) {
+                colLook.clear();
+                for (int c = a.c1; c <= a.c2; ++c) {
+                    const auto col = ws_->cols.find(c);
+                    colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
+                }
+                lookC1 = a.c1;
+                lookC2 = a.c2;
             }
             const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
             // many rows growing at once take their blocks from shared pages: a heap block per row

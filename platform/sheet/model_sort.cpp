@@ -390,9 +390,13 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     // by the children's record, which they share: nothing is looked up per child
     struct GroupSkip { Area area; bool skip; };
     QHash<std::uint32_t, GroupSkip> groups;
+    std::uint32_t lastSlot = 0;     // the record asked last, and its answer
+    const GroupSkip* lastGroup = nullptr;
     auto childSkipped = [&](const ::sheet::Row& row, int r, int c) {
         if (!groupsCanSkip) return false;
         const std::uint32_t slot = row.formulaOf(c);
+        if (slot == lastSlot && lastGroup)
+            return lastGroup->skip && r >= lastGroup->area.r1 && r <= lastGroup->area.r2 && c >= lastGroup->area.c1 && c <= lastGroup->area.c2;
         auto it = groups.constFind(slot);
         if (it == groups.constEnd()) {
             Area g;
@@ -402,6 +406,8 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
                                    .contains(probe);
             it = groups.insert(slot, {g, skip});
         }
+        lastSlot = slot;
+        lastGroup = &*it;
         return it->skip && r >= it->area.r1 && r <= it->area.r2 && c >= it->area.c1 && c <= it->area.c2;
     };
     QString after = replacement;
@@ -414,36 +420,43 @@ bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lo
     std::vector<signed char> textHeld;   // by string table entry: -1 not looked at yet
     struct Change { int r, c; QString text; bool formula; };
     std::vector<Change> changes;
+    const StyleTable& styles = ws_->styles();
+    const bool equalsSign = longest.contains('=');
     for (const Area& a : areas) {
         const int last = std::min(a.r2, ws_->cells.maxRow());
         for (int r = a.r1; r <= last; ++r) {
             const ::sheet::Row* row = ws_->cells.row(r);
             if (!row) continue;
-            for (const Cell& c : row->cells) {
-                if (c.col < a.c1 || c.col > a.c2) continue;
-                const bool isFormula = row->formulaOf(c.col) != 0;
-                if (c.type == CellType::Empty && !isFormula) continue;
-                // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
-                if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
-                if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
-                // a text cell's own text, looked at in the string table before it is copied out,
-                // once per entry: a column repeats a few thousand texts a million times
-                if (!isFormula && c.type == CellType::String && !longest.contains('=')) {
-                    if (c.str >= textHeld.size()) textHeld.resize(std::size_t(c.str) + 1, -1);
-                    signed char& held = textHeld[c.str];
-                    if (held < 0) held = mayHold(ws_->Parent()->stringView(c.str)) ? 1 : 0;
-                    if (!held) continue;
+            const Cell* c = std::lower_bound(row->cells.begin(), row->cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+            for (; c != row->cells.end() && c->col <= a.c2; ++c) {
+                const bool isFormula = row->formulaOf(c->col) != 0;
+                if (!isFormula) {
+                    if (c->type == CellType::Empty) continue;
+                    if (c->type == CellType::Number) {
+                        if (!numbersCanMatch) continue;
+                        // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
+                        if (styles.isDateStyle(c->style)) continue;
+                    }
+                    // a text cell's own text, looked at in the string table before it is copied
+                    // out, once per entry: a column repeats a few thousand texts a million times
+                    if (c->type == CellType::String && !equalsSign) {
+                        if (c->str >= textHeld.size()) textHeld.resize(std::size_t(c->str) + 1, -1);
+                        signed char& held = textHeld[c->str];
+                        if (held < 0) held = mayHold(ws_->Parent()->stringView(c->str)) ? 1 : 0;
+                        if (!held) continue;
+                    }
+                } else if (childSkipped(*row, r, c->col)) {
+                    continue;
                 }
-                if (isFormula && childSkipped(*row, r, c.col)) continue;
-                QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
+                QString old = isFormula ? ws_->formulaText(r, c->col) : Range(ws_, {r, c->col, r, c->col}).Formula();
                 // a formula's "=" comes in only when the text can match
-                if (!longest.contains('=') && !mayHold(old)) continue;
+                if (!equalsSign && !mayHold(old)) continue;
                 if (isFormula) old.prepend('=');
                 if (!re.match(old).hasMatch()) continue;
                 QString now = old;
                 if (lookAt == xlWhole) now = replacement;
                 else now.replace(re, after);
-                if (now != old) changes.push_back({r, c.col, now, isFormula});
+                if (now != old) changes.push_back({r, c->col, now, isFormula});
             }
         }
     }
