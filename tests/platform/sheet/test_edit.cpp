@@ -459,6 +459,22 @@ TEST_F(EditTest, ReplaceStillFindsEveryKindOfCell) {
     EXPECT_EQ(v("A4"), CellValue::text("x"));
 }
 
+// Only the cells of the area change, though a text there is one entry of the strings with the
+// same text left and right of it and below it; an error value and a formula are found by their
+// text, a number whose text cannot hold the pattern is not touched.
+TEST_F(EditTest, ReplaceChangesTheAreasCellsOnly) {
+    for (const char* a : {"A1", "B1", "C1", "A2", "C2", "B4"}) at(a).setValue(CellValue::text(QStringLiteral("x#REF!y")));
+    at("B2").setValue(QStringLiteral("#REF!"));
+    at("B3").setFormula(QStringLiteral("=SUM(#REF!)+1"));
+    at("C3").setValue(5.0);
+    at("B1:B3").Replace(QStringLiteral("#REF!"), QString());
+    for (const char* a : {"A1", "C1", "A2", "C2", "B4"}) EXPECT_EQ(v(a), CellValue::text(QStringLiteral("x#REF!y"))) << a;
+    EXPECT_EQ(v("B1"), CellValue::text(QStringLiteral("xy")));
+    EXPECT_TRUE(v("B2").isEmpty());
+    EXPECT_EQ(at("B3").Formula(), QStringLiteral("=SUM()+1"));
+    EXPECT_EQ(v("C3"), CellValue::number(5));
+}
+
 // A shared group's children are passed over only when none of them can hold the text: the
 // children of B run off the foot of the sheet and read "#REF!", those of C carry their master's
 // "#NUM!", those of D hold neither. Each search changes what it changes in the same formulas
