@@ -6,10 +6,7 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/package.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
-#include <cstdio>
-#include <sys/resource.h>
 #include <optional>
 #include <unordered_map>
 
@@ -23,24 +20,40 @@ thread_local std::unordered_map<const Worksheet*, int> openLookEdits;
 // Every look the sheet's columns, rows and cells show, as two independent 64-bit sums: the
 // columns a save writes, the rows it writes with their format, and each cell's column and
 // style. A cell added with the look it showed already counts as a change (the save would
-// write it).
+// write it). The rows are summed in slices of a fixed size side by side, and the slices' sums
+// in turn, so the sums do not depend on the number of threads.
 std::array<std::uint64_t, 2> looksOf(const Worksheet& ws) {
-    std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
-    auto mix = [&](std::uint64_t x) {
-        a = (a ^ x) * 0xFF51AFD7ED558CCDull;
-        a ^= a >> 32;
-        b = (b + x) * 0xC4CEB9FE1A85EC53ull;
-        b ^= b >> 29;
+    struct Sum {
+        std::uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+        void mix(std::uint64_t x) {
+            a = (a ^ x) * 0xFF51AFD7ED558CCDull;
+            a ^= a >> 32;
+            b = (b + x) * 0xC4CEB9FE1A85EC53ull;
+            b ^= b >> 29;
+        }
     };
+    Sum all;
     for (const auto& [c, p] : ws.cols)
-        if (!(p == ColProps())) mix((std::uint64_t(c) << 32) | p.style);
-    mix(~0ull);
-    ws.cells.forEachRow([&](int r, const Row& row) {
-        if (row.cells.empty() && !row.customFormat) return;
-        mix((std::uint64_t(r) << 33) | (std::uint64_t(row.customFormat) << 32) | (row.customFormat ? row.style : 0));
-        for (const Cell& cell : row.cells) mix((std::uint64_t(cell.col) << 32) | cell.style);
+        if (!(p == ColProps())) all.mix((std::uint64_t(c) << 32) | p.style);
+    all.mix(~0ull);
+    constexpr int kSlice = 1 << 16;
+    const int last = ws.cells.maxRow();
+    std::vector<Sum> slices(std::size_t(last / kSlice + 1));
+    runParallel(int(slices.size()), [&](int i) {
+        Sum& sum = slices[std::size_t(i)];
+        const int to = std::min(last, (i + 1) * kSlice);
+        for (int r = std::max(1, i * kSlice + 1); r <= to; ++r) {
+            const Row* row = ws.cells.row(r);
+            if (!row || (row->cells.empty() && !row->customFormat)) continue;
+            sum.mix((std::uint64_t(r) << 33) | (std::uint64_t(row->customFormat) << 32) | (row->customFormat ? row->style : 0));
+            for (const Cell& cell : row->cells) sum.mix((std::uint64_t(cell.col) << 32) | cell.style);
+        }
     });
-    return {a, b};
+    for (const Sum& s : slices) {
+        all.mix(s.a);
+        all.mix(s.b);
+    }
+    return {all.a, all.b};
 }
 
 // ---- look edits in one pass ------------------------------------------------------------------
@@ -75,10 +88,6 @@ bool overlaps(const Area& a, const Area& b) { return a.r1 <= b.r2 && b.r1 <= a.r
 // its final look, making the cells the blocks lacked. False when the sheet holds what this does
 // not model (a row with a format of its own): nothing has changed then.
 bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
-    QElapsedTimer T; T.start();
-    auto cpu = [] { rusage u; getrusage(RUSAGE_SELF, &u); return (u.ru_stime.tv_sec) * 1000.0 + (u.ru_stime.tv_usec) / 1000.0; };
-    double c0 = cpu();
-    auto tick = [&](const char* what) { if (qEnvironmentVariableIsSet("LOOKS_TIMING")) { const double c = cpu(); fprintf(stderr, "      looks %s %lld ms cpu %.0f ms (%zu steps)\n", what, T.restart(), c - c0, steps.size()); c0 = c; } };
     StyleTable& st = ws.styles();
     const std::size_t K = steps.size();
     std::vector<int> rcuts{1, kMaxRows + 1}, ccuts{1, kMaxCols + 1};
@@ -188,7 +197,6 @@ bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
                     [&](int c, int g) { note(keyOf(g, 1, colStyle[std::size_t(c)])); });
         }
     });
-    tick("gather");
     std::vector<std::uint32_t> keys;   // every band's looks, in the order of their first cell
     {
         std::vector<std::uint64_t> seen((keyCount + 63) / 64, 0);
@@ -252,7 +260,6 @@ bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
         }
     }
 
-    tick("play");
     // last pass: the columns, then every cell its final look and the blocks their cells
     std::vector<std::uint32_t> finalOf(keyCount, kNone);
     bool changes = false, makes = false;
@@ -336,7 +343,6 @@ bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
             }
         });
     }
-    tick("apply");
     touchLooks(ws);
     return true;
 }
