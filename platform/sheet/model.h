@@ -208,6 +208,9 @@ public:
     // A single-cell range works on the whole sheet. Returns true.
     bool Replace(const QString& what, const QString& replacement, XlLookAt lookAt = xlPart,
                  XlSearchOrder order = xlByRows, bool matchCase = false) const;
+    // Replace of each pair (what, replacement) in turn, with one walk over the cells for all.
+    bool ReplaceEach(const std::vector<std::pair<QString, QString>>& pairs, XlLookAt lookAt = xlPart,
+                     XlSearchOrder order = xlByRows, bool matchCase = false) const;
     // The next cell of the last Find, after the given cell.
     std::optional<Range> FindNext(std::optional<Range> after = std::nullopt) const;
 

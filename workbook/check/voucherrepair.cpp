@@ -52,8 +52,8 @@ public:
 
     void run() {
         stage(QStringLiteral("清除错误值"), [&] {
-            for (const QString& error : {QStringLiteral("#REF!"), QStringLiteral("#NUM!")})
-                ws_.Cells(1, 1).Replace(error, QString(), sheet::xlPart, sheet::xlByRows, false);
+            ws_.Cells(1, 1).ReplaceEach({{QStringLiteral("#REF!"), QString()}, {QStringLiteral("#NUM!"), QString()}}, sheet::xlPart,
+                                        sheet::xlByRows, false);
         });
         stage(QStringLiteral("恢复标题行"), [&] { defaultHeader(); });
         if (headerInRow3()) ctx_.stop(headerInRow3Text(), false);
@@ -67,8 +67,8 @@ public:
         stage(QStringLiteral("整理日期"), [&] {
             if (last_ < L::kFirstDataRow) return;
             const Range dates = rows(ws_, L::kFirstDataRow, L::vcDate, last_, L::vcDate);
-            dates.Replace(QStringLiteral("."), QStringLiteral("-"), sheet::xlPart, sheet::xlByRows, false);
-            dates.Replace(QStringLiteral(" 星期*"), QString(), sheet::xlPart, sheet::xlByRows, false);
+            dates.ReplaceEach({{QStringLiteral("."), QStringLiteral("-")}, {QStringLiteral(" 星期*"), QString()}}, sheet::xlPart,
+                              sheet::xlByRows, false);
         });
         stage(QStringLiteral("清除金额中的空格"), [&] {
             if (last_ < L::kFirstDataRow) return;
