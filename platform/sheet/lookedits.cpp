@@ -74,6 +74,8 @@ thread_local int openSeriesCount = 0;
 
 // Below this many rows an edit alone is made as it always was.
 constexpr int kPassRows = 4096;
+// Below this many rows a pass runs on the calling thread.
+constexpr int kAloneRows = 16384;
 
 bool overlaps(const Area& a, const Area& b) { return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2; }
 
@@ -150,8 +152,10 @@ bool playLooks(Worksheet& ws, const std::vector<PendingLook>& steps) {
 
     // first pass: each band's looks in the order of their first cell, over slices of rows
     struct Slice { int r1, r2; std::vector<std::uint32_t> keys; bool formatted = false, foreign = false; };
-    const int threads = std::max(1, usableProcessors());
-    const int rowsEach = std::max(CellStore::kChunk, ((lastRow / (threads * 4)) / CellStore::kChunk + 1) * CellStore::kChunk);
+    // a short sheet in one slice, on this thread
+    const int threads = lastRow < kAloneRows ? 1 : std::max(1, usableProcessors());
+    const int rowsEach = threads == 1 ? std::max(1, lastRow)
+                                      : std::max(CellStore::kChunk, ((lastRow / (threads * 4)) / CellStore::kChunk + 1) * CellStore::kChunk);
     std::vector<Slice> slices;
     for (int r = 1; r <= lastRow; r += rowsEach) slices.push_back({r, std::min(lastRow, r + rowsEach - 1), {}});
     // Walks the looks of row r in column order: cell(i, key) for a cell there, missing(c, key)

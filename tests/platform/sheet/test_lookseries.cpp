@@ -60,13 +60,13 @@ Area columns(int c1, int c2) { return Area{1, c1, kMaxRows, c2}; }
 
 // A sheet of some thousands of rows with gaps, cells of several looks, column formats and
 // rows that hold nothing; `formattedRow` gives one row a format of its own.
-void build(Worksheet& ws, bool formattedRow) {
+void build(Worksheet& ws, bool formattedRow, int rows) {
     StyleTable& st = ws.styles();
     const std::uint32_t dated = st.addXf([&] { XfSpec x; x.numFmtId = 14; return x; }());
     const std::uint32_t boxed = st.addXf([&] { XfSpec x; x.borderId = st.addBorder([] { BorderSpec b; b.sides[kLeft].style = QStringLiteral("thick"); return b; }()); return x; }());
     ws.cols[2].style = dated;
     ws.cols[7].style = boxed;
-    for (int r = 1; r <= 6000; ++r) {
+    for (int r = 1; r <= rows; ++r) {
         if (r % 97 == 0) continue;                       // a row with nothing
         for (int c : {1, 2, 3, 5, 9}) {
             if ((r + c) % 5 == 0) continue;               // a cell missing
@@ -104,6 +104,7 @@ struct SeriesCase {
     bool formattedRow;
     bool gathered;   // in a LookSeries, else each edit alone (in one pass when large)
     std::vector<Step> steps;
+    int rows = 6000;
 };
 
 std::vector<SeriesCase> seriesCases() {
@@ -123,6 +124,7 @@ std::vector<SeriesCase> seriesCases() {
         {"a row with a format of its own", true, true, repair},
         {"one whole column edit", false, true, {{columns(2, 2), format("0.0")}}},
         {"a block inside the rows", false, false, {{Area{100, 2, 5999, 4}, boldOverFill()}, {Area{10, 3, 5000, 5}, fill(0x123456)}}},
+        {"a sheet walked in slices side by side", false, true, repair, 40000},
     };
 }
 
@@ -132,8 +134,8 @@ TEST(LookSeries, MakesWhatTheEditsOneAfterTheOtherMake) {
         Application app;
         Worksheet& one = *app.Add()->Sheets(1);
         Worksheet& each = *app.Add()->Sheets(1);
-        build(one, c.formattedRow);
-        build(each, c.formattedRow);
+        build(one, c.formattedRow, c.rows);
+        build(each, c.formattedRow, c.rows);
         {
             std::optional<LookSeries> series;
             if (c.gathered) series.emplace(one);
