@@ -495,6 +495,9 @@ bool Range::ReplaceEach(const std::vector<std::pair<QString, QString>>& pairs, X
             if (!row) continue;
             const Cell* c = std::lower_bound(row->cells.begin(), row->cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
             for (; c != row->cells.end() && c->col <= a.c2; ++c) {
+                // an empty cell without a formula holds nothing to replace (the cells a table's
+                // looks made are most of a long sheet's)
+                if (c->type == CellType::Empty && (row->formulas.empty() || !row->formulaOf(c->col))) continue;
                 std::uint32_t may = 0;
                 for (std::size_t k = 0; k < each.size(); ++k)
                     if (each[k].mayChange(*row, r, *c)) may |= 1u << k;
