@@ -8,6 +8,7 @@
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/lookedits.h"
 #include "platform/sheet/numfmt.h"
+#include "platform/sheet/package.h"
 #include "platform/sheet/typedinput.h"
 
 #include <QRegularExpression>
@@ -546,6 +547,75 @@ void editXfOf(Worksheet* ws, const Area& a, const std::vector<Area>& more, const
 void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const { editXfOf(ws_, a_, more_, f, formatOnly, false); }
 void Range::editXfOwned(const std::function<void(XfSpec&)>& f) const { editXfOf(ws_, a_, more_, f, true, true); }
 
+namespace {
+
+// Many blocks one below the other over rows that hold every cell of the blocks' columns
+// already (the bands of a long voucher table): their looks are gathered in slices side by
+// side in the order the edit meets them, mapped in that order, and set in slices again. False,
+// with nothing changed, for anything else.
+template <class Mapped> bool editBlocksInPlace(Worksheet& ws, const std::vector<Area>& areas, Mapped& mapped) {
+    constexpr long long kManyRows = 16384;
+    long long rows = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const Area& a = areas[i];
+        if (wholeColumns(a) || wholeRows(a) || a.r1 > a.r2 || a.c1 > a.c2 || (i && a.r1 <= areas[i - 1].r2)) return false;
+        rows += a.r2 - a.r1 + 1;
+    }
+    if (rows < kManyRows || areas.size() < 2) return false;
+    const std::uint32_t X = std::uint32_t(ws.styles().xfCount());
+    const int parts = std::min<int>(int(areas.size()), std::max(1, usableProcessors()) * 4);
+    struct Part { std::vector<std::uint32_t> looks; bool fits = true; };
+    std::vector<Part> found(static_cast<std::size_t>(parts));
+    const auto range = [&](int p) { return std::pair<std::size_t, std::size_t>(areas.size() * std::size_t(p) / std::size_t(parts), areas.size() * std::size_t(p + 1) / std::size_t(parts)); };
+    // the row's cells of the block's columns, when it holds every one of them
+    const auto cellsOf = [&](::sheet::Row* row, const Area& a) -> Cell* {
+        if (!row || row->customFormat) return nullptr;
+        Cell* c = std::lower_bound(row->cells.begin(), row->cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+        const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+        if (std::size_t(row->cells.end() - c) < width || c->col != a.c1 || c[width - 1].col != a.c2) return nullptr;
+        return c;
+    };
+    runParallel(parts, [&](int p) {
+        Part& part = found[std::size_t(p)];
+        std::vector<char> seen(X, 0);
+        const auto [from, to] = range(p);
+        for (std::size_t i = from; i < to && part.fits; ++i) {
+            const Area& a = areas[i];
+            for (int r = a.r1; r <= a.r2 && part.fits; ++r) {
+                const Cell* c = cellsOf(ws.cells.row(r), a);
+                if (!c) { part.fits = false; break; }
+                for (int k = 0; k <= a.c2 - a.c1; ++k) {
+                    const std::uint32_t s = c[k].style;
+                    if (s >= X) { part.fits = false; break; }
+                    if (!seen[s]) { seen[s] = 1; part.looks.push_back(s); }
+                }
+            }
+        }
+    });
+    for (const Part& part : found)
+        if (!part.fits) return false;
+    // the looks in the order the edit meets them, each mapped once
+    std::vector<std::uint32_t> to(X, 0);
+    std::vector<char> done(X, 0);
+    for (const Part& part : found)
+        for (const std::uint32_t s : part.looks)
+            if (!done[s]) { done[s] = 1; to[s] = mapped(s); }
+    runParallel(parts, [&](int p) {
+        const auto [from, last] = range(p);
+        for (std::size_t i = from; i < last; ++i) {
+            const Area& a = areas[i];
+            for (int r = a.r1; r <= a.r2; ++r) {
+                Cell* c = cellsOf(ws.cells.row(r), a);
+                for (int k = 0; k <= a.c2 - a.c1; ++k) c[k].style = to[c[k].style];
+            }
+        }
+    });
+    for (const Area& a : areas) ws.maxCol = std::max(ws.maxCol, a.c2);
+    return true;
+}
+
+} // namespace
+
 void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::function<void(XfSpec&)>& f) {
     Worksheet* ws_ = &sheet;
     StyleTable& st = ws_->styles();
@@ -567,6 +637,7 @@ void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::fu
     // the column looks of the last block's columns (blocks of many areas share them)
     std::vector<std::uint32_t> colLook;
     int lookC1 = 0, lookC2 = -1;
+    if (editBlocksInPlace(*ws_, areas, mapped)) return touchLooks(*ws_);
     for (const Area& a : areas) {
         if (wholeColumns(a) && wholeRows(a)) {
             // every cell: the columns, the formatted rows and the cells with a look of their own

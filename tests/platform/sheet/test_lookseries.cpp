@@ -190,4 +190,26 @@ TEST(LookSeries, AFacingLineIsClearedWhereverTheCellTakesItsLook) {
     }
 }
 
+// An edit of many blocks one below the other (the bands of a long table) makes what the blocks
+// edited one by one make, whether every row holds its cells (one pass) or one lacks a cell.
+TEST(LookSeries, ManyBlocksMakeWhatEachBlockMakes) {
+    for (const bool gap : {false, true}) {
+        SCOPED_TRACE(gap);
+        Application app;
+        Worksheet& one = *app.Add()->Sheets(1);
+        Worksheet& each = *app.Add()->Sheets(1);
+        std::vector<Area> blocks;
+        for (int r = 1; r <= 40000; r += 3) blocks.push_back(Area{r, 1, r + (r % 2), 4});
+        for (Worksheet* ws : {&one, &each}) {
+            build(*ws, false, 40001);
+            for (int r = 1; r <= 40001; ++r)
+                for (int c = 1; c <= 4; ++c) ws->cells.obtainCell(r, c);
+            if (gap) ws->cells.row(30001)->erase(2);
+        }
+        Range(&one, blocks).Interior().setColor(0x00FF00);
+        for (const Area& b : blocks) Range(&each, b).Interior().setColor(0x00FF00);
+        EXPECT_EQ(looksOf(one), looksOf(each));
+    }
+}
+
 } // namespace
