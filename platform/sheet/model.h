@@ -208,6 +208,9 @@ public:
     // A single-cell range works on the whole sheet. Returns true.
     bool Replace(const QString& what, const QString& replacement, XlLookAt lookAt = xlPart,
                  XlSearchOrder order = xlByRows, bool matchCase = false) const;
+    // Replace of each pair (what, replacement) in turn, with one walk over the cells for all.
+    bool ReplaceEach(const std::vector<std::pair<QString, QString>>& pairs, XlLookAt lookAt = xlPart,
+                     XlSearchOrder order = xlByRows, bool matchCase = false) const;
     // The next cell of the last Find, after the given cell.
     std::optional<Range> FindNext(std::optional<Range> after = std::nullopt) const;
 
@@ -258,6 +261,9 @@ public:
 
     // internal: style edits cell by cell
     void editXf(const std::function<void(XfSpec&)>& f, bool formatOnly = true) const;
+    // The same for a function that holds its own data (captures nothing by reference but the
+    // styles): a LookSeries open on the sheet may make it later, together with other edits.
+    void editXfOwned(const std::function<void(XfSpec&)>& f) const;
     const XfSpec& firstXf() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/sheet/model.h"
 #include "platform/sheet/filledcolumn.h"
+#include "platform/sheet/filestate.h"
 
 #include "platform/sheet/calc.h"
 #include "platform/sheet/celltext.h"
@@ -7,6 +8,7 @@
 #include "platform/sheet/formula/formula.h"
 #include "platform/sheet/lookedits.h"
 #include "platform/sheet/numfmt.h"
+#include "platform/sheet/package.h"
 #include "platform/sheet/typedinput.h"
 
 #include <QRegularExpression>
@@ -523,31 +525,119 @@ void Range::setFormulas(const std::function<void(int row, int col, QString& text
 
 // ---- formats -----------------------------------------------------------------------------
 
-const XfSpec& Range::firstXf() const { return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1)); }
+const XfSpec& Range::firstXf() const {
+    settleLooks(*ws_, a_);
+    return ws_->styles().xf(cellStyleAt(ws_, a_.r1, a_.c1));
+}
 
-void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const {
-    std::vector<Area> areas{a_};
-    areas.insert(areas.end(), more_.begin(), more_.end());
+namespace {
+void editXfOf(Worksheet* ws, const Area& a, const std::vector<Area>& more, const std::function<void(XfSpec&)>& f, bool formatOnly, bool owned) {
+    std::vector<Area> areas{a};
+    areas.insert(areas.end(), more.begin(), more.end());
     if (formatOnly)
-        for (const Area& a : areas) ws_->checkWritable(a, true);
-    StyleTable& st = ws_->styles();
-    // one memo for every area: a range of many areas costs a style lookup per distinct look
-    QHash<std::uint32_t, std::uint32_t> memo;
-    // a large area asks for the same few looks millions of times: a small table in front
-    struct Recent { std::uint32_t old = UINT32_MAX, now = 0; };
-    std::array<Recent, 256> recent{};
-    auto mapped = [&](std::uint32_t old) {
-        Recent& hit = recent[old & 255];
-        if (hit.old == old) return hit.now;
-        auto it = memo.constFind(old);
-        if (it == memo.constEnd()) {
-            XfSpec x = st.xf(old);
-            f(x);
-            it = memo.insert(old, st.addXf(x));
-        }
-        hit = {old, *it};
-        return *it;
+        for (const Area& b : areas) ws->checkWritable(b, true);
+    // one area: with the other edits of an open LookSeries, or alone in one pass over the cells
+    if (more.empty() && editLooks(*ws, a, f, owned)) return;
+    if (more.empty()) return applyXfEdit(*ws, areas, f);
+    settleLooks(*ws, Area{1, 1, kMaxRows, kMaxCols});
+    applyXfEdit(*ws, areas, f);
+}
+} // namespace
+
+void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const { editXfOf(ws_, a_, more_, f, formatOnly, false); }
+void Range::editXfOwned(const std::function<void(XfSpec&)>& f) const { editXfOf(ws_, a_, more_, f, true, true); }
+
+namespace {
+
+// Many blocks one below the other over rows that hold every cell of the blocks' columns
+// already (the bands of a long voucher table): their looks are gathered in slices side by
+// side in the order the edit meets them, mapped in that order, and set in slices again. False,
+// with nothing changed, for anything else.
+template <class Mapped> bool editBlocksInPlace(Worksheet& ws, const std::vector<Area>& areas, Mapped& mapped) {
+    constexpr long long kManyRows = 16384;
+    long long rows = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        const Area& a = areas[i];
+        if (wholeColumns(a) || wholeRows(a) || a.r1 > a.r2 || a.c1 > a.c2 || (i && a.r1 <= areas[i - 1].r2)) return false;
+        rows += a.r2 - a.r1 + 1;
+    }
+    if (rows < kManyRows || areas.size() < 2) return false;
+    const std::uint32_t X = std::uint32_t(ws.styles().xfCount());
+    const int parts = std::min<int>(int(areas.size()), std::max(1, usableProcessors()) * 4);
+    struct Part { std::vector<std::uint32_t> looks; bool fits = true; };
+    std::vector<Part> found(static_cast<std::size_t>(parts));
+    const auto range = [&](int p) { return std::pair<std::size_t, std::size_t>(areas.size() * std::size_t(p) / std::size_t(parts), areas.size() * std::size_t(p + 1) / std::size_t(parts)); };
+    // the row's cells of the block's columns, when it holds every one of them
+    const auto cellsOf = [&](::sheet::Row* row, const Area& a) -> Cell* {
+        if (!row || row->customFormat) return nullptr;
+        Cell* c = std::lower_bound(row->cells.begin(), row->cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+        const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+        if (std::size_t(row->cells.end() - c) < width || c->col != a.c1 || c[width - 1].col != a.c2) return nullptr;
+        return c;
     };
+    runParallel(parts, [&](int p) {
+        Part& part = found[std::size_t(p)];
+        std::vector<char> seen(X, 0);
+        const auto [from, to] = range(p);
+        for (std::size_t i = from; i < to && part.fits; ++i) {
+            const Area& a = areas[i];
+            for (int r = a.r1; r <= a.r2 && part.fits; ++r) {
+                const Cell* c = cellsOf(ws.cells.row(r), a);
+                if (!c) { part.fits = false; break; }
+                for (int k = 0; k <= a.c2 - a.c1; ++k) {
+                    const std::uint32_t s = c[k].style;
+                    if (s >= X) { part.fits = false; break; }
+                    if (!seen[s]) { seen[s] = 1; part.looks.push_back(s); }
+                }
+            }
+        }
+    });
+    for (const Part& part : found)
+        if (!part.fits) return false;
+    // the looks in the order the edit meets them, each mapped once
+    std::vector<std::uint32_t> to(X, 0);
+    std::vector<char> done(X, 0);
+    for (const Part& part : found)
+        for (const std::uint32_t s : part.looks)
+            if (!done[s]) { done[s] = 1; to[s] = mapped(s); }
+    runParallel(parts, [&](int p) {
+        const auto [from, last] = range(p);
+        for (std::size_t i = from; i < last; ++i) {
+            const Area& a = areas[i];
+            for (int r = a.r1; r <= a.r2; ++r) {
+                Cell* c = cellsOf(ws.cells.row(r), a);
+                for (int k = 0; k <= a.c2 - a.c1; ++k) c[k].style = to[c[k].style];
+            }
+        }
+    });
+    for (const Area& a : areas) ws.maxCol = std::max(ws.maxCol, a.c2);
+    return true;
+}
+
+} // namespace
+
+void applyXfEdit(Worksheet& sheet, const std::vector<Area>& areas, const std::function<void(XfSpec&)>& f) {
+    Worksheet* ws_ = &sheet;
+    StyleTable& st = ws_->styles();
+    // one memo for every area, by look: a range of many areas costs a style lookup per
+    // distinct look, and a large area asks for the same few looks millions of times
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    std::vector<std::uint32_t> memo(st.xfCount(), kNone);
+    QHash<std::uint32_t, std::uint32_t> farMemo;   // looks added meanwhile, or past the table
+    auto mapped = [&](std::uint32_t old) {
+        const bool far = old >= memo.size();
+        if (!far && memo[old] != kNone) return memo[old];
+        if (far)
+            if (const auto it = farMemo.constFind(old); it != farMemo.constEnd()) return *it;
+        XfSpec x = st.xf(old);
+        f(x);
+        const std::uint32_t now = st.addXf(x);
+        return (far ? farMemo[old] : memo[old]) = now;
+    };
+    // the column looks of the last block's columns (blocks of many areas share them)
+    std::vector<std::uint32_t> colLook;
+    int lookC1 = 0, lookC2 = -1;
+    if (editBlocksInPlace(*ws_, areas, mapped)) return touchLooks(*ws_);
     for (const Area& a : areas) {
         if (wholeColumns(a) && wholeRows(a)) {
             // every cell: the columns, the formatted rows and the cells with a look of their own
@@ -556,7 +646,8 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
-            ws_->colsDirty = true;
+            lookC2 = -1;
+            xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) row.style = mapped(row.style);
                 for (Cell& cell : row.cells) cell.style = mapped(cell.style);
@@ -566,7 +657,8 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 ColProps& p = ws_->cols[c];
                 p.style = mapped(p.style);
             }
-            ws_->colsDirty = true;
+            lookC2 = -1;
+            xlsx::fileOf(*ws_).colsDirty = true;
             ws_->cells.forEachRowMutable([&](int, ::sheet::Row& row) {
                 if (row.customFormat) {
                     for (int c = a.c1; c <= a.c2; ++c) {
@@ -604,11 +696,16 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
                 }
             }
         } else {
-            // a cell without a look of its own shows its row's, else its column's
-            std::vector<std::uint32_t> colLook;
-            for (int c = a.c1; c <= a.c2; ++c) {
-                const auto col = ws_->cols.find(c);
-                colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
+            // a cell without a look of its own shows its row's, else its column's (which this
+            // branch leaves as they are)
+            if (a.c1 != lookC1 || a.c2 != lookC2) {
+                colLook.clear();
+                for (int c = a.c1; c <= a.c2; ++c) {
+                    const auto col = ws_->cols.find(c);
+                    colLook.push_back(col != ws_->cols.end() ? col->second.style : 0);
+                }
+                lookC1 = a.c1;
+                lookC2 = a.c2;
             }
             const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
             // many rows growing at once take their blocks from shared pages: a heap block per row
@@ -656,7 +753,7 @@ void Range::editXf(const std::function<void(XfSpec&)>& f, bool formatOnly) const
 QString Range::NumberFormat() const { return ws_->styles().numFmtCode(firstXf().numFmtId); }
 void Range::setNumberFormat(const QString& f) const {
     const int id = ws_->styles().addNumFmt(f);
-    editXf([&](XfSpec& x) { x.numFmtId = id; });
+    editXfOwned([id](XfSpec& x) { x.numFmtId = id; });
 }
 QString Range::NumberFormatLocal() const { return toLocalFormat(NumberFormat()); }
 void Range::setNumberFormatLocal(const QString& f) const { setNumberFormat(fromLocalFormat(f)); }
@@ -733,7 +830,7 @@ void Range::setStyle(const QString& name) const {
     static const QStringList numberOnly = {QStringLiteral("Comma"), QStringLiteral("千位分隔"), QStringLiteral("Currency"),
                                            QStringLiteral("货币"), QStringLiteral("Percent"), QStringLiteral("百分比")};
     const bool onlyNumber = numberOnly.contains(name);
-    editXf([&](XfSpec& x) {
+    editXfOwned([sx, base, onlyNumber](XfSpec& x) {
         x.xfId = sx;
         x.numFmtId = base.numFmtId;
         if (onlyNumber) return;
@@ -1057,9 +1154,10 @@ void Font::setColorIndex(int idx) {
 Interior::Interior(const Range& r) : r_(r) {}
 
 namespace {
-template <class F> void editFill(const Range& r, F&& f) {
+// f holds its own data: the edit may be made later, with others (LookSeries)
+template <class F> void editFill(const Range& r, F f) {
     StyleTable& st = r.Parent()->styles();
-    r.editXf([&](XfSpec& x) {
+    r.editXfOwned([&st, f](XfSpec& x) {
         FillSpec fill = st.fill(x.fillId);
         f(fill);
         x.fillId = st.addFill(fill);
@@ -1074,7 +1172,7 @@ std::int64_t Interior::Color() const {
     return rgbToBgr(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
 }
 void Interior::setColor(std::int64_t bgr) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         f = FillSpec();
         f.pattern = QStringLiteral("solid");
         f.fg = ColorSpec::rgb(bgrToRgb(bgr));
@@ -1088,7 +1186,7 @@ int Interior::ColorIndex() const {
     return nearestColorIndex(r_.Parent()->styles().resolveRgb(f.fg, 0xFFFFFF));
 }
 void Interior::setColorIndex(int idx) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         f = FillSpec();
         if (idx < 1 || idx > 56) return;                 // none / automatic: no fill
         f.pattern = QStringLiteral("solid");
@@ -1102,7 +1200,7 @@ int Interior::ThemeColor() const {
 }
 void Interior::setThemeColor(int xl) {
     if (xl < 1 || xl > 12) throw SheetError(QStringLiteral("主题颜色 %1 超出范围 1-12").arg(xl));
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         const double tint = f.fg.kind == ColorSpec::Theme ? f.fg.tint : 0;
         f.pattern = QStringLiteral("solid");
         f.fg = ColorSpec(); f.fg.kind = ColorSpec::Theme; f.fg.theme = xlThemeToFileTheme(xl); f.fg.tint = tint;
@@ -1112,14 +1210,14 @@ void Interior::setThemeColor(int xl) {
 double Interior::TintAndShade() const { return fillOf(r_).fg.tint; }
 void Interior::setTintAndShade(double v) {
     if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
-    editFill(r_, [&](FillSpec& f) { if (f.pattern != QLatin1String("none")) f.fg.tint = v; });
+    editFill(r_, [=](FillSpec& f) { if (f.pattern != QLatin1String("none")) f.fg.tint = v; });
 }
 int Interior::Pattern() const {
     const QString& p = fillOf(r_).pattern;
     return p == QLatin1String("none") ? xlPatternNone : p == QLatin1String("solid") ? xlPatternSolid : xlPatternSolid;
 }
 void Interior::setPattern(int v) {
-    editFill(r_, [&](FillSpec& f) {
+    editFill(r_, [=](FillSpec& f) {
         if (v == xlPatternNone) f = FillSpec();
         else f.pattern = QStringLiteral("solid");
     });
@@ -1212,6 +1310,47 @@ int Border::Weight() const { return borderParts(lineOf(r_, index_).style).weight
 std::int64_t Border::Color() const { return rgbToBgr(r_.Parent()->styles().resolveRgb(lineOf(r_, index_).color, 0)); }
 
 namespace {
+// Whether a cell of the area shows a look that has(look): a cell of its own, else its row's,
+// else its column's. Each look is asked once, and only the cells and rows there are are walked.
+template <class Has> bool anyLookIn(Worksheet& ws, const Area& a, Has&& has) {
+    QHash<std::uint32_t, bool> asked;
+    auto test = [&](std::uint32_t s) {
+        auto it = asked.constFind(s);
+        if (it == asked.constEnd()) it = asked.insert(s, has(s));
+        return *it;
+    };
+    // a cell that does not exist in a row without a format shows its column's
+    std::vector<std::uint32_t> colLook;
+    for (int c = a.c1; c <= a.c2; ++c) {
+        const auto col = ws.cols.find(c);
+        colLook.push_back(col != ws.cols.end() ? col->second.style : 0);
+    }
+    const std::size_t width = std::size_t(a.c2 - a.c1 + 1);
+    const int last = std::min(a.r2, ws.cells.maxRow());
+    std::vector<long long> own(width, 0);   // by column: rows whose cell there does not show the column's look
+    bool found = false;
+    ws.cells.forEachRowWhile([&](int r, const ::sheet::Row& row) {
+        if (r < a.r1) return true;
+        if (r > last) return false;
+        std::size_t n = 0;
+        const Cell* c = std::lower_bound(row.cells.begin(), row.cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+        for (; c != row.cells.end() && c->col <= a.c2; ++c, ++n) {
+            if (test(c->style)) return !(found = true);
+            if (!row.customFormat) ++own[std::size_t(c->col - a.c1)];
+        }
+        if (row.customFormat) {
+            if (n < width && test(row.style)) return !(found = true);
+            for (long long& k : own) ++k;
+        }
+        return true;
+    });
+    if (found) return true;
+    const long long rows = a.r2 - a.r1 + 1;
+    for (std::size_t i = 0; i < width; ++i)
+        if (own[i] < rows && test(colLook[i])) return true;
+    return false;
+}
+
 // The cells across an edge: their facing side must not contradict the edge's new line.
 void clearFacing(Worksheet* ws, const Area& sub, int side) {
     StyleTable& st = ws->styles();
@@ -1223,11 +1362,8 @@ void clearFacing(Worksheet* ws, const Area& sub, int side) {
     else if (side == kTop) { nb.r1 = nb.r2 = sub.r1 - 1; }
     else { nb.r1 = nb.r2 = sub.r2 + 1; }
     if (nb.r1 < 1 || nb.c1 < 1 || nb.r2 > kMaxRows || nb.c2 > kMaxCols) return;
-    bool any = false;
-    for (int rr = nb.r1; rr <= nb.r2 && !any; ++rr)
-        for (int cc = nb.c1; cc <= nb.c2 && !any; ++cc)
-            if (!st.border(Range(ws, {rr, cc, rr, cc}).firstXf().borderId).sides[opposite].style.isEmpty()) any = true;
-    if (!any) return;
+    settleLooks(*ws, nb);
+    if (!anyLookIn(*ws, nb, [&](std::uint32_t s) { return !st.border(st.xf(s).borderId).sides[opposite].style.isEmpty(); })) return;
     Range(ws, nb).editXf([&](XfSpec& x) {
         BorderSpec b = st.border(x.borderId);
         b.sides[opposite] = BorderLine();
@@ -1235,11 +1371,12 @@ void clearFacing(Worksheet* ws, const Area& sub, int side) {
     });
 }
 
+// f holds its own data: the edit may be made later, with others (LookSeries)
 void editBorder(const Range& r, int index, const std::function<void(BorderLine&)>& f) {
     Worksheet* ws = r.Parent();
     StyleTable& st = ws->styles();
     forBorderIndex(r.area(), index, [&](const Area& sub, int side) {
-        Range(ws, sub).editXf([&](XfSpec& x) {
+        Range(ws, sub).editXfOwned([&st, f, side, index](XfSpec& x) {
             BorderSpec b = st.border(x.borderId);
             f(b.sides[side]);
             if (side == kDiagonal) {
@@ -1265,7 +1402,7 @@ void BorderSet::setLines(int lineStyle, int weight, std::int64_t bgr) {
         line.style = borderName(lineStyle, weight);
         line.color = ColorSpec::rgb(bgrToRgb(bgr));
     }
-    r_.editXf([&](XfSpec& x) {
+    r_.editXfOwned([&st, line](XfSpec& x) {
         BorderSpec b = st.border(x.borderId);
         for (int side : {kLeft, kRight, kTop, kBottom}) b.sides[std::size_t(side)] = line;
         x.borderId = st.addBorder(b);
@@ -1283,20 +1420,20 @@ void BorderSet::setLineStyle(int v) {
 }
 
 void Border::setLineStyle(int v) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         const int weight = borderParts(l.style).weight;
         l.style = v == xlLineStyleNone ? QString() : borderName(v, weight);
         if (l.style.isEmpty()) l.color = ColorSpec();
     });
 }
 void Border::setWeight(int w) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         const int style = l.style.isEmpty() ? int(xlContinuous) : borderParts(l.style).style;
         l.style = borderName(style, w);
     });
 }
 void Border::setColor(std::int64_t bgr) {
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
         l.color = ColorSpec::rgb(bgrToRgb(bgr));
     });
@@ -1304,7 +1441,7 @@ void Border::setColor(std::int64_t bgr) {
 int Border::ColorIndex() const { return lineOf(r_, index_).color.colorIndex(); }
 void Border::setColorIndex(int idx) {
     ColorSpec::ofIndex(idx, 0);   // refuses a bad index before anything changes
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (l.style.isEmpty()) l.style = QStringLiteral("thin");
         l.color = ColorSpec::ofIndex(idx, l.color.tint);
     });
@@ -1312,7 +1449,7 @@ void Border::setColorIndex(int idx) {
 double Border::TintAndShade() const { return lineOf(r_, index_).color.tint; }
 void Border::setTintAndShade(double v) {
     if (v < -1 || v > 1) throw SheetError(QStringLiteral("明暗度 %1 超出范围 -1 到 1").arg(v));
-    editBorder(r_, index_, [&](BorderLine& l) {
+    editBorder(r_, index_, [=](BorderLine& l) {
         if (!l.style.isEmpty()) l.color.tint = v;
     });
 }

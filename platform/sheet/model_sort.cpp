@@ -349,110 +349,188 @@ Range Range::SpecialCells(int type, int value) const {
 
 // ---- Replace and FindNext ---------------------------------------------------------------
 
-bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lookAt, XlSearchOrder, bool matchCase) const {
-    if (what.isEmpty()) return true;
+namespace {
+
+// One search and replace of Range::Replace: which cells it may change, told from the cell as it
+// is stored (cheaply, and never wrongly no), and what it makes of a cell.
+class Replacement {
+public:
+    Replacement(Worksheet* ws, const QString& what, const QString& replacement, XlLookAt lookAt, bool matchCase)
+        : ws_(ws), styles_(ws->styles()), replacement_(replacement), whole_(lookAt == xlWhole),
+          re_(wildcardRegex(what, lookAt == xlWhole, matchCase)), cs_(matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) {
+        // The literal runs between the wildcards: a cell's text holds each of them or cannot
+        // match, and a number's text (digits, point, sign, exponent) holds no other character.
+        QStringList runs{QString()};
+        for (int i = 0; i < what.size(); ++i) {
+            const QChar ch = what[i];
+            if (ch == '~' && i + 1 < what.size()) runs.back() += what[++i];
+            else if (ch == '*' || ch == '?') runs << QString();
+            else runs.back() += ch;
+        }
+        for (const QString& run : runs) {
+            if (run.size() > longest_.size()) longest_ = run;
+            for (QChar ch : run)
+                if (!QStringLiteral("0123456789.-+Ee").contains(ch)) numbersCanMatch_ = false;
+        }
+        // A character of the run without another case ("#" of "#REF!"): a text without it cannot
+        // hold the run, and looking for one character is far cheaper than a caseless search.
+        for (QChar ch : longest_)
+            if (ch.unicode() < 128 && !ch.isLetter()) {
+                probe_ = ch;
+                break;
+            }
+        // A shared group's children differ from their master only in their references, which are
+        // made of letters, digits, "$" and ":" or become "#REF!"; a reference is valid at every
+        // child when it is at the group's far corner. So when neither the master nor its text
+        // moved to the far corner holds the probe, no child in the group's area does, and the
+        // children are passed over without their texts being made (a million-line band column).
+        equalsSign_ = longest_.contains('=');
+        groupsCanSkip_ = !probe_.isNull() && !QStringLiteral("0123456789$:").contains(probe_) && !equalsSign_;
+        after_ = replacement;
+        after_.replace('\\', QStringLiteral("\\\\"));
+    }
+
+    // False when the cell cannot change.
+    bool mayChange(const ::sheet::Row& row, int r, const Cell& c) {
+        const bool isFormula = row.formulaOf(c.col) != 0;
+        if (isFormula) return !childSkipped(row, r, c.col);
+        if (c.type == CellType::Empty) return false;
+        if (c.type == CellType::Number) {
+            if (!numbersCanMatch_) return false;
+            // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
+            if (styles_.isDateStyle(c.style)) return false;
+        }
+        // a text cell's own text, looked at in the string table before it is copied out, once
+        // per entry: a column repeats a few thousand texts a million times
+        if (c.type == CellType::String && !equalsSign_) {
+            if (c.str >= textHeld_.size()) textHeld_.resize(std::size_t(c.str) + 1, -1);
+            signed char& held = textHeld_[c.str];
+            if (held < 0) held = mayHold(ws_->Parent()->stringView(c.str)) ? 1 : 0;
+            if (!held) return false;
+        }
+        return true;
+    }
+
+    struct Change { int r, c; QString text; bool formula; };
+    // The cell's change, if any, for a cell mayChange let pass.
+    void judge(const ::sheet::Row& row, int r, int col, std::vector<Change>& changes) const {
+        const bool isFormula = row.formulaOf(col) != 0;
+        QString old = isFormula ? ws_->formulaText(r, col) : Range(ws_, {r, col, r, col}).Formula();
+        // a formula's "=" comes in only when the text can match
+        if (!equalsSign_ && !mayHold(old)) return;
+        if (isFormula) old.prepend('=');
+        if (!re_.match(old).hasMatch()) return;
+        QString now = old;
+        if (whole_) now = replacement_;
+        else now.replace(re_, after_);
+        if (now != old) changes.push_back({r, col, now, isFormula});
+    }
+
+private:
+    bool mayHold(QStringView text) const { return (probe_.isNull() || text.contains(probe_)) && text.contains(longest_, cs_); }
+    // by the children's record, which they share: nothing is looked up per child
+    bool childSkipped(const ::sheet::Row& row, int r, int c) {
+        if (!groupsCanSkip_) return false;
+        const std::uint32_t slot = row.formulaOf(c);
+        if (slot != lastSlot_ || !lastGroup_) {
+            auto it = groups_.constFind(slot);
+            if (it == groups_.constEnd()) {
+                Area g;
+                const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
+                const bool skip = m && !m->text.contains(probe_) &&
+                                  !formula::translateFormula(m->text, formula::Notation::A1, g.r1, g.c1, g.r2 - g.r1, g.c2 - g.c1)
+                                       .contains(probe_);
+                it = groups_.insert(slot, {g, skip});
+            }
+            lastSlot_ = slot;
+            lastGroup_ = &*it;
+        }
+        const Area& a = lastGroup_->area;
+        return lastGroup_->skip && r >= a.r1 && r <= a.r2 && c >= a.c1 && c <= a.c2;
+    }
+
+    Worksheet* ws_;
+    const StyleTable& styles_;
+    QString replacement_, after_, longest_;
+    bool whole_;
+    QRegularExpression re_;
+    Qt::CaseSensitivity cs_;
+    QChar probe_;
+    bool numbersCanMatch_ = true, equalsSign_ = false, groupsCanSkip_ = false;
+    std::vector<signed char> textHeld_;   // by string table entry: -1 not looked at yet
+    struct GroupSkip { Area area; bool skip; };
+    QHash<std::uint32_t, GroupSkip> groups_;
+    std::uint32_t lastSlot_ = 0;           // the record asked last, and its answer
+    const GroupSkip* lastGroup_ = nullptr;
+};
+
+} // namespace
+
+bool Range::Replace(const QString& what, const QString& replacement, XlLookAt lookAt, XlSearchOrder order, bool matchCase) const {
+    return ReplaceEach({{what, replacement}}, lookAt, order, matchCase);
+}
+
+bool Range::ReplaceEach(const std::vector<std::pair<QString, QString>>& pairs, XlLookAt lookAt, XlSearchOrder, bool matchCase) const {
+    std::vector<Replacement> each;
+    for (const auto& [what, replacement] : pairs)
+        if (!what.isEmpty()) each.emplace_back(ws_, what, replacement, lookAt, matchCase);
+    if (each.empty()) return true;
+    if (each.size() > 32) {
+        for (const auto& [what, replacement] : pairs) Replace(what, replacement, lookAt, xlByRows, matchCase);
+        return true;
+    }
     std::vector<Area> areas{a_};
     areas.insert(areas.end(), more_.begin(), more_.end());
     if (more_.empty() && a_.r1 == a_.r2 && a_.c1 == a_.c2) areas = {ws_->UsedRange().area()};
-    const QRegularExpression re = wildcardRegex(what, lookAt == xlWhole, matchCase);
-    // The literal runs between the wildcards: a cell's text holds each of them or cannot
-    // match, and a number's text (digits, point, sign, exponent) holds no other character.
-    QStringList runs{QString()};
-    for (int i = 0; i < what.size(); ++i) {
-        const QChar ch = what[i];
-        if (ch == '~' && i + 1 < what.size()) runs.back() += what[++i];
-        else if (ch == '*' || ch == '?') runs << QString();
-        else runs.back() += ch;
-    }
-    QString longest;
-    bool numbersCanMatch = true;
-    for (const QString& run : runs) {
-        if (run.size() > longest.size()) longest = run;
-        for (QChar ch : run)
-            if (!QStringLiteral("0123456789.-+Ee").contains(ch)) numbersCanMatch = false;
-    }
-    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    // A character of the run without another case ("#" of "#REF!"): a text without it cannot
-    // hold the run, and looking for one character is far cheaper than a caseless search.
-    QChar probe;
-    for (QChar ch : longest)
-        if (ch.unicode() < 128 && !ch.isLetter()) {
-            probe = ch;
-            break;
-        }
-    auto mayHold = [&](QStringView text) { return (probe.isNull() || text.contains(probe)) && text.contains(longest, cs); };
-    // A shared group's children differ from their master only in their references, which are
-    // made of letters, digits, "$" and ":" or become "#REF!"; a reference is valid at every
-    // child when it is at the group's far corner. So when neither the master nor its text moved
-    // to the far corner holds the probe, no child in the group's area does, and the children
-    // are passed over without their texts being made (a million-line band column, twice).
-    const bool groupsCanSkip = !probe.isNull() && !QStringLiteral("0123456789$:").contains(probe) && !longest.contains('=');
-    // by the children's record, which they share: nothing is looked up per child
-    struct GroupSkip { Area area; bool skip; };
-    QHash<std::uint32_t, GroupSkip> groups;
-    auto childSkipped = [&](const ::sheet::Row& row, int r, int c) {
-        if (!groupsCanSkip) return false;
-        const std::uint32_t slot = row.formulaOf(c);
-        auto it = groups.constFind(slot);
-        if (it == groups.constEnd()) {
-            Area g;
-            const FormulaRec* m = ws_->sharedMasterOf(r, c, &g);
-            const bool skip = m && !m->text.contains(probe) &&
-                              !formula::translateFormula(m->text, formula::Notation::A1, g.r1, g.c1, g.r2 - g.r1, g.c2 - g.c1)
-                                   .contains(probe);
-            it = groups.insert(slot, {g, skip});
-        }
-        return it->skip && r >= it->area.r1 && r <= it->area.r2 && c >= it->area.c1 && c <= it->area.c2;
-    };
-    QString after = replacement;
-    after.replace('\\', QStringLiteral("\\\\"));
-    CalcScope scope(ws_->Parent());
     Area bounds = areas.front();
     for (const Area& a : areas)
         bounds = {std::min(bounds.r1, a.r1), std::min(bounds.c1, a.c1), std::max(bounds.r2, a.r2), std::max(bounds.c2, a.c2)};
-    ChangeScope change(ws_, bounds);
-    std::vector<signed char> textHeld;   // by string table entry: -1 not looked at yet
-    struct Change { int r, c; QString text; bool formula; };
-    std::vector<Change> changes;
+    // one walk over the cells: those each replacement may change
+    struct Seen { int r, c; std::uint32_t may; bool written; };
+    std::vector<Seen> seen;
     for (const Area& a : areas) {
         const int last = std::min(a.r2, ws_->cells.maxRow());
         for (int r = a.r1; r <= last; ++r) {
             const ::sheet::Row* row = ws_->cells.row(r);
             if (!row) continue;
-            for (const Cell& c : row->cells) {
-                if (c.col < a.c1 || c.col > a.c2) continue;
-                const bool isFormula = row->formulaOf(c.col) != 0;
-                if (c.type == CellType::Empty && !isFormula) continue;
-                // a date keeps its value: its shown text is no text to edit ("." in 2024.3.5)
-                if (!isFormula && c.type == CellType::Number && ws_->styles().isDateStyle(c.style)) continue;
-                if (!isFormula && c.type == CellType::Number && !numbersCanMatch) continue;
-                // a text cell's own text, looked at in the string table before it is copied out,
-                // once per entry: a column repeats a few thousand texts a million times
-                if (!isFormula && c.type == CellType::String && !longest.contains('=')) {
-                    if (c.str >= textHeld.size()) textHeld.resize(std::size_t(c.str) + 1, -1);
-                    signed char& held = textHeld[c.str];
-                    if (held < 0) held = mayHold(ws_->Parent()->stringView(c.str)) ? 1 : 0;
-                    if (!held) continue;
-                }
-                if (isFormula && childSkipped(*row, r, c.col)) continue;
-                QString old = isFormula ? ws_->formulaText(r, c.col) : Range(ws_, {r, c.col, r, c.col}).Formula();
-                // a formula's "=" comes in only when the text can match
-                if (!longest.contains('=') && !mayHold(old)) continue;
-                if (isFormula) old.prepend('=');
-                if (!re.match(old).hasMatch()) continue;
-                QString now = old;
-                if (lookAt == xlWhole) now = replacement;
-                else now.replace(re, after);
-                if (now != old) changes.push_back({r, c.col, now, isFormula});
+            const Cell* c = std::lower_bound(row->cells.begin(), row->cells.end(), a.c1, [](const Cell& x, int col) { return x.col < col; });
+            for (; c != row->cells.end() && c->col <= a.c2; ++c) {
+                // an empty cell without a formula holds nothing to replace (the cells a table's
+                // looks made are most of a long sheet's)
+                if (c->type == CellType::Empty && (row->formulas.empty() || !row->formulaOf(c->col))) continue;
+                std::uint32_t may = 0;
+                for (std::size_t k = 0; k < each.size(); ++k)
+                    if (each[k].mayChange(*row, r, *c)) may |= 1u << k;
+                if (may) seen.push_back({r, c->col, may, false});
             }
         }
     }
-    for (const Change& ch : changes) {
-        Range cell(ws_, {ch.r, ch.c, ch.r, ch.c});
-        ws_->checkWritable(cell.area(), false);
-        if (ch.text.startsWith('=') && ch.text.size() > 1) ws_->setFormulaCell(ch.r, ch.c, ch.text.mid(1));
-        else if (ch.text.isEmpty()) cell.ClearContents();
-        else cell.setValue(ch.text);      // read again as typed: "2024-3-5" becomes a date
+    // Each replacement in turn, as a Replace of its own: over the cells it may change and those
+    // an earlier one wrote (only they are no longer what the walk saw).
+    for (std::size_t k = 0; k < each.size(); ++k) {
+        CalcScope scope(ws_->Parent());
+        ChangeScope change(ws_, bounds);
+        std::vector<Replacement::Change> changes;
+        std::vector<std::size_t> at;   // the change's cell among those seen
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const Seen& s = seen[i];
+            if (!(s.may >> k & 1) && !s.written) continue;
+            const ::sheet::Row* row = ws_->cells.row(s.r);
+            const Cell* cell = row ? row->find(s.c) : nullptr;
+            if (!cell || (s.written && !each[k].mayChange(*row, s.r, *cell))) continue;
+            const std::size_t before = changes.size();
+            each[k].judge(*row, s.r, s.c, changes);
+            if (changes.size() > before) at.push_back(i);
+        }
+        for (std::size_t j = 0; j < changes.size(); ++j) {
+            const Replacement::Change& ch = changes[j];
+            Range cell(ws_, {ch.r, ch.c, ch.r, ch.c});
+            ws_->checkWritable(cell.area(), false);
+            if (ch.text.startsWith('=') && ch.text.size() > 1) ws_->setFormulaCell(ch.r, ch.c, ch.text.mid(1));
+            else if (ch.text.isEmpty()) cell.ClearContents();
+            else cell.setValue(ch.text);      // read again as typed: "2024-3-5" becomes a date
+            seen[at[j]].written = true;
+        }
     }
     return true;
 }

@@ -12,6 +12,9 @@
 #include "sheetlayout/layout.h"
 #include "workbook/vouchers/bands.h"
 
+#include <QElapsedTimer>
+#include <cstdio>
+
 namespace check {
 
 namespace {
@@ -49,8 +52,8 @@ public:
 
     void run() {
         stage(QStringLiteral("清除错误值"), [&] {
-            for (const QString& error : {QStringLiteral("#REF!"), QStringLiteral("#NUM!")})
-                ws_.Cells(1, 1).Replace(error, QString(), sheet::xlPart, sheet::xlByRows, false);
+            ws_.Cells(1, 1).ReplaceEach({{QStringLiteral("#REF!"), QString()}, {QStringLiteral("#NUM!"), QString()}}, sheet::xlPart,
+                                        sheet::xlByRows, false);
         });
         stage(QStringLiteral("恢复标题行"), [&] { defaultHeader(); });
         if (headerInRow3()) ctx_.stop(headerInRow3Text(), false);
@@ -64,8 +67,8 @@ public:
         stage(QStringLiteral("整理日期"), [&] {
             if (last_ < L::kFirstDataRow) return;
             const Range dates = rows(ws_, L::kFirstDataRow, L::vcDate, last_, L::vcDate);
-            dates.Replace(QStringLiteral("."), QStringLiteral("-"), sheet::xlPart, sheet::xlByRows, false);
-            dates.Replace(QStringLiteral(" 星期*"), QString(), sheet::xlPart, sheet::xlByRows, false);
+            dates.ReplaceEach({{QStringLiteral("."), QStringLiteral("-")}, {QStringLiteral(" 星期*"), QString()}}, sheet::xlPart,
+                              sheet::xlByRows, false);
         });
         stage(QStringLiteral("清除金额中的空格"), [&] {
             if (last_ < L::kFirstDataRow) return;
@@ -75,11 +78,13 @@ public:
         stage(QStringLiteral("分色显示"), [&] { bands(); });
         stage(QStringLiteral("重建格式标识列"), [&] { bandColumn(); });
         stage(QStringLiteral("设置数字格式"), [&] {
+            sheet::LookSeries together(ws_);
             ws_.ColumnsRange(L::vcDebit, L::vcForeignCredit).setNumberFormatLocal(kAmountFormat);
             ws_.Columns(L::vcUnitPrice).setNumberFormatLocal(kAmountFormat);
             const Range quantities = ws_.ColumnsRange(L::vcQuantityDebit, L::vcQuantityCredit);
             quantities.setStyle(QStringLiteral("Comma"));
             quantities.setNumberFormatLocal(kQuantityFormat);
+            together.finish();
         });
     }
 
@@ -88,7 +93,10 @@ private:
     template <class F> void stage(const QString& name, F&& f) {
         QString failure;
         try {
+            QElapsedTimer clock;
+            clock.start();
             f();
+            if (timing_) std::fprintf(stderr, "    %s：%lld ms\n", qPrintable(name), clock.elapsed());
             return;
         } catch (const sheet::SheetError& e) {
             failure = e.message();
@@ -166,7 +174,8 @@ private:
 
     void fillsAndBorders() {
         // the whole sheet plain: no lines, the background's fill (a theme fill without tint),
-        // set as column formats, never cell by cell
+        // set as column formats, never cell by cell; every edit below made in one pass
+        sheet::LookSeries together(ws_);
         const Range all = ws_.ColumnsRange(1, std::max(U, ws_.UsedRange().ColumnsCount()));
         all.Borders().setLineStyle(sheet::xlLineStyleNone);
         for (int i : {sheet::xlDiagonalDown, sheet::xlDiagonalUp}) all.Borders(i).setLineStyle(sheet::xlLineStyleNone);
@@ -176,6 +185,7 @@ private:
         rows(ws_, L::kHeaderRow, 1, L::kHeaderRow, U).Interior().setColor(kHeaderFill);
         // every edge and inside line of the table, thin, in the title's blue
         rows(ws_, L::kHeaderRow, 1, last_ + 5, U).Borders().setLines(sheet::xlContinuous, sheet::xlThin, kBorderColor);
+        together.finish();
     }
 
     // The workbook's band macro (skipped when the workbook has none), then the attachment
@@ -245,6 +255,7 @@ private:
     Worksheet& ws_;
     sheet::Application& app_;
     int last_ = L::kHeaderRow;   // the last voucher line
+    const bool timing_ = qEnvironmentVariableIsSet("BOOKTOOL_TIMING");   // each stage's time on stderr
 };
 
 } // namespace

@@ -110,6 +110,22 @@ Fill fillOf(sheet::Worksheet& ws, int row) {
     return in.Color() == kBandFill ? Fill::Band : Fill::Other;
 }
 
+// fillOf of many rows: it follows from the look column A shows, judged once per look
+class Fills {
+public:
+    explicit Fills(sheet::Worksheet& ws) : ws_(ws) {}
+    Fill of(int row) {
+        const std::uint32_t look = ws_.styleAt(row, layout::vcDate);
+        if (look >= known_.size()) known_.resize(std::size_t(look) + 1, -1);
+        signed char& k = known_[look];
+        if (k < 0) k = static_cast<signed char>(fillOf(ws_, row));
+        return static_cast<Fill>(k);
+    }
+private:
+    sheet::Worksheet& ws_;
+    std::vector<signed char> known_;   // by look: -1 not judged yet
+};
+
 // A line's place among the vouchers as the rule reads it, read where the sheet keeps it.
 class LineRule {
 public:
@@ -172,9 +188,10 @@ void paintBands(sheet::Worksheet& ws) {
     const std::vector<signed char> signs = sheetSigns(ws, first, last);
     // the rows whose fill is not what their voucher asks for, in runs, one range per new fill
     FillRuns runs;
+    Fills fills(ws);
     for (int r = first; r <= last; ++r) {
         const bool banded = signs[std::size_t(r - first)] < 0;
-        const Fill now = fillOf(ws, r);
+        const Fill now = fills.of(r);
         if (now == Fill::Other || (now == Fill::Band) == banded) continue;
         runs.add(r, banded);
     }

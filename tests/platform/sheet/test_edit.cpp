@@ -459,6 +459,46 @@ TEST_F(EditTest, ReplaceStillFindsEveryKindOfCell) {
     EXPECT_EQ(v("A4"), CellValue::text("x"));
 }
 
+// Only the cells of the area change, though a text there is one entry of the strings with the
+// same text left and right of it and below it; an error value and a formula are found by their
+// text, a number whose text cannot hold the pattern is not touched.
+TEST_F(EditTest, ReplaceChangesTheAreasCellsOnly) {
+    for (const char* a : {"A1", "B1", "C1", "A2", "C2", "B4"}) at(a).setValue(CellValue::text(QStringLiteral("x#REF!y")));
+    at("B2").setValue(QStringLiteral("#REF!"));
+    at("B3").setFormula(QStringLiteral("=SUM(#REF!)+1"));
+    at("C3").setValue(5.0);
+    at("B1:B3").Replace(QStringLiteral("#REF!"), QString());
+    for (const char* a : {"A1", "C1", "A2", "C2", "B4"}) EXPECT_EQ(v(a), CellValue::text(QStringLiteral("x#REF!y"))) << a;
+    EXPECT_EQ(v("B1"), CellValue::text(QStringLiteral("xy")));
+    EXPECT_TRUE(v("B2").isEmpty());
+    EXPECT_EQ(at("B3").Formula(), QStringLiteral("=SUM()+1"));
+    EXPECT_EQ(v("C3"), CellValue::number(5));
+}
+
+// Several replacements with one walk make what each made in turn: a cell the first one writes
+// is what the second one sees, as typed again ("#NU#REF!M!" becomes the error #NUM!, which the
+// second clears), in a text, a formula and beside cells neither touches.
+TEST(ReplaceEach, MakesWhatEachReplaceInTurnMakes) {
+    const std::vector<std::pair<QString, QString>> pairs = {{QStringLiteral("#REF!"), QString()}, {QStringLiteral("#NUM!"), QString()},
+                                                            {QStringLiteral("."), QStringLiteral("-")}};
+    const char* const cells[][2] = {{"A1", "#NU#REF!M!"}, {"A2", "=1+#REF!"}, {"A3", "x#NUM!y"}, {"A4", "2024.3.5"},
+                                    {"B1", "#REF!.5"}, {"B2", "#NUM!"}, {"B3", "keep"}, {"C1", "=SUM(#NUM!)"}};
+    Application app;
+    Worksheet* one = app.Add()->Sheets(1);
+    Worksheet* each = app.Add()->Sheets(1);
+    for (Worksheet* ws : {one, each})
+        for (const auto& c : cells) ws->RangeA1(QString::fromLatin1(c[0])).setValue(QString::fromUtf8(c[1]));
+    one->RangeA1("A1").ReplaceEach(pairs);
+    for (const auto& [what, with] : pairs) each->RangeA1("A1").Replace(what, with);
+    for (const auto& c : cells) {
+        const QString at = QString::fromLatin1(c[0]);
+        EXPECT_EQ(one->RangeA1(at).Formula(), each->RangeA1(at).Formula()) << c[0];
+        EXPECT_EQ(one->RangeA1(at).Value(), each->RangeA1(at).Value()) << c[0];
+    }
+    EXPECT_TRUE(one->RangeA1("A1").Value().isEmpty());
+    EXPECT_EQ(one->RangeA1("B1").Value(), CellValue::text(QStringLiteral("0-5")));   // 0.5 as typed, then its point
+}
+
 // A shared group's children are passed over only when none of them can hold the text: the
 // children of B run off the foot of the sheet and read "#REF!", those of C carry their master's
 // "#NUM!", those of D hold neither. Each search changes what it changes in the same formulas
