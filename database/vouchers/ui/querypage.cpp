@@ -1,5 +1,7 @@
 #include "database/vouchers/ui/querypage.h"
 
+#include <algorithm>
+
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
@@ -476,17 +478,22 @@ void VoucherQueryPage::Command7_Click() {
     const int probe = g->Rows() - 6;
     if (probe >= 1 && g->Cols() > 4 && g->TextMatrix(probe, 4).isEmpty()) pingzhengchaxun();
     g->setFocus();
-    FindHit hit = findInList(list(), text, g->Row());
+    const int current = g->Row();
+    // A range still being read is searched to its end before the search comes round to the
+    // rows above the current one: the reading goes on, its progress on the line above the
+    // grid, until a later row matches or the range is read.
+    const bool wasReading = reading_ != nullptr;
+    const int read = int(list().rows.size());
+    FindHit hit = wasReading ? findAfter(list(), text, std::clamp(current, 0, read), read) : findInList(list(), text, current);
     const std::shared_ptr<Rows> searching = rows_;
-    // A range still being read is searched to its end: the reading goes on, its progress on the
-    // line above the grid, until a later row matches or the range is read.
-    for (int searched = int(list().rows.size()); !hit.row && reading_;) {
+    for (int searched = read; !hit.row && reading_;) {
         nextStep();
         LoadLabel->repaint();
         hit = findAfter(list(), text, searched, int(list().rows.size()));
         searched = int(list().rows.size());
     }
     if (rows_ != searching) return;   // a line the list could not take ended it, and said so
+    if (!hit.row && wasReading) hit = findInList(list(), text, current);
     if (!hit.row) {
         ui::MsgBox(QStringLiteral("未找到内容"), kOk);
         return;

@@ -300,6 +300,18 @@ TEST_F(QueryPageTest, ARangeReadInStepsListsWhatAWholeReadLists) {
     EXPECT_EQ(grid().Row(), 24);
     EXPECT_EQ(grid().TopRow(), 1);
     EXPECT_EQ(colour(23), kFound);
+    // from a row below the only match read so far, find reads on for a later match before it
+    // comes round to the one above
+    p.firstStep = 30;
+    p.Option2_Click();
+    ASSERT_TRUE(p.loading());
+    grid().setRow(25);
+    p.Command7_Click();
+    EXPECT_TRUE(answers.messages().isEmpty()) << answers.lastMessage().toStdString();
+    EXPECT_GT(grid().Row(), 30);
+    EXPECT_EQ(colour(grid().Row(), 7), kFound);
+    readOn(p);
+    p.firstStep = 10;
     // nothing found only once the whole range is read
     p.Option2_Click();
     p.Text6->setText(QStringLiteral("没有这样的摘要"));
