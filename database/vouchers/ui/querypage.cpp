@@ -1,7 +1,5 @@
 #include "database/vouchers/ui/querypage.h"
 
-#include <algorithm>
-
 #include "app/core/appstate.h"
 #include "app/core/attach.h"
 #include "app/core/hooks.h"
@@ -484,7 +482,9 @@ void VoucherQueryPage::Command7_Click() {
     // grid, until a later row matches or the range is read.
     const bool wasReading = reading_ != nullptr;
     const int read = int(list().rows.size());
-    FindHit hit = wasReading ? findAfter(list(), text, std::clamp(current, 0, read), read) : findInList(list(), text, current);
+    // a current row below the rows read so far (the first empty one) searches them from the top
+    const bool within = current >= 0 && current <= read;
+    FindHit hit = wasReading && within ? findAfter(list(), text, current, read) : findInList(list(), text, current);
     const std::shared_ptr<Rows> searching = rows_;
     for (int searched = read; !hit.row && reading_;) {
         nextStep();
@@ -493,7 +493,8 @@ void VoucherQueryPage::Command7_Click() {
         searched = int(list().rows.size());
     }
     if (rows_ != searching) return;   // a line the list could not take ended it, and said so
-    if (!hit.row && wasReading) hit = findInList(list(), text, current);
+    // then round to the rows above the current one
+    if (!hit.row && wasReading && within) hit = findAfter(list(), text, 0, current);
     if (!hit.row) {
         ui::MsgBox(QStringLiteral("未找到内容"), kOk);
         return;
